@@ -111,10 +111,10 @@ vn_tuner_reading Tuner::analyze() {
     if (t < maxLag) {
         const double den = static_cast<double>(nsd[t - 1]) - 2.0 * nsd[t] + nsd[t + 1];
         if (std::fabs(den) > 1e-12) {
-            // At the bottom of the range the lag below may be lower still; a vertex that falls outside
-            // the neighbouring lags is no estimate of this minimum, so the lag stands.
-            const double shift = (static_cast<double>(nsd[t - 1]) - nsd[t + 1]) / 2.0 / den;
-            if (std::fabs(shift) <= 1.0) period = t + shift;
+            // At the bottom of the range the curve may still be falling and the parabola nearly flat;
+            // a vertex outside the lags searched is no estimate, and must not reach the period count.
+            const double vertex = t + (static_cast<double>(nsd[t - 1]) - nsd[t + 1]) / 2.0 / den;
+            if (vertex >= 1.0 && vertex <= maxLag) period = vertex;
         }
     }
 

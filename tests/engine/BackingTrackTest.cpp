@@ -153,7 +153,7 @@ TEST_P(StretchedTone, HasThePitchLengthAndLevelAsked) {
     // Pitch and level over the steady middle.
     const size_t from = static_cast<size_t>(0.1 * c.engineRate), to = last - static_cast<size_t>(0.1 * c.engineRate);
     EXPECT_NEAR(cents(zeroCrossingFrequency(out, c.engineRate, from, to), c.expectedHz), 0.0, 2.0);
-    EXPECT_NEAR(20 * std::log10(rms(out, from, to) / (0.5 / std::sqrt(2.0))), 0.0, 0.5);
+    EXPECT_NEAR(20 * std::log10(rms(out, from, to) / (0.5 / std::sqrt(2.0))), 0.0, 0.2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackingTrack, StretchedTone,
