@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -96,10 +97,13 @@ double rms(const std::vector<float>& x, size_t from, size_t to) {
 double magnitudeAt(const std::vector<float>& x, double rate, size_t from, size_t to, double f) {
     std::complex<double> sum = 0;
     const double n = static_cast<double>(to - from);
+    const std::complex<double> turn = std::polar(1.0, -2 * kPi * f / rate);
+    const std::complex<double> windowTurn = std::polar(1.0, 2 * kPi / n);
+    std::complex<double> phasor = 1.0, windowPhasor = 1.0;
     for (size_t i = from; i < to; ++i) {
-        const double k = static_cast<double>(i - from);
-        const double w = 0.5 - 0.5 * std::cos(2 * kPi * k / n);
-        sum += w * x[i] * std::polar(1.0, -2 * kPi * f * k / rate);
+        sum += (0.5 - 0.5 * windowPhasor.real()) * x[i] * phasor;
+        phasor *= turn;
+        windowPhasor *= windowTurn;
     }
     return std::abs(sum) / (n / 4); // a sine of amplitude A reads A
 }
@@ -162,7 +166,15 @@ INSTANTIATE_TEST_SUITE_P(BackingTrack, StretchedTone,
                                            StretchCase{0.5f, -12.0f, 44100, 48000, 220.0},
                                            StretchCase{1.0f, 12.0f, 44100, 48000, 880.0},
                                            StretchCase{0.8f, 5.0f, 48000, 44100, 440.0 * std::exp2(5.0 / 12)},
-                                           StretchCase{1.0f, 0.0f, 44100, 48000, 440.0}));
+                                           StretchCase{1.0f, 0.0f, 44100, 48000, 440.0}),
+                         [](const ::testing::TestParamInfo<StretchCase>& info) {
+                             const StretchCase& c = info.param;
+                             return "Speed" + std::to_string(static_cast<int>(c.speed * 100)) + "Pitch" +
+                                    (c.pitch < 0 ? "Minus" : "") +
+                                    std::to_string(static_cast<int>(std::fabs(c.pitch))) + "Track" +
+                                    std::to_string(static_cast<int>(c.trackRate)) + "Out" +
+                                    std::to_string(static_cast<int>(c.engineRate));
+                         });
 
 // Speed above 0.999 and a shift of at most 0.005 semitones play the samples directly; beyond either
 // the stretch takes over.
@@ -222,16 +234,13 @@ TEST(BackingTrack, HarmonicToneKeepsItsLevelAndMovesWithThePitch) {
 
     EXPECT_NEAR(20 * std::log10(rms(out.left, 4800, 43200) / rms(in, 4800, 43200)), 0.0, 1.0);
     const double shifted = 196 * std::exp2(3.0 / 12);
-    // The strongest partial near the fundamental sits at the shifted fundamental.
-    double bestF = 0, best = 0;
-    for (double f = 150; f <= 300; f += 0.5) {
-        const double m = magnitudeAt(out.left, 48000, 4800, 43200, f);
-        if (m > best) best = m, bestF = f;
-    }
-    EXPECT_NEAR(bestF, shifted, 1.0);
-    EXPECT_NEAR(20 * std::log10(magnitudeAt(out.left, 48000, 4800, 43200, 2 * shifted) /
-                                magnitudeAt(in, 48000, 4800, 43200, 2 * 196.0)),
-                0.0, 1.0)
+    auto levelDb = [&](double outF, double inF) {
+        return 20 * std::log10(magnitudeAt(out.left, 48000, 4800, 43200, outF) /
+                               magnitudeAt(in, 48000, 4800, 43200, inF));
+    };
+    EXPECT_NEAR(levelDb(shifted, 196), 0.0, 1.0) << "the fundamental moves with its level";
+    EXPECT_LT(levelDb(196, 196), -30.0) << "nothing stays at the old pitch";
+    EXPECT_NEAR(levelDb(2 * shifted, 2 * 196.0), 0.0, 1.0)
         << "the second harmonic keeps its level";
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,6 +47,11 @@ struct Setting {
     Wave wave;
 };
 
+std::string settingName(const ::testing::TestParamInfo<Setting>& info) {
+    static const char* const waves[] = {"Sine", "Harmonic", "Plucked"};
+    return waves[static_cast<int>(info.param.wave)] + std::to_string(static_cast<int>(info.param.rate));
+}
+
 class TunerAccuracy : public ::testing::TestWithParam<Setting> {};
 
 // From the lowest bass string to the top of a guitar's neck, within a cent.
@@ -64,7 +70,8 @@ TEST_P(TunerAccuracy, ReadsWithinOneCentFrom41HzTo880Hz) {
 INSTANTIATE_TEST_SUITE_P(Tuner, TunerAccuracy,
                          ::testing::Values(Setting{44100, Wave::Sine}, Setting{48000, Wave::Sine},
                                            Setting{44100, Wave::Harmonic}, Setting{48000, Wave::Harmonic},
-                                           Setting{44100, Wave::Plucked}, Setting{48000, Wave::Plucked}));
+                                           Setting{44100, Wave::Plucked}, Setting{48000, Wave::Plucked}),
+                         settingName);
 
 TEST(Tuner, ReadsAFinelyDetunedAToTheHundredthOfAHertz) {
     for (double rate : {44100.0, 48000.0}) {
