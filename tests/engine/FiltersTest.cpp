@@ -1,0 +1,266 @@
+#include "dsp/Biquad.h"
+#include "dsp/Formulas.h"
+#include "dsp/GainRamp.h"
+#include "dsp/Oversampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 48000.0;
+
+double toDb(double g) { return 20.0 * std::log10(g); }
+
+// Amplitude and delay (in samples) of a sine of angular frequency w in y, fitted over [from, to).
+struct SineFit {
+    double amplitude, delay;
+};
+SineFit fitSine(const std::vector<float>& y, double w, size_t from, size_t to) {
+    double s = 0, c = 0;
+    for (size_t n = from; n < to; ++n) {
+        s += y[n] * std::sin(w * n);
+        c += y[n] * std::cos(w * n);
+    }
+    const double half = (to - from) / 2.0;
+    const double phase = std::atan2(-c, s); // y = A sin(w n - phase)
+    return {std::hypot(s, c) / half, phase / w};
+}
+
+std::vector<float> sine(double freq, double rate, size_t n, double amp = 0.5) {
+    std::vector<float> x(n);
+    for (size_t i = 0; i < n; ++i) x[i] = static_cast<float>(amp * std::sin(2 * vn::kPi * freq * i / rate));
+    return x;
+}
+
+TEST(Biquad, FreshSectionPassesEverything) {
+    vn::Biquad b;
+    for (double f : {0.0, 100.0, 1000.0, 20000.0}) EXPECT_DOUBLE_EQ(b.magnitude(kRate, f), 1.0);
+    std::vector<float> x = sine(440, kRate, 256);
+    std::vector<float> y = x;
+    b.processBlock(y.data(), static_cast<int32_t>(y.size()));
+    EXPECT_EQ(x, y);
+}
+
+TEST(Biquad, DesignsHaveTheCookbookResponses) {
+    struct Case {
+        const char* name;
+        void (*design)(vn::Biquad&);
+        double freq;
+        double expectedDb;
+    };
+    const double q = 2.0;
+    const Case cases[] = {
+        // A low- or high-pass of quality q has |H| = q at its corner.
+        {"lowpass dc", [](vn::Biquad& b) { b.lowpass(kRate, 1000, 2.0); }, 0.0, 0.0},
+        {"lowpass corner", [](vn::Biquad& b) { b.lowpass(kRate, 1000, 2.0); }, 1000.0, toDb(q)},
+        {"highpass nyquist", [](vn::Biquad& b) { b.highpass(kRate, 1000, 2.0); }, 24000.0, 0.0},
+        {"highpass corner", [](vn::Biquad& b) { b.highpass(kRate, 1000, 2.0); }, 1000.0, toDb(q)},
+        {"peak centre", [](vn::Biquad& b) { b.peak(kRate, 2400, 1.0, 9.0); }, 2400.0, 9.0},
+        {"peak far away", [](vn::Biquad& b) { b.peak(kRate, 2400, 4.0, 9.0); }, 50.0, 0.0},
+        {"low shelf dc", [](vn::Biquad& b) { b.lowShelf(kRate, 200, 0.7071, -6.0); }, 0.0, -6.0},
+        {"low shelf corner", [](vn::Biquad& b) { b.lowShelf(kRate, 200, 0.7071, -6.0); }, 200.0, -3.0},
+        {"low shelf top", [](vn::Biquad& b) { b.lowShelf(kRate, 200, 0.7071, -6.0); }, 20000.0, 0.0},
+        {"high shelf nyquist", [](vn::Biquad& b) { b.highShelf(kRate, 3000, 0.7071, 12.0); }, 24000.0, 12.0},
+        {"high shelf corner", [](vn::Biquad& b) { b.highShelf(kRate, 3000, 0.7071, 12.0); }, 3000.0, 6.0},
+        {"high shelf dc", [](vn::Biquad& b) { b.highShelf(kRate, 3000, 0.7071, 12.0); }, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        vn::Biquad b;
+        c.design(b);
+        EXPECT_NEAR(toDb(b.magnitude(kRate, c.freq)), c.expectedDb, 0.01) << c.name;
+    }
+}
+
+// Away from the corner the bilinear low-pass follows its analog prototype on the warped axis.
+TEST(Biquad, LowpassFollowsItsWarpedPrototype) {
+    const double f0 = 1000, q = 0.7071;
+    vn::Biquad b;
+    b.lowpass(kRate, f0, q);
+    for (double f : {100.0, 2000.0, 8000.0, 16000.0, 22000.0}) {
+        const double w = std::tan(vn::kPi * f / kRate) / std::tan(vn::kPi * f0 / kRate);
+        const double expected = 1.0 / std::sqrt((1 - w * w) * (1 - w * w) + (w / q) * (w / q));
+        EXPECT_NEAR(b.magnitude(kRate, f) / expected, 1.0, 1e-9) << f;
+    }
+}
+
+TEST(Biquad, ZeroGainShapesAreFlat) {
+    vn::Biquad shapes[3];
+    shapes[0].peak(kRate, 900, 1.2, 0.0);
+    shapes[1].lowShelf(kRate, 100, 0.7, 0.0);
+    shapes[2].highShelf(kRate, 6000, 0.7, 0.0);
+    for (const vn::Biquad& b : shapes)
+        for (double f = 0; f <= 24000; f += 250) EXPECT_NEAR(b.magnitude(kRate, f), 1.0, 1e-12) << f;
+}
+
+TEST(Biquad, SignalThroughTheSectionMatchesItsMagnitude) {
+    vn::Biquad b;
+    b.peak(kRate, 3000, 1.5, -8.0);
+    for (double f : {300.0, 3000.0, 9000.0}) {
+        b.reset();
+        std::vector<float> y = sine(f, kRate, 48000);
+        b.processBlock(y.data(), static_cast<int32_t>(y.size()));
+        const SineFit fit = fitSine(y, 2 * vn::kPi * f / kRate, 4800, 48000);
+        EXPECT_NEAR(toDb(fit.amplitude / 0.5), toDb(b.magnitude(kRate, f)), 0.01) << f;
+    }
+}
+
+TEST(Biquad, DesignerClampsFrequencyAndQuality) {
+    auto same = [](const vn::Biquad& a, const vn::Biquad& b) {
+        return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
+    };
+    vn::Biquad low, five, high, top, q0, q005;
+    low.lowpass(kRate, 2, 0.7);
+    five.lowpass(kRate, 5, 0.7);
+    high.lowpass(kRate, 30000, 0.7);
+    top.lowpass(kRate, 23040, 0.7);
+    q0.lowpass(kRate, 1000, 0);
+    q005.lowpass(kRate, 1000, 0.05);
+    EXPECT_TRUE(same(low, five));
+    EXPECT_TRUE(same(high, top));
+    EXPECT_TRUE(same(q0, q005));
+}
+
+TEST(Biquad, NonFiniteRequestKeepsThePreviousDesign) {
+    vn::Biquad b;
+    b.peak(kRate, 1000, 1.0, 6.0);
+    const vn::Biquad before = b;
+    b.peak(kRate, NAN, 1.0, 6.0);
+    b.peak(kRate, 1000, 1.0, INFINITY);
+    b.lowpass(kRate, 1000, NAN);
+    b.highShelf(NAN, 1000, 1.0, 3.0);
+    b.lowpass(0.0, 1000, 0.7);
+    EXPECT_EQ(b.b0, before.b0);
+    EXPECT_EQ(b.b1, before.b1);
+    EXPECT_EQ(b.b2, before.b2);
+    EXPECT_EQ(b.a1, before.a1);
+    EXPECT_EQ(b.a2, before.a2);
+}
+
+TEST(Biquad, DesignLeavesStateAlone) {
+    vn::Biquad b;
+    b.lowpass(kRate, 500, 0.7);
+    std::vector<float> x = sine(100, kRate, 100);
+    b.processBlock(x.data(), 100);
+    const double s1 = b.s1, s2 = b.s2;
+    b.lowpass(kRate, 800, 0.7);
+    EXPECT_EQ(b.s1, s1);
+    EXPECT_EQ(b.s2, s2);
+}
+
+class OversamplerTest : public ::testing::Test {
+protected:
+    void SetUp() override { os.design(); }
+
+    // Response of the prototype filter at `freq` for a base rate of 48 kHz.
+    double responseDb(double freq) const {
+        std::complex<double> h = 0;
+        const double w = 2 * vn::kPi * freq / (8 * kRate);
+        for (int i = 0; i < 192; ++i) h += static_cast<double>(os.taps[i]) * std::polar(1.0, -w * i);
+        return toDb(std::abs(h));
+    }
+
+    vn::Oversampler<8> os;
+};
+
+TEST_F(OversamplerTest, TapsAndPhasesHaveUnitGain) {
+    double sum = 0;
+    for (float t : os.taps) sum += t;
+    EXPECT_NEAR(sum, 1.0, 1e-6);
+    for (int p = 0; p < 8; ++p) {
+        double ps = 0;
+        for (int j = 0; j < 24; ++j) ps += os.phases[p][j];
+        EXPECT_NEAR(ps, 1.0, 2e-5) << "phase " << p;
+    }
+    float largest = 0;
+    for (const auto& phase : os.phases)
+        for (float t : phase) largest = std::max(largest, t);
+    EXPECT_EQ(os.phases[0][12], largest);
+    EXPECT_EQ(os.phases[7][11], largest);
+}
+
+TEST_F(OversamplerTest, FilterMeetsItsBandFigures) {
+    for (double f = 0; f <= 10000; f += 100) EXPECT_NEAR(responseDb(f), 0.0, 0.001) << f;
+    EXPECT_NEAR(responseDb(20000), -0.57, 0.05);
+    EXPECT_NEAR(responseDb(22800), -6.0, 0.3);
+    double worst = -1000;
+    for (double f = 30000; f <= 4 * kRate; f += 50) worst = std::max(worst, responseDb(f));
+    EXPECT_LT(worst, -90.0);
+}
+
+TEST_F(OversamplerTest, UpThenDownReturnsAToneWithTheKnownDelay) {
+    const size_t n = 9600;
+    std::vector<float> x = sine(1000, kRate, n), high(8 * n), y(n);
+    // Several blocks of odd sizes: the histories run across calls.
+    size_t done = 0;
+    for (int32_t block : {1, 63, 64, 1000, 777}) {
+        while (done + block <= n && done < n / 2) {
+            os.up(x.data() + done, high.data() + 8 * done, block);
+            os.down(high.data() + 8 * done, y.data() + done, block);
+            done += block;
+        }
+    }
+    os.up(x.data() + done, high.data() + 8 * done, static_cast<int32_t>(n - done));
+    os.down(high.data() + 8 * done, y.data() + done, static_cast<int32_t>(n - done));
+    const SineFit fit = fitSine(y, 2 * vn::kPi * 1000 / kRate, 480, n);
+    EXPECT_NEAR(toDb(fit.amplitude / 0.5), 0.0, 0.01);
+    // 191 high-rate samples through both filters; the decimator keeps the last of every eight, so the
+    // base-rate delay is a whole 23 samples.
+    EXPECT_NEAR(fit.delay, 23.0, 0.001);
+}
+
+TEST_F(OversamplerTest, ConstantComesBackUnchangedAndResetClears) {
+    std::vector<float> x(200, 0.25f), high(1600), y(200);
+    os.up(x.data(), high.data(), 200);
+    os.down(high.data(), y.data(), 200);
+    for (size_t i = 60; i < 200; ++i) EXPECT_NEAR(y[i], 0.25f, 1e-5);
+    os.reset();
+    std::vector<float> zeros(8, 0.0f), out(8);
+    os.up(zeros.data(), high.data(), 8);
+    os.down(high.data(), out.data(), 8);
+    for (float v : out) EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(OversamplerTest, NothingHappensForEmptyBlocks) {
+    float in = 1, out = 7;
+    os.up(&in, &out, 0);
+    os.down(&in, &out, -3);
+    EXPECT_EQ(out, 7);
+    EXPECT_EQ(os.upIndex, 0);
+    EXPECT_EQ(os.downIndex, 0);
+}
+
+TEST(GainRamp, MovesLinearlyAndEndsExactlyOnTarget) {
+    vn::GainRamp ramp;
+    ramp.jump(0.0f);
+    std::vector<float> ones(4, 1.0f);
+    ramp.apply(ones.data(), 4, 1.0f);
+    EXPECT_FLOAT_EQ(ones[0], 0.25f);
+    EXPECT_FLOAT_EQ(ones[1], 0.5f);
+    EXPECT_FLOAT_EQ(ones[2], 0.75f);
+    EXPECT_FLOAT_EQ(ones[3], 1.0f);
+    EXPECT_EQ(ramp.gain, 1.0f);
+    std::vector<float> steady(3, 2.0f);
+    ramp.apply(steady.data(), 3, 1.0f);
+    EXPECT_EQ(steady, std::vector<float>(3, 2.0f));
+    ramp.apply(steady.data(), 0, 0.5f);
+    EXPECT_EQ(ramp.gain, 1.0f);
+}
+
+TEST(Formulas, SharedShapes) {
+    EXPECT_EQ(vn::softClip(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(vn::softClip(3.0f), 1.0f);
+    EXPECT_EQ(vn::softClip(10.0f), 1.0f);
+    EXPECT_EQ(vn::softClip(-10.0f), -1.0f);
+    EXPECT_NEAR(vn::softClip(0.01f), 0.01f, 1e-5);   // unity slope near 0
+    for (float x = -3; x < 3; x += 0.01f) EXPECT_LE(vn::softClip(x), vn::softClip(x + 0.01f) + 1e-6f);
+    EXPECT_TRUE(std::isnan(vn::softClip(NAN)));
+    EXPECT_NEAR(vn::dbToGain(-6.0f), 0.501187f, 1e-6);
+    EXPECT_NEAR(vn::smoothingCoeff(0.015, kRate), 1 - std::exp(-1 / 720.0), 1e-7);
+    EXPECT_EQ(vn::onePoleCoeff(40000, kRate), vn::onePoleCoeff(0.49 * kRate, kRate));
+}
+
+} // namespace
