@@ -1,0 +1,73 @@
+#include "dsp/Wah.h"
+
+#include "dsp/Formulas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vn {
+
+void Wah::prepare(double rate) {
+    sampleRate_ = rate;
+    positionCoeff_ = smoothingCoeff(0.020, rate);
+    envAttack_ = smoothingCoeff(0.004, rate);
+    envRelease_ = smoothingCoeff(0.140, rate);
+    reset();
+}
+
+void Wah::setParams(int32_t mode, float position, float sens, float reso) {
+    mode_ = mode;
+    target_ = position;
+    sensitivity_ = dbToGain(34.0f * sens + 8.0f);
+    damping_ = 1.0f / (8.0f * reso + 2.0f);
+}
+
+void Wah::reset() {
+    state1_ = state2_ = 0.0f;
+    envelope_ = 0.0f;
+    countdown_ = 0;
+    position_ = target_;
+}
+
+// Centre 380 Hz at p = 0 to 2300 Hz at p = 1; make-up 7 dB at the heel falling to 3 dB at the toe.
+void Wah::design(float p) {
+    const double fc = std::min(380.0 * std::pow(2300.0 / 380.0, static_cast<double>(p)), 0.48 * sampleRate_);
+    const float g = static_cast<float>(std::tan(kPi * fc / sampleRate_));
+    const float k = damping_;
+    c1_ = 1.0f / (1.0f + g * (g + k));
+    c2_ = g * c1_;
+    c3_ = g * c2_;
+    outputGain_ = dbToGain(7.0f - 4.0f * p);
+}
+
+void Wah::process(float* buffer, int32_t n) {
+    const bool autoMode = mode_ == kAuto;
+    const float k2 = 2.0f * damping_;
+    float env = envelope_, pos = position_;
+    float s1 = state1_, s2 = state2_;
+    for (int32_t i = 0; i < n; ++i) {
+        const float x = buffer[i];
+        const float level = std::fabs(x);
+        env += (level - env) * (level > env ? envAttack_ : envRelease_);
+        pos += (target_ - pos) * positionCoeff_;
+        if (countdown_ == 0) {
+            design(autoMode ? std::min(env * sensitivity_, 1.0f) : pos);
+            countdown_ = 7;
+        } else {
+            --countdown_;
+        }
+        const float d = x - s2;
+        const float band = c1_ * s1 + c2_ * d;
+        const float low = s2 + c2_ * s1 + c3_ * d;
+        s1 = 2.0f * band - s1;
+        s2 = 2.0f * low - s2;
+        // The band-pass at +6 dB with a little of the low-pass under it.
+        buffer[i] = (k2 * band + 0.15f * low) * outputGain_;
+    }
+    envelope_ = env;
+    position_ = pos;
+    state1_ = s1;
+    state2_ = s2;
+}
+
+} // namespace vn
