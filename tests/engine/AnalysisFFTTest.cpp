@@ -23,9 +23,10 @@ TEST(RealFFT, UnitCosineReadsHalfTheLengthAtItsBin) {
     fft.forward(cosineAtBin(n, 5).data(), re.data(), im.data());
     EXPECT_NEAR(re[5], 2048.0f, 0.01f);
     EXPECT_NEAR(im[5], 0.0f, 0.01f);
-    for (int k = 1; k < n / 2; ++k) {
-        if (k != 5) ASSERT_LT(std::hypot(re[k], im[k]), 0.01f) << "leak into bin " << k;
-    }
+    float leak = 0;
+    for (int k = 1; k < n / 2; ++k)
+        if (k != 5) leak = std::max(leak, std::hypot(re[k], im[k]));
+    EXPECT_LT(leak, 0.01f);
 }
 
 TEST(RealFFT, PacksZeroAndNyquistIntoElementZeroWithTheTextbookSign) {
