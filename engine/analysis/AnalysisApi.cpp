@@ -12,8 +12,8 @@ struct vn_chord_analysis {
 
 extern "C" {
 
-vn_chord_analysis* vn_analyze_chords(const int16_t* samples, int64_t frames, double rate, vn_progress_fn progress,
-                                     void* context) {
+vn_chord_analysis* vn_analyze_chords(const int16_t* samples, int64_t frames, double rate,
+                                     vn_progress_fn progress, void* context) {
     auto* analysis = new (std::nothrow) vn_chord_analysis;
     if (!analysis) return nullptr;
     try {
@@ -25,17 +25,25 @@ vn_chord_analysis* vn_analyze_chords(const int16_t* samples, int64_t frames, dou
     return nullptr;
 }
 
-void vn_chord_analysis_destroy(vn_chord_analysis* analysis) { delete analysis; }
+void vn_chord_analysis_destroy(vn_chord_analysis* analysis) {
+    delete analysis;
+}
 
-double vn_chord_analysis_bpm(const vn_chord_analysis* analysis) { return analysis->result.bpm; }
+double vn_chord_analysis_bpm(const vn_chord_analysis* analysis) {
+    return analysis->result.bpm;
+}
 
 int32_t vn_chord_analysis_beats_per_bar(const vn_chord_analysis* analysis) {
     return analysis->result.beatsPerBar;
 }
 
-int32_t vn_chord_analysis_flats(const vn_chord_analysis* analysis) { return analysis->result.flats; }
+int32_t vn_chord_analysis_flats(const vn_chord_analysis* analysis) {
+    return analysis->result.flats;
+}
 
-double vn_chord_analysis_tuning(const vn_chord_analysis* analysis) { return analysis->result.tuning; }
+double vn_chord_analysis_tuning(const vn_chord_analysis* analysis) {
+    return analysis->result.tuning;
+}
 
 int32_t vn_chord_analysis_bar_count(const vn_chord_analysis* analysis) {
     return static_cast<int32_t>(analysis->result.bars.size());
@@ -56,8 +64,8 @@ int32_t vn_separate_center(const int16_t* samples, int64_t frames, double rate, 
     }
 }
 
-void vn_resample(const float* input, int64_t inputFrames, double inputRate, float* output, int64_t outputFrames,
-                 double outputRate, int32_t channels) {
+void vn_resample(const float* input, int64_t inputFrames, double inputRate, float* output,
+                 int64_t outputFrames, double outputRate, int32_t channels) {
     vn::resample(input, inputFrames, inputRate, output, outputFrames, outputRate, channels);
 }
 

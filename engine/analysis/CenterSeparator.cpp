@@ -29,8 +29,8 @@ struct Slot {
 
 } // namespace
 
-int32_t separateCenter(const int16_t* samples, int64_t frames, double rate, int16_t* out, vn_progress_fn progress,
-                       void* context) {
+int32_t separateCenter(const int16_t* samples, int64_t frames, double rate, int16_t* out,
+                       vn_progress_fn progress, void* context) {
     if (!std::isfinite(rate) || !(rate > 0) || frames < 1 || !samples || !out) return 0;
     std::memset(out, 0, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
 
@@ -48,7 +48,8 @@ int32_t separateCenter(const int16_t* samples, int64_t frames, double rate, int1
     const int32_t H = N / 4;
     const int32_t half = N / 2;
     std::vector<float> window(N);
-    for (int32_t i = 0; i < N; ++i) window[i] = static_cast<float>(std::sin(M_PI * i / N));
+    for (int32_t i = 0; i < N; ++i)
+        window[i] = static_cast<float>(std::sin(M_PI * i / N));
 
     std::vector<float> band(half, 0.0f);
     int32_t kMin = -1, kMax = -1;
@@ -113,7 +114,8 @@ int32_t separateCenter(const int16_t* samples, int64_t frames, double rate, int1
                 continue;
             }
             values.clear();
-            for (int64_t h = oldest; h <= newest; ++h) values.push_back(history[h % kHistory].midMag[i]);
+            for (int64_t h = oldest; h <= newest; ++h)
+                values.push_back(history[h % kHistory].midMag[i]);
             const float acrossTime = median(values);
             values.clear();
             for (int32_t b = std::max(0, i - kSpread); b <= std::min(width - 1, i + kSpread); ++b)
@@ -137,7 +139,8 @@ int32_t separateCenter(const int16_t* samples, int64_t frames, double rate, int1
         }
         fft.inverse(outRe.data(), outIm.data(), synth.data());
         // Sine window on both sides at a hop of N / 4 sums to 2: the 0.5 restores unit gain.
-        for (int32_t j = 0; j < N; ++j) accumulator[j] += synth[j] * window[j] * 0.5f;
+        for (int32_t j = 0; j < N; ++j)
+            accumulator[j] += synth[j] * window[j] * 0.5f;
 
         // The first hop of the accumulator has all its contributions.
         const int64_t done = P * H - (N - H);

@@ -46,7 +46,8 @@ void tuningPass(const std::vector<float>& x, double r, RealFFT& fft, const std::
     std::vector<float> maxima;
     double sumCos = 0, sumSin = 0;
     for (int64_t start = 0; start + kChromaSize <= n; start += kChromaSize) {
-        for (int32_t i = 0; i < kChromaSize; ++i) frame[i] = x[start + i] * window[i];
+        for (int32_t i = 0; i < kChromaSize; ++i)
+            frame[i] = x[start + i] * window[i];
         fft.forward(frame.data(), re.data(), im.data());
         float frameMax = 0;
         for (int32_t b = lo - 1; b <= hi + 1; ++b) {
@@ -147,7 +148,8 @@ bool extractFeatures(const std::vector<float>& x, double r, Features& features, 
     onset.assign(static_cast<size_t>(Q), 0.0f);
     for (int64_t q = 0; q < Q; ++q) {
         const float* s = x.data() + q * kOnsetHop;
-        for (int32_t i = 0; i < kOnsetSize; ++i) sframe[i] = s[i] * smallWindow[i];
+        for (int32_t i = 0; i < kOnsetSize; ++i)
+            sframe[i] = s[i] * smallWindow[i];
         small.forward(sframe.data(), sre.data(), sim.data());
         float flux = 0;
         for (int32_t k = 1; k < kSmallBins; ++k) {
@@ -163,17 +165,20 @@ bool extractFeatures(const std::vector<float>& x, double r, Features& features, 
     if (Q > 0) {
         const int64_t c = std::max<int64_t>(1, static_cast<int64_t>(r / kOnsetHop * 0.2));
         std::vector<double> prefix(static_cast<size_t>(Q) + 1, 0.0);
-        for (int64_t j = 0; j < Q; ++j) prefix[j + 1] = prefix[j] + onset[j];
+        for (int64_t j = 0; j < Q; ++j)
+            prefix[j + 1] = prefix[j] + onset[j];
         for (int64_t j = 0; j < Q; ++j) {
             const int64_t a = std::max<int64_t>(0, j - c), b = std::min(Q - 1, j + c);
             const double mean = (prefix[b + 1] - prefix[a]) / double(b - a + 1);
             onset[j] = static_cast<float>(std::max(0.0, onset[j] - mean));
         }
         double square = 0;
-        for (float v : onset) square += double(v) * v;
+        for (float v : onset)
+            square += double(v) * v;
         const double rms = std::sqrt(square / double(Q));
         if (rms > 0)
-            for (float& v : onset) v = static_cast<float>(v / rms);
+            for (float& v : onset)
+                v = static_cast<float>(v / rms);
     }
     return true;
 }
@@ -193,7 +198,8 @@ double findLag(const std::vector<float>& onset, double r) {
     std::vector<double> A(static_cast<size_t>(maxLag) + 1, 0.0);
     for (int64_t g = 1; g <= maxLag && g < Q; ++g) {
         double sum = 0;
-        for (int64_t i = 0; i + g < Q; ++i) sum += double(onset[i + g]) * onset[i];
+        for (int64_t i = 0; i + g < Q; ++i)
+            sum += double(onset[i + g]) * onset[i];
         A[g] = sum / double(Q - g);
     }
     int64_t best = 0;
@@ -267,9 +273,12 @@ std::vector<int64_t> trackBeats(const std::vector<float>& onset, double lag) {
     std::vector<float> sorted = strength;
     const float floor = 0.1f * median(sorted);
     size_t first = 0, last = beats.size();
-    while (first < last && strength[first] < floor) ++first;
-    while (last > first && strength[last - 1] < floor) --last;
-    return {beats.begin() + static_cast<std::ptrdiff_t>(first), beats.begin() + static_cast<std::ptrdiff_t>(last)};
+    while (first < last && strength[first] < floor)
+        ++first;
+    while (last > first && strength[last - 1] < floor)
+        --last;
+    return {beats.begin() + static_cast<std::ptrdiff_t>(first),
+            beats.begin() + static_cast<std::ptrdiff_t>(last)};
 }
 
 } // namespace
@@ -289,14 +298,17 @@ bool analyzeChords(const int16_t* samples, int64_t frames, double rate, ChordAna
     if (d > 1) {
         Biquad sections[4];
         const double qs[4] = {0.5098, 0.6013, 0.9, 2.5629};
-        for (int i = 0; i < 4; ++i) sections[i].lowpass(rate, 0.42 * r, qs[i]);
+        for (int i = 0; i < 4; ++i)
+            sections[i].lowpass(rate, 0.42 * r, qs[i]);
         for (int64_t i = 0; i < frames; ++i) {
             float m = (float(samples[2 * i]) + float(samples[2 * i + 1])) / 65536.0f;
-            for (Biquad& s : sections) m = s.process(m);
+            for (Biquad& s : sections)
+                m = s.process(m);
             if (i % d == 0) x[i / d] = m;
         }
     } else {
-        for (int64_t i = 0; i < frames; ++i) x[i] = (float(samples[2 * i]) + float(samples[2 * i + 1])) / 65536.0f;
+        for (int64_t i = 0; i < frames; ++i)
+            x[i] = (float(samples[2 * i]) + float(samples[2 * i + 1])) / 65536.0f;
     }
     if (!progress(0.05)) return false;
 
@@ -305,7 +317,8 @@ bool analyzeChords(const int16_t* samples, int64_t frames, double rate, ChordAna
     out.tuning = features.tuning;
 
     const std::vector<int64_t> beatFrames = trackBeats(features.onset, findLag(features.onset, r));
-    for (int64_t f : beatFrames) out.beats.push_back(std::max(0.0, (f * double(kOnsetHop) + 634.88) / r));
+    for (int64_t f : beatFrames)
+        out.beats.push_back(std::max(0.0, (f * double(kOnsetHop) + 634.88) / r));
     if (out.beats.size() < 8) return false;
     if (!progress(0.92)) return false;
     out.bpm = (out.beats.size() - 1) * 60.0 / (out.beats.back() - out.beats.front());

@@ -13,10 +13,10 @@ namespace vn {
 using ChordBar = vn_chord_bar;
 
 struct ChordAnalysis {
-    double bpm = 0;         // (beats - 1) x 60 / (last beat - first beat)
-    int32_t beatsPerBar = 4; // 4 or 3
-    int32_t flats = 0;      // the key is spelled with flats
-    double tuning = 0;      // cents, -50 <= tuning < 50
+    double bpm = 0;            // (beats - 1) x 60 / (last beat - first beat)
+    int32_t beatsPerBar = 4;   // 4 or 3
+    int32_t flats = 0;         // the key is spelled with flats
+    double tuning = 0;         // cents, -50 <= tuning < 50
     std::vector<double> beats; // seconds from the start of the track
     std::vector<ChordBar> bars;
 };

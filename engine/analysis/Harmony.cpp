@@ -15,12 +15,14 @@ int32_t best(const std::vector<float>& scores) {
 }
 
 void add(Chroma& sum, const Chroma& v) {
-    for (size_t i = 0; i < 12; ++i) sum[i] += v[i];
+    for (size_t i = 0; i < 12; ++i)
+        sum[i] += v[i];
 }
 
 float dot(const Chroma& a, const Chroma& b) {
     float s = 0;
-    for (size_t i = 0; i < 12; ++i) s += a[i] * b[i];
+    for (size_t i = 0; i < 12; ++i)
+        s += a[i] * b[i];
     return s;
 }
 
@@ -55,7 +57,8 @@ const std::vector<Template>& templates() {
                     w[(pc + 4) % 12] += 0.15f;
                 }
                 const float norm = std::sqrt(dot(w, w));
-                for (float& v : w) v /= norm;
+                for (float& v : w)
+                    v /= norm;
                 list.push_back({root, type.quality, w, type.penalty});
             }
         }
@@ -132,7 +135,8 @@ void chooseChords(const Features& features, ChordAnalysis& out) {
         const double t = beats[b];
         const double D = (b + 1 < B ? beats[b + 1] : t + beatLength) - t;
         int64_t d = searchFrom;
-        while (d < frameCount && centre(d) < t + 0.1 * D) ++d;
+        while (d < frameCount && centre(d) < t + 0.1 * D)
+            ++d;
         if (d >= frameCount) continue;
         searchFrom = d;
         BeatSummary& s = summary[b];
@@ -160,7 +164,8 @@ void chooseChords(const Features& features, ChordAnalysis& out) {
         novelty[b] = 1.0f - dot(normalized(summary[b - 1].treble), normalized(summary[b].treble));
 
     std::vector<float> energies(static_cast<size_t>(B));
-    for (int32_t b = 0; b < B; ++b) energies[b] = summary[b].energy;
+    for (int32_t b = 0; b < B; ++b)
+        energies[b] = summary[b].energy;
     const float E = median(energies);
     int32_t first = B - 1;
     for (int32_t b = 0; b < B - 1; ++b)
@@ -177,7 +182,8 @@ void chooseChords(const Features& features, ChordAnalysis& out) {
         for (int32_t p = 0; p < V; ++p) {
             double sum = 0;
             int32_t count = 0;
-            for (int32_t b = p; b < B; b += V, ++count) sum += novelty[b];
+            for (int32_t b = p; b < B; b += V, ++count)
+                sum += novelty[b];
             double score = count > 0 ? sum / count / (averageNovelty + 1e-9) : 0.0;
             if (p == first % V) score *= 1.1;
             if (p == 0 || score > bestScore) {
@@ -208,7 +214,8 @@ void chooseChords(const Features& features, ChordAnalysis& out) {
         bar.start = beats[s];
         bar.end = s + V < B ? beats[s + V] : beats[s + V - 1] + beatLength;
         double energy = 0;
-        for (int32_t b = s; b < s + V; ++b) energy += summary[b].energy;
+        for (int32_t b = s; b < s + V; ++b)
+            energy += summary[b].energy;
         energy /= V;
         Chroma treble, bass;
         sumOver(s, V, treble, bass);

@@ -9,7 +9,7 @@
 namespace vn {
 
 struct ChordType {
-    int32_t quality; // 0 major, 1 minor, 2 dominant seventh, 3 major seventh, 4 minor seventh
+    int32_t quality;                // 0 major, 1 minor, 2 dominant seventh, 3 major seventh, 4 minor seventh
     std::vector<int32_t> intervals; // semitones above the root
     float penalty;
 };

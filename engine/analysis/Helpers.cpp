@@ -7,7 +7,8 @@ namespace vn {
 
 std::vector<float> hann(int32_t n) {
     std::vector<float> w(static_cast<size_t>(std::max(n, 0)));
-    for (int32_t i = 0; i < n; ++i) w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
+    for (int32_t i = 0; i < n; ++i)
+        w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
     return w;
 }
 
@@ -28,7 +29,8 @@ Chroma normalized(const Chroma& a) {
     }
     norm = std::sqrt(norm);
     if (!(norm > 0.0)) return Chroma{};
-    for (float& v : out) v = static_cast<float>(v / norm);
+    for (float& v : out)
+        v = static_cast<float>(v / norm);
     return out;
 }
 

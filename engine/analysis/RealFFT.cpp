@@ -47,8 +47,10 @@ RealFFT::RealFFT(int32_t n) : size(n), bins(n / 2) {
 
     // Calibrate against a unit cosine at bin 8: it must read n / 2 there, and the round trip must give
     // back its first sample, 1.
-    std::vector<float> x(static_cast<size_t>(size)), re(static_cast<size_t>(bins)), im(static_cast<size_t>(bins));
-    for (int32_t i = 0; i < size; ++i) x[i] = static_cast<float>(std::cos(16.0 * M_PI * i / size));
+    std::vector<float> x(static_cast<size_t>(size)), re(static_cast<size_t>(bins)),
+        im(static_cast<size_t>(bins));
+    for (int32_t i = 0; i < size; ++i)
+        x[i] = static_cast<float>(std::cos(16.0 * M_PI * i / size));
     forward(x.data(), re.data(), im.data());
     forwardScale = static_cast<float>((size / 2.0) / std::hypot(double(re[8]), double(im[8])));
     forward(x.data(), re.data(), im.data());
@@ -86,7 +88,8 @@ void RealFFT::inverse(const float* re, const float* im, float* output) {
     }
     fftwf_execute_dft_c2r(inverseSetup, reinterpret_cast<fftwf_complex*>(c), timeScratch);
     const float s = inverseScale;
-    for (int32_t i = 0; i < size; ++i) output[i] = timeScratch[i] * s;
+    for (int32_t i = 0; i < size; ++i)
+        output[i] = timeScratch[i] * s;
 }
 
 } // namespace vn

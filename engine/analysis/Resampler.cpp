@@ -67,10 +67,12 @@ void resample(const float* input, int64_t inputFrames, double inputRate, float* 
             const double frac = position - index;
             const double weight = e * (table[index] + frac * (table[index + 1] - table[index]));
             const float* frame = input + j * channels;
-            for (int ch = 0; ch < written; ++ch) sum[ch] += frame[ch] * weight;
+            for (int ch = 0; ch < written; ++ch)
+                sum[ch] += frame[ch] * weight;
         }
         float* out = output + i * channels;
-        for (int ch = 0; ch < written; ++ch) out[ch] = static_cast<float>(sum[ch]);
+        for (int ch = 0; ch < written; ++ch)
+            out[ch] = static_cast<float>(sum[ch]);
     }
 }
 

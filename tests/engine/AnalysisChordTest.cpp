@@ -59,8 +59,8 @@ std::vector<int16_t> render(const Song& song) {
                 const double decay = std::exp(-(2.0 + h) / kRate);
                 for (int64_t t = from; t < to; ++t) {
                     // 3 ms attack; a 20 ms release into the next stroke.
-                    const double shape = std::min({1.0, double(t - from) / (0.003 * kRate),
-                                                   double(to - t) / (0.02 * kRate)});
+                    const double shape =
+                        std::min({1.0, double(t - from) / (0.003 * kRate), double(to - t) / (0.02 * kRate)});
                     mix[t] += static_cast<float>(env * shape * z.imag());
                     z *= step;
                     env *= decay;
@@ -99,26 +99,28 @@ const std::vector<int16_t>& popInC() {
 }
 
 struct Analysis {
-    std::unique_ptr<vn_chord_analysis, void (*)(vn_chord_analysis*)> handle{nullptr, vn_chord_analysis_destroy};
+    std::unique_ptr<vn_chord_analysis, void (*)(vn_chord_analysis*)> handle{nullptr,
+                                                                            vn_chord_analysis_destroy};
     explicit operator bool() const { return handle != nullptr; }
 };
 
 Analysis analyze(const std::vector<int16_t>& stereo, double rate = kRate, vn_progress_fn progress = nullptr,
                  void* context = nullptr) {
     Analysis a;
-    a.handle.reset(vn_analyze_chords(stereo.data(), static_cast<int64_t>(stereo.size() / 2), rate, progress, context));
+    a.handle.reset(
+        vn_analyze_chords(stereo.data(), static_cast<int64_t>(stereo.size() / 2), rate, progress, context));
     return a;
 }
 
 std::string describe(const vn::ChordAnalysis& a) {
     std::string s;
     char line[160];
-    std::snprintf(line, sizeof line, "bpm %.2f, %d/4, flats %d, tuning %.1f, %zu beats\n", a.bpm, a.beatsPerBar,
-                  a.flats, a.tuning, a.beats.size());
+    std::snprintf(line, sizeof line, "bpm %.2f, %d/4, flats %d, tuning %.1f, %zu beats\n", a.bpm,
+                  a.beatsPerBar, a.flats, a.tuning, a.beats.size());
     s += line;
     for (const vn::ChordBar& b : a.bars) {
-        std::snprintf(line, sizeof line, "  %6.2f-%6.2f  %d: %d/%d %d/%d\n", b.start, b.end, b.chordCount, b.roots[0],
-                      b.qualities[0], b.roots[1], b.qualities[1]);
+        std::snprintf(line, sizeof line, "  %6.2f-%6.2f  %d: %d/%d %d/%d\n", b.start, b.end, b.chordCount,
+                      b.roots[0], b.qualities[0], b.roots[1], b.qualities[1]);
         s += line;
     }
     return s;
@@ -134,9 +136,7 @@ TEST(ChordAnalysis, ClickTrainGivesItsTempoAndBeats) {
     struct Case {
         double clickBpm, wantBpm;
     } cases[] = {
-        {120, 120},
-        {100, 100},
-        {240, 120}, // faster than the search range: every second click
+        {120, 120}, {100, 100}, {240, 120}, // faster than the search range: every second click
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clickBpm);
@@ -151,7 +151,8 @@ TEST(ChordAnalysis, ClickTrainGivesItsTempoAndBeats) {
             const double offset = std::remainder(t - first, 60.0 / c.clickBpm);
             EXPECT_LT(std::abs(offset), 0.024) << t;
         }
-        for (size_t i = 1; i < a.beats.size(); ++i) EXPECT_NEAR(a.beats[i] - a.beats[i - 1], period, 0.012);
+        for (size_t i = 1; i < a.beats.size(); ++i)
+            EXPECT_NEAR(a.beats[i] - a.beats[i - 1], period, 0.012);
     }
 }
 
@@ -191,8 +192,7 @@ TEST_P(ChordLoop, ComesBackBarByBar) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ChordLoop,
-                         testing::Values(KeyCase{"C", kPopInC, 0}, KeyCase{"F", kPopInF, 1}),
+INSTANTIATE_TEST_SUITE_P(Keys, ChordLoop, testing::Values(KeyCase{"C", kPopInC, 0}, KeyCase{"F", kPopInF, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChordAnalysis, SharpRecordingReportsItsTuningAndTheSameChords) {
@@ -248,7 +248,8 @@ TEST(ChordAnalysis, HalfBarChangesSplitTheBar) {
 
 vn::Chroma chroma(std::initializer_list<int> pitchClasses) {
     vn::Chroma c{};
-    for (int pc : pitchClasses) c[pc] = 1.0f;
+    for (int pc : pitchClasses)
+        c[pc] = 1.0f;
     return c;
 }
 
@@ -258,7 +259,8 @@ TEST(ChordChoice, QuietBarHasNoChordWhateverItsChroma) {
     f.rate = 11025;
     vn::ChordAnalysis a;
     a.bpm = 120;
-    for (int b = 0; b < 24; ++b) a.beats.push_back(0.3 + 0.5 * b);
+    for (int b = 0; b < 24; ++b)
+        a.beats.push_back(0.3 + 0.5 * b);
     // C and F in turn, a bar each; the third bar very soft.
     const vn::Chroma cMajor = chroma({0, 4, 7}), fMajor = chroma({5, 9, 0});
     for (int k = 0; k * vn::kChromaHop < 13 * f.rate; ++k) {
@@ -314,7 +316,8 @@ TEST(ChordAnalysis, ProgressRisesToOne) {
     EXPECT_FLOAT_EQ(log.fractions[1], 0.1f);
     EXPECT_FLOAT_EQ(log.fractions[log.fractions.size() - 2], 0.92f);
     EXPECT_FLOAT_EQ(log.fractions.back(), 1.0f);
-    for (size_t i = 1; i < log.fractions.size(); ++i) EXPECT_GE(log.fractions[i], log.fractions[i - 1]);
+    for (size_t i = 1; i < log.fractions.size(); ++i)
+        EXPECT_GE(log.fractions[i], log.fractions[i - 1]);
 }
 
 // Answering 0 stops the analysis at any call but the last.
@@ -361,7 +364,8 @@ TEST(ChordTemplates, CMajorWeighsItsTonesAndOvertones) {
     const vn::Chroma& w = all[0].weights;
     const float unit = w[0] / 1.75f; // weights are scaled to unit length
     const float want[12] = {1.75f, 0, 0.33f, 0, 1.90f, 0, 0, 2.08f, 0.15f, 0, 0, 0.48f};
-    for (int pc = 0; pc < 12; ++pc) EXPECT_NEAR(w[pc], want[pc] * unit, 1e-5f) << pc;
+    for (int pc = 0; pc < 12; ++pc)
+        EXPECT_NEAR(w[pc], want[pc] * unit, 1e-5f) << pc;
 
     const std::vector<float> scores = vn::chordScores(chroma({0, 4, 7}), chroma({0}));
     EXPECT_NEAR(scores[0], 1.10f, 0.01f);      // C
@@ -371,15 +375,19 @@ TEST(ChordTemplates, CMajorWeighsItsTonesAndOvertones) {
 
     vn::Chroma flat;
     flat.fill(0.4f);
-    for (float s : vn::chordScores(flat, chroma({0}))) EXPECT_LT(s, 0.5f);
+    for (float s : vn::chordScores(flat, chroma({0})))
+        EXPECT_LT(s, 0.5f);
 }
 
 TEST(ChordTemplates, KeySpelling) {
-    const float major[12] = {6.35f, 2.23f, 3.48f, 2.33f, 4.38f, 4.09f, 2.52f, 5.19f, 2.39f, 3.66f, 2.29f, 2.88f};
-    const float minor[12] = {6.33f, 2.68f, 3.52f, 5.38f, 2.60f, 3.53f, 2.54f, 4.75f, 3.98f, 2.69f, 3.34f, 3.17f};
+    const float major[12] = {6.35f, 2.23f, 3.48f, 2.33f, 4.38f, 4.09f,
+                             2.52f, 5.19f, 2.39f, 3.66f, 2.29f, 2.88f};
+    const float minor[12] = {6.33f, 2.68f, 3.52f, 5.38f, 2.60f, 3.53f,
+                             2.54f, 4.75f, 3.98f, 2.69f, 3.34f, 3.17f};
     const auto key = [](const float* profile, int tonic) {
         vn::Chroma c{};
-        for (int i = 0; i < 12; ++i) c[(tonic + i) % 12] = profile[i];
+        for (int i = 0; i < 12; ++i)
+            c[(tonic + i) % 12] = profile[i];
         return c;
     };
     EXPECT_FALSE(vn::prefersFlats(key(minor, 9))); // A minor

@@ -12,7 +12,8 @@ namespace {
 
 std::vector<float> cosineAtBin(int n, double bin, double phase = 0.0) {
     std::vector<float> x(n);
-    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(std::cos(2.0 * M_PI * bin * i / n + phase));
+    for (int i = 0; i < n; ++i)
+        x[i] = static_cast<float>(std::cos(2.0 * M_PI * bin * i / n + phase));
     return x;
 }
 
@@ -50,11 +51,13 @@ TEST(RealFFT, InverseUndoesForward) {
         SCOPED_TRACE(n);
         vn::RealFFT fft(n);
         std::vector<float> x(n), y(n), re(n / 2), im(n / 2);
-        for (float& v : x) v = u(rng);
+        for (float& v : x)
+            v = u(rng);
         fft.forward(x.data(), re.data(), im.data());
         fft.inverse(re.data(), im.data(), y.data());
         float worst = 0;
-        for (int i = 0; i < n; ++i) worst = std::max(worst, std::abs(y[i] - x[i]));
+        for (int i = 0; i < n; ++i)
+            worst = std::max(worst, std::abs(y[i] - x[i]));
         EXPECT_LT(worst, 2e-6f);
     }
 }
@@ -80,8 +83,10 @@ TEST(RealFFT, InstancesOnManyThreadsAgree) {
                 }
             }
         });
-    for (auto& th : threads) th.join();
-    for (int m : mismatches) EXPECT_EQ(m, 0);
+    for (auto& th : threads)
+        th.join();
+    for (int m : mismatches)
+        EXPECT_EQ(m, 0);
 }
 
 TEST(AnalysisHelpers, HannIsPeriodic) {
@@ -99,7 +104,8 @@ TEST(AnalysisHelpers, MedianTakesTheUpperMiddle) {
         std::vector<float> values;
         float want;
     } cases[] = {{{3, 1, 2}, 2}, {{4, 1, 3, 2}, 3}, {{}, 0}, {{5}, 5}, {{2, 2, 1, 9, 9}, 2}};
-    for (auto& c : cases) EXPECT_EQ(vn::median(c.values), c.want);
+    for (auto& c : cases)
+        EXPECT_EQ(vn::median(c.values), c.want);
 }
 
 TEST(AnalysisHelpers, NormalizedShiftsToZeroAndScalesToUnitLength) {
@@ -115,7 +121,8 @@ TEST(AnalysisHelpers, NormalizedShiftsToZeroAndScalesToUnitLength) {
     const vn::Chroma mixed{3, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 5};
     const vn::Chroma n = vn::normalized(mixed);
     double norm = 0;
-    for (float v : n) norm += v * v;
+    for (float v : n)
+        norm += v * v;
     EXPECT_NEAR(norm, 1.0, 1e-6);
     EXPECT_NEAR(n[11] / n[0], 2.0, 1e-6);
     EXPECT_EQ(n[1], 0.0f);

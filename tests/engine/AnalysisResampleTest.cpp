@@ -13,14 +13,16 @@ namespace {
 
 // Amplitude of the sine at `freq` in channel `ch` of interleaved audio, over [from, from + n) frames,
 // through a Blackman-Harris window so that other tones do not leak in.
-double amplitude(const std::vector<float>& audio, int channels, int ch, double rate, double freq, int64_t from,
-                 int64_t n) {
+double amplitude(const std::vector<float>& audio, int channels, int ch, double rate, double freq,
+                 int64_t from, int64_t n) {
     std::complex<double> sum = 0;
     double weights = 0;
     for (int64_t i = 0; i < n; ++i) {
         const double x = 2 * M_PI * i / n;
-        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
-        sum += w * double(audio[(from + i) * channels + ch]) * std::polar(1.0, -2 * M_PI * freq * (from + i) / rate);
+        const double w =
+            0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        sum += w * double(audio[(from + i) * channels + ch]) *
+               std::polar(1.0, -2 * M_PI * freq * (from + i) / rate);
         weights += w;
     }
     return 2 * std::abs(sum) / weights;
@@ -28,13 +30,15 @@ double amplitude(const std::vector<float>& audio, int channels, int ch, double r
 
 // Strongest spectral line of a channel away from `freq` (outside +-40 bins), relative to the line at
 // `freq`, in dB, from a Blackman-Harris-windowed 32768-point spectrum.
-double worstSpur(const std::vector<float>& audio, int channels, int ch, double rate, double freq, int64_t from) {
+double worstSpur(const std::vector<float>& audio, int channels, int ch, double rate, double freq,
+                 int64_t from) {
     constexpr int n = 32768;
     vn::RealFFT fft(n);
     std::vector<float> x(n), re(n / 2), im(n / 2);
     for (int i = 0; i < n; ++i) {
         const double t = 2 * M_PI * i / n;
-        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        const double w =
+            0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
         x[i] = static_cast<float>(w * audio[(from + i) * channels + ch]);
     }
     fft.forward(x.data(), re.data(), im.data());
@@ -61,7 +65,8 @@ struct Upsampled {
         input.resize(inFrames * kChannels);
         for (int64_t i = 0; i < inFrames; ++i)
             for (int ch = 0; ch < kChannels; ++ch)
-                input[i * kChannels + ch] = static_cast<float>(0.5 * std::sin(2 * M_PI * kFreqs[ch] * i / kIn));
+                input[i * kChannels + ch] =
+                    static_cast<float>(0.5 * std::sin(2 * M_PI * kFreqs[ch] * i / kIn));
         const int64_t outFrames = 72000;
         output.assign(outFrames * kChannels, 0.0f);
         vn_resample(input.data(), inFrames, kIn, output.data(), outFrames, kOut, kChannels);
@@ -93,9 +98,11 @@ TEST(Resample, UpsamplingIsFlatWithImagesFarDown) {
 TEST(Resample, EqualRatesKeepTheSignal) {
     const int frames = 4800;
     std::vector<float> in(frames), out(frames);
-    for (int i = 0; i < frames; ++i) in[i] = static_cast<float>(0.7 * std::sin(2 * M_PI * 997 * i / 48000.0));
+    for (int i = 0; i < frames; ++i)
+        in[i] = static_cast<float>(0.7 * std::sin(2 * M_PI * 997 * i / 48000.0));
     vn_resample(in.data(), frames, 48000, out.data(), frames, 48000, 1);
-    for (int i = 100; i < frames - 100; ++i) ASSERT_NEAR(out[i], in[i], 1e-4f) << i;
+    for (int i = 100; i < frames - 100; ++i)
+        ASSERT_NEAR(out[i], in[i], 1e-4f) << i;
 }
 
 TEST(Resample, DownsamplingKeepsTheBandAndDropsWhatNoLongerFits) {
@@ -128,7 +135,8 @@ TEST(Resample, WritesOnlyTheFirstEightChannels) {
 }
 
 TEST(Resample, InvalidArgumentsLeaveTheOutputAlone) {
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     std::vector<float> in(256, 0.5f);
     struct Case {
         const float* input;
@@ -138,10 +146,10 @@ TEST(Resample, InvalidArgumentsLeaveTheOutputAlone) {
         double outRate;
         int32_t channels;
     } cases[] = {
-        {in.data(), 128, 44100, 128, 48000, 0},   {in.data(), 0, 44100, 128, 48000, 2},
-        {in.data(), 128, 44100, 0, 48000, 2},     {nullptr, 128, 44100, 128, 48000, 2},
-        {in.data(), 128, nan, 128, 48000, 2},     {in.data(), 128, 44100, 128, inf, 2},
-        {in.data(), 128, 0, 128, 48000, 2},       {in.data(), 128, 44100, 128, -48000, 2},
+        {in.data(), 128, 44100, 128, 48000, 0}, {in.data(), 0, 44100, 128, 48000, 2},
+        {in.data(), 128, 44100, 0, 48000, 2},   {nullptr, 128, 44100, 128, 48000, 2},
+        {in.data(), 128, nan, 128, 48000, 2},   {in.data(), 128, 44100, 128, inf, 2},
+        {in.data(), 128, 0, 128, 48000, 2},     {in.data(), 128, 44100, 128, -48000, 2},
     };
     for (const Case& c : cases) {
         std::vector<float> out(256, 7.0f);
