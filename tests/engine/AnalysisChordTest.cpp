@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -162,6 +163,10 @@ struct KeyCase {
     int flats;
 };
 
+void PrintTo(const KeyCase& key, std::ostream* os) {
+    *os << key.name;
+}
+
 class ChordLoop : public testing::TestWithParam<KeyCase> {};
 
 // I - vi - IV - V at 120 BPM, a chord per bar, to 20 s: bar by bar, with the key's spelling.
@@ -289,7 +294,7 @@ TEST(ChordAnalysis, TrackTooShortForATempoFails) {
 }
 
 TEST(ChordAnalysis, UnusableInputFails) {
-    const std::vector<int16_t>& track = popInC();
+    const std::vector<int16_t>& track = popInC(); // analysable at 44.1 kHz
     for (double rate : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                         -std::numeric_limits<double>::infinity(), 0.0, -44100.0}) {
         EXPECT_FALSE(analyze(track, rate)) << rate;
