@@ -42,10 +42,21 @@ inline double amplitudeAt(const std::vector<float>& y, double freq, double rate,
     std::complex<double> acc = 0;
     double wsum = 0;
     const double len = static_cast<double>(to - from);
+    // Both the window and the probe advance by rotation; renormalised now and then.
+    std::complex<double> probe = std::polar(1.0, -2 * vn::kPi * freq * from / rate);
+    const std::complex<double> probeStep = std::polar(1.0, -2 * vn::kPi * freq / rate);
+    std::complex<double> window = std::polar(1.0, 2 * vn::kPi * 0.5 / len);
+    const std::complex<double> windowStep = std::polar(1.0, 2 * vn::kPi / len);
     for (size_t i = from; i < to; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * vn::kPi * (i - from + 0.5) / len);
-        acc += w * y[i] * std::polar(1.0, -2 * vn::kPi * freq * i / rate);
+        const double w = 0.5 - 0.5 * window.real();
+        acc += w * y[i] * probe;
         wsum += w;
+        probe *= probeStep;
+        window *= windowStep;
+        if ((i & 4095) == 0) {
+            probe /= std::abs(probe);
+            window /= std::abs(window);
+        }
     }
     return 2.0 * std::abs(acc) / wsum;
 }
