@@ -86,37 +86,57 @@ void Amp::reset() {
     ramp_.jump(level_);
 }
 
-// The stage count is fixed per voicing, so each count gets its own fully unrolled loop.
+// The work is split into passes over the block, each small enough for its filter states to stay in
+// registers; values cross a pass boundary only where they are float32 anyway, so the result is the same
+// as one pass per sample. The stage count is fixed per voicing, so each count gets its own unrolled loop.
 template <int Stages>
 void Amp::run(float* buffer, int32_t n) {
-    Biquad input = inputFilter_, bright = bright_, bass = bass_, middle = middle_, treble = treble_;
-    Biquad presence = presence_, resonance = resonance_;
-    OnePole hp[3] = {stageHighpass_[0], stageHighpass_[1], stageHighpass_[2]};
-    OnePole lp[3] = {stageLowpass_[0], stageLowpass_[1], stageLowpass_[2]};
-    const float gain[3] = {stageGain_[0], stageGain_[1], stageGain_[2]};
-    const float master = master_, sag = sag_, attack = sagAttack_, release = sagRelease_;
-    float sagEnv = sagEnvelope_;
-    for (int32_t i = 0; i < n; ++i) {
-        float r = bright.process(input.process(buffer[i]));
-        for (int j = 0; j < Stages; ++j) r = lp[j].lowpass(hp[j].highpass(stage(r * gain[j])));
-        float a = treble.process(middle.process(bass.process(r))) * master;
-        const float level = std::fabs(a);
-        sagEnv += (level - sagEnv) * (level > sagEnv ? attack : release);
-        a = a / (1.0f + sag * sagEnv);
-        buffer[i] = resonance.process(presence.process(softClip(a)));
+    {
+        Biquad input = inputFilter_, bright = bright_;
+        for (int32_t i = 0; i < n; ++i) buffer[i] = bright.process(input.process(buffer[i]));
+        inputFilter_ = input;
+        bright_ = bright;
     }
-    inputFilter_ = input;
-    bright_ = bright;
-    bass_ = bass;
-    middle_ = middle;
-    treble_ = treble;
-    presence_ = presence;
-    resonance_ = resonance;
-    for (int j = 0; j < 3; ++j) {
-        stageHighpass_[j] = hp[j];
-        stageLowpass_[j] = lp[j];
+    {
+        OnePole hp[Stages], lp[Stages];
+        float gain[Stages];
+        for (int j = 0; j < Stages; ++j) {
+            hp[j] = stageHighpass_[j];
+            lp[j] = stageLowpass_[j];
+            gain[j] = stageGain_[j];
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            float r = buffer[i];
+            for (int j = 0; j < Stages; ++j) r = lp[j].lowpass(hp[j].highpass(stage(r * gain[j])));
+            buffer[i] = r;
+        }
+        for (int j = 0; j < Stages; ++j) {
+            stageHighpass_[j] = hp[j];
+            stageLowpass_[j] = lp[j];
+        }
     }
-    sagEnvelope_ = sagEnv;
+    {
+        Biquad bass = bass_, middle = middle_, treble = treble_;
+        const float master = master_, sag = sag_, attack = sagAttack_, release = sagRelease_;
+        float sagEnv = sagEnvelope_;
+        for (int32_t i = 0; i < n; ++i) {
+            float a = treble.process(middle.process(bass.process(buffer[i]))) * master;
+            const float level = std::fabs(a);
+            sagEnv += (level - sagEnv) * (level > sagEnv ? attack : release);
+            a = a / (1.0f + sag * sagEnv);
+            buffer[i] = softClip(a);
+        }
+        bass_ = bass;
+        middle_ = middle;
+        treble_ = treble;
+        sagEnvelope_ = sagEnv;
+    }
+    {
+        Biquad presence = presence_, resonance = resonance_;
+        for (int32_t i = 0; i < n; ++i) buffer[i] = resonance.process(presence.process(buffer[i]));
+        presence_ = presence;
+        resonance_ = resonance;
+    }
 }
 
 void Amp::process(float* buffer, int32_t n) {

@@ -18,10 +18,15 @@ void Equalizer::setParams(const float* bandsDb, float levelDb) {
 }
 
 void Equalizer::derive() {
-    for (Biquad* s : {left_, right_}) {
-        s[0].lowShelf(sampleRate_, kFreqs[0], 0.7, bandsDb_[0]);
-        for (int b = 1; b < 4; ++b) s[b].peak(sampleRate_, kFreqs[b], 1.1, bandsDb_[b]);
-        s[4].highShelf(sampleRate_, kFreqs[4], 0.7, bandsDb_[4]);
+    left_[0].lowShelf(sampleRate_, kFreqs[0], 0.7, bandsDb_[0]);
+    for (int b = 1; b < 4; ++b) left_[b].peak(sampleRate_, kFreqs[b], 1.1, bandsDb_[b]);
+    left_[4].highShelf(sampleRate_, kFreqs[4], 0.7, bandsDb_[4]);
+    // The right channel takes the same coefficients and keeps its own state.
+    for (int b = 0; b < kBands; ++b) {
+        const double s1 = right_[b].s1, s2 = right_[b].s2;
+        right_[b] = left_[b];
+        right_[b].s1 = s1;
+        right_[b].s2 = s2;
     }
 }
 

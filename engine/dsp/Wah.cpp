@@ -30,44 +30,52 @@ void Wah::reset() {
 }
 
 // Centre 380 Hz at p = 0 to 2300 Hz at p = 1; make-up 7 dB at the heel falling to 3 dB at the toe.
-void Wah::design(float p) {
+const Wah::Coeffs& Wah::design(float p) {
+    if (p == designedP_ && damping_ == designedK_) return coeffs_;
     const double fc = std::min(380.0 * std::pow(2300.0 / 380.0, static_cast<double>(p)), 0.48 * sampleRate_);
     const float g = static_cast<float>(std::tan(kPi * fc / sampleRate_));
     const float k = damping_;
-    c1_ = 1.0f / (1.0f + g * (g + k));
-    c2_ = g * c1_;
-    c3_ = g * c2_;
-    outputGain_ = dbToGain(7.0f - 4.0f * p);
+    coeffs_.c1 = 1.0f / (1.0f + g * (g + k));
+    coeffs_.c2 = g * coeffs_.c1;
+    coeffs_.c3 = g * coeffs_.c2;
+    coeffs_.outputGain = dbToGain(7.0f - 4.0f * p);
+    designedP_ = p;
+    designedK_ = k;
+    return coeffs_;
 }
 
 void Wah::process(float* buffer, int32_t n) {
     const bool autoMode = mode_ == kAuto;
-    const float k2 = 2.0f * damping_;
+    const float k2 = 2.0f * damping_, target = target_, sensitivity = sensitivity_;
+    const float positionCoeff = positionCoeff_, attack = envAttack_, release = envRelease_;
     float env = envelope_, pos = position_;
     float s1 = state1_, s2 = state2_;
+    int32_t countdown = countdown_;
+    Coeffs c = coeffs_;
     for (int32_t i = 0; i < n; ++i) {
         const float x = buffer[i];
         const float level = std::fabs(x);
-        env += (level - env) * (level > env ? envAttack_ : envRelease_);
-        pos += (target_ - pos) * positionCoeff_;
-        if (countdown_ == 0) {
-            design(autoMode ? std::min(env * sensitivity_, 1.0f) : pos);
-            countdown_ = 7;
+        env += (level - env) * (level > env ? attack : release);
+        pos += (target - pos) * positionCoeff;
+        if (countdown == 0) {
+            c = design(autoMode ? std::min(env * sensitivity, 1.0f) : pos);
+            countdown = 7;
         } else {
-            --countdown_;
+            --countdown;
         }
         const float d = x - s2;
-        const float band = c1_ * s1 + c2_ * d;
-        const float low = s2 + c2_ * s1 + c3_ * d;
+        const float band = c.c1 * s1 + c.c2 * d;
+        const float low = s2 + c.c2 * s1 + c.c3 * d;
         s1 = 2.0f * band - s1;
         s2 = 2.0f * low - s2;
         // The band-pass at +6 dB with a little of the low-pass under it.
-        buffer[i] = (k2 * band + 0.15f * low) * outputGain_;
+        buffer[i] = (k2 * band + 0.15f * low) * c.outputGain;
     }
     envelope_ = env;
     position_ = pos;
     state1_ = s1;
     state2_ = s2;
+    countdown_ = countdown;
 }
 
 } // namespace vn

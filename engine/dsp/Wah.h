@@ -20,7 +20,11 @@ public:
     void reset();
 
 private:
-    void design(float p);
+    struct Coeffs {
+        float c1 = 0.0f, c2 = 0.0f, c3 = 0.0f, outputGain = 1.0f;
+    };
+    // The filter for pedal position p; the last design is kept, so a pedal at rest costs nothing.
+    const Coeffs& design(float p);
 
     double sampleRate_ = 384000.0;
     int32_t mode_ = kPedal;
@@ -34,8 +38,8 @@ private:
     float sensitivity_ = 0.0f;
     float damping_ = 1.0f / 6.0f;
     float state1_ = 0.0f, state2_ = 0.0f;
-    float c1_ = 0.0f, c2_ = 0.0f, c3_ = 0.0f;
-    float outputGain_ = 1.0f;
+    Coeffs coeffs_;
+    float designedP_ = -1.0f, designedK_ = -1.0f; // what coeffs_ was designed for
 };
 
 } // namespace vn
