@@ -78,6 +78,23 @@ inline double amplitudeAt(const std::vector<float>& x, double freq, double rate,
     return 2.0 * std::hypot(re, im) / double(to - from);
 }
 
+// Amplitude of a sine of `freq` in x[from, to) by a least-squares fit of a sine and a cosine, exact for
+// any window length.
+inline double toneAmplitude(const std::vector<float>& x, double freq, double rate, size_t from, size_t to) {
+    double ss = 0, cc = 0, sc = 0, xs = 0, xc = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double s = std::sin(2 * kPi * freq * i / rate), c = std::cos(2 * kPi * freq * i / rate);
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        xs += x[i] * s;
+        xc += x[i] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+    return std::hypot(a, b);
+}
+
 // Peak-to-peak envelope per window of `window` samples.
 inline std::vector<double> envelope(const std::vector<float>& x, size_t window, size_t from = 0) {
     std::vector<double> e;
