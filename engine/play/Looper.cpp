@@ -11,14 +11,17 @@ namespace {
 
 // A sample that is not finite would stay in the loop and poison every later pass; it is stored as
 // silence (the slice that carried it still reaches the chain's own non-finite check).
-inline float storable(float x) { return std::isfinite(x) ? x : 0.0f; }
+inline float storable(float x) {
+    return std::isfinite(x) ? x : 0.0f;
+}
 
 } // namespace
 
 void Looper::allocate(double r, double seconds) {
     if (r == rate && capacity > 0) return;
 
-    for (auto& buffer : storage) buffer.reset();
+    for (auto& buffer : storage)
+        buffer.reset();
     capacity = 0;
     rate = r;
     const double frames = seconds * r;
@@ -33,7 +36,8 @@ void Looper::allocate(double r, double seconds) {
         if (ok) {
             capacity = wanted;
         } else {
-            for (auto& buffer : storage) buffer.reset();
+            for (auto& buffer : storage)
+                buffer.reset();
         }
     }
     for (int c = 0; c < 2; ++c) {
@@ -79,7 +83,8 @@ void Looper::process(float* left, float* right, int32_t frames, float level) {
             for (int c = 0; c < 2; ++c) {
                 float* dst = loop[c] + position;
                 const float* src = io[c] + i;
-                for (int32_t j = 0; j < n; ++j) dst[j] = storable(src[j]);
+                for (int32_t j = 0; j < n; ++j)
+                    dst[j] = storable(src[j]);
             }
             position += n;
             i += n;
@@ -94,7 +99,8 @@ void Looper::process(float* left, float* right, int32_t frames, float level) {
                 float* buf = loop[c] + position;
                 float* out = io[c] + i;
                 if (state == kPlaying) {
-                    for (int32_t j = 0; j < n; ++j) out[j] += buf[j] * level;
+                    for (int32_t j = 0; j < n; ++j)
+                        out[j] += buf[j] * level;
                 } else {
                     for (int32_t j = 0; j < n; ++j) {
                         const float old = buf[j];

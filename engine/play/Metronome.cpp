@@ -15,7 +15,9 @@ constexpr double kBeatHz = 1175.0;
 constexpr double kDecay = 6.0;
 
 // Samples from a segment's first beat to its beat m.
-double beatOffset(int64_t m, double rate, double bpm) { return static_cast<double>(m) * 60.0 * rate / bpm; }
+double beatOffset(int64_t m, double rate, double bpm) {
+    return static_cast<double>(m) * 60.0 * rate / bpm;
+}
 
 } // namespace
 
@@ -36,7 +38,9 @@ void Metronome::start() {
     running.store(true, std::memory_order_release);
 }
 
-void Metronome::stop() { running.store(false, std::memory_order_relaxed); }
+void Metronome::stop() {
+    running.store(false, std::memory_order_relaxed);
+}
 
 vn_click_status Metronome::status() const {
     vn_click_status s{};
@@ -95,7 +99,8 @@ void Metronome::process(float* left, float* right, int32_t n) {
             const int32_t k0 = length - remaining;
             for (int32_t j = 0; j < sounding; ++j) {
                 const double k = k0 + j;
-                const float v = static_cast<float>(std::sin(k * step) * std::exp(-kDecay * k / length) * gain);
+                const float v =
+                    static_cast<float>(std::sin(k * step) * std::exp(-kDecay * k / length) * gain);
                 left[i + j] += v;
                 right[i + j] += v;
             }

@@ -153,7 +153,8 @@ bool Recorder::start(const std::string& path, const std::string& dryPath, double
     } catch (const std::system_error&) {
         running.store(false, std::memory_order_relaxed);
         live.store(nullptr, std::memory_order_seq_cst);
-        while (pushing.load(std::memory_order_seq_cst)) std::this_thread::yield();
+        while (pushing.load(std::memory_order_seq_cst))
+            std::this_thread::yield();
         wet.close();
         dry.close();
         error = "Couldn't start recording";
@@ -169,7 +170,8 @@ void Recorder::stop() {
     // A push that read the ring pointer before it was cleared may still be writing: wait for it, so
     // that the final drains see every block that was accepted and the ring can be replaced safely.
     live.store(nullptr, std::memory_order_seq_cst);
-    while (pushing.load(std::memory_order_seq_cst)) std::this_thread::yield();
+    while (pushing.load(std::memory_order_seq_cst))
+        std::this_thread::yield();
     stopRequested.store(true, std::memory_order_release);
     writer.join();
     const bool wetClosed = wet.close();

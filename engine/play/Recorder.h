@@ -105,8 +105,8 @@ private:
 
     double rate = 0.0;
     std::unique_ptr<Ring> ring;
-    std::atomic<Ring*> live{nullptr};   // the ring pushes go to; null when not recording
-    std::atomic<bool> pushing{false};   // a push is between reading `live` and its last store
+    std::atomic<Ring*> live{nullptr}; // the ring pushes go to; null when not recording
+    std::atomic<bool> pushing{false}; // a push is between reading `live` and its last store
     std::atomic<int64_t> framesWritten{0};
     std::atomic<bool> running{false};
     std::atomic<bool> stopRequested{false};

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -18,7 +18,8 @@ constexpr double kRate = 48000.0;
 float pluck(int64_t t, double freq) {
     const double s = static_cast<double>(t) / kRate;
     double v = 0.0;
-    for (int h = 1; h <= 5; ++h) v += std::sin(2.0 * vn::kPi * freq * h * s) / h;
+    for (int h = 1; h <= 5; ++h)
+        v += std::sin(2.0 * vn::kPi * freq * h * s) / h;
     return static_cast<float>(0.3 * std::exp(-2.0 * s) * v);
 }
 
@@ -81,7 +82,9 @@ protected:
         return out;
     }
     // What the loop plays over silence.
-    Stereo listen(int64_t frames) { return feed(Stereo{std::vector<float>(frames), std::vector<float>(frames)}); }
+    Stereo listen(int64_t frames) {
+        return feed(Stereo{std::vector<float>(frames), std::vector<float>(frames)});
+    }
     // Gives a command and lets the real-time side take it at once.
     void send(int32_t command) {
         looper.command(command);
@@ -163,7 +166,8 @@ TEST(Looper, TakeClosesItselfAtTheLimitAndPlays) {
     std::vector<float> l(1024), r(1024);
     int64_t at = 0;
     for (; at < capacity; at += 1024) {
-        for (int j = 0; j < 1024; ++j) l[j] = r[j] = input(at + j);
+        for (int j = 0; j < 1024; ++j)
+            l[j] = r[j] = input(at + j);
         looper.process(l.data(), r.data(), 1024, 1.0f);
         if (at + 1024 <= capacity) {
             ASSERT_EQ(looper.status().state, vn::Looper::kRecording);
@@ -182,7 +186,8 @@ TEST(Looper, TakeClosesItselfAtTheLimitAndPlays) {
     std::fill(l.begin(), l.end(), 0.0f);
     std::fill(r.begin(), r.end(), 0.0f);
     looper.process(l.data(), r.data(), 1024, 1.0f);
-    for (int j = 0; j < 1024; ++j) ASSERT_FLOAT_EQ(l[j], input(512 + j)) << j;
+    for (int j = 0; j < 1024; ++j)
+        ASSERT_FLOAT_EQ(l[j], input(512 + j)) << j;
 }
 
 TEST_F(LooperTest, OverdubUndoAndRedoToggleTwoVersions) {
@@ -192,7 +197,8 @@ TEST_F(LooperTest, OverdubUndoAndRedoToggleTwoVersions) {
     EXPECT_EQ(looper.status().state, vn::Looper::kOverdubbing);
     const Stereo b = take(n, 5000);
     const Stereo out = feed(b, 0.5f);
-    for (int64_t i = 0; i < n; ++i) ASSERT_FLOAT_EQ(out.left[i], b.left[i] + a.left[i] * 0.5f) << i;
+    for (int64_t i = 0; i < n; ++i)
+        ASSERT_FLOAT_EQ(out.left[i], b.left[i] + a.left[i] * 0.5f) << i;
 
     send(vn::Looper::kRecordPlayOverdub); // the layer ends
     vn_looper_status s = looper.status();
@@ -322,11 +328,11 @@ TEST_F(LooperTest, UndoWhileRecordingCancelsTheTake) {
 TEST_F(LooperTest, ClearFromEveryStateEmptiesAndRecordsAfresh) {
     // Commands that lead from a fresh take to each state.
     const std::vector<std::vector<int32_t>> paths = {
-        {},                                                     // playing
-        {vn::Looper::kRecordPlayOverdub},                       // overdubbing
+        {},                                                               // playing
+        {vn::Looper::kRecordPlayOverdub},                                 // overdubbing
         {vn::Looper::kRecordPlayOverdub, vn::Looper::kRecordPlayOverdub}, // playing, can undo
         {vn::Looper::kRecordPlayOverdub, vn::Looper::kRecordPlayOverdub, vn::Looper::kUndoRedo}, // can redo
-        {vn::Looper::kStop},                                    // stopped
+        {vn::Looper::kStop},                                                                     // stopped
     };
     for (size_t p = 0; p < paths.size(); ++p) {
         SCOPED_TRACE(p);

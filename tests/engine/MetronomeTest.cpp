@@ -27,11 +27,14 @@ std::vector<float> render(vn::Metronome& m, int64_t frames, int32_t slice) {
 float clickSample(double rate, double freq, int32_t k, float level) {
     const int32_t length = static_cast<int32_t>(0.035 * rate);
     if (k >= length) return 0.0f;
-    return static_cast<float>(std::sin(k * 2.0 * vn::kPi * freq / rate) * std::exp(-6.0 * k / length) * level);
+    return static_cast<float>(std::sin(k * 2.0 * vn::kPi * freq / rate) * std::exp(-6.0 * k / length) *
+                              level);
 }
 
 // First sample at or after beat k: ceil(k * 60 * rate / bpm), in whole numbers.
-int64_t expectedBeat(int64_t k, int64_t rate, int64_t bpm) { return (k * 60 * rate + bpm - 1) / bpm; }
+int64_t expectedBeat(int64_t k, int64_t rate, int64_t bpm) {
+    return (k * 60 * rate + bpm - 1) / bpm;
+}
 
 struct GridCase {
     int64_t rate;
@@ -72,7 +75,8 @@ TEST_P(ClickGrid, BeatsLandOnTheirSampleForMinutes) {
     EXPECT_EQ(misses, 0);
     // A beat that starts on the last sample shows no onset.
     int64_t beats = 0;
-    while (expectedBeat(beats, c.rate, c.bpm) < frames - 1) ++beats;
+    while (expectedBeat(beats, c.rate, c.bpm) < frames - 1)
+        ++beats;
     EXPECT_EQ(k, beats);
     EXPECT_EQ(m.status().beat, beats - (expectedBeat(beats, c.rate, c.bpm) == frames - 1 ? 0 : 1));
 }
@@ -160,7 +164,8 @@ TEST(Click, StartWhileRunningRestartsAtAnAccentedBeatZero) {
     m.start();
     const std::vector<float> out = render(m, 100, 100);
     EXPECT_EQ(m.status().beat, 0);
-    for (int k = 0; k < 100; ++k) ASSERT_NEAR(out[k], clickSample(48000, 1760, k, 1.0f), 1e-6f);
+    for (int k = 0; k < 100; ++k)
+        ASSERT_NEAR(out[k], clickSample(48000, 1760, k, 1.0f), 1e-6f);
 }
 
 TEST(Click, StatusAcrossStartAndStop) {
@@ -184,7 +189,8 @@ TEST(Click, StatusAcrossStartAndStop) {
     EXPECT_EQ(s.running, 0);
     EXPECT_EQ(s.beat, -1);
     EXPECT_DOUBLE_EQ(s.beatPhase, 0.25) << "a stopped click keeps its phase";
-    for (float v : out) ASSERT_EQ(v, 0.0f);
+    for (float v : out)
+        ASSERT_EQ(v, 0.0f);
 }
 
 TEST(Click, TempoChangeCountsFromTheNextBeat) {
@@ -223,7 +229,8 @@ TEST(Click, ConfigureClampsAndIgnoresNaN) {
     m.configure(0, true, 120, 1.5f);
     m.start();
     std::vector<float> out = render(m, 24000 + 50, 1024);
-    for (int k = 0; k < 50; ++k) ASSERT_NEAR(out[24000 + k], clickSample(48000, 1760, k, 1.0f), 1e-6f);
+    for (int k = 0; k < 50; ++k)
+        ASSERT_NEAR(out[24000 + k], clickSample(48000, 1760, k, 1.0f), 1e-6f);
 
     m.configure(13, true, 120, 0.25f);
     m.configure(13, true, 120, std::nanf(""));

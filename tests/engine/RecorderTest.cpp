@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,7 +33,9 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
-uint32_t le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+uint32_t le16(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8);
+}
 
 // A WAV file as this recorder writes it, read back field by field.
 struct Wav {
@@ -80,33 +83,47 @@ void expectHeader(const Wav& w, uint32_t channels, uint32_t rate, uint32_t dataS
 }
 
 // A strummed E major chord on the wet side (right a little later than left), a plucked low E on the
-// dry side.
-struct Signal {
-    double rate;
-    float left(int64_t t) const { return chord(t); }
-    float right(int64_t t) const { return chord(t - 240); }
-    float dry(int64_t t) const { return note(t, 82.41, 0.6); }
+// dry side, struck again every two seconds.
+class Signal {
+public:
+    explicit Signal(double sampleRate) : rate(sampleRate), period(static_cast<int64_t>(2 * sampleRate)) {
+        const double notes[] = {82.41, 123.47, 164.81, 207.65, 246.94, 329.63};
+        wetLeft.assign(period, 0.0f);
+        wetRight.assign(period, 0.0f);
+        dryNote.resize(period);
+        for (int64_t t = 0; t < period; ++t) {
+            for (int i = 0; i < 6; ++i) {
+                wetLeft[t] += note(t - i * 480, notes[i], 0.2);
+                wetRight[t] += note(t - 240 - i * 480, notes[i], 0.2);
+            }
+            dryNote[t] = note(t, 82.41, 0.6);
+        }
+    }
+    float left(int64_t t) const { return wetLeft[t % period]; }
+    float right(int64_t t) const { return wetRight[t % period]; }
+    float dry(int64_t t) const { return dryNote[t % period]; }
+
+    const double rate;
+
+private:
     float note(int64_t t, double f, double amp) const {
         if (t < 0) return 0.0f;
-        const double s = static_cast<double>(t % static_cast<int64_t>(2 * rate)) / rate;
+        const double s = static_cast<double>(t) / rate;
         double v = 0.0;
-        for (int h = 1; h <= 6; ++h) v += std::sin(2.0 * vn::kPi * f * h * s) * std::exp(-1.5 * h * s) / h;
+        for (int h = 1; h <= 6; ++h)
+            v += std::sin(2.0 * vn::kPi * f * h * s) * std::exp(-1.5 * h * s) / h;
         return static_cast<float>(amp * v);
     }
-    float chord(int64_t t) const {
-        const double notes[] = {82.41, 123.47, 164.81, 207.65, 246.94, 329.63};
-        float v = 0.0f;
-        for (int i = 0; i < 6; ++i) v += note(t - i * 480, notes[i], 0.2);
-        return v;
-    }
+
+    const int64_t period;
+    std::vector<float> wetLeft, wetRight, dryNote;
 };
 
 class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("recorder-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("recorder-test-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -116,7 +133,8 @@ protected:
 
     // Pushes `frames` of the signal in slices, never more than two seconds ahead of the writer so
     // that no block is dropped.
-    void pushSignal(vn::Recorder& r, const Signal& s, int64_t frames, int64_t from = 0, int32_t slice = 1024) {
+    void pushSignal(vn::Recorder& r, const Signal& s, int64_t frames, int64_t from = 0,
+                    int32_t slice = 1024) {
         std::vector<float> l(slice), rr(slice), d(slice);
         for (int64_t at = 0; at < frames; at += slice) {
             const auto n = static_cast<int32_t>(std::min<int64_t>(slice, frames - at));
@@ -147,13 +165,50 @@ TEST(Wav, SamplesAreSymmetric24BitIntegers) {
         float v;
         int32_t code;
     };
-    const Case cases[] = {{0.0f, 0},        {0.5f, 4194304},   {-0.5f, -4194304}, {1.0f, 8388607},
-                          {-1.0f, -8388607}, {1.5f, 8388607},   {-1.5f, -8388607}, {1e30f, 8388607},
-                          {-INFINITY, -8388607}, {INFINITY, 8388607}, {std::nanf(""), 0},
+    const Case cases[] = {{0.0f, 0},
+                          {0.5f, 4194304},
+                          {-0.5f, -4194304},
+                          {1.0f, 8388607},
+                          {-1.0f, -8388607},
+                          {1.5f, 8388607},
+                          {-1.5f, -8388607},
+                          {1e30f, 8388607},
+                          {-INFINITY, -8388607},
+                          {INFINITY, 8388607},
+                          {std::nanf(""), 0},
                           // The nearest step, either side of a half.
-                          {static_cast<float>(1.4 / 8388607), 1}, {static_cast<float>(1.6 / 8388607), 2},
-                          {static_cast<float>(-2.6 / 8388607), -3}, {static_cast<float>(-2.4 / 8388607), -2}};
-    for (const Case& c : cases) EXPECT_EQ(vn::Recorder::encodeSample(c.v), c.code) << c.v;
+                          {static_cast<float>(1.4 / 8388607), 1},
+                          {static_cast<float>(1.6 / 8388607), 2},
+                          {static_cast<float>(-2.6 / 8388607), -3},
+                          {static_cast<float>(-2.4 / 8388607), -2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(vn::Recorder::encodeSample(c.v), c.code) << c.v;
+}
+
+// Past about 4.1 hours of stereo the header's sizes stop growing at the largest the RIFF size allows.
+TEST(Wav, HeaderSizesAreCapped) {
+    struct Case {
+        int32_t channels;
+        int64_t frames;
+        uint32_t dataSize;
+    };
+    const Case cases[] = {{2, 715827876, 4294967256u},
+                          {2, 715827877, 4294967259u},
+                          {1, 2000000000, 4294967259u},
+                          {1, 1431655753, 4294967259u},
+                          {1, 1431655752, 4294967256u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(vn::Recorder::writeHeader(f, c.channels, 48000, c.frames));
+        std::vector<uint8_t> bytes(44);
+        std::rewind(f);
+        ASSERT_EQ(std::fread(bytes.data(), 1, 44, f), 44u);
+        std::fclose(f);
+        EXPECT_EQ(le32(bytes, 40), c.dataSize);
+        EXPECT_EQ(le32(bytes, 4), c.dataSize + 36);
+    }
 }
 
 TEST_F(RecorderTest, HeaderIsCompleteFromTheStart) {
@@ -179,7 +234,7 @@ TEST_F(RecorderTest, HeaderIsCompleteFromTheStart) {
 
 // Ten seconds of a chord (wet) and a single note (dry) at 48 kHz, more than twice around the ring.
 TEST_F(RecorderTest, FilesHoldEverySamplePushed) {
-    const Signal s{48000.0};
+    const Signal s(48000.0);
     vn::Recorder r;
     std::string error;
     ASSERT_TRUE(r.start(file("wet.wav"), file("dry.wav"), s.rate, error));
@@ -223,7 +278,7 @@ TEST_F(RecorderTest, OutOfRangeSamplesAreClipped) {
 }
 
 TEST_F(RecorderTest, StopTwiceFinishesOnce) {
-    const Signal s{48000.0};
+    const Signal s(48000.0);
     vn::Recorder r;
     std::string error;
     r.stop(); // nothing started: nothing happens
@@ -239,7 +294,7 @@ TEST_F(RecorderTest, StopTwiceFinishesOnce) {
 }
 
 TEST_F(RecorderTest, StartingAgainFinishesTheFirstFiles) {
-    const Signal s{48000.0};
+    const Signal s(48000.0);
     vn::Recorder r;
     std::string error;
     ASSERT_TRUE(r.start(file("a.wav"), file("a-dry.wav"), s.rate, error));
@@ -286,7 +341,8 @@ TEST_F(RecorderTest, BlockThatDoesNotFitIsDroppedWhole) {
     r.stop();
     const Wav wet(file("wet.wav"));
     expectHeader(wet, 2, 1000, 4000 * 6);
-    for (int64_t i = 0; i < 4000; ++i) ASSERT_EQ(wet.sample(i, 0), -2097152) << i;
+    for (int64_t i = 0; i < 4000; ++i)
+        ASSERT_EQ(wet.sample(i, 0), -2097152) << i;
 }
 
 // Limits the size of files this process writes, for one test.
@@ -313,7 +369,7 @@ private:
 // A disk that fills up mid-recording: the recording stops at once, says why, and its header counts
 // only the whole frames that reached the file.
 TEST_F(RecorderTest, WriteErrorStopsTheRecordingAndIsReported) {
-    const Signal s{48000.0};
+    const Signal s(48000.0);
     vn::Recorder r;
     std::string error;
     const std::string path = file("wet.wav");
