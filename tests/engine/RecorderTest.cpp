@@ -414,7 +414,8 @@ TEST_F(RecorderTest, StartAndStopRaceWithPushes) {
                 d[i] = k / 8388607.0f;
             }
             r.push(l.data(), rr.data(), d.data(), kBlock);
-            if (counter % (kBlock * 16) == 0) std::this_thread::yield();
+            // Far faster than real time, but without filling the disk.
+            if (counter % (kBlock * 8) == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
     std::string error;
