@@ -854,8 +854,8 @@ void SimBackend::workerLoop() {
         auto first = std::min_element(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });
-        if (first->due > Clock::now()) {
-            taskCv_.wait_until(lock, first->due);
+        if (const Clock::time_point due = first->due; due > Clock::now()) {
+            taskCv_.wait_until(lock, due); // the list may grow meanwhile, so not through `first`
             continue;
         }
         auto run = std::move(first->run);
