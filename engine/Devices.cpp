@@ -10,13 +10,16 @@ namespace {
 
 // Texts pass through a 512-byte buffer on their way out of the audio system; one that does not fit
 // (with its terminating NUL) reads as empty.
-std::string bounded(std::string text) { return text.size() > 511 ? std::string() : text; }
+std::string bounded(std::string text) {
+    return text.size() > 511 ? std::string() : text;
+}
 
 } // namespace
 
 int32_t channelCount(hal::Backend& backend, uint32_t device, hal::Scope scope) {
     int32_t total = 0;
-    for (int32_t c : backend.channelLayout(device, scope)) total += std::max(c, 0);
+    for (int32_t c : backend.channelLayout(device, scope))
+        total += std::max(c, 0);
     return total;
 }
 

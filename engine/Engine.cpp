@@ -32,7 +32,8 @@ std::string joinNames(const std::vector<const DeviceInfo*>& devices) {
 } // namespace
 
 Engine::Engine(hal::Backend& b) : backend(b) {
-    for (int32_t id = 0; id < kParamCount; ++id) params[id].store(paramInfo(id).defaultValue, std::memory_order_relaxed);
+    for (int32_t id = 0; id < kParamCount; ++id)
+        params[id].store(paramInfo(id).defaultValue, std::memory_order_relaxed);
     using Period = std::chrono::steady_clock::period;
     secondsPerTick = static_cast<double>(Period::num) / static_cast<double>(Period::den);
     backend.addListener(hal::kSystemObject, hal::Event::DeviceList, &Engine::onPropertyChanged, this);
@@ -43,7 +44,9 @@ Engine::~Engine() {
     backend.removeListener(hal::kSystemObject, hal::Event::DeviceList, &Engine::onPropertyChanged, this);
 }
 
-double Engine::readRate(uint32_t object) { return backend.nominalRate(object).value_or(0.0); }
+double Engine::readRate(uint32_t object) {
+    return backend.nominalRate(object).value_or(0.0);
+}
 
 bool Engine::fail(std::string& error, std::string text) {
     error = std::move(text);
@@ -59,7 +62,8 @@ void Engine::destroyAggregate() {
 }
 
 bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std::string& outputUid,
-                   int32_t outputChannel_, int32_t requestedFrames, double requestedRate, std::string& error) {
+                   int32_t outputChannel_, int32_t requestedFrames, double requestedRate,
+                   std::string& error) {
     stop();
     error.clear();
 
@@ -88,8 +92,9 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
         if (!meeting || meeting->outputs == 0)
             return fail(error, "The virtual audio device for Meeting Mode is not connected.");
         if (meeting->id == output->id)
-            return fail(error, "Meeting Mode needs a virtual device of its own: the rig's output is already going "
-                               "to that one.");
+            return fail(error,
+                        "Meeting Mode needs a virtual device of its own: the rig's output is already going "
+                        "to that one.");
         if (mic && mic->id == meeting->id) mic = nullptr; // the send must not hear itself
     }
 
@@ -127,7 +132,8 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
         if (inputIndex >= aggregateInputs && !inputUid.empty())
             return fail(error, "Couldn't combine " + input->name + " and " + output->name + ".");
         int32_t allInputs = 0;
-        for (const DeviceInfo* s : subDevices) allInputs += s->inputs;
+        for (const DeviceInfo* s : subDevices)
+            allInputs += s->inputs;
         if (!systemTapUid.empty() && aggregateInputs >= allInputs + 2) tapIndex = allInputs;
         if (meeting) {
             const int32_t sendOffset = ahead(meeting, false);
@@ -217,7 +223,8 @@ bool Engine::createAggregate(const std::vector<const DeviceInfo*>& subDevices, s
     description.uid = kAggregateUidPrefix + std::to_string(::getpid());
     description.name = kAggregateName;
     description.isPrivate = true;
-    for (size_t i = 0; i < subDevices.size(); ++i) description.members.push_back({subDevices[i]->uid, i > 0});
+    for (size_t i = 0; i < subDevices.size(); ++i)
+        description.members.push_back({subDevices[i]->uid, i > 0});
     if (!systemTapUid.empty()) {
         description.computerAudioUid = systemTapUid;
         description.computerAudioDrift = true;
@@ -282,11 +289,13 @@ double Engine::estimateLatencyMs() {
 }
 
 void Engine::addDeviceListeners() {
-    for (hal::Event e : kDeviceEvents) backend.addListener(device, e, &Engine::onPropertyChanged, this);
+    for (hal::Event e : kDeviceEvents)
+        backend.addListener(device, e, &Engine::onPropertyChanged, this);
 }
 
 void Engine::removeDeviceListeners() {
-    for (hal::Event e : kDeviceEvents) backend.removeListener(device, e, &Engine::onPropertyChanged, this);
+    for (hal::Event e : kDeviceEvents)
+        backend.removeListener(device, e, &Engine::onPropertyChanged, this);
 }
 
 void Engine::setNotify(vn_notify_fn callback, void* context) {
@@ -317,13 +326,17 @@ void Engine::onPropertyChanged(void* context, hal::ObjectId object, const hal::E
     for (int32_t i = 0; i < count; ++i) {
         switch (events[i]) {
         case hal::Event::DeviceList:
-        case hal::Event::Alive: engine->post(kEventDevices); break;
+        case hal::Event::Alive:
+            engine->post(kEventDevices);
+            break;
         case hal::Event::NominalRate: {
             const std::optional<double> rate = engine->backend.nominalRate(object);
             if (rate && std::abs(*rate - engine->sampleRate) > kRateTolerance) engine->post(kEventRate);
             break;
         }
-        case hal::Event::Overload: engine->overloads.fetch_add(1); break;
+        case hal::Event::Overload:
+            engine->overloads.fetch_add(1);
+            break;
         }
     }
 }
@@ -341,7 +354,9 @@ void Engine::setImpulseResponse(const float* samples, int32_t count, double rate
     impulseRate = rate;
 }
 
-void Engine::setSystemTap(const char* uid) { systemTapUid = uid ? uid : ""; }
+void Engine::setSystemTap(const char* uid) {
+    systemTapUid = uid ? uid : "";
+}
 
 void Engine::setMeeting(const char* meeting, const char* microphone, int32_t microphoneChannel) {
     meetingUid = meeting ? meeting : "";
@@ -357,7 +372,9 @@ struct vn_engine : vn::Engine {
 };
 
 namespace {
-vn::Engine* engineOf(vn_engine* e) { return e; }
+vn::Engine* engineOf(vn_engine* e) {
+    return e;
+}
 } // namespace
 
 extern "C" {
@@ -370,7 +387,9 @@ void vn_engine_set_notify(vn_engine* engine, vn_notify_fn callback, void* contex
     engineOf(engine)->setNotify(callback, context);
 }
 
-void vn_engine_stop(vn_engine* engine) { engineOf(engine)->stop(); }
+void vn_engine_stop(vn_engine* engine) {
+    engineOf(engine)->stop();
+}
 
 void vn_engine_get_status(vn_engine* engine, vn_engine_status* out) {
     if (out) *out = engineOf(engine)->status();
@@ -385,7 +404,9 @@ void vn_engine_set_ir(vn_engine* engine, const float* samples, int32_t count, do
     engineOf(engine)->setImpulseResponse(samples, count, rate);
 }
 
-void vn_engine_set_system_tap(vn_engine* engine, const char* tapUID) { engineOf(engine)->setSystemTap(tapUID); }
+void vn_engine_set_system_tap(vn_engine* engine, const char* tapUID) {
+    engineOf(engine)->setSystemTap(tapUID);
+}
 
 void vn_engine_set_meeting(vn_engine* engine, const char* meetingUID, const char* microphoneUID,
                            int32_t microphoneChannel) {

@@ -56,11 +56,13 @@ public:
 
     // ---- Notification thread ----
 
-    static void onPropertyChanged(void* context, hal::ObjectId object, const hal::Event* events, int32_t count);
+    static void onPropertyChanged(void* context, hal::ObjectId object, const hal::Event* events,
+                                  int32_t count);
 
     // ---- Real-time thread ----
 
-    static void ioProc(void* context, const hal::BufferList* input, const hal::BufferList* output, int32_t frames);
+    static void ioProc(void* context, const hal::BufferList* input, const hal::BufferList* output,
+                       int32_t frames);
 
     // ---- State ----
 

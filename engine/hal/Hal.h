@@ -44,7 +44,9 @@ enum class Status : int32_t {
     Failed = fourCharCode("fail"),      // anything else
 };
 
-inline bool ok(Status s) { return s == Status::Ok; }
+inline bool ok(Status s) {
+    return s == Status::Ok;
+}
 
 // The text of a status for messages: its four bytes in single quotes when all are printable ASCII,
 // otherwise the signed decimal number.

@@ -36,11 +36,11 @@ struct SimBackend::Source {
 
 struct SimBackend::Node {
     ObjectId id = kNoObject;
-    SimDevice spec;             // for an aggregate: what it shows once it has settled
+    SimDevice spec; // for an aggregate: what it shows once it has settled
     bool aggregate = false;
-    std::vector<ObjectId> members; // aggregates: sub-devices in order, the clock first
-    bool computerAudio = false;    // aggregates: the last input stream carries the computer's audio
-    bool visible = true;           // aggregates: channels shown yet
+    std::vector<ObjectId> members;     // aggregates: sub-devices in order, the clock first
+    bool computerAudio = false;        // aggregates: the last input stream carries the computer's audio
+    bool visible = true;               // aggregates: channels shown yet
     std::vector<StreamFormat> formats; // aggregates: per stream, inputs first
     std::vector<ObjectId> inStreams, outStreams;
     double rate = 48000;
@@ -58,7 +58,8 @@ struct SimBackend::Node {
     int32_t channels(Scope s) const {
         if (!visible) return 0;
         int32_t n = 0;
-        for (int32_t c : s == Scope::Input ? spec.inputStreams : spec.outputStreams) n += c;
+        for (int32_t c : s == Scope::Input ? spec.inputStreams : spec.outputStreams)
+            n += c;
         return n;
     }
 };
@@ -111,7 +112,8 @@ bool offers(const std::vector<RateRange>& ranges, double rate) {
 
 std::vector<RateRange> discrete(std::initializer_list<double> rates) {
     std::vector<RateRange> out;
-    for (double r : rates) out.push_back({r, r});
+    for (double r : rates)
+        out.push_back({r, r});
     return out;
 }
 
@@ -192,7 +194,8 @@ SimBackend::SimBackend(SimConfig config) : config_(std::move(config)) {
             s->samples = std::move(wav.samples);
             fileInput_ = std::move(s);
         } else {
-            std::fprintf(stderr, "fretvane: simulated input %s: %s\n", config_.inputPath.c_str(), error.c_str());
+            std::fprintf(stderr, "fretvane: simulated input %s: %s\n", config_.inputPath.c_str(),
+                         error.c_str());
         }
     }
     if (!config_.outputPath.empty()) {
@@ -220,9 +223,11 @@ SimBackend::~SimBackend() {
     std::vector<Io*> running;
     {
         std::lock_guard lock(mutex_);
-        for (auto& [id, io] : ios_) running.push_back(io.get());
+        for (auto& [id, io] : ios_)
+            running.push_back(io.get());
     }
-    for (Io* io : running) stopIoThread(*io);
+    for (Io* io : running)
+        stopIoThread(*io);
     {
         std::lock_guard lock(taskMutex_);
         quit_ = true;
@@ -286,7 +291,8 @@ void SimBackend::markIoDead(ObjectId device) {
 std::vector<ObjectId> SimBackend::devices() {
     std::lock_guard lock(mutex_);
     std::vector<ObjectId> out;
-    for (auto& [id, n] : nodes_) out.push_back(id);
+    for (auto& [id, n] : nodes_)
+        out.push_back(id);
     return out;
 }
 
@@ -352,7 +358,8 @@ Status SimBackend::setBufferFrames(ObjectId device, int32_t frames) {
     std::lock_guard lock(mutex_);
     Node* n = node(device);
     if (!n) return Status::NoObject;
-    if (frames < n->spec.bufferRange.minimum || frames > n->spec.bufferRange.maximum) return Status::Unsupported;
+    if (frames < n->spec.bufferRange.minimum || frames > n->spec.bufferRange.maximum)
+        return Status::Unsupported;
     n->bufferFrames = frames;
     return Status::Ok;
 }
@@ -434,7 +441,8 @@ Status SimBackend::setNominalRate(ObjectId device, double rate) {
                 events.push_back({d->id, {Event::NominalRate}});
             }
         }
-        for (auto& [object, list] : events) deliver(object, list);
+        for (auto& [object, list] : events)
+            deliver(object, list);
     });
     return Status::Ok;
 }
@@ -455,7 +463,8 @@ bool SimBackend::moveRate(const std::string& uid, double rate, bool announceIt) 
         }
     }
     if (announceIt)
-        for (ObjectId id : changed) announce(id, {Event::NominalRate});
+        for (ObjectId id : changed)
+            announce(id, {Event::NominalRate});
     return true;
 }
 
@@ -487,7 +496,8 @@ Status SimBackend::createAggregate(const AggregateDescription& description, Obje
         std::vector<StreamFormat> outFormats;
         for (ObjectId m : g->members) {
             const Node* d = node(m);
-            auto names = [](const std::vector<std::string>& from, int32_t count, std::vector<std::string>& to) {
+            auto names = [](const std::vector<std::string>& from, int32_t count,
+                            std::vector<std::string>& to) {
                 for (int32_t c = 0; c < count; ++c)
                     to.push_back(static_cast<size_t>(c) < from.size() ? from[static_cast<size_t>(c)] : "");
             };
@@ -531,8 +541,10 @@ Status SimBackend::destroyAggregate(ObjectId aggregate) {
         Node* g = node(aggregate);
         if (!g || !g->aggregate) return Status::NoObject;
         markIoDead(aggregate);
-        for (ObjectId s : g->inStreams) streams_.erase(s);
-        for (ObjectId s : g->outStreams) streams_.erase(s);
+        for (ObjectId s : g->inStreams)
+            streams_.erase(s);
+        for (ObjectId s : g->outStreams)
+            streams_.erase(s);
         nodes_.erase(aggregate);
     }
     announce(kSystemObject, {Event::DeviceList});
@@ -698,11 +710,12 @@ void SimBackend::fillInputs(Io& io, int32_t frames) {
             }
             continue;
         }
-        const Source* src = ch.member == kNoObject ? computerAudio_.get()
+        const Source* src = ch.member == kNoObject    ? computerAudio_.get()
                             : member && member->input ? member->input.get()
                                                       : fileInput_.get();
         if (!src) {
-            for (int32_t i = 0; i < frames; ++i) dst[static_cast<size_t>(i) * static_cast<size_t>(ch.stride)] = 0;
+            for (int32_t i = 0; i < frames; ++i)
+                dst[static_cast<size_t>(i) * static_cast<size_t>(ch.stride)] = 0;
             continue;
         }
         const double step = src->rate > 0 ? src->rate / rate : 1.0;
@@ -729,7 +742,8 @@ void SimBackend::routeOutputs(Io& io, int32_t frames) {
         if (d->recordMax > 0) {
             const int64_t have = static_cast<int64_t>(d->recording.size()) / m.channels;
             const int64_t take = std::min<int64_t>(frames, d->recordMax - have);
-            if (take > 0) d->recording.insert(d->recording.end(), m.block.begin(), m.block.begin() + take * m.channels);
+            if (take > 0)
+                d->recording.insert(d->recording.end(), m.block.begin(), m.block.begin() + take * m.channels);
         }
         if (d->spec.loopback) {
             if (d->loop.empty()) d->loop.assign(static_cast<size_t>(Node::kLoopFrames * m.channels), 0.0f);
@@ -754,7 +768,8 @@ void SimBackend::ioLoop(Io* io) {
             rate = n->rate > 0 ? n->rate : 48000;
             fillInputs(*io, io->frames);
         }
-        for (auto& b : io->outData) std::fill(b.begin(), b.end(), 0.0f);
+        for (auto& b : io->outData)
+            std::fill(b.begin(), b.end(), 0.0f);
         const auto t0 = Clock::now();
         io->fn(io->context, io->inputs.empty() ? nullptr : &io->inList,
                io->outBuffers.empty() ? nullptr : &io->outList, io->frames);
@@ -765,15 +780,16 @@ void SimBackend::ioLoop(Io* io) {
         }
         if (fileSink_ && !io->outputs.empty()) {
             std::lock_guard lock(fileMutex_);
-            if (fileSink_->owner == io->id) fileSink_->writer.write(io->outputs.front().block.data(), io->frames);
+            if (fileSink_->owner == io->id)
+                fileSink_->writer.write(io->outputs.front().block.data(), io->frames);
         }
         io->frame += io->frames;
         if (config_.fastClock) {
             std::this_thread::yield();
             continue;
         }
-        const auto period = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(io->frames / rate));
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(io->frames / rate));
         next += period;
         const auto now = Clock::now();
         if (t1 - t0 > period || now > next + period) {
@@ -820,7 +836,9 @@ void SimBackend::announce(ObjectId object, std::vector<Event> events) {
     post(Clock::now(), [this, object, events = std::move(events)] { deliver(object, events); });
 }
 
-void SimBackend::raise(ObjectId object, std::vector<Event> events) { announce(object, std::move(events)); }
+void SimBackend::raise(ObjectId object, std::vector<Event> events) {
+    announce(object, std::move(events));
+}
 
 void SimBackend::deliver(ObjectId object, const std::vector<Event>& events) {
     std::lock_guard delivering(deliveryMutex_);
@@ -841,7 +859,8 @@ void SimBackend::deliver(ObjectId object, const std::vector<Event>& events) {
                 it->events.push_back(e);
             }
     }
-    for (const Call& c : calls) c.fn(c.context, object, c.events.data(), static_cast<int32_t>(c.events.size()));
+    for (const Call& c : calls)
+        c.fn(c.context, object, c.events.data(), static_cast<int32_t>(c.events.size()));
 }
 
 void SimBackend::workerLoop() {
@@ -892,10 +911,14 @@ bool SimBackend::removeDevice(const std::string& uid) {
         if (!n || n->aggregate) return false;
         const ObjectId id = n->id;
         dead.push_back(id);
-        for (ObjectId a : aggregatesHolding(id)) dead.push_back(a);
-        for (ObjectId d : dead) markIoDead(d);
-        for (ObjectId s : n->inStreams) streams_.erase(s);
-        for (ObjectId s : n->outStreams) streams_.erase(s);
+        for (ObjectId a : aggregatesHolding(id))
+            dead.push_back(a);
+        for (ObjectId d : dead)
+            markIoDead(d);
+        for (ObjectId s : n->inStreams)
+            streams_.erase(s);
+        for (ObjectId s : n->outStreams)
+            streams_.erase(s);
         nodes_.erase(id);
         // The system falls back to another device for its defaults.
         for (Scope scope : {Scope::Input, Scope::Output}) {
@@ -909,7 +932,8 @@ bool SimBackend::removeDevice(const std::string& uid) {
                 }
         }
     }
-    for (ObjectId d : dead) announce(d, {Event::Alive});
+    for (ObjectId d : dead)
+        announce(d, {Event::Alive});
     announce(kSystemObject, {Event::DeviceList});
     return true;
 }
@@ -927,9 +951,11 @@ void SimBackend::overload(const std::string& uid) {
         Node* n = nodeByUid(uid);
         if (!n) return;
         hit.push_back(n->id);
-        for (ObjectId a : aggregatesHolding(n->id)) hit.push_back(a);
+        for (ObjectId a : aggregatesHolding(n->id))
+            hit.push_back(a);
     }
-    for (ObjectId id : hit) announce(id, {Event::Overload});
+    for (ObjectId id : hit)
+        announce(id, {Event::Overload});
 }
 
 void SimBackend::failNext(Op op, Status status) {
@@ -988,7 +1014,8 @@ ObjectId SimBackend::find(const std::string& uid) {
 int32_t SimBackend::runningIoCount() {
     std::lock_guard lock(mutex_);
     int32_t count = 0;
-    for (auto& [id, io] : ios_) count += io->started && !io->dead ? 1 : 0;
+    for (auto& [id, io] : ios_)
+        count += io->started && !io->dead ? 1 : 0;
     return count;
 }
 

@@ -23,19 +23,19 @@ struct SimDevice {
     std::string uid;
     std::string name;
     Transport transport = Transport::Other;
-    std::vector<int32_t> inputStreams;  // channels per input stream
-    std::vector<int32_t> outputStreams; // channels per output stream
-    std::vector<std::string> inputNames;  // per channel, "" = unnamed; missing entries are unnamed
+    std::vector<int32_t> inputStreams;   // channels per input stream
+    std::vector<int32_t> outputStreams;  // channels per output stream
+    std::vector<std::string> inputNames; // per channel, "" = unnamed; missing entries are unnamed
     std::vector<std::string> outputNames;
     double rate = 48000;
     bool rateReadable = true;
     std::vector<RateRange> rates = {{44100, 44100}, {48000, 48000}};
     FrameRange bufferRange = {16, 4096};
     int32_t bufferFrames = 512;
-    StreamFormat format;        // of every stream (channels come from the stream layout)
+    StreamFormat format; // of every stream (channels come from the stream layout)
     Latency inputLatency;
     Latency outputLatency;
-    bool loopback = false;      // what the outputs play comes back on the inputs
+    bool loopback = false; // what the outputs play comes back on the inputs
 };
 
 struct SimConfig {
@@ -43,8 +43,8 @@ struct SimConfig {
     std::chrono::milliseconds rateSettle{60};      // how long a requested rate takes to show
     std::chrono::milliseconds aggregateSettle{60}; // how long a new aggregate takes to show its channels
     bool defaultDevices = true;                    // interface, microphone, speakers and loopback
-    std::string inputPath;  // WAV file every input plays, looped ("" = silence)
-    std::string outputPath; // WAV file that receives the main output ("" = none)
+    std::string inputPath;                         // WAV file every input plays, looped ("" = silence)
+    std::string outputPath;                        // WAV file that receives the main output ("" = none)
 
     // FRETVANE_SIM_INPUT, FRETVANE_SIM_OUTPUT, FRETVANE_SIM_CLOCK=fast.
     static SimConfig fromEnvironment();
@@ -133,7 +133,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    Node* node(ObjectId id);        // devices and aggregates, under mutex_
+    Node* node(ObjectId id); // devices and aggregates, under mutex_
     Node* nodeByUid(const std::string& uid);
     bool takeFailure(Op op, Status* status);
     ObjectId newId() { return nextId_++; }
@@ -152,7 +152,7 @@ private:
     SimConfig config_;
     std::mutex mutex_;
     ObjectId nextId_ = 2;
-    std::map<ObjectId, std::unique_ptr<Node>> nodes_; // devices and aggregates, in order of arrival
+    std::map<ObjectId, std::unique_ptr<Node>> nodes_;          // devices and aggregates, in order of arrival
     std::map<ObjectId, std::pair<ObjectId, int32_t>> streams_; // stream -> device, index (inputs first)
     ObjectId defaultInput_ = kNoObject;
     ObjectId defaultOutput_ = kNoObject;

@@ -11,7 +11,9 @@ uint32_t le32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 void put32(unsigned char* p, uint32_t v) {
     p[0] = static_cast<unsigned char>(v);
@@ -38,15 +40,18 @@ float decode(const unsigned char* p, int bits, bool isFloat) {
         return std::isfinite(d) ? static_cast<float>(d) : 0.0f;
     }
     switch (bits) {
-    case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
-    case 16: return static_cast<int16_t>(le16(p)) / 32768.0f;
+    case 8:
+        return (static_cast<int>(p[0]) - 128) / 128.0f;
+    case 16:
+        return static_cast<int16_t>(le16(p)) / 32768.0f;
     case 24: {
         const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                            (static_cast<uint32_t>(p[2]) << 16);
         const int32_t v = static_cast<int32_t>(u << 8) >> 8;
         return static_cast<float>(v) / 8388608.0f;
     }
-    default: return static_cast<float>(static_cast<int32_t>(le32(p)) / 2147483648.0);
+    default:
+        return static_cast<float>(static_cast<int32_t>(le32(p)) / 2147483648.0);
     }
 }
 
@@ -61,7 +66,8 @@ bool readWav(const std::string& path, WavData& out, std::string& error) {
     std::vector<unsigned char> bytes;
     unsigned char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(f);
 
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
@@ -114,7 +120,9 @@ bool readWav(const std::string& path, WavData& out, std::string& error) {
     return true;
 }
 
-WavWriter::~WavWriter() { close(); }
+WavWriter::~WavWriter() {
+    close();
+}
 
 bool WavWriter::open(const std::string& path, int32_t channels, double rate) {
     close();

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
-#include <utility>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,7 +111,8 @@ TEST_F(EngineStart, RefusesMeetingModeWithoutADeviceOfItsOwn) {
     const Case cases[] = {
         {"nope", "The virtual audio device for Meeting Mode is not connected."},
         {kMic, "The virtual audio device for Meeting Mode is not connected."}, // no outputs
-        {kSpeakers, "Meeting Mode needs a virtual device of its own: the rig's output is already going to that one."},
+        {kSpeakers,
+         "Meeting Mode needs a virtual device of its own: the rig's output is already going to that one."},
     };
     for (const Case& c : cases) {
         engine.setMeeting(c.meeting.c_str(), kMic.c_str(), 0);
@@ -219,7 +220,8 @@ TEST_F(EngineStart, OneDeviceNeedsNoAggregate) {
     // The IO runs and the outputs stay silent.
     sim.recordOutput(kInterface, 1024);
     ASSERT_TRUE(waitFor([&] { return sim.recordedFrames(kInterface) == 1024; }));
-    for (float v : sim.recordedOutput(kInterface)) ASSERT_EQ(v, 0.0f);
+    for (float v : sim.recordedOutput(kInterface))
+        ASSERT_EQ(v, 0.0f);
 
     engine.stop();
     expectStopped();
@@ -266,6 +268,16 @@ TEST_F(EngineStart, ComputerAudioFollowsTheInputsOfEveryDevice) {
     EXPECT_EQ(engine.tapIndex, 3);
     EXPECT_EQ(engine.inputIndex, 2);
 
+    // With Meeting Mode too: interface (2 in), microphone (1 in), loopback (2 in), then the two taps.
+    engine.setMeeting(kLoopback.c_str(), kMic.c_str(), 0);
+    ASSERT_TRUE(start(kInterface, 1, kInterface, 0)) << error;
+    EXPECT_EQ(engine.tapIndex, 5);
+    EXPECT_EQ(engine.sendIndex, 2);
+    EXPECT_EQ(engine.micIndex, 2);
+    EXPECT_EQ(engine.inputIndex, 1);
+    EXPECT_EQ(sim.channelLayout(engine.device, Scope::Input), (std::vector<int32_t>{2, 1, 2, 2}));
+
+    engine.setMeeting("", "", 0);
     engine.setSystemTap(nullptr);
     ASSERT_TRUE(start(kInterface, 0, kInterface, 0)) << error;
     EXPECT_EQ(engine.status().usesAggregate, 0);
@@ -291,12 +303,10 @@ TEST_F(EngineStart, MeetingModeSendAndVoiceSitAfterTheRig) {
     };
     // Devices: interface (2 in, 2 out), then the microphone (1 in), then the loopback (2 in, 2 out).
     const Case cases[] = {
-        {kMic, 0, 2},
-        {kMic, 5, 2},        // past its last channel: its last
-        {kMic, -1, 2},       // below 0: its first
-        {kLoopback, 0, -1},  // the send's own device is no voice
-        {"", 0, -1},
-        {kSpeakers, 0, -1},  // no inputs
+        {kMic, 0, 2},       {kMic, 5, 2},       // past its last channel: its last
+        {kMic, -1, 2},                          // below 0: its first
+        {kLoopback, 0, -1},                     // the send's own device is no voice
+        {"", 0, -1},        {kSpeakers, 0, -1}, // no inputs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mic + " " + std::to_string(c.micChannel));
@@ -376,8 +386,8 @@ TEST_F(EngineStart, BufferSizeStaysWithinTheDevicesRange) {
         int32_t requested, expected;
     };
     const Case cases[] = {
-        {kInterface, 8, 16}, {kInterface, 17, 17}, {kInterface, 64, 64}, {kInterface, 9000, 4096},
-        {kSpeakers, 8, 32},  {kSpeakers, -5, 32},
+        {kInterface, 8, 16},      {kInterface, 17, 17}, {kInterface, 64, 64},
+        {kInterface, 9000, 4096}, {kSpeakers, 8, 32},   {kSpeakers, -5, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device + " " + std::to_string(c.requested));
@@ -465,7 +475,8 @@ TEST_F(EngineStart, ParametersAreKeptAsGiven) {
     EXPECT_EQ(engine.params[VN_PARAM_OUTPUT_LEVEL].load(), vn::paramInfo(VN_PARAM_OUTPUT_LEVEL).defaultValue);
     engine.setParam(VN_PARAM_INPUT_GAIN, 1000.0f); // the chain clamps its own copy
     EXPECT_EQ(engine.params[VN_PARAM_INPUT_GAIN].load(), 1000.0f);
-    for (float bad : {NAN, INFINITY, -INFINITY}) engine.setParam(VN_PARAM_INPUT_GAIN, bad);
+    for (float bad : {NAN, INFINITY, -INFINITY})
+        engine.setParam(VN_PARAM_INPUT_GAIN, bad);
     EXPECT_EQ(engine.params[VN_PARAM_INPUT_GAIN].load(), 1000.0f);
     engine.setParam(77, 1.0f);
     engine.setParam(-1, 1.0f);
@@ -486,7 +497,10 @@ TEST(EngineStatusText, Describe) {
     EXPECT_EQ(describe(static_cast<Status>(fourCharCode("stop"))), "'stop'");
     EXPECT_EQ(describe(static_cast<Status>(-50)), "-50");
     EXPECT_EQ(describe(static_cast<Status>(1)), "1");
-    EXPECT_EQ(describe(static_cast<Status>(fourCharCode("ab\x7f" "c"))), std::to_string(fourCharCode("ab\x7f" "c")));
+    EXPECT_EQ(describe(static_cast<Status>(fourCharCode("ab\x7f"
+                                                        "c"))),
+              std::to_string(fourCharCode("ab\x7f"
+                                          "c")));
 }
 
 // ---- The C functions ----

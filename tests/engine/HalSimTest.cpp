@@ -42,7 +42,8 @@ struct Through {
                 for (int32_t k = 0; k < in->buffers[b].channels; ++k, ++c) {
                     // Find output channel c by walking the output buffers.
                     int32_t oc = c, ob = 0;
-                    while (ob < out->count && oc >= out->buffers[ob].channels) oc -= out->buffers[ob++].channels;
+                    while (ob < out->count && oc >= out->buffers[ob].channels)
+                        oc -= out->buffers[ob++].channels;
                     if (ob == out->count) continue;
                     const Buffer& src = in->buffers[b];
                     const Buffer& dst = out->buffers[ob];
@@ -76,7 +77,8 @@ struct Events {
 std::vector<float> ramp(int frames, int channels) {
     std::vector<float> v(static_cast<size_t>(frames * channels));
     for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) v[static_cast<size_t>(i * channels + c)] = (c + 1) * 0.001f * (i % 500);
+        for (int c = 0; c < channels; ++c)
+            v[static_cast<size_t>(i * channels + c)] = (c + 1) * 0.001f * (i % 500);
     return v;
 }
 
@@ -104,14 +106,16 @@ TEST(SimBackend, InputsPlayTheirSignalAndOutputsAreHeard) {
     EXPECT_EQ(through.outBuffers, 1);
     const std::vector<float> heard = sim.recordedOutput(SimBackend::kInterfaceUid);
     ASSERT_EQ(heard.size(), 8000u);
-    for (size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], signal[i % signal.size()]) << i;
+    for (size_t i = 0; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], signal[i % signal.size()]) << i;
 }
 
 TEST(SimBackend, ASignalAtAnotherRateIsConverted) {
     SimBackend sim(fastConfig());
     // One cycle of a 1 kHz sine at 24 kHz, played by a device at 48 kHz: 2 kHz worth of frames per cycle.
     std::vector<float> sine(24);
-    for (int i = 0; i < 24; ++i) sine[static_cast<size_t>(i)] = static_cast<float>(std::sin(2 * M_PI * i / 24));
+    for (int i = 0; i < 24; ++i)
+        sine[static_cast<size_t>(i)] = static_cast<float>(std::sin(2 * M_PI * i / 24));
     sim.setInput(SimBackend::kMicrophoneUid, sine, 1, 24000);
     const ObjectId mic = sim.find(SimBackend::kMicrophoneUid);
     struct Grab {
@@ -120,7 +124,8 @@ TEST(SimBackend, ASignalAtAnotherRateIsConverted) {
         static void io(void* c, const BufferList* in, const BufferList*, int32_t frames) {
             auto* g = static_cast<Grab*>(c);
             std::lock_guard lock(g->m);
-            if (g->got.size() < 480) g->got.insert(g->got.end(), in->buffers[0].data, in->buffers[0].data + frames);
+            if (g->got.size() < 480)
+                g->got.insert(g->got.end(), in->buffers[0].data, in->buffers[0].data + frames);
         }
         size_t size() {
             std::lock_guard lock(m);
@@ -165,8 +170,10 @@ TEST(SimBackend, LoopbackReturnsWhatItPlays) {
     }));
     sim.destroyIo(io);
     // One buffer late, the right channel of what was played.
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(echo.back[static_cast<size_t>(i)], 0.0f);
-    for (int i = 64; i < 256; ++i) EXPECT_EQ(echo.back[static_cast<size_t>(i)], -(i - 63.0f)) << i;
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(echo.back[static_cast<size_t>(i)], 0.0f);
+    for (int i = 64; i < 256; ++i)
+        EXPECT_EQ(echo.back[static_cast<size_t>(i)], -(i - 63.0f)) << i;
 }
 
 TEST(SimBackend, AggregateShowsItsChannelsAfterAMoment) {
@@ -278,7 +285,8 @@ TEST(SimBackend, OneNotificationCarriesWhatTheListenerAskedFor) {
     sim.raise(dev, {Event::Alive, Event::DeviceList, Event::NominalRate, Event::Overload});
     ASSERT_TRUE(waitFor([&] { return events.size() == 1 && other.size() == 1; }));
     EXPECT_EQ(events.all()[0].first, dev);
-    EXPECT_EQ(events.all()[0].second, (std::vector<Event>{Event::Alive, Event::NominalRate, Event::Overload}));
+    EXPECT_EQ(events.all()[0].second,
+              (std::vector<Event>{Event::Alive, Event::NominalRate, Event::Overload}));
     EXPECT_EQ(other.all()[0].second, std::vector<Event>{Event::Overload});
 
     ASSERT_EQ(sim.removeListener(dev, Event::Overload, &Events::listen, &other), Status::Ok);
@@ -395,8 +403,26 @@ TEST(SimBackend, FilesFeedTheInputsAndTakeTheMainOutput) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(SimBackend, ConfiguredFromTheEnvironment) {
+    setenv("FRETVANE_SIM_INPUT", "/tmp/in.wav", 1);
+    setenv("FRETVANE_SIM_OUTPUT", "/tmp/out.wav", 1);
+    setenv("FRETVANE_SIM_CLOCK", "fast", 1);
+    SimConfig c = SimConfig::fromEnvironment();
+    EXPECT_EQ(c.inputPath, "/tmp/in.wav");
+    EXPECT_EQ(c.outputPath, "/tmp/out.wav");
+    EXPECT_TRUE(c.fastClock);
+    setenv("FRETVANE_SIM_CLOCK", "real", 1);
+    unsetenv("FRETVANE_SIM_INPUT");
+    unsetenv("FRETVANE_SIM_OUTPUT");
+    c = SimConfig::fromEnvironment();
+    EXPECT_FALSE(c.fastClock);
+    EXPECT_EQ(c.inputPath, "");
+    unsetenv("FRETVANE_SIM_CLOCK");
+}
+
 TEST(SimWav, ReadsCommonEncodings) {
-    const auto path = std::filesystem::temp_directory_path() / ("fv-wav-" + std::to_string(::getpid()) + ".wav");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("fv-wav-" + std::to_string(::getpid()) + ".wav");
     // A 16-bit and a 24-bit file of two stereo frames, written byte by byte.
     struct Case {
         int bits;
@@ -411,10 +437,50 @@ TEST(SimWav, ReadsCommonEncodings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
-        std::vector<unsigned char> f = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                        16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0, 0, 0, 0,
-                                        static_cast<unsigned char>(c.bits / 4), 0, static_cast<unsigned char>(c.bits), 0,
-                                        'd', 'a', 't', 'a', static_cast<unsigned char>(c.data.size()), 0, 0, 0};
+        std::vector<unsigned char> f = {'R',
+                                        'I',
+                                        'F',
+                                        'F',
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        'W',
+                                        'A',
+                                        'V',
+                                        'E',
+                                        'f',
+                                        'm',
+                                        't',
+                                        ' ',
+                                        16,
+                                        0,
+                                        0,
+                                        0,
+                                        1,
+                                        0,
+                                        2,
+                                        0,
+                                        0x44,
+                                        0xAC,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        static_cast<unsigned char>(c.bits / 4),
+                                        0,
+                                        static_cast<unsigned char>(c.bits),
+                                        0,
+                                        'd',
+                                        'a',
+                                        't',
+                                        'a',
+                                        static_cast<unsigned char>(c.data.size()),
+                                        0,
+                                        0,
+                                        0};
         f.insert(f.end(), c.data.begin(), c.data.end());
         std::FILE* file = std::fopen(path.c_str(), "wb");
         std::fwrite(f.data(), 1, f.size(), file);

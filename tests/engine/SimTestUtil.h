@@ -25,7 +25,8 @@ inline std::vector<float> pluck(double frequency, double rate, int frames, float
     for (int i = 0; i < frames; ++i) {
         const double t = i / rate;
         double v = 0;
-        for (int h = 1; h <= 6; ++h) v += std::sin(2 * M_PI * frequency * h * t) / (h * h);
+        for (int h = 1; h <= 6; ++h)
+            v += std::sin(2 * M_PI * frequency * h * t) / (h * h);
         out[static_cast<size_t>(i)] = static_cast<float>(level * v * std::exp(-3.0 * t));
     }
     return out;
