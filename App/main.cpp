@@ -1,13 +1,27 @@
-// Fretvane's entry point. Until the main window exists the program serves the developer commands.
+// Fretvane's entry point: the window, or one developer mode that runs instead of it.
+#include "DevTools.h"
+#include "Localization.h"
+#include "SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::puts("usage: fretvane [--no-audio]");
-            return 0;
-        }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
+    fv::DevTools::setArguments(QCoreApplication::arguments());
+
+    // The interface language chosen in the settings applies from the start that follows the choice.
+    {
+        const fv::SettingsStore settings(false);
+        fv::installTranslations(fv::AppLanguage::atLaunch(settings));
+    }
+
+    if (fv::DevTools::requested()) {
+        QTimer::singleShot(0, [] { fv::DevTools::run(); });
+        return app.exec();
     }
     std::fputs("fretvane: the main window is not built yet.\n", stderr);
     return 1;

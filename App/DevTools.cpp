@@ -1,0 +1,95 @@
+#include "DevTools.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fv::DevTools {
+namespace {
+
+QStringList& storedArguments() {
+    static QStringList list;
+    return list;
+}
+
+struct Mode {
+    const char* flag;
+    bool takesValue;
+    // Runs the mode and returns its exit status; empty while the mode is not built.
+    std::function<int(const QString& value)> handler;
+};
+
+const std::vector<Mode>& modes() {
+    static const std::vector<Mode> table = {
+        {"--chords-of", true, {}},
+        {"--separate", true, {}},
+        {"--sheet-of", true, {}},
+        {"--pack-info", true, {}},
+        {"--self-test", true, {}},
+        {"--sheet-test", false, {}},
+        {"--meeting-check", false, {}},
+        {"--rig-json", false, {}},
+        {"--update-test", false, {}},
+        {"--stem-download-test", false, {}},
+        {"--update-key", false, {}},
+        {"--sign-update", true, {}},
+    };
+    return table;
+}
+
+void writeLine(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+void setArguments(const QStringList& arguments) { storedArguments() = arguments; }
+
+const QStringList& arguments() { return storedArguments(); }
+
+bool has(const QString& flag) { return arguments().mid(1).contains(flag); }
+
+bool requested() {
+    for (const Mode& mode : modes())
+        if (has(QLatin1String(mode.flag))) return true;
+    return false;
+}
+
+std::optional<QString> value(const QString& flag) {
+    const QStringList& args = arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (args[i] == flag) return i + 1 < args.size() ? std::optional<QString>(args[i + 1]) : std::nullopt;
+    return std::nullopt;
+}
+
+void fail(const QString& message) {
+    writeLine(stderr, message);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+void printLine(const QString& line) { writeLine(stdout, line); }
+
+void run() {
+    for (const Mode& mode : modes()) {
+        const QString flag = QLatin1String(mode.flag);
+        std::optional<QString> argument;
+        if (mode.takesValue) {
+            argument = value(flag);
+            if (!argument) continue;
+        } else if (!has(flag)) {
+            continue;
+        }
+        if (!mode.handler) fail(QStringLiteral("fretvane: %1 is not built yet.").arg(flag));
+        const int status = mode.handler(argument.value_or(QString()));
+        std::fflush(stdout);
+        std::exit(status);
+    }
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+} // namespace fv::DevTools

@@ -1,0 +1,31 @@
+// The developer command line: analysis tools, self-checks and key tools that run instead of the window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace fv::DevTools {
+
+// The process's arguments, program path first. Set once at start.
+void setArguments(const QStringList& arguments);
+const QStringList& arguments();
+
+// True when any developer flag stands among the arguments, with or without its value.
+bool requested();
+// The argument right after the first occurrence of `flag`; absent when the flag is missing or last.
+std::optional<QString> value(const QString& flag);
+bool has(const QString& flag);
+
+// Writes `message` and a line feed to standard error and ends the process with status 1.
+[[noreturn]] void fail(const QString& message);
+// Writes one line to standard output.
+void printLine(const QString& line);
+
+// Runs the first mode whose flag (and value, where it takes one) is present; ends the process with its
+// status, or with 0 when no mode applies.
+[[noreturn]] void run();
+
+} // namespace fv::DevTools

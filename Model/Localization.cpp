@@ -1,0 +1,157 @@
+#include "Localization.h"
+
+#include "SettingsStore.h"
+
+#include "notation/Chord.h"
+#include "notation/ChordQuality.h"
+#include "notation/Tuning.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
+
+namespace fv {
+
+QString LK(const QString& key) {
+    if (key.isEmpty()) return key;
+    return QCoreApplication::translate("LK", key.toUtf8().constData());
+}
+
+namespace {
+
+QString spokenNote(const NoteName& note) {
+    QString text = QString::fromLatin1(NoteName::letters[static_cast<size_t>(((note.letter % 7) + 7) % 7)]);
+    if (note.accidental >= 1)
+        text += QString(note.accidental, QChar(0x266F));
+    else if (note.accidental < 0)
+        text += QString(-note.accidental, QChar(0x266D));
+    return text;
+}
+
+} // namespace
+
+QString localizedSpokenName(const Chord& chord) {
+    const ChordQuality* quality = ChordQuality::lookup(Chord::normalize(chord.suffix));
+    const QString qualityText =
+        quality ? LK(QString::fromStdString(quality->name)) : QString::fromStdString(chord.suffix);
+    const QString root = spokenNote(chord.root);
+    if (!chord.bass) return LK(QStringLiteral("%1 %2")).arg(root, qualityText);
+    return LK(QStringLiteral("%1 %2 over %3")).arg(root, qualityText, spokenNote(*chord.bass));
+}
+
+QString localizedName(const Tuning& tuning) { return LK(QString::fromStdString(tuning.name)); }
+
+const std::map<QString, QString>& sectionKeys() {
+    static const std::map<QString, QString> keys = {
+        {QStringLiteral("verse"), QStringLiteral("Verse")},
+        {QStringLiteral("chorus"), QStringLiteral("Chorus")},
+        {QStringLiteral("pre-chorus"), QStringLiteral("Pre-Chorus")},
+        {QStringLiteral("prechorus"), QStringLiteral("Pre-Chorus")},
+        {QStringLiteral("pre chorus"), QStringLiteral("Pre-Chorus")},
+        {QStringLiteral("bridge"), QStringLiteral("Bridge")},
+        {QStringLiteral("intro"), QStringLiteral("Intro")},
+        {QStringLiteral("outro"), QStringLiteral("Outro")},
+        {QStringLiteral("interlude"), QStringLiteral("Interlude")},
+        {QStringLiteral("solo"), QStringLiteral("Solo")},
+    };
+    return keys;
+}
+
+namespace {
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+// The code point ending at `end` (exclusive), stepping over a surrogate pair.
+char32_t codePointBefore(const QString& s, qsizetype end, qsizetype* start) {
+    const QChar low = s.at(end - 1);
+    if (low.isLowSurrogate() && end >= 2 && s.at(end - 2).isHighSurrogate()) {
+        *start = end - 2;
+        return QChar::surrogateToUcs4(s.at(end - 2), low);
+    }
+    *start = end - 1;
+    return low.unicode();
+}
+
+} // namespace
+
+QString localizedSection(const QString& label) {
+    qsizetype from = 0, to = label.size();
+    while (from < to && isBlank(label.at(from))) ++from;
+    while (to > from && isBlank(label.at(to - 1))) --to;
+    const QString trimmed = label.mid(from, to - from);
+
+    // The trailing run of numbers and spaces.
+    qsizetype cut = trimmed.size();
+    while (cut > 0) {
+        qsizetype start = 0;
+        const char32_t c = codePointBefore(trimmed, cut, &start);
+        if (c != U' ' && !QChar::isNumber(c)) break;
+        cut = start;
+    }
+    const QString base = trimmed.left(cut).toLower();
+    const auto found = sectionKeys().find(base);
+    if (found == sectionKeys().end()) return label;
+    const QString key = found->second + QStringLiteral(" (section)");
+    const QString shown = LK(key);
+    if (shown == key) return label;
+    return shown + trimmed.mid(cut);
+}
+
+namespace AppLanguage {
+
+const std::vector<Choice>& choices() {
+    static const std::vector<Choice> list = {
+        {std::nullopt, QString()},
+        {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("zh-Hans"), QStringLiteral("简体中文")},
+        {QStringLiteral("ja"), QStringLiteral("日本語")},
+    };
+    return list;
+}
+
+std::optional<QString> chosen(const SettingsStore& store) {
+    const auto codes = store.texts(QLatin1String(kSettingsKey));
+    if (!codes || codes->isEmpty()) return std::nullopt;
+    const QString& first = codes->first();
+    if (first.startsWith(QLatin1String("zh"))) return QStringLiteral("zh-Hans");
+    return first.left(2);
+}
+
+void setChosen(SettingsStore& store, const std::optional<QString>& code) {
+    if (code)
+        store.setTexts(QLatin1String(kSettingsKey), QStringList{*code});
+    else
+        store.remove(QLatin1String(kSettingsKey));
+}
+
+std::optional<QString> atLaunch(const SettingsStore& store) {
+    static const std::optional<QString> first = chosen(store);
+    return first;
+}
+
+} // namespace AppLanguage
+
+bool installTranslations(const std::optional<QString>& code) {
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    auto translator = std::make_unique<QTranslator>();
+    bool loaded = false;
+    if (code == QStringLiteral("zh-Hans"))
+        loaded = translator->load(QStringLiteral(":/i18n/fretvane_zh.qm"));
+    else if (code)
+        loaded = translator->load(QStringLiteral(":/i18n/fretvane_%1.qm").arg(*code));
+    else
+        loaded = translator->load(QLocale::system(), QStringLiteral("fretvane"), QStringLiteral("_"),
+                                  QStringLiteral(":/i18n"));
+    if (!loaded) return false;
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
+    return true;
+}
+
+} // namespace fv

@@ -1,0 +1,57 @@
+// The application's settings: dotted keys ("audio.config", "session.values", ...) in an INI file under
+// the XDG config folder. A store made for a model that does not persist reads but never writes.
+//
+// The INI form does not keep value types, so each value is typed by its reader: a one-element list
+// of texts reads back as a text, and texts() takes it as the list it was.
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace fv {
+
+class SettingsStore {
+public:
+    // `filePath` empty: the user's file, "Fretvane/Fretvane.ini" under the XDG config folder.
+    explicit SettingsStore(bool persists, const QString& filePath = {});
+
+    static QString defaultFilePath();
+
+    bool persists() const { return persists_; }
+    QString filePath() const;
+
+    bool contains(const QString& key) const;
+
+    // Typed reads: absent or unreadable values give nullopt.
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> intValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> text(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+    std::optional<QStringList> texts(const QString& key) const;
+
+    // Writes; each does nothing when the store does not persist.
+    void setBool(const QString& key, bool value);
+    void setInt(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
+    void setText(const QString& key, const QString& value);
+    void setData(const QString& key, const QByteArray& value);
+    void setTexts(const QString& key, const QStringList& value);
+    void remove(const QString& key);
+
+    // Pushes pending writes to the file.
+    void sync();
+
+private:
+    void write(const QString& key, const QVariant& value);
+
+    bool persists_;
+    std::unique_ptr<QSettings> settings_;
+};
+
+} // namespace fv

@@ -1,0 +1,707 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja">
+<context>
+    <name>LK</name>
+    <message>
+        <source>Input</source>
+        <translation>入力</translation>
+    </message>
+    <message>
+        <source>Master</source>
+        <translation>マスター</translation>
+    </message>
+    <message>
+        <source>Gate</source>
+        <translation>ゲート</translation>
+    </message>
+    <message>
+        <source>Threshold</source>
+        <translation>スレッショルド</translation>
+    </message>
+    <message>
+        <source>Release</source>
+        <translation>リリース</translation>
+    </message>
+    <message>
+        <source>Wah</source>
+        <translation>ワウ</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>モード</translation>
+    </message>
+    <message>
+        <source>Pedal</source>
+        <translation>ペダル</translation>
+    </message>
+    <message>
+        <source>Sens</source>
+        <translation>感度</translation>
+    </message>
+    <message>
+        <source>Reso</source>
+        <translation>レゾナンス</translation>
+    </message>
+    <message>
+        <source>Compressor</source>
+        <translation>コンプレッサー</translation>
+    </message>
+    <message>
+        <source>Sustain</source>
+        <translation>サステイン</translation>
+    </message>
+    <message>
+        <source>Attack</source>
+        <translation>アタック</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>レベル</translation>
+    </message>
+    <message>
+        <source>Blend</source>
+        <translation>ブレンド</translation>
+    </message>
+    <message>
+        <source>Overdrive</source>
+        <translation>オーバードライブ</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>ドライブ</translation>
+    </message>
+    <message>
+        <source>Tone</source>
+        <translation>トーン</translation>
+    </message>
+    <message>
+        <source>Distortion</source>
+        <translation>ディストーション</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>ゲイン</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>フィルター</translation>
+    </message>
+    <message>
+        <source>Fuzz</source>
+        <translation>ファズ</translation>
+    </message>
+    <message>
+        <source>Amp</source>
+        <translation>アンプ</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>チャンネル</translation>
+    </message>
+    <message>
+        <source>Bass</source>
+        <translation>ベース</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>ミドル</translation>
+    </message>
+    <message>
+        <source>Treble</source>
+        <translation>トレブル</translation>
+    </message>
+    <message>
+        <source>Presence</source>
+        <translation>プレゼンス</translation>
+    </message>
+    <message>
+        <source>Cabinet</source>
+        <translation>キャビネット</translation>
+    </message>
+    <message>
+        <source>Speaker</source>
+        <translation>スピーカー</translation>
+    </message>
+    <message>
+        <source>Mic</source>
+        <translation>マイク</translation>
+    </message>
+    <message>
+        <source>Low Cut</source>
+        <translation>ローカット</translation>
+    </message>
+    <message>
+        <source>High Cut</source>
+        <translation>ハイカット</translation>
+    </message>
+    <message>
+        <source>EQ</source>
+        <translation>イコライザー</translation>
+    </message>
+    <message>
+        <source>Modulation</source>
+        <translation>モジュレーション</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>レート</translation>
+    </message>
+    <message>
+        <source>Depth</source>
+        <translation>デプス</translation>
+    </message>
+    <message>
+        <source>Mix</source>
+        <translation>ミックス</translation>
+    </message>
+    <message>
+        <source>Regen</source>
+        <translation>リジェネ</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>ディレイ</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>タイム</translation>
+    </message>
+    <message>
+        <source>Repeats</source>
+        <translation>リピート</translation>
+    </message>
+    <message>
+        <source>Reverb</source>
+        <translation>リバーブ</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>タイプ</translation>
+    </message>
+    <message>
+        <source>Decay</source>
+        <translation>ディケイ</translation>
+    </message>
+    <message>
+        <source>Pre-Delay</source>
+        <translation>プリディレイ</translation>
+    </message>
+    <message>
+        <source>Stomp Order</source>
+        <translation>ストンプの順序</translation>
+    </message>
+    <message>
+        <source>Effects Order</source>
+        <translation>エフェクトの順序</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>ループ</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>トラック</translation>
+    </message>
+    <message>
+        <source>Tuner Mute</source>
+        <translation>チューナーミュート</translation>
+    </message>
+    <message>
+        <source>Boost</source>
+        <translation>ブースト</translation>
+    </message>
+    <message>
+        <source>Octave</source>
+        <translation>オクターブ</translation>
+    </message>
+    <message>
+        <source>Sub</source>
+        <translation>サブ</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>アップ</translation>
+    </message>
+    <message>
+        <source>Dry</source>
+        <translation>ドライ</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>オート</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>クリーン</translation>
+    </message>
+    <message>
+        <source>Crunch</source>
+        <translation>クランチ</translation>
+    </message>
+    <message>
+        <source>Lead</source>
+        <translation>リード</translation>
+    </message>
+    <message>
+        <source>Tweed</source>
+        <translation>ツイード</translation>
+    </message>
+    <message>
+        <source>Chime</source>
+        <translation>チャイム</translation>
+    </message>
+    <message>
+        <source>Metal</source>
+        <translation>メタル</translation>
+    </message>
+    <message>
+        <source>Jazz</source>
+        <translation>ジャズ</translation>
+    </message>
+    <message>
+        <source>Stack</source>
+        <translation>スタック</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>スムース</translation>
+    </message>
+    <message>
+        <source>1×12 Open</source>
+        <translation>1×12 オープン</translation>
+    </message>
+    <message>
+        <source>2×12 Open</source>
+        <translation>2×12 オープン</translation>
+    </message>
+    <message>
+        <source>4×12 Closed</source>
+        <translation>4×12 クローズド</translation>
+    </message>
+    <message>
+        <source>User IR</source>
+        <translation>ユーザー IR</translation>
+    </message>
+    <message>
+        <source>1×10 Small</source>
+        <translation>1×10 スモール</translation>
+    </message>
+    <message>
+        <source>4×10 Open</source>
+        <translation>4×10 オープン</translation>
+    </message>
+    <message>
+        <source>2×12 Closed</source>
+        <translation>2×12 クローズド</translation>
+    </message>
+    <message>
+        <source>1×15 Bass</source>
+        <translation>1×15 ベース</translation>
+    </message>
+    <message>
+        <source>Chorus</source>
+        <translation>コーラス</translation>
+    </message>
+    <message>
+        <source>Flanger</source>
+        <translation>フランジャー</translation>
+    </message>
+    <message>
+        <source>Phaser</source>
+        <translation>フェイザー</translation>
+    </message>
+    <message>
+        <source>Tremolo</source>
+        <translation>トレモロ</translation>
+    </message>
+    <message>
+        <source>Vibrato</source>
+        <translation>ビブラート</translation>
+    </message>
+    <message>
+        <source>Rotary</source>
+        <translation>ロータリー</translation>
+    </message>
+    <message>
+        <source>Vibe</source>
+        <translation>バイブ</translation>
+    </message>
+    <message>
+        <source>Digital</source>
+        <translation>デジタル</translation>
+    </message>
+    <message>
+        <source>Analog</source>
+        <translation>アナログ</translation>
+    </message>
+    <message>
+        <source>Ping-Pong</source>
+        <translation>ピンポン</translation>
+    </message>
+    <message>
+        <source>Tape</source>
+        <translation>テープ</translation>
+    </message>
+    <message>
+        <source>Dual</source>
+        <translation>デュアル</translation>
+    </message>
+    <message>
+        <source>Room</source>
+        <translation>ルーム</translation>
+    </message>
+    <message>
+        <source>Hall</source>
+        <translation>ホール</translation>
+    </message>
+    <message>
+        <source>Plate</source>
+        <translation>プレート</translation>
+    </message>
+    <message>
+        <source>Spring</source>
+        <translation>スプリング</translation>
+    </message>
+    <message>
+        <source>Cathedral</source>
+        <translation>カテドラル</translation>
+    </message>
+    <message>
+        <source>major</source>
+        <translation>メジャー</translation>
+    </message>
+    <message>
+        <source>minor</source>
+        <translation>マイナー</translation>
+    </message>
+    <message>
+        <source>power chord</source>
+        <translation>パワーコード</translation>
+    </message>
+    <message>
+        <source>diminished</source>
+        <translation>ディミニッシュ</translation>
+    </message>
+    <message>
+        <source>augmented</source>
+        <translation>オーギュメント</translation>
+    </message>
+    <message>
+        <source>suspended 2nd</source>
+        <translation>サスツー</translation>
+    </message>
+    <message>
+        <source>suspended 4th</source>
+        <translation>サスフォー</translation>
+    </message>
+    <message>
+        <source>major 6th</source>
+        <translation>メジャーシックス</translation>
+    </message>
+    <message>
+        <source>minor 6th</source>
+        <translation>マイナーシックス</translation>
+    </message>
+    <message>
+        <source>6th add 9</source>
+        <translation>シックス・ナインス</translation>
+    </message>
+    <message>
+        <source>minor 6th add 9</source>
+        <translation>マイナーシックス・ナインス</translation>
+    </message>
+    <message>
+        <source>add 9</source>
+        <translation>アドナインス</translation>
+    </message>
+    <message>
+        <source>minor add 9</source>
+        <translation>マイナー・アドナインス</translation>
+    </message>
+    <message>
+        <source>add 11</source>
+        <translation>アドイレブンス</translation>
+    </message>
+    <message>
+        <source>dominant 7th</source>
+        <translation>セブンス</translation>
+    </message>
+    <message>
+        <source>major 7th</source>
+        <translation>メジャーセブンス</translation>
+    </message>
+    <message>
+        <source>minor 7th</source>
+        <translation>マイナーセブンス</translation>
+    </message>
+    <message>
+        <source>minor major 7th</source>
+        <translation>マイナーメジャーセブンス</translation>
+    </message>
+    <message>
+        <source>diminished 7th</source>
+        <translation>ディミニッシュセブンス</translation>
+    </message>
+    <message>
+        <source>half-diminished</source>
+        <translation>ハーフディミニッシュ</translation>
+    </message>
+    <message>
+        <source>7th suspended 4th</source>
+        <translation>セブンス・サスフォー</translation>
+    </message>
+    <message>
+        <source>7th suspended 2nd</source>
+        <translation>セブンス・サスツー</translation>
+    </message>
+    <message>
+        <source>dominant 9th</source>
+        <translation>ナインス</translation>
+    </message>
+    <message>
+        <source>major 9th</source>
+        <translation>メジャーナインス</translation>
+    </message>
+    <message>
+        <source>minor 9th</source>
+        <translation>マイナーナインス</translation>
+    </message>
+    <message>
+        <source>9th suspended 4th</source>
+        <translation>ナインス・サスフォー</translation>
+    </message>
+    <message>
+        <source>dominant 11th</source>
+        <translation>イレブンス</translation>
+    </message>
+    <message>
+        <source>minor 11th</source>
+        <translation>マイナーイレブンス</translation>
+    </message>
+    <message>
+        <source>dominant 13th</source>
+        <translation>サーティーンス</translation>
+    </message>
+    <message>
+        <source>major 13th</source>
+        <translation>メジャーサーティーンス</translation>
+    </message>
+    <message>
+        <source>minor 13th</source>
+        <translation>マイナーサーティーンス</translation>
+    </message>
+    <message>
+        <source>7th flat 5</source>
+        <translation>セブンス・フラットファイブ</translation>
+    </message>
+    <message>
+        <source>7th sharp 5</source>
+        <translation>セブンス・シャープファイブ</translation>
+    </message>
+    <message>
+        <source>7th flat 9</source>
+        <translation>セブンス・フラットナインス</translation>
+    </message>
+    <message>
+        <source>7th sharp 9</source>
+        <translation>セブンス・シャープナインス</translation>
+    </message>
+    <message>
+        <source>7th sharp 11</source>
+        <translation>セブンス・シャープイレブンス</translation>
+    </message>
+    <message>
+        <source>7th flat 13</source>
+        <translation>セブンス・フラットサーティーンス</translation>
+    </message>
+    <message>
+        <source>major 7th sharp 5</source>
+        <translation>メジャーセブンス・シャープファイブ</translation>
+    </message>
+    <message>
+        <source>major 7th sharp 11</source>
+        <translation>メジャーセブンス・シャープイレブンス</translation>
+    </message>
+    <message>
+        <source>minor 7th flat 9</source>
+        <translation>マイナーセブンス・フラットナインス</translation>
+    </message>
+    <message>
+        <source>altered dominant</source>
+        <translation>オルタード・ドミナント</translation>
+    </message>
+    <message>
+        <source>Triads</source>
+        <translation>トライアド</translation>
+    </message>
+    <message>
+        <source>Sixths &amp; adds</source>
+        <translation>シックスとアド</translation>
+    </message>
+    <message>
+        <source>Sevenths</source>
+        <translation>セブンス系</translation>
+    </message>
+    <message>
+        <source>Extended</source>
+        <translation>テンション</translation>
+    </message>
+    <message>
+        <source>Altered</source>
+        <translation>オルタード</translation>
+    </message>
+    <message>
+        <source>Verse (section)</source>
+        <translation>バース</translation>
+    </message>
+    <message>
+        <source>Chorus (section)</source>
+        <translation>サビ</translation>
+    </message>
+    <message>
+        <source>Pre-Chorus (section)</source>
+        <translation>プリコーラス</translation>
+    </message>
+    <message>
+        <source>Bridge (section)</source>
+        <translation>ブリッジ</translation>
+    </message>
+    <message>
+        <source>Intro (section)</source>
+        <translation>イントロ</translation>
+    </message>
+    <message>
+        <source>Outro (section)</source>
+        <translation>アウトロ</translation>
+    </message>
+    <message>
+        <source>Interlude (section)</source>
+        <translation>間奏</translation>
+    </message>
+    <message>
+        <source>Solo (section)</source>
+        <translation>ソロ</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>スタンダード</translation>
+    </message>
+    <message>
+        <source>Drop D</source>
+        <translation>ドロップD</translation>
+    </message>
+    <message>
+        <source>Half Step Down</source>
+        <translation>半音下げ</translation>
+    </message>
+    <message>
+        <source>Whole Step Down</source>
+        <translation>全音下げ</translation>
+    </message>
+    <message>
+        <source>Drop C</source>
+        <translation>ドロップC</translation>
+    </message>
+    <message>
+        <source>Double Drop D</source>
+        <translation>ダブルドロップD</translation>
+    </message>
+    <message>
+        <source>DADGAD</source>
+        <translation>DADGAD</translation>
+    </message>
+    <message>
+        <source>Open D</source>
+        <translation>オープンD</translation>
+    </message>
+    <message>
+        <source>Open E</source>
+        <translation>オープンE</translation>
+    </message>
+    <message>
+        <source>Open G</source>
+        <translation>オープンG</translation>
+    </message>
+    <message>
+        <source>Open A</source>
+        <translation>オープンA</translation>
+    </message>
+    <message>
+        <source>Open C</source>
+        <translation>オープンC</translation>
+    </message>
+    <message>
+        <source>Baritone (B Standard)</source>
+        <translation>バリトン（Bスタンダード）</translation>
+    </message>
+    <message>
+        <source>7-String</source>
+        <translation>7弦</translation>
+    </message>
+    <message>
+        <source>5-String</source>
+        <translation>5弦</translation>
+    </message>
+    <message>
+        <source>5-String, High C</source>
+        <translation>5弦（ハイC）</translation>
+    </message>
+    <message>
+        <source>6-String</source>
+        <translation>6弦</translation>
+    </message>
+    <message>
+        <source>Low G</source>
+        <translation>ローG</translation>
+    </message>
+    <message>
+        <source>D Tuning</source>
+        <translation>Dチューニング</translation>
+    </message>
+    <message>
+        <source>Baritone</source>
+        <translation>バリトン</translation>
+    </message>
+    <message>
+        <source>Chromatic</source>
+        <translation>クロマチック</translation>
+    </message>
+    <message>
+        <source>Any note</source>
+        <translation>すべての音</translation>
+    </message>
+    <message>
+        <source>Guitar</source>
+        <translation>ギター</translation>
+    </message>
+    <message>
+        <source>Ukulele</source>
+        <translation>ウクレレ</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 over %3</source>
+        <translation>%1 %2（ベース %3）</translation>
+    </message>
+    <message>
+        <source>Couldn't create the audio engine</source>
+        <translation>オーディオエンジンを作成できませんでした</translation>
+    </message>
+    <message>
+        <source>Start audio before recording.</source>
+        <translation>録音する前にオーディオを開始してください。</translation>
+    </message>
+    <message>
+        <source>Turn on computer audio before capturing.</source>
+        <translation>キャプチャする前にコンピューターのオーディオをオンにしてください。</translation>
+    </message>
+    <message>
+        <source>Fretvane changes language the next time it opens.</source>
+        <translation>Fretvane の言語は次回起動時に切り替わります。</translation>
+    </message>
+</context>
+</TS>

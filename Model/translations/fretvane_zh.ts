@@ -1,0 +1,707 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh">
+<context>
+    <name>LK</name>
+    <message>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>Master</source>
+        <translation>总音量</translation>
+    </message>
+    <message>
+        <source>Gate</source>
+        <translation>噪声门</translation>
+    </message>
+    <message>
+        <source>Threshold</source>
+        <translation>阈值</translation>
+    </message>
+    <message>
+        <source>Release</source>
+        <translation>释放</translation>
+    </message>
+    <message>
+        <source>Wah</source>
+        <translation>哇音</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Pedal</source>
+        <translation>踏板</translation>
+    </message>
+    <message>
+        <source>Sens</source>
+        <translation>灵敏度</translation>
+    </message>
+    <message>
+        <source>Reso</source>
+        <translation>共振</translation>
+    </message>
+    <message>
+        <source>Compressor</source>
+        <translation>压缩</translation>
+    </message>
+    <message>
+        <source>Sustain</source>
+        <translation>延音</translation>
+    </message>
+    <message>
+        <source>Attack</source>
+        <translation>起音</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>电平</translation>
+    </message>
+    <message>
+        <source>Blend</source>
+        <translation>混合</translation>
+    </message>
+    <message>
+        <source>Overdrive</source>
+        <translation>过载</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>驱动</translation>
+    </message>
+    <message>
+        <source>Tone</source>
+        <translation>音色</translation>
+    </message>
+    <message>
+        <source>Distortion</source>
+        <translation>失真</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>增益</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>滤波</translation>
+    </message>
+    <message>
+        <source>Fuzz</source>
+        <translation>法兹</translation>
+    </message>
+    <message>
+        <source>Amp</source>
+        <translation>放大器</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>Bass</source>
+        <translation>低音</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>中音</translation>
+    </message>
+    <message>
+        <source>Treble</source>
+        <translation>高音</translation>
+    </message>
+    <message>
+        <source>Presence</source>
+        <translation>临场感</translation>
+    </message>
+    <message>
+        <source>Cabinet</source>
+        <translation>箱体</translation>
+    </message>
+    <message>
+        <source>Speaker</source>
+        <translation>扬声器</translation>
+    </message>
+    <message>
+        <source>Mic</source>
+        <translation>话筒</translation>
+    </message>
+    <message>
+        <source>Low Cut</source>
+        <translation>低切</translation>
+    </message>
+    <message>
+        <source>High Cut</source>
+        <translation>高切</translation>
+    </message>
+    <message>
+        <source>EQ</source>
+        <translation>均衡器</translation>
+    </message>
+    <message>
+        <source>Modulation</source>
+        <translation>调制</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>速率</translation>
+    </message>
+    <message>
+        <source>Depth</source>
+        <translation>深度</translation>
+    </message>
+    <message>
+        <source>Mix</source>
+        <translation>混合比</translation>
+    </message>
+    <message>
+        <source>Regen</source>
+        <translation>回授</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>延迟</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Repeats</source>
+        <translation>重复</translation>
+    </message>
+    <message>
+        <source>Reverb</source>
+        <translation>混响</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Decay</source>
+        <translation>衰减</translation>
+    </message>
+    <message>
+        <source>Pre-Delay</source>
+        <translation>预延迟</translation>
+    </message>
+    <message>
+        <source>Stomp Order</source>
+        <translation>单块顺序</translation>
+    </message>
+    <message>
+        <source>Effects Order</source>
+        <translation>效果顺序</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>循环</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>伴奏</translation>
+    </message>
+    <message>
+        <source>Tuner Mute</source>
+        <translation>调音时静音</translation>
+    </message>
+    <message>
+        <source>Boost</source>
+        <translation>提升</translation>
+    </message>
+    <message>
+        <source>Octave</source>
+        <translation>八度</translation>
+    </message>
+    <message>
+        <source>Sub</source>
+        <translation>低八度</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>高八度</translation>
+    </message>
+    <message>
+        <source>Dry</source>
+        <translation>干声</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>清音</translation>
+    </message>
+    <message>
+        <source>Crunch</source>
+        <translation>轻失真</translation>
+    </message>
+    <message>
+        <source>Lead</source>
+        <translation>独奏</translation>
+    </message>
+    <message>
+        <source>Tweed</source>
+        <translation>斜纹</translation>
+    </message>
+    <message>
+        <source>Chime</source>
+        <translation>清脆</translation>
+    </message>
+    <message>
+        <source>Metal</source>
+        <translation>金属</translation>
+    </message>
+    <message>
+        <source>Jazz</source>
+        <translation>爵士</translation>
+    </message>
+    <message>
+        <source>Stack</source>
+        <translation>堆叠</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>顺滑</translation>
+    </message>
+    <message>
+        <source>1×12 Open</source>
+        <translation>1×12 开放式</translation>
+    </message>
+    <message>
+        <source>2×12 Open</source>
+        <translation>2×12 开放式</translation>
+    </message>
+    <message>
+        <source>4×12 Closed</source>
+        <translation>4×12 封闭式</translation>
+    </message>
+    <message>
+        <source>User IR</source>
+        <translation>用户 IR</translation>
+    </message>
+    <message>
+        <source>1×10 Small</source>
+        <translation>1×10 小型</translation>
+    </message>
+    <message>
+        <source>4×10 Open</source>
+        <translation>4×10 开放式</translation>
+    </message>
+    <message>
+        <source>2×12 Closed</source>
+        <translation>2×12 封闭式</translation>
+    </message>
+    <message>
+        <source>1×15 Bass</source>
+        <translation>1×15 低音</translation>
+    </message>
+    <message>
+        <source>Chorus</source>
+        <translation>合唱</translation>
+    </message>
+    <message>
+        <source>Flanger</source>
+        <translation>镶边</translation>
+    </message>
+    <message>
+        <source>Phaser</source>
+        <translation>相位</translation>
+    </message>
+    <message>
+        <source>Tremolo</source>
+        <translation>颤音</translation>
+    </message>
+    <message>
+        <source>Vibrato</source>
+        <translation>揉音</translation>
+    </message>
+    <message>
+        <source>Rotary</source>
+        <translation>旋转音箱</translation>
+    </message>
+    <message>
+        <source>Vibe</source>
+        <translation>律动</translation>
+    </message>
+    <message>
+        <source>Digital</source>
+        <translation>数字</translation>
+    </message>
+    <message>
+        <source>Analog</source>
+        <translation>模拟</translation>
+    </message>
+    <message>
+        <source>Ping-Pong</source>
+        <translation>乒乓</translation>
+    </message>
+    <message>
+        <source>Tape</source>
+        <translation>磁带</translation>
+    </message>
+    <message>
+        <source>Dual</source>
+        <translation>双重</translation>
+    </message>
+    <message>
+        <source>Room</source>
+        <translation>房间</translation>
+    </message>
+    <message>
+        <source>Hall</source>
+        <translation>大厅</translation>
+    </message>
+    <message>
+        <source>Plate</source>
+        <translation>板式</translation>
+    </message>
+    <message>
+        <source>Spring</source>
+        <translation>弹簧</translation>
+    </message>
+    <message>
+        <source>Cathedral</source>
+        <translation>教堂</translation>
+    </message>
+    <message>
+        <source>major</source>
+        <translation>大三和弦</translation>
+    </message>
+    <message>
+        <source>minor</source>
+        <translation>小三和弦</translation>
+    </message>
+    <message>
+        <source>power chord</source>
+        <translation>强力和弦</translation>
+    </message>
+    <message>
+        <source>diminished</source>
+        <translation>减三和弦</translation>
+    </message>
+    <message>
+        <source>augmented</source>
+        <translation>增三和弦</translation>
+    </message>
+    <message>
+        <source>suspended 2nd</source>
+        <translation>挂二和弦</translation>
+    </message>
+    <message>
+        <source>suspended 4th</source>
+        <translation>挂四和弦</translation>
+    </message>
+    <message>
+        <source>major 6th</source>
+        <translation>大六和弦</translation>
+    </message>
+    <message>
+        <source>minor 6th</source>
+        <translation>小六和弦</translation>
+    </message>
+    <message>
+        <source>6th add 9</source>
+        <translation>六加九和弦</translation>
+    </message>
+    <message>
+        <source>minor 6th add 9</source>
+        <translation>小六加九和弦</translation>
+    </message>
+    <message>
+        <source>add 9</source>
+        <translation>加九和弦</translation>
+    </message>
+    <message>
+        <source>minor add 9</source>
+        <translation>小加九和弦</translation>
+    </message>
+    <message>
+        <source>add 11</source>
+        <translation>加十一和弦</translation>
+    </message>
+    <message>
+        <source>dominant 7th</source>
+        <translation>属七和弦</translation>
+    </message>
+    <message>
+        <source>major 7th</source>
+        <translation>大七和弦</translation>
+    </message>
+    <message>
+        <source>minor 7th</source>
+        <translation>小七和弦</translation>
+    </message>
+    <message>
+        <source>minor major 7th</source>
+        <translation>小大七和弦</translation>
+    </message>
+    <message>
+        <source>diminished 7th</source>
+        <translation>减七和弦</translation>
+    </message>
+    <message>
+        <source>half-diminished</source>
+        <translation>半减七和弦</translation>
+    </message>
+    <message>
+        <source>7th suspended 4th</source>
+        <translation>七挂四和弦</translation>
+    </message>
+    <message>
+        <source>7th suspended 2nd</source>
+        <translation>七挂二和弦</translation>
+    </message>
+    <message>
+        <source>dominant 9th</source>
+        <translation>属九和弦</translation>
+    </message>
+    <message>
+        <source>major 9th</source>
+        <translation>大九和弦</translation>
+    </message>
+    <message>
+        <source>minor 9th</source>
+        <translation>小九和弦</translation>
+    </message>
+    <message>
+        <source>9th suspended 4th</source>
+        <translation>九挂四和弦</translation>
+    </message>
+    <message>
+        <source>dominant 11th</source>
+        <translation>属十一和弦</translation>
+    </message>
+    <message>
+        <source>minor 11th</source>
+        <translation>小十一和弦</translation>
+    </message>
+    <message>
+        <source>dominant 13th</source>
+        <translation>属十三和弦</translation>
+    </message>
+    <message>
+        <source>major 13th</source>
+        <translation>大十三和弦</translation>
+    </message>
+    <message>
+        <source>minor 13th</source>
+        <translation>小十三和弦</translation>
+    </message>
+    <message>
+        <source>7th flat 5</source>
+        <translation>七降五和弦</translation>
+    </message>
+    <message>
+        <source>7th sharp 5</source>
+        <translation>七升五和弦</translation>
+    </message>
+    <message>
+        <source>7th flat 9</source>
+        <translation>七降九和弦</translation>
+    </message>
+    <message>
+        <source>7th sharp 9</source>
+        <translation>七升九和弦</translation>
+    </message>
+    <message>
+        <source>7th sharp 11</source>
+        <translation>七升十一和弦</translation>
+    </message>
+    <message>
+        <source>7th flat 13</source>
+        <translation>七降十三和弦</translation>
+    </message>
+    <message>
+        <source>major 7th sharp 5</source>
+        <translation>大七升五和弦</translation>
+    </message>
+    <message>
+        <source>major 7th sharp 11</source>
+        <translation>大七升十一和弦</translation>
+    </message>
+    <message>
+        <source>minor 7th flat 9</source>
+        <translation>小七降九和弦</translation>
+    </message>
+    <message>
+        <source>altered dominant</source>
+        <translation>变化属和弦</translation>
+    </message>
+    <message>
+        <source>Triads</source>
+        <translation>三和弦</translation>
+    </message>
+    <message>
+        <source>Sixths &amp; adds</source>
+        <translation>六和弦与加音</translation>
+    </message>
+    <message>
+        <source>Sevenths</source>
+        <translation>七和弦</translation>
+    </message>
+    <message>
+        <source>Extended</source>
+        <translation>扩展和弦</translation>
+    </message>
+    <message>
+        <source>Altered</source>
+        <translation>变化和弦</translation>
+    </message>
+    <message>
+        <source>Verse (section)</source>
+        <translation>主歌</translation>
+    </message>
+    <message>
+        <source>Chorus (section)</source>
+        <translation>副歌</translation>
+    </message>
+    <message>
+        <source>Pre-Chorus (section)</source>
+        <translation>导歌</translation>
+    </message>
+    <message>
+        <source>Bridge (section)</source>
+        <translation>桥段</translation>
+    </message>
+    <message>
+        <source>Intro (section)</source>
+        <translation>前奏</translation>
+    </message>
+    <message>
+        <source>Outro (section)</source>
+        <translation>尾奏</translation>
+    </message>
+    <message>
+        <source>Interlude (section)</source>
+        <translation>间奏</translation>
+    </message>
+    <message>
+        <source>Solo (section)</source>
+        <translation>独奏段</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>Drop D</source>
+        <translation>降 D</translation>
+    </message>
+    <message>
+        <source>Half Step Down</source>
+        <translation>降半音</translation>
+    </message>
+    <message>
+        <source>Whole Step Down</source>
+        <translation>降全音</translation>
+    </message>
+    <message>
+        <source>Drop C</source>
+        <translation>降 C</translation>
+    </message>
+    <message>
+        <source>Double Drop D</source>
+        <translation>双降 D</translation>
+    </message>
+    <message>
+        <source>DADGAD</source>
+        <translation>DADGAD</translation>
+    </message>
+    <message>
+        <source>Open D</source>
+        <translation>开放 D</translation>
+    </message>
+    <message>
+        <source>Open E</source>
+        <translation>开放 E</translation>
+    </message>
+    <message>
+        <source>Open G</source>
+        <translation>开放 G</translation>
+    </message>
+    <message>
+        <source>Open A</source>
+        <translation>开放 A</translation>
+    </message>
+    <message>
+        <source>Open C</source>
+        <translation>开放 C</translation>
+    </message>
+    <message>
+        <source>Baritone (B Standard)</source>
+        <translation>上低音（B 标准）</translation>
+    </message>
+    <message>
+        <source>7-String</source>
+        <translation>七弦</translation>
+    </message>
+    <message>
+        <source>5-String</source>
+        <translation>五弦</translation>
+    </message>
+    <message>
+        <source>5-String, High C</source>
+        <translation>五弦（高音 C）</translation>
+    </message>
+    <message>
+        <source>6-String</source>
+        <translation>六弦</translation>
+    </message>
+    <message>
+        <source>Low G</source>
+        <translation>低音 G</translation>
+    </message>
+    <message>
+        <source>D Tuning</source>
+        <translation>D 调弦</translation>
+    </message>
+    <message>
+        <source>Baritone</source>
+        <translation>上低音</translation>
+    </message>
+    <message>
+        <source>Chromatic</source>
+        <translation>半音阶</translation>
+    </message>
+    <message>
+        <source>Any note</source>
+        <translation>任意音</translation>
+    </message>
+    <message>
+        <source>Guitar</source>
+        <translation>吉他</translation>
+    </message>
+    <message>
+        <source>Ukulele</source>
+        <translation>尤克里里</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 over %3</source>
+        <translation>%1 %2，低音 %3</translation>
+    </message>
+    <message>
+        <source>Couldn't create the audio engine</source>
+        <translation>无法创建音频引擎</translation>
+    </message>
+    <message>
+        <source>Start audio before recording.</source>
+        <translation>请先启动音频再录音。</translation>
+    </message>
+    <message>
+        <source>Turn on computer audio before capturing.</source>
+        <translation>请先打开电脑音频再捕获。</translation>
+    </message>
+    <message>
+        <source>Fretvane changes language the next time it opens.</source>
+        <translation>Fretvane 将在下次打开时切换语言。</translation>
+    </message>
+</context>
+</TS>
