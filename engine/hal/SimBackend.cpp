@@ -36,7 +36,7 @@ struct SimBackend::Source {
 
 struct SimBackend::Node {
     ObjectId id = kNoObject;
-    SimDevice spec; // for an aggregate: what it shows once it has settled
+    SimDevice shape; // for an aggregate: what it shows once it has settled
     bool aggregate = false;
     std::vector<ObjectId> members;     // aggregates: sub-devices in order, the clock first
     bool computerAudio = false;        // aggregates: the last input stream carries the computer's audio
@@ -58,7 +58,7 @@ struct SimBackend::Node {
     int32_t channels(Scope s) const {
         if (!visible) return 0;
         int32_t n = 0;
-        for (int32_t c : s == Scope::Input ? spec.inputStreams : spec.outputStreams)
+        for (int32_t c : s == Scope::Input ? shape.inputStreams : shape.outputStreams)
             n += c;
         return n;
     }
@@ -207,12 +207,12 @@ SimBackend::SimBackend(SimConfig config) : config_(std::move(config)) {
         for (SimDevice d : {audioInterface(), microphone(), speakers(), loopback()}) {
             auto n = std::make_unique<Node>();
             n->id = newId();
-            n->spec = std::move(d);
-            n->rate = n->spec.rate;
-            n->bufferFrames = n->spec.bufferFrames;
+            n->shape = std::move(d);
+            n->rate = n->shape.rate;
+            n->bufferFrames = n->shape.bufferFrames;
             addStreams(*n);
-            if (n->spec.uid == kMicrophoneUid) defaultInput_ = n->id;
-            if (n->spec.uid == kSpeakersUid) defaultOutput_ = n->id;
+            if (n->shape.uid == kMicrophoneUid) defaultInput_ = n->id;
+            if (n->shape.uid == kSpeakersUid) defaultOutput_ = n->id;
             nodes_[n->id] = std::move(n);
         }
     }
@@ -247,18 +247,18 @@ SimBackend::Node* SimBackend::node(ObjectId id) {
 SimBackend::Node* SimBackend::nodeByUid(const std::string& uid) {
     Node* found = nullptr;
     for (auto& [id, n] : nodes_)
-        if (n->spec.uid == uid) found = n.get();
+        if (n->shape.uid == uid) found = n.get();
     return found;
 }
 
 void SimBackend::addStreams(Node& n) {
     int32_t index = 0;
-    for (size_t i = 0; i < n.spec.inputStreams.size(); ++i) {
+    for (size_t i = 0; i < n.shape.inputStreams.size(); ++i) {
         const ObjectId s = newId();
         n.inStreams.push_back(s);
         streams_[s] = {n.id, index++};
     }
-    for (size_t i = 0; i < n.spec.outputStreams.size(); ++i) {
+    for (size_t i = 0; i < n.shape.outputStreams.size(); ++i) {
         const ObjectId s = newId();
         n.outStreams.push_back(s);
         streams_[s] = {n.id, index++};
@@ -305,60 +305,60 @@ ObjectId SimBackend::defaultDevice(Scope scope) {
 std::string SimBackend::uid(ObjectId device) {
     std::lock_guard lock(mutex_);
     const Node* n = node(device);
-    return n ? n->spec.uid : std::string();
+    return n ? n->shape.uid : std::string();
 }
 
 std::string SimBackend::name(ObjectId device) {
     std::lock_guard lock(mutex_);
     const Node* n = node(device);
-    return n ? n->spec.name : std::string();
+    return n ? n->shape.name : std::string();
 }
 
 Transport SimBackend::transport(ObjectId device) {
     std::lock_guard lock(mutex_);
     const Node* n = node(device);
-    return n ? n->spec.transport : Transport::Other;
+    return n ? n->shape.transport : Transport::Other;
 }
 
 std::vector<int32_t> SimBackend::channelLayout(ObjectId device, Scope scope) {
     std::lock_guard lock(mutex_);
     const Node* n = node(device);
     if (!n || !n->visible) return {};
-    return scope == Scope::Input ? n->spec.inputStreams : n->spec.outputStreams;
+    return scope == Scope::Input ? n->shape.inputStreams : n->shape.outputStreams;
 }
 
 std::string SimBackend::channelName(ObjectId device, Scope scope, int32_t channel) {
     std::lock_guard lock(mutex_);
     const Node* n = node(device);
     if (!n || channel < 0 || channel >= n->channels(scope)) return {};
-    const auto& names = scope == Scope::Input ? n->spec.inputNames : n->spec.outputNames;
+    const auto& names = scope == Scope::Input ? n->shape.inputNames : n->shape.outputNames;
     return static_cast<size_t>(channel) < names.size() ? names[static_cast<size_t>(channel)] : std::string();
 }
 
 std::optional<double> SimBackend::nominalRate(ObjectId device) {
     std::lock_guard lock(mutex_);
     const Node* n = node(device);
-    if (!n || !n->spec.rateReadable) return std::nullopt;
+    if (!n || !n->shape.rateReadable) return std::nullopt;
     return n->rate;
 }
 
 std::vector<RateRange> SimBackend::availableRates(ObjectId device) {
     std::lock_guard lock(mutex_);
     const Node* n = node(device);
-    return n ? n->spec.rates : std::vector<RateRange>{};
+    return n ? n->shape.rates : std::vector<RateRange>{};
 }
 
 FrameRange SimBackend::bufferFrameRange(ObjectId device) {
     std::lock_guard lock(mutex_);
     const Node* n = node(device);
-    return n ? n->spec.bufferRange : FrameRange{};
+    return n ? n->shape.bufferRange : FrameRange{};
 }
 
 Status SimBackend::setBufferFrames(ObjectId device, int32_t frames) {
     std::lock_guard lock(mutex_);
     Node* n = node(device);
     if (!n) return Status::NoObject;
-    if (frames < n->spec.bufferRange.minimum || frames > n->spec.bufferRange.maximum)
+    if (frames < n->shape.bufferRange.minimum || frames > n->shape.bufferRange.maximum)
         return Status::Unsupported;
     n->bufferFrames = frames;
     return Status::Ok;
@@ -385,9 +385,9 @@ std::optional<StreamFormat> SimBackend::streamFormat(ObjectId stream) {
     const Node* n = node(it->second.first);
     if (!n) return std::nullopt;
     const auto index = static_cast<size_t>(it->second.second);
-    const size_t inputs = n->spec.inputStreams.size();
-    StreamFormat f = n->aggregate ? n->formats[index] : n->spec.format;
-    f.channels = index < inputs ? n->spec.inputStreams[index] : n->spec.outputStreams[index - inputs];
+    const size_t inputs = n->shape.inputStreams.size();
+    StreamFormat f = n->aggregate ? n->formats[index] : n->shape.format;
+    f.channels = index < inputs ? n->shape.inputStreams[index] : n->shape.outputStreams[index - inputs];
     return f;
 }
 
@@ -395,14 +395,14 @@ Latency SimBackend::latency(ObjectId device, Scope scope) {
     std::lock_guard lock(mutex_);
     const Node* n = node(device);
     if (!n) return {};
-    if (!n->aggregate) return scope == Scope::Input ? n->spec.inputLatency : n->spec.outputLatency;
+    if (!n->aggregate) return scope == Scope::Input ? n->shape.inputLatency : n->shape.outputLatency;
     // An aggregate waits for its slowest member; its first stream is its first member's.
     Latency out;
     bool first = true;
     for (ObjectId m : n->members) {
         const Node* d = node(m);
         if (!d || d->channels(scope) == 0) continue;
-        const Latency& l = scope == Scope::Input ? d->spec.inputLatency : d->spec.outputLatency;
+        const Latency& l = scope == Scope::Input ? d->shape.inputLatency : d->shape.outputLatency;
         out.device = std::max(out.device, l.device);
         out.safetyOffset = std::max(out.safetyOffset, l.safetyOffset);
         if (first) out.firstStream = l.firstStream;
@@ -419,7 +419,7 @@ Status SimBackend::setNominalRate(ObjectId device, double rate) {
     if (takeFailure(Op::SetRate, &failure)) return failure;
     Node* n = node(device);
     if (!n) return Status::NoObject;
-    if (!std::isfinite(rate) || !offers(n->spec.rates, rate)) return Status::Unsupported;
+    if (!std::isfinite(rate) || !offers(n->shape.rates, rate)) return Status::Unsupported;
     // The device takes a moment to move, as a real clock does.
     post(Clock::now() + config_.rateSettle, [this, device, rate] {
         std::vector<std::pair<ObjectId, std::vector<Event>>> events;
@@ -430,7 +430,7 @@ Status SimBackend::setNominalRate(ObjectId device, double rate) {
             std::vector<Node*> moved{n};
             if (n->aggregate) {
                 for (ObjectId m : n->members)
-                    if (Node* d = node(m); d && offers(d->spec.rates, rate)) moved.push_back(d);
+                    if (Node* d = node(m); d && offers(d->shape.rates, rate)) moved.push_back(d);
             } else {
                 for (ObjectId a : aggregatesHolding(device))
                     if (Node* g = node(a); g->members.front() == device) moved.push_back(g);
@@ -479,9 +479,9 @@ Status SimBackend::createAggregate(const AggregateDescription& description, Obje
         auto g = std::make_unique<Node>();
         g->aggregate = true;
         g->visible = false;
-        g->spec.uid = description.uid;
-        g->spec.name = description.name;
-        g->spec.transport = Transport::Other;
+        g->shape.uid = description.uid;
+        g->shape.name = description.name;
+        g->shape.transport = Transport::Other;
         for (const auto& m : description.members) {
             Node* d = nodeByUid(m.uid);
             if (!d || d->aggregate) continue; // a missing sub-device is left out
@@ -489,8 +489,8 @@ Status SimBackend::createAggregate(const AggregateDescription& description, Obje
         }
         if (g->members.empty()) return Status::BadArgument;
         const Node* clock = node(g->members.front());
-        g->spec.rates = clock->spec.rates;
-        g->spec.bufferRange = clock->spec.bufferRange;
+        g->shape.rates = clock->shape.rates;
+        g->shape.bufferRange = clock->shape.bufferRange;
         g->rate = clock->rate;
         g->bufferFrames = clock->bufferFrames;
         std::vector<StreamFormat> outFormats;
@@ -501,15 +501,15 @@ Status SimBackend::createAggregate(const AggregateDescription& description, Obje
                 for (int32_t c = 0; c < count; ++c)
                     to.push_back(static_cast<size_t>(c) < from.size() ? from[static_cast<size_t>(c)] : "");
             };
-            names(d->spec.inputNames, d->channels(Scope::Input), g->spec.inputNames);
-            names(d->spec.outputNames, d->channels(Scope::Output), g->spec.outputNames);
-            for (int32_t c : d->spec.inputStreams) {
-                g->spec.inputStreams.push_back(c);
-                g->formats.push_back(d->spec.format);
+            names(d->shape.inputNames, d->channels(Scope::Input), g->shape.inputNames);
+            names(d->shape.outputNames, d->channels(Scope::Output), g->shape.outputNames);
+            for (int32_t c : d->shape.inputStreams) {
+                g->shape.inputStreams.push_back(c);
+                g->formats.push_back(d->shape.format);
             }
-            for (int32_t c : d->spec.outputStreams) {
-                g->spec.outputStreams.push_back(c);
-                outFormats.push_back(d->spec.format);
+            for (int32_t c : d->shape.outputStreams) {
+                g->shape.outputStreams.push_back(c);
+                outFormats.push_back(d->shape.format);
             }
         }
         // The computer's audio is what the default output plays; joined with that very device it would
@@ -517,9 +517,9 @@ Status SimBackend::createAggregate(const AggregateDescription& description, Obje
         if (description.computerAudioUid == kComputerAudioUid &&
             std::find(g->members.begin(), g->members.end(), defaultOutput_) == g->members.end()) {
             g->computerAudio = true;
-            g->spec.inputStreams.push_back(2);
+            g->shape.inputStreams.push_back(2);
             g->formats.push_back(StreamFormat{});
-            g->spec.inputNames.insert(g->spec.inputNames.end(), {"", ""});
+            g->shape.inputNames.insert(g->shape.inputNames.end(), {"", ""});
         }
         g->formats.insert(g->formats.end(), outFormats.begin(), outFormats.end());
         id = g->id = newId();
@@ -606,8 +606,8 @@ Status SimBackend::startIo(IoId id) {
             }
             return flat;
         };
-        const auto inLayout = n->visible ? n->spec.inputStreams : std::vector<int32_t>{};
-        const auto outLayout = n->visible ? n->spec.outputStreams : std::vector<int32_t>{};
+        const auto inLayout = n->visible ? n->shape.inputStreams : std::vector<int32_t>{};
+        const auto outLayout = n->visible ? n->shape.outputStreams : std::vector<int32_t>{};
         auto inFlat = buffers(inLayout, io->inData, io->inBuffers);
         auto outFlat = buffers(outLayout, io->outData, io->outBuffers);
         size_t in = 0, out = 0;
@@ -620,7 +620,7 @@ Status SimBackend::startIo(IoId id) {
                 inFlat[in].memberChannel = c;
                 io->inputs.push_back(inFlat[in]);
             }
-            if (ins > 0 && d->spec.loopback) io->loopReaders.push_back(m);
+            if (ins > 0 && d->shape.loopback) io->loopReaders.push_back(m);
             if (outs > 0) {
                 Io::Member member{m, outs, {}, {}};
                 for (int32_t c = 0; c < outs && out < outFlat.size(); ++c, ++out) {
@@ -697,7 +697,7 @@ void SimBackend::fillInputs(Io& io, int32_t frames) {
     for (const Io::Channel& ch : io.inputs) {
         float* dst = io.inData[static_cast<size_t>(ch.stream)].data() + ch.offset;
         const Node* member = ch.member == kNoObject ? nullptr : node(ch.member);
-        if (member && member->spec.loopback) {
+        if (member && member->shape.loopback) {
             const int64_t available = std::min<int64_t>(member->loopWrite - member->loopRead, frames);
             const int32_t channels = member->channels(Scope::Output);
             for (int32_t i = 0; i < frames; ++i) {
@@ -745,7 +745,7 @@ void SimBackend::routeOutputs(Io& io, int32_t frames) {
             if (take > 0)
                 d->recording.insert(d->recording.end(), m.block.begin(), m.block.begin() + take * m.channels);
         }
-        if (d->spec.loopback) {
+        if (d->shape.loopback) {
             if (d->loop.empty()) d->loop.assign(static_cast<size_t>(Node::kLoopFrames * m.channels), 0.0f);
             for (int32_t i = 0; i < frames; ++i) {
                 const int64_t at = (d->loopWrite + i) % Node::kLoopFrames;
@@ -893,9 +893,9 @@ ObjectId SimBackend::addDevice(SimDevice device) {
         std::lock_guard lock(mutex_);
         auto n = std::make_unique<Node>();
         id = n->id = newId();
-        n->spec = std::move(device);
-        n->rate = n->spec.rate;
-        n->bufferFrames = n->spec.bufferFrames;
+        n->shape = std::move(device);
+        n->rate = n->shape.rate;
+        n->bufferFrames = n->shape.bufferFrames;
         addStreams(*n);
         nodes_[id] = std::move(n);
     }
