@@ -1,5 +1,6 @@
 #include "play/Looper.h"
 
+#include "AllocationGuard.h"
 #include "dsp/Formulas.h"
 
 #include <gtest/gtest.h>
@@ -427,6 +428,21 @@ TEST_F(LooperTest, NonFiniteInputNeverEntersTheLoop) {
     }
     EXPECT_EQ(heard.left[1000], y.left[1000]);
     EXPECT_EQ(heard.right[2000], y.right[2000]);
+}
+
+TEST(Looper, ProcessDoesNotAllocate) {
+    vn::Looper looper;
+    looper.allocate(kRate, 2.0);
+    std::vector<float> l(512, 0.1f), r(512, -0.1f);
+    vn::test::AllocationGuard guard;
+    // Record past the limit, overdub, undo, redo, stop, play and clear.
+    const int32_t commands[] = {1, 0, 0, 1, 0, 4, 4, 2, 3, 5, 1, 1, 0, 1, 4};
+    for (int32_t command : commands) {
+        if (command != 0) looper.command(command);
+        for (int i = 0; i < 100; ++i)
+            looper.process(l.data(), r.data(), 512, 1.0f);
+    }
+    EXPECT_EQ(guard.count(), 0u);
 }
 
 } // namespace

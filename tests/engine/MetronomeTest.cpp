@@ -1,5 +1,6 @@
 #include "play/Metronome.h"
 
+#include "AllocationGuard.h"
 #include "dsp/Formulas.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,19 @@ TEST(Click, ConfigureClampsAndIgnoresNaN) {
         ASSERT_NEAR(out[11 * 24000 + k], clickSample(48000, 1175, k, 0.25f), 1e-6f);
         ASSERT_NEAR(out[12 * 24000 + k], clickSample(48000, 1760, k, 0.25f), 1e-6f);
     }
+}
+
+TEST(Click, ProcessDoesNotAllocate) {
+    vn::Metronome m;
+    m.configure(4, true, 180, 0.5f);
+    std::vector<float> l(1024), r(1024);
+    vn::test::AllocationGuard guard;
+    m.start();
+    for (int i = 0; i < 200; ++i) {
+        if (i == 100) m.configure(3, true, 97, 0.5f);
+        m.process(l.data(), r.data(), 1024);
+    }
+    EXPECT_EQ(guard.count(), 0u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "play/Recorder.h"
 
+#include "AllocationGuard.h"
 #include "dsp/Formulas.h"
 
 #include <gtest/gtest.h>
@@ -447,6 +448,20 @@ TEST_F(RecorderTest, StartAndStopRaceWithPushes) {
             }
         }
     }
+}
+
+TEST_F(RecorderTest, PushDoesNotAllocate) {
+    vn::Recorder r;
+    std::string error;
+    ASSERT_TRUE(r.start(file("wet.wav"), file("dry.wav"), 48000, error));
+    std::vector<float> x(1024, 0.25f);
+    {
+        vn::test::AllocationGuard guard;
+        for (int i = 0; i < 300; ++i) // more than the ring holds: some blocks are dropped
+            r.push(x.data(), x.data(), x.data(), 1024);
+        EXPECT_EQ(guard.count(), 0u);
+    }
+    r.stop();
 }
 
 } // namespace
