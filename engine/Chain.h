@@ -82,6 +82,8 @@ public:
     float smoothed(int32_t id) const { return smoothed_[id]; }
     const BypassFade& fade(int32_t index) const { return fades_[index]; }
     Convolver& convolver() { return cabinet_.convolver(); }
+    const int32_t* stompOrder() const { return stompOrder_; }
+    const int32_t* effectOrder() const { return effectOrder_; }
 
 private:
     void processSlice(const float* input, float* left, float* right, int32_t n);
