@@ -48,6 +48,17 @@ std::vector<double> resample(const float* x, int32_t frames, double ratio, int32
     return y;
 }
 
+// acc += x * h over one padded spectrum (split complex); parameters, so the vectoriser may trust restrict.
+void multiplyAccumulate(float* __restrict accRe, float* __restrict accIm, const float* __restrict xRe,
+                        const float* __restrict xIm, const float* __restrict h) {
+    const float* __restrict hRe = h;
+    const float* __restrict hIm = h + Convolver::kBinStride;
+    for (int32_t k = 0; k < Convolver::kBinStride; ++k) {
+        accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
+        accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
+    }
+}
+
 } // namespace
 
 std::vector<float> buildImpulseResponse(const float* samples, int32_t frames, double inputRate,
@@ -298,19 +309,13 @@ void Convolver::pushBlock() {
 // What partitions 1.. contribute to the block now starting: every input they need is in the past.
 void Convolver::computeTail() {
     const int32_t count = std::min(current->partitions - 1, slots);
-    float* accRe = accumulator.data();
-    float* accIm = accumulator.data() + kBinStride;
     std::fill(accumulator.begin(), accumulator.end(), 0.0f);
+    float* acc = accumulator.data();
     int32_t slot = newestSlot;
     for (int32_t p = 0; p < count; ++p) {
-        const float* __restrict xRe = inputSpectra.data() + static_cast<size_t>(slot) * kSpectrum;
-        const float* __restrict xIm = xRe + kBinStride;
-        const float* __restrict hRe = current->spectra.data() + static_cast<size_t>(p) * kSpectrum;
-        const float* __restrict hIm = hRe + kBinStride;
-        for (int32_t k = 0; k < kBinStride; ++k) {
-            accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
-            accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
-        }
+        const float* x = inputSpectra.data() + static_cast<size_t>(slot) * kSpectrum;
+        multiplyAccumulate(acc, acc + kBinStride, x, x + kBinStride,
+                           current->spectra.data() + static_cast<size_t>(p) * kSpectrum);
         slot = slot == 0 ? slots - 1 : slot - 1;
     }
     fft.inverse(accumulator.data(), blockOut.data(), scratch.data());
