@@ -56,6 +56,17 @@ TEST(Cabinet, EverySpeakerHasTheSameLoudnessOverTheGuitarBand) {
     }
 }
 
+TEST(Cabinet, AStrummedChordKeepsItsLevelThroughEverySpeaker) {
+    const std::vector<float> x = fxtest::chord(kRate, 48000);
+    for (int32_t model : kSpeakerModels)
+        for (float mic : {0.0f, 1.0f}) {
+            auto cab = makeCabinet({model, mic, 50, 12000});
+            const double db = fxtest::toDb(fxtest::rms(run(*cab, x)) / fxtest::rms(x));
+            EXPECT_GT(db, -3.0) << "model " << model << " mic " << mic;
+            EXPECT_LT(db, 0.5) << "model " << model << " mic " << mic;
+        }
+}
+
 TEST(Cabinet, SpeakersRollOffTheHighsAndDifferInTheLows) {
     for (int32_t model : kSpeakerModels) {
         const Setting s{model, 0.4f, 50, 12000};
