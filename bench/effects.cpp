@@ -31,7 +31,8 @@ std::vector<float> guitar() {
     for (size_t i = 0; i < x.size(); ++i) {
         const double t = i / kRate;
         double v = 0;
-        for (double f : notes) v += 0.15 * std::sin(2 * 3.141592653589793 * f * t) * std::exp(-2.5 * t);
+        for (double f : notes)
+            v += 0.15 * std::sin(2 * 3.141592653589793 * f * t) * std::exp(-2.5 * t);
         x[i] = static_cast<float>(v) + noise(gen);
     }
     return x;
@@ -54,7 +55,8 @@ struct Feed {
     std::vector<float> source = guitar();
     size_t at = 0;
     void next(float* left, float* right) {
-        for (int i = 0; i < kBlock; ++i) left[i] = right[i] = source[(at + static_cast<size_t>(i)) % source.size()];
+        for (int i = 0; i < kBlock; ++i)
+            left[i] = right[i] = source[(at + static_cast<size_t>(i)) % source.size()];
         at = (at + kBlock) % source.size();
     }
 };
@@ -89,9 +91,11 @@ void BM_DirectConvolutionReference(benchmark::State& state) {
             float acc[16] = {};
             for (int k = 0; k < taps; ++k) {
                 const float c = reversed[static_cast<size_t>(k)];
-                for (int j = 0; j < 16; ++j) acc[j] += c * history[static_cast<size_t>(i0 + k + j)];
+                for (int j = 0; j < 16; ++j)
+                    acc[j] += c * history[static_cast<size_t>(i0 + k + j)];
             }
-            for (int j = 0; j < 16; ++j) out[static_cast<size_t>(i0 + j)] = acc[j];
+            for (int j = 0; j < 16; ++j)
+                out[static_cast<size_t>(i0 + j)] = acc[j];
         }
         std::copy(history.end() - (taps - 1), history.end(), history.begin());
         benchmark::DoNotOptimize(out.data());

@@ -10,7 +10,8 @@ namespace vn {
 void StereoDelay::prepare(double fs) {
     sampleRate = fs;
     int32_t length = 1;
-    while (length < static_cast<int64_t>(2.1 * fs)) length *= 2;
+    while (length < static_cast<int64_t>(2.1 * fs))
+        length *= 2;
     lineLeft.assign(static_cast<size_t>(length), 0.0f);
     lineRight.assign(static_cast<size_t>(length), 0.0f);
     mask = length - 1;
@@ -23,7 +24,8 @@ void StereoDelay::prepare(double fs) {
     reset();
 }
 
-void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newFeedback, float newMix, float tone) {
+void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newFeedback, float newMix,
+                            float tone) {
     const double fs = sampleRate;
     on = isOn;
     mode = std::clamp(newMode, 0, 4);
@@ -107,9 +109,13 @@ void StereoDelay::process(float* left, float* right, int32_t n) {
         }
 
         switch (mode) {
-        case kDigital: lineL[writeIndex] = lineR[writeIndex] = feedback * fl + in; break;
+        case kDigital:
+            lineL[writeIndex] = lineR[writeIndex] = feedback * fl + in;
+            break;
         case kAnalog:
-        case kTape: lineL[writeIndex] = lineR[writeIndex] = softClip(feedback * fl + in); break;
+        case kTape:
+            lineL[writeIndex] = lineR[writeIndex] = softClip(feedback * fl + in);
+            break;
         case kPingPong:
             // The input enters on the left and every repeat crosses sides.
             lineL[writeIndex] = feedback * fr + in;
