@@ -30,7 +30,8 @@ void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newF
     on = isOn;
     mode = std::clamp(newMode, 0, 4);
     const float samples = static_cast<float>(timeMs * 0.001 * fs);
-    if (std::isfinite(samples)) delayTarget = std::clamp(samples, 1.0f, maxDelay);
+    // Held to what the lines can hold; the shorter dual read must stay behind the write index.
+    if (std::isfinite(samples)) delayTarget = std::clamp(samples, 2.0f, maxDelay);
     feedback = std::min(newFeedback, 0.95f);
     mixTarget = newMix;
     // A cleared unit is silent, so its glides may jump.

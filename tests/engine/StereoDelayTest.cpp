@@ -80,6 +80,13 @@ TEST(StereoDelay, TimeChangesGlideAndJumpWhenCleared) {
     run(d, std::vector<float>(5760, 0.0f), {vn::StereoDelay::kDigital, 500, 0.3f, 0.3f, 0.5f});
     // One time constant (120 ms) later: 63 % of the way.
     EXPECT_NEAR(d.delaySamples(), 18240 + 5760 * (1 - std::exp(-1.0)), 10.0);
+
+    // A time beyond the lines is held to what they can hold.
+    vn::StereoDelay other;
+    other.prepare(kRate);
+    other.setParams(false, vn::StereoDelay::kTape, 1e9f, 0.3f, 0.3f, 0.5f);
+    EXPECT_GT(other.delaySamples(), 2.0f * kRate);
+    EXPECT_LT(other.delaySamples(), 2.8f * kRate);
 }
 
 TEST(StereoDelay, FeedbackDecaysAndIsCapped) {
