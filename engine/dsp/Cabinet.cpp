@@ -14,6 +14,7 @@ struct SectionDesign {
 };
 
 // One row per speaker design (models 0, 1, 2, 4, 5, 6, 7).
+// clang-format off
 constexpr SectionDesign kDesigns[7][8] = {
     {{'H', 70, 0.7f, 0}, {'P', 115, 1.6f, 2.5f}, {'P', 400, 1, -1.5f}, {'P', 1500, 1.2f, 2},
      {'P', 2800, 2, 4}, {'P', 4300, 3, -6}, {'L', 5600, 0.9f, 0}, {'L', 7500, 0.6f, 0}},
@@ -30,13 +31,15 @@ constexpr SectionDesign kDesigns[7][8] = {
     {{'H', 38, 0.9f, 0}, {'P', 75, 1.2f, 4}, {'P', 250, 0.9f, -2.5f}, {'P', 800, 1, 1},
      {'P', 2200, 1.5f, 3}, {'P', 3300, 2.5f, -6}, {'L', 3800, 0.8f, 0}, {'L', 5000, 0.6f, 0}},
 };
+// clang-format on
 
 } // namespace
 
 void Cabinet::prepare(double fs, int32_t maxBlock) {
     sampleRate = fs;
     conv.prepare(fs, maxBlock);
-    for (auto& s : sections) s.reset();
+    for (auto& s : sections)
+        s.reset();
     designed = false;
     ramp.jump(outputLevel);
     // 48 log-spaced points from 100 Hz to 4 kHz.
@@ -70,9 +73,15 @@ void Cabinet::design(const Settings& s) {
         const SectionDesign& d = row[i];
         switch (d.kind) {
         // The microphone moves the speaker's top end from 1.2 to 0.8 times the design frequency.
-        case 'L': sections[i].lowpass(fs, d.freq * (1.2 - 0.4 * s.mic), d.q); break;
-        case 'H': sections[i].highpass(fs, d.freq, d.q); break;
-        default: sections[i].peak(fs, d.freq, d.q, d.gainDb); break;
+        case 'L':
+            sections[i].lowpass(fs, d.freq * (1.2 - 0.4 * s.mic), d.q);
+            break;
+        case 'H':
+            sections[i].highpass(fs, d.freq, d.q);
+            break;
+        default:
+            sections[i].peak(fs, d.freq, d.q, d.gainDb);
+            break;
         }
     }
     sections[8].highShelf(fs, 2500, 0.7, 2.5 - 7.0 * s.mic);
@@ -100,13 +109,15 @@ void Cabinet::process(float* buffer, int32_t n) {
         sections[9].processBlock(buffer, n);
         sections[10].processBlock(buffer, n);
     } else {
-        for (Biquad& s : sections) s.processBlock(buffer, n);
+        for (Biquad& s : sections)
+            s.processBlock(buffer, n);
     }
     ramp.apply(buffer, n, outputLevel);
 }
 
 void Cabinet::reset() {
-    for (auto& s : sections) s.reset();
+    for (auto& s : sections)
+        s.reset();
     conv.reset();
     ramp.jump(outputLevel);
 }

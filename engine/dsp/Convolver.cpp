@@ -48,6 +48,17 @@ std::vector<double> resample(const float* x, int32_t frames, double ratio, int32
     return y;
 }
 
+// acc += x * h over one padded spectrum (split complex); parameters, so the vectoriser may trust restrict.
+void multiplyAccumulate(float* __restrict accRe, float* __restrict accIm, const float* __restrict xRe,
+                        const float* __restrict xIm, const float* __restrict h) {
+    const float* __restrict hRe = h;
+    const float* __restrict hIm = h + Convolver::kBinStride;
+    for (int32_t k = 0; k < Convolver::kBinStride; ++k) {
+        accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
+        accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
+    }
+}
+
 } // namespace
 
 std::vector<float> buildImpulseResponse(const float* samples, int32_t frames, double inputRate,
@@ -72,7 +83,8 @@ std::vector<float> buildImpulseResponse(const float* samples, int32_t frames, do
     // Fade the end so a cut response does not stop on a step.
     if (length >= 8) {
         const int32_t fade = std::min(length / 8, 256);
-        for (int32_t i = 0; i < fade; ++i) y[static_cast<size_t>(length - 1 - i)] *= 0.5 - 0.5 * std::cos(kPi * i / fade);
+        for (int32_t i = 0; i < fade; ++i)
+            y[static_cast<size_t>(length - 1 - i)] *= 0.5 - 0.5 * std::cos(kPi * i / fade);
     }
 
     // Same mean-square loudness over 100 Hz .. 4 kHz as the built-in cabinets.
@@ -91,7 +103,8 @@ std::vector<float> buildImpulseResponse(const float* samples, int32_t frames, do
     std::vector<float> out(static_cast<size_t>(length), 0.0f);
     // A silent or non-finite response becomes silence (a non-finite sample times 0 would stay NaN).
     if (gain > 0 && std::isfinite(gain))
-        for (int32_t k = 0; k < length; ++k) out[static_cast<size_t>(k)] = static_cast<float>(y[static_cast<size_t>(k)] * gain);
+        for (int32_t k = 0; k < length; ++k)
+            out[static_cast<size_t>(k)] = static_cast<float>(y[static_cast<size_t>(k)] * gain);
     return out;
 }
 
@@ -113,7 +126,8 @@ void Convolver::Fft::design() {
     }
     bitReverse.resize(half);
     int32_t bits = 0;
-    while ((1 << bits) < half) ++bits;
+    while ((1 << bits) < half)
+        ++bits;
     for (int32_t i = 0; i < half; ++i) {
         int32_t r = 0;
         for (int32_t b = 0; b < bits; ++b)
@@ -170,7 +184,8 @@ void Convolver::Fft::forward(const float* input, float* spectrum, float* work) c
         outRe[k] = er + c * orr + s * oi;
         outIm[k] = ei + c * oi - s * orr;
     }
-    for (int32_t k = kBins; k < kBinStride; ++k) outRe[k] = outIm[k] = 0.0f;
+    for (int32_t k = kBins; k < kBinStride; ++k)
+        outRe[k] = outIm[k] = 0.0f;
 }
 
 void Convolver::Fft::inverse(const float* spectrum, float* output, float* work) const {
@@ -257,17 +272,21 @@ void Convolver::load(const float* samples, int32_t frames, double inputRate) {
         for (int32_t p = 1; p < response->partitions; ++p) {
             std::fill(block.begin(), block.end(), 0.0f);
             const int32_t from = p * kPartition, to = std::min(length, from + kPartition);
-            for (int32_t k = from; k < to; ++k) block[static_cast<size_t>(k - from)] = response->samples[static_cast<size_t>(k)];
+            for (int32_t k = from; k < to; ++k)
+                block[static_cast<size_t>(k - from)] = response->samples[static_cast<size_t>(k)];
             float* spectrum = response->spectra.data() + static_cast<size_t>(p - 1) * kSpectrum;
             fft.forward(block.data(), spectrum, work.data());
-            for (int32_t k = 0; k < kSpectrum; ++k) spectrum[k] *= scale;
+            for (int32_t k = 0; k < kSpectrum; ++k)
+                spectrum[k] *= scale;
         }
     }
     collectGarbage();
     delete pending.exchange(response);
 }
 
-void Convolver::collectGarbage() { delete retired.exchange(nullptr); }
+void Convolver::collectGarbage() {
+    delete retired.exchange(nullptr);
+}
 
 void Convolver::takePending() {
     if (retiredWaiting) {
@@ -290,7 +309,8 @@ void Convolver::takePending() {
 void Convolver::pushBlock() {
     if (slots > 0) {
         newestSlot = newestSlot + 1 == slots ? 0 : newestSlot + 1;
-        fft.forward(blocks.data(), inputSpectra.data() + static_cast<size_t>(newestSlot) * kSpectrum, scratch.data());
+        fft.forward(blocks.data(), inputSpectra.data() + static_cast<size_t>(newestSlot) * kSpectrum,
+                    scratch.data());
     }
     std::memcpy(blocks.data(), blocks.data() + kPartition, kPartition * sizeof(float));
 }
@@ -298,19 +318,13 @@ void Convolver::pushBlock() {
 // What partitions 1.. contribute to the block now starting: every input they need is in the past.
 void Convolver::computeTail() {
     const int32_t count = std::min(current->partitions - 1, slots);
-    float* accRe = accumulator.data();
-    float* accIm = accumulator.data() + kBinStride;
     std::fill(accumulator.begin(), accumulator.end(), 0.0f);
+    float* acc = accumulator.data();
     int32_t slot = newestSlot;
     for (int32_t p = 0; p < count; ++p) {
-        const float* __restrict xRe = inputSpectra.data() + static_cast<size_t>(slot) * kSpectrum;
-        const float* __restrict xIm = xRe + kBinStride;
-        const float* __restrict hRe = current->spectra.data() + static_cast<size_t>(p) * kSpectrum;
-        const float* __restrict hIm = hRe + kBinStride;
-        for (int32_t k = 0; k < kBinStride; ++k) {
-            accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
-            accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
-        }
+        const float* x = inputSpectra.data() + static_cast<size_t>(slot) * kSpectrum;
+        multiplyAccumulate(acc, acc + kBinStride, x, x + kBinStride,
+                           current->spectra.data() + static_cast<size_t>(p) * kSpectrum);
         slot = slot == 0 ? slots - 1 : slot - 1;
     }
     fft.inverse(accumulator.data(), blockOut.data(), scratch.data());
@@ -344,7 +358,8 @@ void Convolver::processSlice(float* buffer, int32_t n) {
             for (int32_t k = 0; k < kPartition; ++k) {
                 const float c = head[k];
                 const float* __restrict xs = x + i0 + k;
-                for (int32_t j = 0; j < 16; ++j) acc[j] += c * xs[j];
+                for (int32_t j = 0; j < 16; ++j)
+                    acc[j] += c * xs[j];
             }
             std::memcpy(headOut.data() + i0, acc, sizeof acc);
         }
@@ -356,8 +371,10 @@ void Convolver::processSlice(float* buffer, int32_t n) {
     for (int32_t i = 0; i < n;) {
         const int32_t chunk = std::min(n - i, kPartition - position);
         if (hasTail)
-            for (int32_t k = 0; k < chunk; ++k) buffer[i + k] += tailOut[static_cast<size_t>(position + k)];
-        std::memcpy(blocks.data() + kPartition + position, x + kHistory + i, static_cast<size_t>(chunk) * sizeof(float));
+            for (int32_t k = 0; k < chunk; ++k)
+                buffer[i + k] += tailOut[static_cast<size_t>(position + k)];
+        std::memcpy(blocks.data() + kPartition + position, x + kHistory + i,
+                    static_cast<size_t>(chunk) * sizeof(float));
         position += chunk;
         i += chunk;
         if (position == kPartition) {

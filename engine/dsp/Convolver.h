@@ -20,11 +20,11 @@ std::vector<float> buildImpulseResponse(const float* samples, int32_t frames, do
 // partitioned FFT convolution, so it adds no latency at any slice length.
 class Convolver {
 public:
-    static constexpr int32_t kPartition = 64;               // samples per partition
-    static constexpr int32_t kFftSize = 2 * kPartition;     // real transform length
-    static constexpr int32_t kBins = kPartition + 1;        // 0 Hz .. Nyquist
-    static constexpr int32_t kBinStride = 72;               // bins padded for vector loops
-    static constexpr int32_t kSpectrum = 2 * kBinStride;    // real parts, then imaginary parts
+    static constexpr int32_t kPartition = 64;            // samples per partition
+    static constexpr int32_t kFftSize = 2 * kPartition;  // real transform length
+    static constexpr int32_t kBins = kPartition + 1;     // 0 Hz .. Nyquist
+    static constexpr int32_t kBinStride = 72;            // bins padded for vector loops
+    static constexpr int32_t kSpectrum = 2 * kBinStride; // real parts, then imaginary parts
 
     // A prepared response: its samples and the spectra of its partitions after the first.
     struct Response {
@@ -64,9 +64,9 @@ public:
 private:
     struct Fft {
         // Split tables of the half-length complex transform and the real-split twiddles.
-        std::vector<float> cosines, sines;         // kFftSize / 4 entries (complex stage twiddles)
-        std::vector<float> splitCos, splitSin;     // kBins entries
-        std::vector<int32_t> bitReverse;           // kFftSize / 2 entries
+        std::vector<float> cosines, sines;     // kFftSize / 4 entries (complex stage twiddles)
+        std::vector<float> splitCos, splitSin; // kBins entries
+        std::vector<int32_t> bitReverse;       // kFftSize / 2 entries
         void design();
         // Real forward transform of kFftSize samples into kSpectrum floats; `scratch` holds kFftSize.
         void forward(const float* input, float* spectrum, float* scratch) const;
@@ -86,16 +86,16 @@ private:
     int32_t slots = 0; // spectra kept of past input blocks
 
     Fft fft;
-    std::vector<float> history;   // kPartition - 1 past inputs, then room for one slice
-    std::vector<float> blocks;    // the previous and the current input block
+    std::vector<float> history;      // kPartition - 1 past inputs, then room for one slice
+    std::vector<float> blocks;       // the previous and the current input block
     std::vector<float> inputSpectra; // `slots` x kSpectrum, a ring
-    std::vector<float> tailOut;   // contribution of the later partitions to the current block
-    std::vector<float> accumulator; // kSpectrum
-    std::vector<float> scratch;   // kFftSize
-    std::vector<float> blockOut;  // kFftSize
-    std::vector<float> headOut;   // the head's output, padded to 16
+    std::vector<float> tailOut;      // contribution of the later partitions to the current block
+    std::vector<float> accumulator;  // kSpectrum
+    std::vector<float> scratch;      // kFftSize
+    std::vector<float> blockOut;     // kFftSize
+    std::vector<float> headOut;      // the head's output, padded to 16
     int32_t newestSlot = 0;
-    int32_t position = 0;         // samples of the current block seen so far
+    int32_t position = 0; // samples of the current block seen so far
 
     Response* current = nullptr;
     std::atomic<Response*> pending{nullptr};

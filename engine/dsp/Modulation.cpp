@@ -12,7 +12,8 @@ constexpr float kTwoPi = static_cast<float>(2.0 * kPi);
 
 int32_t powerOfTwoAtLeast(int64_t n) {
     int32_t p = 1;
-    while (p < n) p *= 2;
+    while (p < n)
+        p *= 2;
     return p;
 }
 
@@ -42,12 +43,22 @@ void Modulation::setParams(int32_t newMode, float newRate, float newDepth, float
     const float e = std::sin(static_cast<float>(kPi) * mix);
     switch (mode) {
     case kChorus:
-    case kFlanger: makeup = 1.0f + 0.45f * e; break;
+    case kFlanger:
+        makeup = 1.0f + 0.45f * e;
+        break;
     case kPhaser:
-    case kVibe: makeup = 1.0f + 0.55f * e; break;
-    case kTremolo: makeup = 1.0f / (1.0f - 0.2f * depth); break;
-    case kVibrato: makeup = 1.0f; break;
-    default: makeup = 1.0f + 0.2f * depth * mix; break; // rotary
+    case kVibe:
+        makeup = 1.0f + 0.55f * e;
+        break;
+    case kTremolo:
+        makeup = 1.0f / (1.0f - 0.2f * depth);
+        break;
+    case kVibrato:
+        makeup = 1.0f;
+        break;
+    default: // rotary
+        makeup = 1.0f + 0.2f * depth * mix;
+        break;
     }
     drumCoeff = static_cast<float>(1.0 - std::exp(-2.0 * kPi * 800.0 / sampleRate));
 }
@@ -57,7 +68,8 @@ void Modulation::reset() {
     std::fill(lineRight.begin(), lineRight.end(), 0.0f);
     writeIndex = 0;
     for (auto& channel : allpass)
-        for (float& s : channel) s = 0.0f;
+        for (float& s : channel)
+            s = 0.0f;
     feedbackState[0] = feedbackState[1] = 0.0f;
     drum[0] = drum[1] = 0.0f;
 }
@@ -122,7 +134,8 @@ float Modulation::processSample(int32_t channel, float x, float ph) {
         low += (x - low) * drumCoeff;
         line[writeIndex] = x - low;
         const float horn = readLine(line, (0.0006f * depth * lfo + 0.0009f) * fs);
-        y = low * (1.0f - 0.25f * depth * (0.5f - 0.5f * lfo)) + horn * (1.0f - 0.4f * depth * (0.5f + 0.5f * lfo));
+        y = low * (1.0f - 0.25f * depth * (0.5f - 0.5f * lfo)) +
+            horn * (1.0f - 0.4f * depth * (0.5f + 0.5f * lfo));
         break;
     }
     default: {

@@ -10,11 +10,12 @@ namespace {
 
 uint32_t powerOfTwoAtLeast(int64_t n) {
     uint32_t p = 1;
-    while (p < n) p *= 2;
+    while (p < n)
+        p *= 2;
     return p;
 }
 
-constexpr float kSizes[5] = {0.55f, 1.35f, 0.8f, 0.5f, 1.55f};       // room, hall, plate, spring, cathedral
+constexpr float kSizes[5] = {0.55f, 1.35f, 0.8f, 0.5f, 1.55f}; // room, hall, plate, spring, cathedral
 constexpr float kDiffusion[5] = {0.62f, 0.7f, 0.78f, 0.86f, 0.72f};
 constexpr float kDampingScale[5] = {1.0f, 1.0f, 1.4f, 0.6f, 0.8f};
 
@@ -52,14 +53,16 @@ void Reverb::prepare(double fs) {
     reset();
 }
 
-void Reverb::setParams(bool isOn, int32_t newType, float newMix, float newDecay, float predelayMs, float tone) {
+void Reverb::setParams(bool isOn, int32_t newType, float newMix, float newDecay, float predelayMs,
+                       float tone) {
     const double fs = sampleRate;
     on = isOn;
     const int32_t t = std::clamp(newType, 0, 4);
     if (t != type) {
         type = t;
         const double r = fs / 48000.0;
-        for (int i = 0; i < 8; ++i) lineLengths[i] = static_cast<float>(kSizes[t] * r * kBaseLengths[i]);
+        for (int i = 0; i < 8; ++i)
+            lineLengths[i] = static_cast<float>(kSizes[t] * r * kBaseLengths[i]);
         const double diffuserScale = t == kPlate ? 1.2 : kSizes[t];
         for (int j = 0; j < 4; ++j) {
             const auto length = static_cast<int32_t>(kDiffuserLengths[j] * r * diffuserScale);
@@ -71,11 +74,13 @@ void Reverb::setParams(bool isOn, int32_t newType, float newMix, float newDecay,
 
     // Every pass through a line loses its share of 60 dB per `decay` seconds.
     decay = std::max(newDecay, 0.1f);
-    for (int i = 0; i < 8; ++i) lineGains[i] = static_cast<float>(std::pow(10.0, -3.0 * lineLengths[i] / (decay * fs)));
+    for (int i = 0; i < 8; ++i)
+        lineGains[i] = static_cast<float>(std::pow(10.0, -3.0 * lineLengths[i] / (decay * fs)));
 
     // Tone spans three octaves of damping.
     const float dampingCoeff = onePoleCoeff(1500.0 * std::pow(2.0, 3.0 * tone) * kDampingScale[type], fs);
-    for (OnePole& d : damping) d.coeff = dampingCoeff;
+    for (OnePole& d : damping)
+        d.coeff = dampingCoeff;
 
     const double samples = predelayMs * 0.001 * fs;
     const int32_t longest = static_cast<int32_t>(predelayMask) - 1;
@@ -89,12 +94,16 @@ void Reverb::setParams(bool isOn, int32_t newType, float newMix, float newDecay,
 }
 
 void Reverb::reset() {
-    for (auto& line : lines) std::fill(line.begin(), line.end(), 0.0f);
-    for (auto& d : diffusers) std::fill(d.begin(), d.end(), 0.0f);
+    for (auto& line : lines)
+        std::fill(line.begin(), line.end(), 0.0f);
+    for (auto& d : diffusers)
+        std::fill(d.begin(), d.end(), 0.0f);
     std::fill(predelayLine.begin(), predelayLine.end(), 0.0f);
-    for (OnePole& d : damping) d.state = 0;
+    for (OnePole& d : damping)
+        d.state = 0;
     highPass[0].state = highPass[1].state = 0;
-    for (float& p : lfoPhases) p = 0;
+    for (float& p : lfoPhases)
+        p = 0;
     inputGain = inputTarget = 0;
     idleCount = 0;
     writeIndex = 0;
@@ -106,9 +115,11 @@ void Reverb::process(float* left, float* right, int32_t n) {
     const auto fs = static_cast<float>(sampleRate);
     const float modDepth = 6.0f * fs / 48000.0f; // up to 12 extra samples at 48 kHz
     float lfoSteps[8];
-    for (int i = 0; i < 8; ++i) lfoSteps[i] = kModRates[i] / fs;
+    for (int i = 0; i < 8; ++i)
+        lfoSteps[i] = kModRates[i] / fs;
     float* line[8];
-    for (int i = 0; i < 8; ++i) line[i] = lines[i].data();
+    for (int i = 0; i < 8; ++i)
+        line[i] = lines[i].data();
     float* pre = predelayLine.data();
     const float g = diffusion;
     float activity = 0;

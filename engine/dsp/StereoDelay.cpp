@@ -10,7 +10,8 @@ namespace vn {
 void StereoDelay::prepare(double fs) {
     sampleRate = fs;
     int32_t length = 1;
-    while (length < static_cast<int64_t>(2.1 * fs)) length *= 2;
+    while (length < static_cast<int64_t>(2.1 * fs))
+        length *= 2;
     lineLeft.assign(static_cast<size_t>(length), 0.0f);
     lineRight.assign(static_cast<size_t>(length), 0.0f);
     mask = length - 1;
@@ -23,12 +24,14 @@ void StereoDelay::prepare(double fs) {
     reset();
 }
 
-void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newFeedback, float newMix, float tone) {
+void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newFeedback, float newMix,
+                            float tone) {
     const double fs = sampleRate;
     on = isOn;
     mode = std::clamp(newMode, 0, 4);
     const float samples = static_cast<float>(timeMs * 0.001 * fs);
-    if (std::isfinite(samples)) delayTarget = std::clamp(samples, 1.0f, maxDelay);
+    // Held to what the lines can hold; the shorter dual read must stay behind the write index.
+    if (std::isfinite(samples)) delayTarget = std::clamp(samples, 2.0f, maxDelay);
     feedback = std::min(newFeedback, 0.95f);
     mixTarget = newMix;
     // A cleared unit is silent, so its glides may jump.
@@ -107,9 +110,13 @@ void StereoDelay::process(float* left, float* right, int32_t n) {
         }
 
         switch (mode) {
-        case kDigital: lineL[writeIndex] = lineR[writeIndex] = feedback * fl + in; break;
+        case kDigital:
+            lineL[writeIndex] = lineR[writeIndex] = feedback * fl + in;
+            break;
         case kAnalog:
-        case kTape: lineL[writeIndex] = lineR[writeIndex] = softClip(feedback * fl + in); break;
+        case kTape:
+            lineL[writeIndex] = lineR[writeIndex] = softClip(feedback * fl + in);
+            break;
         case kPingPong:
             // The input enters on the left and every repeat crosses sides.
             lineL[writeIndex] = feedback * fr + in;

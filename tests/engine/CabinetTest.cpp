@@ -56,6 +56,17 @@ TEST(Cabinet, EverySpeakerHasTheSameLoudnessOverTheGuitarBand) {
     }
 }
 
+TEST(Cabinet, AStrummedChordKeepsItsLevelThroughEverySpeaker) {
+    const std::vector<float> x = fxtest::chord(kRate, 48000);
+    for (int32_t model : kSpeakerModels)
+        for (float mic : {0.0f, 1.0f}) {
+            auto cab = makeCabinet({model, mic, 50, 12000});
+            const double db = fxtest::toDb(fxtest::rms(run(*cab, x)) / fxtest::rms(x));
+            EXPECT_GT(db, -3.0) << "model " << model << " mic " << mic;
+            EXPECT_LT(db, 0.5) << "model " << model << " mic " << mic;
+        }
+}
+
 TEST(Cabinet, SpeakersRollOffTheHighsAndDifferInTheLows) {
     for (int32_t model : kSpeakerModels) {
         const Setting s{model, 0.4f, 50, 12000};
@@ -88,13 +99,15 @@ TEST(Cabinet, LowAndHighCutAreThreeDecibelsDownAtTheirFrequencies) {
 TEST(Cabinet, UserIrWithoutResponseIsNearlyAWire) {
     auto cab = makeCabinet({vn::Cabinet::kUserIr, 0.4f, 20, 20000});
     EXPECT_FLOAT_EQ(cab->level(), 1.0f);
-    for (double f : {100.0, 1000.0, 5000.0}) EXPECT_NEAR(fxtest::toDb(gainAt({3, 0.4f, 20, 20000}, f)), 0.0, 0.1);
+    for (double f : {100.0, 1000.0, 5000.0})
+        EXPECT_NEAR(fxtest::toDb(gainAt({3, 0.4f, 20, 20000}, f)), 0.0, 0.1);
 }
 
 TEST(Cabinet, UserIrConvolvesThenCuts) {
     auto cab = makeCabinet({vn::Cabinet::kUserIr, 0.4f, 80, 9000});
     std::vector<float> h = fxtest::noise(2000, 4, 1.0f);
-    for (size_t i = 0; i < h.size(); ++i) h[i] *= static_cast<float>(std::exp(-5.0 * i / 2000.0));
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] *= static_cast<float>(std::exp(-5.0 * i / 2000.0));
     cab->convolver().load(h.data(), 2000, 44100);
 
     const std::vector<float> x = fxtest::chord(kRate, 9000);
@@ -107,7 +120,8 @@ TEST(Cabinet, UserIrConvolvesThenCuts) {
     high.lowpass(kRate, 9000, 0.707);
     low.processBlock(expected.data(), static_cast<int32_t>(expected.size()));
     high.processBlock(expected.data(), static_cast<int32_t>(expected.size()));
-    for (size_t i = 0; i < y.size(); ++i) ASSERT_NEAR(y[i], expected[i], 2e-6 * fxtest::peak(expected)) << "sample " << i;
+    for (size_t i = 0; i < y.size(); ++i)
+        ASSERT_NEAR(y[i], expected[i], 2e-6 * fxtest::peak(expected)) << "sample " << i;
 }
 
 TEST(Cabinet, AllZeroResponseSilencesTheUserIr) {
@@ -136,8 +150,8 @@ TEST(Cabinet, RedesignsWheneverASettingChanges) {
         Setting from, to;
     } cases[] = {
         {{2, 0.4f, 50, 12000}, {2, 0.5f, 50, 12000}},
-        {{2, 0.4f, 50, 12000}, {2, 0.4f, 50, 12000.01f}},       // a tiny change still counts
-        {{1, 0.0f, 20, 12000}, {0, 1.0f, 250.764893f, 12000}},  // weighted sums of these two coincide
+        {{2, 0.4f, 50, 12000}, {2, 0.4f, 50, 12000.01f}},      // a tiny change still counts
+        {{1, 0.0f, 20, 12000}, {0, 1.0f, 250.764893f, 12000}}, // weighted sums of these two coincide
         {{3, 0.4f, 50, 12000}, {2, 0.4f, 50, 12000}},
         {{2, 0.4f, 50, 12000}, {3, 0.4f, 300, 5000}},
     };
@@ -148,8 +162,8 @@ TEST(Cabinet, RedesignsWheneverASettingChanges) {
         changed->reset();
         auto fresh = makeCabinet(c.to);
         EXPECT_EQ(changed->level(), fresh->level());
-        EXPECT_EQ(run(*changed, x), run(*fresh, x)) << "to model " << c.to.model << " mic " << c.to.mic << " low "
-                                                    << c.to.lowCut << " high " << c.to.highCut;
+        EXPECT_EQ(run(*changed, x), run(*fresh, x)) << "to model " << c.to.model << " mic " << c.to.mic
+                                                    << " low " << c.to.lowCut << " high " << c.to.highCut;
     }
 }
 

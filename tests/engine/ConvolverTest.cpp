@@ -63,7 +63,8 @@ TEST_P(ConvolverMatchesDirect, OutputEqualsDirectConvolutionOfThePreparedRespons
 
     std::vector<float> x = fxtest::chord(kRate, 12000);
     const std::vector<float> n = fxtest::noise(x.size(), 3, 0.05f);
-    for (size_t i = 0; i < x.size(); ++i) x[i] += n[i];
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] += n[i];
     const std::vector<float> y = run(conv, x, c.slices);
 
     ASSERT_NE(conv.currentResponse(), nullptr);
@@ -72,12 +73,13 @@ TEST_P(ConvolverMatchesDirect, OutputEqualsDirectConvolutionOfThePreparedRespons
     expectMatches(y, fxtest::convolve(x, prepared));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LengthsAndSlices, ConvolverMatchesDirect,
-    ::testing::Values(ConvolutionCase{1, 64, {64}}, ConvolutionCase{5, 64, {64}}, ConvolutionCase{64, 64, {64}},
-                      ConvolutionCase{65, 64, {64}}, ConvolutionCase{200, 256, {1, 17, 64, 3, 256, 100}},
-                      ConvolutionCase{4080, 64, {64}}, ConvolutionCase{4080, 1024, {1024, 441, 7, 64, 1000}},
-                      ConvolutionCase{4000, 32, {32, 31, 1}}));
+INSTANTIATE_TEST_SUITE_P(LengthsAndSlices, ConvolverMatchesDirect,
+                         ::testing::Values(ConvolutionCase{1, 64, {64}}, ConvolutionCase{5, 64, {64}},
+                                           ConvolutionCase{64, 64, {64}}, ConvolutionCase{65, 64, {64}},
+                                           ConvolutionCase{200, 256, {1, 17, 64, 3, 256, 100}},
+                                           ConvolutionCase{4080, 64, {64}},
+                                           ConvolutionCase{4080, 1024, {1024, 441, 7, 64, 1000}},
+                                           ConvolutionCase{4000, 32, {32, 31, 1}}));
 
 TEST(Convolver, WithoutAResponseTheSignalPassesAndSilenceStaysSilent) {
     vn::Convolver conv;
@@ -114,9 +116,11 @@ TEST(Convolver, NewResponseAppliesToTheFullHistory) {
 
     conv.load(a.data(), 3000, kRate);
     std::vector<float> y = x;
-    for (size_t at = 0; at < 8000; at += 100) conv.process(y.data() + at, 100);
+    for (size_t at = 0; at < 8000; at += 100)
+        conv.process(y.data() + at, 100);
     conv.load(b.data(), 2500, kRate);
-    for (size_t at = 8000; at < y.size(); at += 128) conv.process(y.data() + at, static_cast<int32_t>(std::min<size_t>(128, y.size() - at)));
+    for (size_t at = 8000; at < y.size(); at += 128)
+        conv.process(y.data() + at, static_cast<int32_t>(std::min<size_t>(128, y.size() - at)));
 
     expectMatches(y, fxtest::convolve(x, conv.currentResponse()->samples), 8000);
 }
@@ -147,7 +151,8 @@ TEST(Convolver, OfTwoLoadsInARowOnlyTheSecondIsTaken) {
     conv.process(y.data(), 64);
     EXPECT_FALSE(conv.hasPending());
     ASSERT_NE(conv.currentResponse(), nullptr);
-    EXPECT_EQ(conv.currentResponse()->samples, vn::buildImpulseResponse(second.data(), 300, kRate, kRate, conv.maxLength()));
+    EXPECT_EQ(conv.currentResponse()->samples,
+              vn::buildImpulseResponse(second.data(), 300, kRate, kRate, conv.maxLength()));
 }
 
 // The control thread loads while the real-time thread runs; replaced responses travel back and are freed
@@ -160,11 +165,13 @@ TEST(Convolver, LoadsWhilePlayingHandOverSafely) {
         std::vector<float> block = fxtest::noise(64, 5);
         while (!stop.load()) {
             conv.process(block.data(), 64);
-            for (float& v : block) v = std::clamp(v * 0.5f, -1.0f, 1.0f);
+            for (float& v : block)
+                v = std::clamp(v * 0.5f, -1.0f, 1.0f);
         }
     });
     for (int i = 0; i < 200; ++i) {
-        const std::vector<float> h = cabinetResponse(static_cast<size_t>(100 + 37 * (i % 50)), static_cast<uint32_t>(i));
+        const std::vector<float> h =
+            cabinetResponse(static_cast<size_t>(100 + 37 * (i % 50)), static_cast<uint32_t>(i));
         conv.load(h.data(), static_cast<int32_t>(h.size()), kRate);
         conv.collectGarbage();
     }
@@ -190,7 +197,8 @@ TEST(ImpulseResponse, LongResponseIsCutToTheLimitAndFaded) {
     ASSERT_EQ(r.size(), 4080u);
 
     const double gain = r[100] / h[100];
-    for (size_t i = 0; i < 4080 - 256; ++i) ASSERT_NEAR(r[i], h[i] * gain, 1e-6 * std::fabs(h[i] * gain) + 1e-12);
+    for (size_t i = 0; i < 4080 - 256; ++i)
+        ASSERT_NEAR(r[i], h[i] * gain, 1e-6 * std::fabs(h[i] * gain) + 1e-12);
     for (size_t i = 0; i < 256; ++i) {
         const size_t k = 4079 - i;
         const double fade = 0.5 - 0.5 * std::cos(kPi * i / 256.0);
@@ -203,11 +211,13 @@ TEST(ImpulseResponse, FadeLengthFollowsTheResponseLength) {
     const std::vector<float> ones(16, 1.0f);
     const std::vector<float> five = vn::buildImpulseResponse(ones.data(), 5, kRate, kRate, 4080);
     ASSERT_EQ(five.size(), 5u);
-    for (float v : five) EXPECT_FLOAT_EQ(v, five[0]); // too short to fade
+    for (float v : five)
+        EXPECT_FLOAT_EQ(v, five[0]); // too short to fade
 
     const std::vector<float> sixteen = vn::buildImpulseResponse(ones.data(), 16, kRate, kRate, 4080);
     ASSERT_EQ(sixteen.size(), 16u);
-    for (size_t i = 0; i < 14; ++i) EXPECT_FLOAT_EQ(sixteen[i], sixteen[0]);
+    for (size_t i = 0; i < 14; ++i)
+        EXPECT_FLOAT_EQ(sixteen[i], sixteen[0]);
     EXPECT_FLOAT_EQ(sixteen[14], 0.5f * sixteen[0]);
     EXPECT_EQ(sixteen[15], 0.0f);
 }
@@ -217,7 +227,8 @@ TEST(ImpulseResponse, OtherRateIsResampledToTheDeviceRate) {
     const double inRate = 44100;
     std::vector<float> h(1000);
     for (size_t i = 0; i < h.size(); ++i)
-        h[i] = static_cast<float>(std::sin(2 * kPi * 1000.0 * i / inRate) * std::exp(-3.0 * i / inRate * 100));
+        h[i] =
+            static_cast<float>(std::sin(2 * kPi * 1000.0 * i / inRate) * std::exp(-3.0 * i / inRate * 100));
     const std::vector<float> r = vn::buildImpulseResponse(h.data(), 1000, inRate, kRate, 4080);
     ASSERT_EQ(r.size(), 1089u);
 
@@ -235,7 +246,8 @@ TEST(ImpulseResponse, OtherRateIsResampledToTheDeviceRate) {
     // 1 kHz one at 96 kHz, only the 1 kHz tone may come through (nothing folds back to 18 kHz).
     std::vector<float> high(2000);
     for (size_t i = 0; i < high.size(); ++i)
-        high[i] = static_cast<float>(std::sin(2 * kPi * 30000.0 * i / 96000.0) + 0.01 * std::sin(2 * kPi * 1000.0 * i / 96000.0));
+        high[i] = static_cast<float>(std::sin(2 * kPi * 30000.0 * i / 96000.0) +
+                                     0.01 * std::sin(2 * kPi * 1000.0 * i / 96000.0));
     const std::vector<float> down = vn::buildImpulseResponse(high.data(), 2000, 96000, kRate, 4080);
     ASSERT_EQ(down.size(), 1000u);
     dot = rr = ee = 0;
@@ -276,7 +288,8 @@ TEST(ImpulseResponse, UnusableInputGivesNoResponse) {
     bad[3] = std::nanf("");
     const std::vector<float> r = vn::buildImpulseResponse(bad.data(), 100, kRate, kRate, 4080);
     ASSERT_EQ(r.size(), 100u);
-    for (float v : r) ASSERT_EQ(v, 0.0f);
+    for (float v : r)
+        ASSERT_EQ(v, 0.0f);
 }
 
 } // namespace

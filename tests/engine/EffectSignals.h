@@ -17,7 +17,8 @@ inline std::vector<float> pluck(double freq, double rate, size_t n, double amp =
     for (size_t i = 0; i < n; ++i) {
         const double t = i / rate;
         double v = 0;
-        for (int h = 1; h <= 6; ++h) v += std::sin(2 * kPi * freq * h * t) * std::exp(-t * (2.0 + 1.5 * h)) / h;
+        for (int h = 1; h <= 6; ++h)
+            v += std::sin(2 * kPi * freq * h * t) * std::exp(-t * (2.0 + 1.5 * h)) / h;
         x[i] = static_cast<float>(amp * v);
     }
     return x;
@@ -30,14 +31,16 @@ inline std::vector<float> chord(double rate, size_t n) {
     for (int s = 0; s < 6; ++s) {
         const auto offset = static_cast<size_t>(s * 0.012 * rate);
         const std::vector<float> p = pluck(notes[s], rate, n > offset ? n - offset : 0, 0.2);
-        for (size_t i = 0; i < p.size(); ++i) x[i + offset] += p[i];
+        for (size_t i = 0; i < p.size(); ++i)
+            x[i + offset] += p[i];
     }
     return x;
 }
 
 inline std::vector<float> sine(double freq, double rate, size_t n, double amp = 0.5) {
     std::vector<float> x(n);
-    for (size_t i = 0; i < n; ++i) x[i] = static_cast<float>(amp * std::sin(2 * kPi * freq * i / rate));
+    for (size_t i = 0; i < n; ++i)
+        x[i] = static_cast<float>(amp * std::sin(2 * kPi * freq * i / rate));
     return x;
 }
 
@@ -45,13 +48,15 @@ inline std::vector<float> noise(size_t n, uint32_t seed, float amp = 0.5f) {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<float> d(-amp, amp);
     std::vector<float> x(n);
-    for (auto& v : x) v = d(gen);
+    for (auto& v : x)
+        v = d(gen);
     return x;
 }
 
 inline double rms(const float* x, size_t n) {
     double s = 0;
-    for (size_t i = 0; i < n; ++i) s += double(x[i]) * x[i];
+    for (size_t i = 0; i < n; ++i)
+        s += double(x[i]) * x[i];
     return n ? std::sqrt(s / n) : 0.0;
 }
 inline double rms(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX) {
@@ -62,11 +67,14 @@ inline double rms(const std::vector<float>& x, size_t from = 0, size_t to = SIZE
 inline double peak(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX) {
     to = std::min(to, x.size());
     double p = 0;
-    for (size_t i = from; i < to; ++i) p = std::max(p, double(std::fabs(x[i])));
+    for (size_t i = from; i < to; ++i)
+        p = std::max(p, double(std::fabs(x[i])));
     return p;
 }
 
-inline double toDb(double g) { return 20.0 * std::log10(g); }
+inline double toDb(double g) {
+    return 20.0 * std::log10(g);
+}
 
 // Amplitude of the component at `freq` in x[from, to) (a single-bin DFT, whole cycles make it exact).
 inline double amplitudeAt(const std::vector<float>& x, double freq, double rate, size_t from, size_t to) {
@@ -114,7 +122,8 @@ inline std::vector<double> convolve(const std::vector<float>& x, const std::vect
     std::vector<double> y(x.size(), 0.0);
     for (size_t i = 0; i < x.size(); ++i) {
         double s = 0;
-        for (size_t j = 0; j < h.size() && j <= i; ++j) s += double(h[j]) * x[i - j];
+        for (size_t j = 0; j < h.size() && j <= i; ++j)
+            s += double(h[j]) * x[i - j];
         y[i] = s;
     }
     return y;

@@ -32,7 +32,8 @@ vn::Modulation make(const Settings& s) {
 Stereo run(vn::Modulation& m, const std::vector<float>& x) {
     Stereo out{x, x};
     for (size_t at = 0; at < x.size(); at += kBlock)
-        m.process(out.left.data() + at, out.right.data() + at, static_cast<int32_t>(std::min<size_t>(kBlock, x.size() - at)));
+        m.process(out.left.data() + at, out.right.data() + at,
+                  static_cast<int32_t>(std::min<size_t>(kBlock, x.size() - at)));
     return out;
 }
 
@@ -94,17 +95,19 @@ TEST(Modulation, TremoloSwingsBetweenItsDepthAndFullGainAtItsRate) {
     EXPECT_NEAR(*hi, 0.5 * makeup, 0.005);
     EXPECT_NEAR(*lo, 0.5 * makeup * (1.0 - depth), 0.005);
     EXPECT_NEAR(double(bestLag(env, env, 150, 350)), 250.0, 2.0); // 4 Hz: a period of 250 ms
-    EXPECT_EQ(y.left, y.right);                                  // both sides in phase
+    EXPECT_EQ(y.left, y.right);                                   // both sides in phase
 }
 
 TEST(Modulation, TremoloMixTurnsTheSineTowardsASquare) {
     // Share of the time the gain sits near one of its two extremes.
     auto nearExtremes = [](float mix) {
         vn::Modulation m = make({vn::Modulation::kTremolo, 2.0f, 1.0f, mix, 0.0f});
-        const std::vector<double> env = fxtest::envelope(run(m, fxtest::sine(1000, kRate, 48000, 0.5)).left, 48);
+        const std::vector<double> env =
+            fxtest::envelope(run(m, fxtest::sine(1000, kRate, 48000, 0.5)).left, 48);
         const auto [lo, hi] = std::minmax_element(env.begin(), env.end());
         size_t count = 0;
-        for (double v : env) count += (v - *lo < 0.1 * (*hi - *lo) || *hi - v < 0.1 * (*hi - *lo));
+        for (double v : env)
+            count += (v - *lo < 0.1 * (*hi - *lo) || *hi - v < 0.1 * (*hi - *lo));
         return double(count) / env.size();
     };
     EXPECT_LT(nearExtremes(0.0f), 0.55); // a pure sine spends 0.41 of its time there
@@ -128,8 +131,10 @@ TEST(Modulation, PitchSwingFollowsRateAndDepth) {
         const Stereo y = run(m, fxtest::sine(1000, kRate, 72000, 0.5));
         const std::vector<double> f = cycleFrequencies(y.left, 4800);
         const auto [lo, hi] = std::minmax_element(f.begin(), f.end());
-        EXPECT_NEAR(*hi - 1000, c.expectedHz, 0.05 * c.expectedHz) << "mode " << c.mode << " depth " << c.depth;
-        EXPECT_NEAR(1000 - *lo, c.expectedHz, 0.05 * c.expectedHz) << "mode " << c.mode << " depth " << c.depth;
+        EXPECT_NEAR(*hi - 1000, c.expectedHz, 0.05 * c.expectedHz)
+            << "mode " << c.mode << " depth " << c.depth;
+        EXPECT_NEAR(1000 - *lo, c.expectedHz, 0.05 * c.expectedHz)
+            << "mode " << c.mode << " depth " << c.depth;
         if (c.mode == vn::Modulation::kVibrato) {
             // Pitch only: the level stays put.
             const std::vector<double> env = fxtest::envelope(y.left, 480, 4800);
@@ -146,9 +151,9 @@ TEST(Modulation, LevelModesMoveAtTheRateWithDepthAndStereoOffset) {
         double tone;
         double offset; // of the right channel, in cycles
     } cases[] = {
-        {vn::Modulation::kChorus, 1000, 0.25},  {vn::Modulation::kFlanger, 500, 0.25},
-        {vn::Modulation::kPhaser, 1000, 0.25},  {vn::Modulation::kRotary, 3000, 0.5},
-        {vn::Modulation::kVibe, 500, 0.25},     {vn::Modulation::kTremolo, 1000, 0.0},
+        {vn::Modulation::kChorus, 1000, 0.25}, {vn::Modulation::kFlanger, 500, 0.25},
+        {vn::Modulation::kPhaser, 1000, 0.25}, {vn::Modulation::kRotary, 3000, 0.5},
+        {vn::Modulation::kVibe, 500, 0.25},    {vn::Modulation::kTremolo, 1000, 0.0},
     };
     // Envelope steps of 2 ms hold whole cycles of every tone; 2.5 Hz is a period of 200 steps.
     const float rate = 2.5f;
@@ -156,14 +161,17 @@ TEST(Modulation, LevelModesMoveAtTheRateWithDepthAndStereoOffset) {
     for (const auto& c : cases) {
         vn::Modulation m = make({c.mode, rate, 1.0f, 0.5f, 0.0f});
         const Stereo y = run(m, fxtest::sine(c.tone, kRate, 96000, 0.5));
-        const std::vector<double> left = fxtest::envelope(y.left, step, 9600), right = fxtest::envelope(y.right, step, 9600);
+        const std::vector<double> left = fxtest::envelope(y.left, step, 9600),
+                                  right = fxtest::envelope(y.right, step, 9600);
         EXPECT_GT(swing(left), 0.05) << "mode " << c.mode;
         EXPECT_NEAR(double(bestLag(left, left, 150, 250)), 200.0, 2.0) << "mode " << c.mode;
         const double lag = double(bestLag(left, right, 0, 199));
         EXPECT_NEAR(lag, c.offset * 200.0, 2.0) << "mode " << c.mode;
 
         vn::Modulation still = make({c.mode, rate, 0.0f, 0.5f, 0.0f});
-        EXPECT_LT(swing(fxtest::envelope(run(still, fxtest::sine(c.tone, kRate, 48000, 0.5)).left, step, 9600)), 0.01)
+        EXPECT_LT(
+            swing(fxtest::envelope(run(still, fxtest::sine(c.tone, kRate, 48000, 0.5)).left, step, 9600)),
+            0.01)
             << "mode " << c.mode << " at depth 0";
     }
 }

@@ -28,7 +28,8 @@ Stereo run(vn::Reverb& r, const std::vector<float>& x, const Settings& s, bool o
     Stereo out{x, x};
     for (size_t at = 0; at < x.size(); at += kBlock) {
         r.setParams(on, s.type, s.mix, s.decay, s.predelayMs, s.tone);
-        r.process(out.left.data() + at, out.right.data() + at, static_cast<int32_t>(std::min<size_t>(kBlock, x.size() - at)));
+        r.process(out.left.data() + at, out.right.data() + at,
+                  static_cast<int32_t>(std::min<size_t>(kBlock, x.size() - at)));
     }
     return out;
 }
@@ -59,7 +60,8 @@ Stereo lowMids(Stereo y) {
         sections[1] = sections[0];
         sections[2].lowpass(kRate, 600, 0.707);
         sections[3] = sections[2];
-        for (auto& b : sections) b.processBlock(channel->data(), static_cast<int32_t>(channel->size()));
+        for (auto& b : sections)
+            b.processBlock(channel->data(), static_cast<int32_t>(channel->size()));
     }
     return y;
 }
@@ -71,7 +73,8 @@ double decayTime(const Stereo& y) {
     std::vector<double> db;
     for (size_t at = 0; at + step <= y.left.size(); at += step) {
         double e = 0;
-        for (size_t i = at; i < at + step; ++i) e += double(y.left[i]) * y.left[i] + double(y.right[i]) * y.right[i];
+        for (size_t i = at; i < at + step; ++i)
+            e += double(y.left[i]) * y.left[i] + double(y.right[i]) * y.right[i];
         db.push_back(10 * std::log10(e + 1e-30));
     }
     const size_t top = size_t(std::max_element(db.begin(), db.end()) - db.begin());
@@ -95,8 +98,11 @@ TEST(Reverb, TailDecaysWithTheSetTime) {
     const struct {
         int32_t type;
         float decay;
-    } cases[] = {{vn::Reverb::kRoom, 0.8f}, {vn::Reverb::kHall, 2.0f}, {vn::Reverb::kPlate, 1.5f},
-                 {vn::Reverb::kSpring, 1.0f}, {vn::Reverb::kCathedral, 4.0f}};
+    } cases[] = {{vn::Reverb::kRoom, 0.8f},
+                 {vn::Reverb::kHall, 2.0f},
+                 {vn::Reverb::kPlate, 1.5f},
+                 {vn::Reverb::kSpring, 1.0f},
+                 {vn::Reverb::kCathedral, 4.0f}};
     for (const auto& c : cases) {
         const Stereo y = clickResponse({c.type, 1.0f, c.decay, 0.0f, 1.0f}, size_t(c.decay * kRate * 0.8));
         EXPECT_NEAR(decayTime(lowMids(y)), c.decay, 0.08 * c.decay) << "type " << c.type;
@@ -129,8 +135,11 @@ TEST(Reverb, LargerTypesAnswerLater) {
     const struct {
         int32_t type;
         double size;
-    } cases[] = {{vn::Reverb::kRoom, 0.55}, {vn::Reverb::kHall, 1.35}, {vn::Reverb::kPlate, 0.8},
-                 {vn::Reverb::kSpring, 0.5}, {vn::Reverb::kCathedral, 1.55}};
+    } cases[] = {{vn::Reverb::kRoom, 0.55},
+                 {vn::Reverb::kHall, 1.35},
+                 {vn::Reverb::kPlate, 0.8},
+                 {vn::Reverb::kSpring, 0.5},
+                 {vn::Reverb::kCathedral, 1.55}};
     for (const auto& c : cases) {
         const size_t onset = firstSound(clickResponse({c.type, 1.0f, 2.0f, 0.0f, 0.5f}, 4800));
         EXPECT_NEAR(double(onset), c.size * 1153 + 6, 2.0) << "type " << c.type;
@@ -179,7 +188,8 @@ TEST(Reverb, SwitchedOffTheTailRingsOutThenTheUnitClears) {
     const std::vector<float> next = fxtest::pluck(440, kRate, 9600);
     const Stereo tail = run(r, next, s, false);
     double added = 0;
-    for (size_t i = 0; i < 4800; ++i) added += std::fabs(tail.left[i] - next[i]);
+    for (size_t i = 0; i < 4800; ++i)
+        added += std::fabs(tail.left[i] - next[i]);
     EXPECT_GT(added, 1.0);
     EXPECT_FALSE(r.isCleared());
 

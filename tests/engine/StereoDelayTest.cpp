@@ -26,7 +26,8 @@ Stereo run(vn::StereoDelay& d, const std::vector<float>& x, const Settings& s, b
     Stereo out{x, x};
     for (size_t at = 0; at < x.size(); at += kBlock) {
         d.setParams(on, s.mode, s.timeMs, s.feedback, s.mix, s.tone);
-        d.process(out.left.data() + at, out.right.data() + at, static_cast<int32_t>(std::min<size_t>(kBlock, x.size() - at)));
+        d.process(out.left.data() + at, out.right.data() + at,
+                  static_cast<int32_t>(std::min<size_t>(kBlock, x.size() - at)));
     }
     return out;
 }
@@ -40,7 +41,8 @@ std::vector<float> impulse(size_t n, size_t at) {
 
 double energy(const std::vector<float>& x, size_t from, size_t to) {
     double e = 0;
-    for (size_t i = from; i < std::min(to, x.size()); ++i) e += double(x[i]) * x[i];
+    for (size_t i = from; i < std::min(to, x.size()); ++i)
+        e += double(x[i]) * x[i];
     return e;
 }
 
@@ -51,7 +53,8 @@ TEST(StereoDelay, FirstRepeatLandsOnTheRightSample) {
         const size_t at = 4800;
         const Stereo y = run(d, impulse(at + 20000, at), {mode, 380, 0.0f, 1.0f, 1.0f});
         // 380 ms at 48 kHz: 18240 samples; nothing comes back before.
-        for (size_t i = at + 1; i < at + 18240; ++i) ASSERT_EQ(y.left[i], 0.0f) << "mode " << mode << " sample " << i;
+        for (size_t i = at + 1; i < at + 18240; ++i)
+            ASSERT_EQ(y.left[i], 0.0f) << "mode " << mode << " sample " << i;
         EXPECT_GT(y.left[at + 18240], 0.3f) << "mode " << mode;
     }
 }
@@ -60,7 +63,8 @@ TEST(StereoDelay, DualRepeatsOnTheRightAtThreeQuartersOfTheTime) {
     vn::StereoDelay d;
     d.prepare(kRate);
     const Stereo y = run(d, impulse(24000, 1000), {vn::StereoDelay::kDual, 400, 0.0f, 1.0f, 1.0f});
-    for (size_t i = 1001; i < 1000 + 14400; ++i) ASSERT_EQ(y.right[i], 0.0f) << i;
+    for (size_t i = 1001; i < 1000 + 14400; ++i)
+        ASSERT_EQ(y.right[i], 0.0f) << i;
     EXPECT_GT(y.right[1000 + 14400], 0.3f);
     EXPECT_GT(y.left[1000 + 19200], 0.3f);
 }
@@ -76,6 +80,13 @@ TEST(StereoDelay, TimeChangesGlideAndJumpWhenCleared) {
     run(d, std::vector<float>(5760, 0.0f), {vn::StereoDelay::kDigital, 500, 0.3f, 0.3f, 0.5f});
     // One time constant (120 ms) later: 63 % of the way.
     EXPECT_NEAR(d.delaySamples(), 18240 + 5760 * (1 - std::exp(-1.0)), 10.0);
+
+    // A time beyond the lines is held to what they can hold.
+    vn::StereoDelay other;
+    other.prepare(kRate);
+    other.setParams(false, vn::StereoDelay::kTape, 1e9f, 0.3f, 0.3f, 0.5f);
+    EXPECT_GT(other.delaySamples(), 2.0f * kRate);
+    EXPECT_LT(other.delaySamples(), 2.8f * kRate);
 }
 
 TEST(StereoDelay, FeedbackDecaysAndIsCapped) {
@@ -86,7 +97,8 @@ TEST(StereoDelay, FeedbackDecaysAndIsCapped) {
         const size_t at = 4800, period = 4800; // 100 ms
         std::vector<float> x(at + 8 * period, 0.0f);
         for (size_t i = 0; i < 960; ++i)
-            x[at + i] = static_cast<float>(0.5 * std::sin(2 * fxtest::kPi * 1000 * i / kRate) * std::sin(fxtest::kPi * i / 960.0));
+            x[at + i] = static_cast<float>(0.5 * std::sin(2 * fxtest::kPi * 1000 * i / kRate) *
+                                           std::sin(fxtest::kPi * i / 960.0));
         const Stereo y = run(d, x, {vn::StereoDelay::kDigital, 100, feedback, 1.0f, 1.0f});
         std::vector<double> ratios;
         double last = energy(y.left, at + period, at + 2 * period);
@@ -97,15 +109,18 @@ TEST(StereoDelay, FeedbackDecaysAndIsCapped) {
         }
         return ratios;
     };
-    for (double r : repeatRatios(0.5f)) EXPECT_NEAR(r, 0.5, 0.01);
-    for (double r : repeatRatios(3.0f)) EXPECT_NEAR(r, 0.95, 0.01);
+    for (double r : repeatRatios(0.5f))
+        EXPECT_NEAR(r, 0.5, 0.01);
+    for (double r : repeatRatios(3.0f))
+        EXPECT_NEAR(r, 0.95, 0.01);
 }
 
 TEST(StereoDelay, PingPongAlternatesSides) {
     vn::StereoDelay d;
     d.prepare(kRate);
     const size_t at = 4800, period = 9600; // 200 ms
-    const Stereo y = run(d, impulse(at + 6 * period, at), {vn::StereoDelay::kPingPong, 200, 0.7f, 1.0f, 1.0f});
+    const Stereo y =
+        run(d, impulse(at + 6 * period, at), {vn::StereoDelay::kPingPong, 200, 0.7f, 1.0f, 1.0f});
     for (size_t k = 1; k < 6; ++k) {
         const double l = energy(y.left, at + k * period, at + (k + 1) * period);
         const double r = energy(y.right, at + k * period, at + (k + 1) * period);
@@ -126,7 +141,8 @@ TEST(StereoDelay, SwitchedOffRepeatsRingOutThenTheUnitClears) {
     const std::vector<float> later = fxtest::pluck(330, kRate, 48000);
     const Stereo y = run(d, later, s, false);
     double added = 0;
-    for (size_t i = 0; i < 4800; ++i) added += std::fabs(y.left[i] - later[i]);
+    for (size_t i = 0; i < 4800; ++i)
+        added += std::fabs(y.left[i] - later[i]);
     EXPECT_GT(added, 1.0);
     // The input fades out within a few of its 8 ms time constants, so fresh notes never repeat.
     run(d, std::vector<float>(48000 * 3, 0.0f), s, false);
@@ -178,7 +194,8 @@ TEST(StereoDelay, SaturatingModesStayBounded) {
         vn::StereoDelay d;
         d.prepare(kRate);
         std::vector<float> x = fxtest::chord(kRate, 96000);
-        for (float& v : x) v *= 6.0f;
+        for (float& v : x)
+            v *= 6.0f;
         const Stereo y = run(d, x, {mode, 60, 0.95f, 1.0f, 1.0f});
         // The line holds at most 1 (the soft clip), the return adds at most that to the dry signal.
         EXPECT_LT(fxtest::peak(y.left), fxtest::peak(x) + 1.01) << "mode " << mode;
