@@ -1,5 +1,6 @@
 // What every gate, stomp, amplifier and equaliser unit must share: a reset that leaves it exactly as a
 // freshly prepared unit, silence in for silence out, and empty blocks that change nothing.
+#include "AllocationGuard.h"
 #include "ToneTools.h"
 #include "dsp/Amp.h"
 #include "dsp/Boost.h"
@@ -141,6 +142,19 @@ TEST_P(UnitState, NoteTailDiesAway) {
     const size_t last = n - n / 20;
     EXPECT_LT(peakOf(y.left, last, n), 1e-6);
     EXPECT_LT(peakOf(y.right, last, n), 1e-6);
+}
+
+TEST_P(UnitState, SettingAndProcessingNeverAllocate) {
+    const UnitCase& c = GetParam();
+    std::unique_ptr<AnyUnit> u = fresh(c);
+    Stereo2 x = notes(c, 0.05, 110, 0.7);
+    vn::test::AllocationGuard guard;
+    for (size_t at = 0; at + c.block <= x.left.size(); at += c.block) {
+        u->set(at % (4 * c.block) == 0);
+        u->process(x.left.data() + at, x.right.data() + at, c.block);
+    }
+    u->reset();
+    EXPECT_EQ(guard.count(), 0u);
 }
 
 TEST_P(UnitState, EmptyBlocksChangeNothing) {
