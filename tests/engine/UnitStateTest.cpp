@@ -32,6 +32,7 @@ struct AnyUnit {
     virtual void set(bool alternate) = 0;
     virtual void process(float* left, float* right, int32_t n) = 0;
     virtual void reset() = 0;
+    virtual void prepare(double rate) = 0;
 };
 
 template <typename Unit>
@@ -41,6 +42,7 @@ struct Mono : AnyUnit {
     void set(bool alternate) override { settings(unit, alternate); }
     void process(float* left, float*, int32_t n) override { unit.process(left, n); }
     void reset() override { unit.reset(); }
+    void prepare(double rate) override { unit.prepare(rate); }
 };
 
 struct Stereo : AnyUnit {
@@ -51,6 +53,7 @@ struct Stereo : AnyUnit {
     }
     void process(float* left, float* right, int32_t n) override { unit.process(left, right, n); }
     void reset() override { unit.reset(); }
+    void prepare(double rate) override { unit.prepare(rate); }
 };
 
 struct UnitCase {
@@ -122,6 +125,22 @@ TEST_P(UnitState, ResetLeavesTheUnitAsFreshlyPrepared) {
         EXPECT_EQ(a.left, b.left);
         EXPECT_EQ(a.right, b.right);
     }
+}
+
+TEST_P(UnitState, PreparingAgainForANewRateStartsAfresh) {
+    // A unit made for 44.1 kHz, played, then prepared for the case's rate must sound like one made for it.
+    const UnitCase& c = GetParam();
+    std::unique_ptr<AnyUnit> used = c.make();
+    used->prepare(c.rate * 44100 / 48000);
+    used->set(false);
+    used->reset();
+    play(*used, c, notes(c, 0.1, 110, 0.9));
+    used->prepare(c.rate);
+    used->set(false);
+    used->reset();
+    std::unique_ptr<AnyUnit> clean = fresh(c);
+    const Stereo2 probe = notes(c, 0.1, 146.8, 0.5);
+    EXPECT_EQ(play(*used, c, probe).left, play(*clean, c, probe).left);
 }
 
 TEST_P(UnitState, SilenceStaysSilent) {
