@@ -35,8 +35,7 @@ struct AnyUnit {
     virtual void prepare(double rate) = 0;
 };
 
-template <typename Unit>
-struct Mono : AnyUnit {
+template <typename Unit> struct Mono : AnyUnit {
     Unit unit;
     std::function<void(Unit&, bool)> settings;
     void set(bool alternate) override { settings(unit, alternate); }
@@ -73,7 +72,9 @@ UnitCase mono(std::string name, double rate, std::function<void(Unit&, bool)> se
             }};
 }
 
-std::ostream& operator<<(std::ostream& os, const UnitCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const UnitCase& c) {
+    return os << c.name;
+}
 
 // Prepared with the main settings and reset, as the chain leaves its units when it starts.
 std::unique_ptr<AnyUnit> fresh(const UnitCase& c) {
@@ -192,28 +193,35 @@ TEST_P(UnitState, EmptyBlocksChangeNothing) {
 }
 
 const UnitCase kUnits[] = {
-    mono<vn::NoiseGate>("NoiseGate", kBaseRate,
-                        [](vn::NoiseGate& u, bool alt) { alt ? u.setParams(-80, 400) : u.setParams(-50, 40); }),
+    mono<vn::NoiseGate>(
+        "NoiseGate", kBaseRate,
+        [](vn::NoiseGate& u, bool alt) { alt ? u.setParams(-80, 400) : u.setParams(-50, 40); }),
     mono<vn::Wah>("WahPedal", kHighRate,
-                  [](vn::Wah& u, bool alt) { alt ? u.setParams(0, 0.1f, 0.3f, 0.2f) : u.setParams(0, 0.8f, 0.5f, 0.9f); }),
+                  [](vn::Wah& u, bool alt) {
+                      alt ? u.setParams(0, 0.1f, 0.3f, 0.2f) : u.setParams(0, 0.8f, 0.5f, 0.9f);
+                  }),
     mono<vn::Wah>("WahAuto", kHighRate,
-                  [](vn::Wah& u, bool alt) { alt ? u.setParams(0, 1.0f, 1.0f, 0.2f) : u.setParams(1, 0.3f, 0.7f, 0.6f); }),
+                  [](vn::Wah& u, bool alt) {
+                      alt ? u.setParams(0, 1.0f, 1.0f, 0.2f) : u.setParams(1, 0.3f, 0.7f, 0.6f);
+                  }),
     mono<vn::Compressor>("Compressor", kHighRate,
                          [](vn::Compressor& u, bool alt) {
                              alt ? u.setParams(0.1f, 40, -6, 1) : u.setParams(0.8f, 3, 4, 0.7f);
                          }),
-    mono<vn::Overdrive>("Overdrive", kHighRate,
-                        [](vn::Overdrive& u, bool alt) { alt ? u.setParams(0.2f, 0.9f, 6) : u.setParams(0.8f, 0.3f, -3); }),
-    mono<vn::Distortion>("Distortion", kHighRate,
-                         [](vn::Distortion& u, bool alt) {
-                             alt ? u.setParams(1, 0, 10) : u.setParams(0.7f, 0.6f, 2);
-                         }),
-    mono<vn::Fuzz>("Fuzz", kHighRate,
-                   [](vn::Fuzz& u, bool alt) { alt ? u.setParams(0.2f, 0.9f, -10) : u.setParams(0.9f, 0.3f, 0); }),
+    mono<vn::Overdrive>(
+        "Overdrive", kHighRate,
+        [](vn::Overdrive& u, bool alt) { alt ? u.setParams(0.2f, 0.9f, 6) : u.setParams(0.8f, 0.3f, -3); }),
+    mono<vn::Distortion>(
+        "Distortion", kHighRate,
+        [](vn::Distortion& u, bool alt) { alt ? u.setParams(1, 0, 10) : u.setParams(0.7f, 0.6f, 2); }),
+    mono<vn::Fuzz>(
+        "Fuzz", kHighRate,
+        [](vn::Fuzz& u, bool alt) { alt ? u.setParams(0.2f, 0.9f, -10) : u.setParams(0.9f, 0.3f, 0); }),
     mono<vn::Boost>("Boost", kHighRate,
                     [](vn::Boost& u, bool alt) { alt ? u.setParams(2, 0) : u.setParams(12, 0.6f); }),
-    mono<vn::Octave>("Octave", kHighRate,
-                     [](vn::Octave& u, bool alt) { alt ? u.setParams(0, 1, 0.2f) : u.setParams(0.7f, 0.5f, 0.6f); }),
+    mono<vn::Octave>(
+        "Octave", kHighRate,
+        [](vn::Octave& u, bool alt) { alt ? u.setParams(0, 1, 0.2f) : u.setParams(0.7f, 0.5f, 0.6f); }),
     mono<vn::Amp>("AmpThreeStages", kHighRate,
                   [](vn::Amp& u, bool alt) {
                       alt ? u.setParams(0, 0.2f, 0.1f, 0.9f, 0.3f, 0.9f, 0.2f)
@@ -221,7 +229,8 @@ const UnitCase kUnits[] = {
                   }),
     mono<vn::Amp>("AmpOneStage", kHighRate,
                   [](vn::Amp& u, bool alt) {
-                      alt ? u.setParams(8, 1, 1, 1, 1, 1, 1) : u.setParams(6, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+                      alt ? u.setParams(8, 1, 1, 1, 1, 1, 1)
+                          : u.setParams(6, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
                   }),
     {"Equalizer", kBaseRate, 64,
      [] {
