@@ -1,7 +1,8 @@
 // Cost of the gate, the seven stomps, the amplifier and the equaliser at 48 kHz in 64-frame slices:
 // the stomps and the amplifier at eight times the rate, as the chain runs them. Parameters are handed
 // over once per slice, as the chain does. "rtf" is seconds of audio per second of work; "core%" the share
-// of one core that real time takes.
+// of one core that real time takes, in percent (the library prints it with an "s" suffix, being an
+// inverted rate).
 #include "dsp/Amp.h"
 #include "dsp/Boost.h"
 #include "dsp/Compressor.h"
