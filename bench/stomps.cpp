@@ -1,7 +1,8 @@
 // Cost of the gate, the seven stomps, the amplifier and the equaliser at 48 kHz in 64-frame slices:
 // the stomps and the amplifier at eight times the rate, as the chain runs them. Parameters are handed
 // over once per slice, as the chain does. "rtf" is seconds of audio per second of work; "core%" the share
-// of one core that real time takes.
+// of one core that real time takes, in percent (the library prints it with an "s" suffix, being an
+// inverted rate).
 #include "dsp/Amp.h"
 #include "dsp/Boost.h"
 #include "dsp/Compressor.h"
@@ -11,8 +12,8 @@
 #include "dsp/Fuzz.h"
 #include "dsp/NoiseGate.h"
 #include "dsp/Octave.h"
-#include "dsp/Oversampler.h"
 #include "dsp/Overdrive.h"
+#include "dsp/Oversampler.h"
 #include "dsp/Wah.h"
 
 #include <benchmark/benchmark.h>
@@ -31,8 +32,8 @@ constexpr double kHigh = 8 * kRate;
 void report(benchmark::State& state) {
     const double sliceSeconds = kSlice / kRate;
     state.counters["rtf"] = benchmark::Counter(sliceSeconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["core%"] = benchmark::Counter(sliceSeconds / 100,
-                                                 benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["core%"] = benchmark::Counter(
+        sliceSeconds / 100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Flush-to-zero and denormals-are-zero, as the chain sets them around its work.
@@ -51,15 +52,15 @@ std::vector<float> guitar(double rate) {
         const double t = std::fmod(i / rate, 0.5);
         const double f = notes[static_cast<size_t>(i / rate / 0.5) % 4];
         double v = 0;
-        for (int k = 1; k <= 8; ++k) v += std::exp(-t * k / 0.6) * std::sin(2 * vn::kPi * k * f * t) / k;
+        for (int k = 1; k <= 8; ++k)
+            v += std::exp(-t * k / 0.6) * std::sin(2 * vn::kPi * k * f * t) / k;
         x[i] = static_cast<float>(0.3 * v);
     }
     return x;
 }
 
 // Runs `slice(buffer, n)` on consecutive slices of the looped guitar at `rate`.
-template <typename Slice>
-void loop(benchmark::State& state, double rate, Slice&& slice) {
+template <typename Slice> void loop(benchmark::State& state, double rate, Slice&& slice) {
     FlushDenormals ftz;
     const std::vector<float> input = guitar(rate);
     const int n = static_cast<int>(kSlice * rate / kRate);
@@ -194,7 +195,8 @@ void BM_AllOn(benchmark::State& state) {
     vn::Oversampler<8> os;
     os.design();
     gate.prepare(kRate);
-    for (auto* u : {&wah}) u->prepare(kHigh);
+    for (auto* u : {&wah})
+        u->prepare(kHigh);
     comp.prepare(kHigh);
     od.prepare(kHigh);
     dist.prepare(kHigh);

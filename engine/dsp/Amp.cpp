@@ -11,6 +11,7 @@ namespace vn {
 const AmpVoicing& ampVoicing(int32_t model) {
     // input HP, bright, stages, stage gains at 0, added at 1, stage HP, stage LP, bass, middle, middle Q,
     // middle offset, treble, resonance, sag, output at 0, output added at 1
+    // clang-format off
     static const AmpVoicing voicings[kAmpVoicingCount] = {
         {40, 4, 1, {-6, 0, 0}, {28, 0, 0}, {20, 0, 0}, {14000, 0, 0}, 110, 450, 0.7f, -2, 2400, 2, 0.3f, 3, -8},
         {70, 3, 2, {2, 6, 0}, {20, 16, 0}, {40, 80, 0}, {12000, 9000, 0}, 110, 750, 0.8f, 1, 2000, 3, 0.22f, -8, -4},
@@ -27,10 +28,13 @@ const AmpVoicing& ampVoicing(int32_t model) {
          -3},
         {25, 0, 1, {-4, 0, 0}, {24, 0, 0}, {12, 0, 0}, {8000, 0, 0}, 80, 400, 0.7f, -1, 1800, 3, 0.15f, 2, -7},
     };
+    // clang-format on
     return voicings[std::clamp(model, 0, kAmpVoicingCount - 1)];
 }
 
-float Amp::stage(float r) { return r >= 0.0f ? softClip(r) : 1.6f * softClip(0.625f * r); }
+float Amp::stage(float r) {
+    return r >= 0.0f ? softClip(r) : 1.6f * softClip(0.625f * r);
+}
 
 void Amp::prepare(double rate) {
     sampleRate_ = rate;
@@ -67,7 +71,8 @@ void Amp::setParams(int32_t model, float gain, float bass, float mid, float treb
     }
     // The bright boost fades out as the gain rises.
     bright_.highShelf(fs, 3000.0, 0.7, (1.0 - gain) * v.brightDb);
-    for (int j = 0; j < 3; ++j) stageGain_[j] = dbToGain(v.stageGainDb[j] + gain * v.stageGainAddedDb[j]);
+    for (int j = 0; j < 3; ++j)
+        stageGain_[j] = dbToGain(v.stageGainDb[j] + gain * v.stageGainAddedDb[j]);
     bass_.lowShelf(fs, v.bass, 0.7, (bass - 0.5) * 20.0);
     middle_.peak(fs, v.middle, v.middleQ, (mid - 0.5) * 16.0 + v.middleOffsetDb);
     treble_.highShelf(fs, v.treble, 0.7, (treble - 0.5) * 20.0);
@@ -77,7 +82,8 @@ void Amp::setParams(int32_t model, float gain, float bass, float mid, float treb
 }
 
 void Amp::reset() {
-    for (Biquad* b : {&inputFilter_, &bright_, &bass_, &middle_, &treble_, &presence_, &resonance_}) b->reset();
+    for (Biquad* b : {&inputFilter_, &bright_, &bass_, &middle_, &treble_, &presence_, &resonance_})
+        b->reset();
     for (int j = 0; j < 3; ++j) {
         stageHighpass_[j].reset();
         stageLowpass_[j].reset();
@@ -89,11 +95,11 @@ void Amp::reset() {
 // The work is split into passes over the block, each small enough for its filter states to stay in
 // registers; values cross a pass boundary only where they are float32 anyway, so the result is the same
 // as one pass per sample. The stage count is fixed per voicing, so each count gets its own unrolled loop.
-template <int Stages>
-void Amp::run(float* buffer, int32_t n) {
+template <int Stages> void Amp::run(float* buffer, int32_t n) {
     {
         Biquad input = inputFilter_, bright = bright_;
-        for (int32_t i = 0; i < n; ++i) buffer[i] = bright.process(input.process(buffer[i]));
+        for (int32_t i = 0; i < n; ++i)
+            buffer[i] = bright.process(input.process(buffer[i]));
         inputFilter_ = input;
         bright_ = bright;
     }
@@ -107,7 +113,8 @@ void Amp::run(float* buffer, int32_t n) {
         }
         for (int32_t i = 0; i < n; ++i) {
             float r = buffer[i];
-            for (int j = 0; j < Stages; ++j) r = lp[j].lowpass(hp[j].highpass(stage(r * gain[j])));
+            for (int j = 0; j < Stages; ++j)
+                r = lp[j].lowpass(hp[j].highpass(stage(r * gain[j])));
             buffer[i] = r;
         }
         for (int j = 0; j < Stages; ++j) {
@@ -133,7 +140,8 @@ void Amp::run(float* buffer, int32_t n) {
     }
     {
         Biquad presence = presence_, resonance = resonance_;
-        for (int32_t i = 0; i < n; ++i) buffer[i] = resonance.process(presence.process(buffer[i]));
+        for (int32_t i = 0; i < n; ++i)
+            buffer[i] = resonance.process(presence.process(buffer[i]));
         presence_ = presence;
         resonance_ = resonance;
     }
@@ -142,9 +150,15 @@ void Amp::run(float* buffer, int32_t n) {
 void Amp::process(float* buffer, int32_t n) {
     if (n <= 0) return;
     switch (stageCount_) {
-    case 1: run<1>(buffer, n); break;
-    case 2: run<2>(buffer, n); break;
-    default: run<3>(buffer, n); break;
+    case 1:
+        run<1>(buffer, n);
+        break;
+    case 2:
+        run<2>(buffer, n);
+        break;
+    default:
+        run<3>(buffer, n);
+        break;
     }
     ramp_.apply(buffer, n, level_);
 }

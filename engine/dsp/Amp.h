@@ -39,7 +39,8 @@ class Amp {
 public:
     void prepare(double rate);
     // Once per slice: the model (0..9, clamped) and the knobs, 0..1 each.
-    void setParams(int32_t model, float gain, float bass, float mid, float treble, float presence, float master);
+    void setParams(int32_t model, float gain, float bass, float mid, float treble, float presence,
+                   float master);
     void process(float* buffer, int32_t n);
     // Clears every filter and stage state and the sag; the output level stands at its target.
     void reset();
@@ -49,8 +50,7 @@ public:
     static float stage(float r);
 
 private:
-    template <int Stages>
-    void run(float* buffer, int32_t n);
+    template <int Stages> void run(float* buffer, int32_t n);
 
     double sampleRate_ = 384000.0;
     int32_t model_ = -1; // the model the fixed parts were designed for

@@ -12,14 +12,16 @@ void Equalizer::prepare(double rate) {
 
 void Equalizer::setParams(const float* bandsDb, float levelDb) {
     if (bandsDb)
-        for (int b = 0; b < kBands; ++b) bandsDb_[b] = bandsDb[b];
+        for (int b = 0; b < kBands; ++b)
+            bandsDb_[b] = bandsDb[b];
     level_ = dbToGain(levelDb);
     derive();
 }
 
 void Equalizer::derive() {
     left_[0].lowShelf(sampleRate_, kFreqs[0], 0.7, bandsDb_[0]);
-    for (int b = 1; b < 4; ++b) left_[b].peak(sampleRate_, kFreqs[b], 1.1, bandsDb_[b]);
+    for (int b = 1; b < 4; ++b)
+        left_[b].peak(sampleRate_, kFreqs[b], 1.1, bandsDb_[b]);
     left_[4].highShelf(sampleRate_, kFreqs[4], 0.7, bandsDb_[4]);
     // The right channel takes the same coefficients and keeps its own state.
     for (int b = 0; b < kBands; ++b) {

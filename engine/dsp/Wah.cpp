@@ -12,6 +12,7 @@ void Wah::prepare(double rate) {
     positionCoeff_ = smoothingCoeff(0.020, rate);
     envAttack_ = smoothingCoeff(0.004, rate);
     envRelease_ = smoothingCoeff(0.140, rate);
+    designedK_ = -1.0f; // the kept design belongs to the old rate
     reset();
 }
 

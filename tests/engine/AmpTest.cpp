@@ -1,6 +1,6 @@
 // The amplifier's ten voicings, measured on sines at the oversampled rate.
-#include "ToneTools.h"
 #include "dsp/Amp.h"
+#include "ToneTools.h"
 #include "dsp/Biquad.h"
 #include "dsp/Formulas.h"
 
@@ -45,6 +45,7 @@ struct Voicing {
     double gain0[3], gainAdded[3], hp[3], lp[3];
     double bass, middle, middleQ, middleOffset, treble, resonanceDb, sag, out0, outAdded;
 };
+// clang-format off
 const Voicing kVoicings[10] = {
     {40, 4, 1, {-6, 0, 0}, {28, 0, 0}, {20, 0, 0}, {14000, 0, 0}, 110, 450, 0.7, -2, 2400, 2, 0.3, 3, -8},
     {70, 3, 2, {2, 6, 0}, {20, 16, 0}, {40, 80, 0}, {12000, 9000, 0}, 110, 750, 0.8, 1, 2000, 3, 0.22, -8, -4},
@@ -57,6 +58,7 @@ const Voicing kVoicings[10] = {
     {80, 1, 3, {6, 4, 2}, {14, 12, 8}, {60, 90, 80}, {7000, 6000, 5000}, 110, 700, 0.6, 3, 1800, 3, 0.25, -9, -3},
     {25, 0, 1, {-4, 0, 0}, {24, 0, 0}, {12, 0, 0}, {8000, 0, 0}, 80, 400, 0.7, -1, 1800, 3, 0.15, 2, -7},
 };
+// clang-format on
 
 // |H| of a one-pole low-pass at f0 (y += (x - y) c) and of its high-pass twin, at f.
 double onePoleDb(double f0, double f, bool highpass) {
@@ -78,10 +80,12 @@ double expectedSmallSignalDb(const Voicing& v, const Knobs& k, double f) {
     db += sectionDb([&](vn::Biquad& b) { b.highShelf(fs, 3000, 0.7, (1 - k.gain) * v.brightDb); });
     for (int j = 0; j < v.stages; ++j) {
         db += v.gain0[j] + k.gain * v.gainAdded[j];
-        db += onePoleDb(v.hp[j] > 0 ? v.hp[j] : 20, f, true) + onePoleDb(v.lp[j] > 0 ? v.lp[j] : 20000, f, false);
+        db += onePoleDb(v.hp[j] > 0 ? v.hp[j] : 20, f, true) +
+              onePoleDb(v.lp[j] > 0 ? v.lp[j] : 20000, f, false);
     }
     db += sectionDb([&](vn::Biquad& b) { b.lowShelf(fs, v.bass, 0.7, (k.bass - 0.5) * 20); });
-    db += sectionDb([&](vn::Biquad& b) { b.peak(fs, v.middle, v.middleQ, (k.mid - 0.5) * 16 + v.middleOffset); });
+    db += sectionDb(
+        [&](vn::Biquad& b) { b.peak(fs, v.middle, v.middleQ, (k.mid - 0.5) * 16 + v.middleOffset); });
     db += sectionDb([&](vn::Biquad& b) { b.highShelf(fs, v.treble, 0.7, (k.treble - 0.5) * 20); });
     db += 20 * k.master - 8;
     db += sectionDb([&](vn::Biquad& b) { b.highShelf(fs, 3500, 0.7, 12 * k.presence - 3.6); });
@@ -93,7 +97,8 @@ class AmpVoicing : public ::testing::TestWithParam<int> {};
 
 TEST_P(AmpVoicing, SmallSignalGainMatchesTheVoicing) {
     const int model = GetParam();
-    for (const Knobs& k : {Knobs{0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.4f}, Knobs{1.0f, 0.3f, 0.7f, 0.6f, 0.2f, 0.4f}}) {
+    for (const Knobs& k :
+         {Knobs{0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.4f}, Knobs{1.0f, 0.3f, 0.7f, 0.6f, 0.2f, 0.4f}}) {
         for (double f : {150.0, 1000.0, 4000.0}) {
             vn::Amp amp = preparedAmp(model, k);
             EXPECT_NEAR(smallSignalDb(amp, f), expectedSmallSignalDb(kVoicings[model], k, f), 0.05)
@@ -113,7 +118,8 @@ TEST_P(AmpVoicing, StageGainsAddedByTheGainKnob) {
     vn::Biquad bright;
     bright.highShelf(kHighRate, 3000, 0.7, v.brightDb);
     double added = v.outAdded - toDb(bright.magnitude(kHighRate, f));
-    for (int j = 0; j < v.stages; ++j) added += v.gainAdded[j];
+    for (int j = 0; j < v.stages; ++j)
+        added += v.gainAdded[j];
     EXPECT_NEAR(smallSignalDb(a1, f) - smallSignalDb(a0, f), added, 0.05);
 }
 

@@ -25,8 +25,7 @@ struct DriveUnit {
     bool saturates; // the whole output is clipped (an overdrive keeps its clean part beside the clipper)
 };
 
-template <typename Unit>
-Processor prepared(float drive, float tone, float levelDb) {
+template <typename Unit> Processor prepared(float drive, float tone, float levelDb) {
     auto unit = std::make_shared<Unit>();
     unit->prepare(kHighRate);
     unit->setParams(drive, tone, levelDb);
@@ -34,16 +33,21 @@ Processor prepared(float drive, float tone, float levelDb) {
     return [unit](float* b, int32_t n) { unit->process(b, n); };
 }
 
-std::ostream& operator<<(std::ostream& os, const DriveUnit& u) { return os << u.name; }
+std::ostream& operator<<(std::ostream& os, const DriveUnit& u) {
+    return os << u.name;
+}
 
-std::vector<float> run(const Processor& p, std::vector<float> x) { return inBlocks(std::move(x), 512, p); }
+std::vector<float> run(const Processor& p, std::vector<float> x) {
+    return inBlocks(std::move(x), 512, p);
+}
 
 // Harmonics 2..12 against the fundamental of a steady 220 Hz tone.
 double distortionRatio(const std::vector<float>& y) {
     const size_t from = y.size() / 3, to = y.size();
     const double fundamental = amplitudeAt(y, 220, kHighRate, from, to);
     double harmonics = 0;
-    for (int k = 2; k <= 12; ++k) harmonics += std::pow(amplitudeAt(y, 220.0 * k, kHighRate, from, to), 2);
+    for (int k = 2; k <= 12; ++k)
+        harmonics += std::pow(amplitudeAt(y, 220.0 * k, kHighRate, from, to), 2);
     return std::sqrt(harmonics) / fundamental;
 }
 
@@ -53,7 +57,8 @@ TEST_P(Drive, HarmonicsGrowWithDrive) {
     double previous = -1;
     for (float drive : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
         // A softly picked note, so that even the lowest setting is not already flat out.
-        const double ratio = distortionRatio(run(GetParam().make(drive, 0.5f, 0.0f), sine(220, kHighRate, 96000, 0.05)));
+        const double ratio =
+            distortionRatio(run(GetParam().make(drive, 0.5f, 0.0f), sine(220, kHighRate, 96000, 0.05)));
         EXPECT_GT(ratio, previous) << "drive " << drive;
         previous = ratio;
     }

@@ -52,7 +52,8 @@ TEST(NoiseGate, SignalPassesUnchangedWhileOpen) {
     gate.setParams(-64.0f, 90.0f);
     std::vector<float> x = sine(440, kBaseRate, 24000, 0.25);
     std::vector<float> y = inBlocks(x, 64, [&](float* b, int32_t n) { gate.process(b, n); });
-    for (size_t i = 4800; i < x.size(); ++i) ASSERT_NEAR(y[i], x[i], 1e-6f) << i;
+    for (size_t i = 4800; i < x.size(); ++i)
+        ASSERT_NEAR(y[i], x[i], 1e-6f) << i;
 }
 
 class GateRelease : public ::testing::TestWithParam<float> {};
@@ -77,7 +78,8 @@ TEST_P(GateRelease, HoldsThenFadesWithTheReleaseTime) {
         gains.push_back(gate.gain());
     }
     const auto closing = std::find_if(gains.begin(), gains.end(), [&](float g) { return g < open; });
-    const auto faded = std::find_if(closing, gains.end(), [&](float g) { return g <= open * std::exp(-1.0f); });
+    const auto faded =
+        std::find_if(closing, gains.end(), [&](float g) { return g <= open * std::exp(-1.0f); });
     ASSERT_NE(faded, gains.end());
     // The envelope needs about ln(10) x 25 ms to fall 20 dB to the closing level, then the hold.
     const double closeMs = (closing - gains.begin()) / kBaseRate * 1000;

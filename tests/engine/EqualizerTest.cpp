@@ -1,6 +1,6 @@
 // The five-band stereo equaliser, measured on sines at the device rate.
-#include "ToneTools.h"
 #include "dsp/Equalizer.h"
+#include "ToneTools.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,8 @@ TEST_P(EqualizerBand, ChangesTheLevelAtItsOwnFrequency) {
     Bands bands{};
     bands[band] = gainDb;
     double change[vn::Equalizer::kBands];
-    for (int b = 0; b < vn::Equalizer::kBands; ++b) change[b] = eqGainDb(bands, 0.0f, vn::Equalizer::kFreqs[b]);
+    for (int b = 0; b < vn::Equalizer::kBands; ++b)
+        change[b] = eqGainDb(bands, 0.0f, vn::Equalizer::kFreqs[b]);
     const bool shelf = band == 0 || band == 4;
     // A peak gives its whole gain at its centre; a shelf gives half at its corner.
     EXPECT_NEAR(change[band], shelf ? gainDb / 2 : gainDb, 0.25);
@@ -56,9 +57,9 @@ TEST_P(EqualizerBand, ChangesTheLevelAtItsOwnFrequency) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, EqualizerBand,
-                         ::testing::Values(BandCase{0, 12}, BandCase{0, -12}, BandCase{1, 12}, BandCase{1, -6},
-                                           BandCase{2, 12}, BandCase{2, -12}, BandCase{3, 6}, BandCase{3, -12},
-                                           BandCase{4, 12}, BandCase{4, -12}));
+                         ::testing::Values(BandCase{0, 12}, BandCase{0, -12}, BandCase{1, 12},
+                                           BandCase{1, -6}, BandCase{2, 12}, BandCase{2, -12}, BandCase{3, 6},
+                                           BandCase{3, -12}, BandCase{4, 12}, BandCase{4, -12}));
 
 TEST(Equalizer, FlatPassesBothChannelsUnchanged) {
     vn::Equalizer eq;
@@ -68,7 +69,8 @@ TEST(Equalizer, FlatPassesBothChannelsUnchanged) {
     eq.reset();
     const std::vector<float> x = pluck(110, kBaseRate, 24000), z = pluck(196, kBaseRate, 24000, 0.8);
     std::vector<float> left = x, right = z;
-    for (size_t at = 0; at < x.size(); at += 64) eq.process(left.data() + at, right.data() + at, 64);
+    for (size_t at = 0; at < x.size(); at += 64)
+        eq.process(left.data() + at, right.data() + at, 64);
     EXPECT_EQ(left, x);
     EXPECT_EQ(right, z);
 }
@@ -87,7 +89,8 @@ TEST(Equalizer, ChannelsKeepTheirOwnState) {
         eq.prepare(kBaseRate);
         eq.setParams(bands.data(), 0.0f);
         eq.reset();
-        for (size_t at = 0; at < left.size(); at += 64) eq.process(left.data() + at, right.data() + at, 64);
+        for (size_t at = 0; at < left.size(); at += 64)
+            eq.process(left.data() + at, right.data() + at, 64);
         return std::pair{left, right};
     };
     const std::vector<float> x = pluck(110, kBaseRate, 9600), z = pluck(330, kBaseRate, 9600);

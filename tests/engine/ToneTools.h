@@ -15,12 +15,17 @@ namespace tone {
 inline constexpr double kBaseRate = 48000.0;
 inline constexpr double kHighRate = 8 * kBaseRate; // where the stomps and the amplifier run
 
-inline double toDb(double gain) { return 20.0 * std::log10(std::max(gain, 1e-30)); }
-inline double fromDb(double db) { return std::pow(10.0, db / 20.0); }
+inline double toDb(double gain) {
+    return 20.0 * std::log10(std::max(gain, 1e-30));
+}
+inline double fromDb(double db) {
+    return std::pow(10.0, db / 20.0);
+}
 
 inline std::vector<float> sine(double freq, double rate, size_t n, double amplitude) {
     std::vector<float> x(n);
-    for (size_t i = 0; i < n; ++i) x[i] = static_cast<float>(amplitude * std::sin(2 * vn::kPi * freq * i / rate));
+    for (size_t i = 0; i < n; ++i)
+        x[i] = static_cast<float>(amplitude * std::sin(2 * vn::kPi * freq * i / rate));
     return x;
 }
 
@@ -63,13 +68,15 @@ inline double amplitudeAt(const std::vector<float>& y, double freq, double rate,
 
 inline double peakOf(const std::vector<float>& y, size_t from, size_t to) {
     double p = 0;
-    for (size_t i = from; i < to; ++i) p = std::max(p, static_cast<double>(std::fabs(y[i])));
+    for (size_t i = from; i < to; ++i)
+        p = std::max(p, static_cast<double>(std::fabs(y[i])));
     return p;
 }
 
 inline double rmsOf(const std::vector<float>& y, size_t from, size_t to) {
     double s = 0;
-    for (size_t i = from; i < to; ++i) s += static_cast<double>(y[i]) * y[i];
+    for (size_t i = from; i < to; ++i)
+        s += static_cast<double>(y[i]) * y[i];
     return std::sqrt(s / static_cast<double>(to - from));
 }
 

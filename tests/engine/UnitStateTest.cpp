@@ -1,5 +1,6 @@
 // What every gate, stomp, amplifier and equaliser unit must share: a reset that leaves it exactly as a
 // freshly prepared unit, silence in for silence out, and empty blocks that change nothing.
+#include "AllocationGuard.h"
 #include "ToneTools.h"
 #include "dsp/Amp.h"
 #include "dsp/Boost.h"
@@ -31,15 +32,16 @@ struct AnyUnit {
     virtual void set(bool alternate) = 0;
     virtual void process(float* left, float* right, int32_t n) = 0;
     virtual void reset() = 0;
+    virtual void prepare(double rate) = 0;
 };
 
-template <typename Unit>
-struct Mono : AnyUnit {
+template <typename Unit> struct Mono : AnyUnit {
     Unit unit;
     std::function<void(Unit&, bool)> settings;
     void set(bool alternate) override { settings(unit, alternate); }
     void process(float* left, float*, int32_t n) override { unit.process(left, n); }
     void reset() override { unit.reset(); }
+    void prepare(double rate) override { unit.prepare(rate); }
 };
 
 struct Stereo : AnyUnit {
@@ -50,6 +52,7 @@ struct Stereo : AnyUnit {
     }
     void process(float* left, float* right, int32_t n) override { unit.process(left, right, n); }
     void reset() override { unit.reset(); }
+    void prepare(double rate) override { unit.prepare(rate); }
 };
 
 struct UnitCase {
@@ -69,7 +72,9 @@ UnitCase mono(std::string name, double rate, std::function<void(Unit&, bool)> se
             }};
 }
 
-std::ostream& operator<<(std::ostream& os, const UnitCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const UnitCase& c) {
+    return os << c.name;
+}
 
 // Prepared with the main settings and reset, as the chain leaves its units when it starts.
 std::unique_ptr<AnyUnit> fresh(const UnitCase& c) {
@@ -123,6 +128,22 @@ TEST_P(UnitState, ResetLeavesTheUnitAsFreshlyPrepared) {
     }
 }
 
+TEST_P(UnitState, PreparingAgainForANewRateStartsAfresh) {
+    // A unit made for 44.1 kHz, played, then prepared for the case's rate must sound like one made for it.
+    const UnitCase& c = GetParam();
+    std::unique_ptr<AnyUnit> used = c.make();
+    used->prepare(c.rate * 44100 / 48000);
+    used->set(false);
+    used->reset();
+    play(*used, c, notes(c, 0.1, 110, 0.9));
+    used->prepare(c.rate);
+    used->set(false);
+    used->reset();
+    std::unique_ptr<AnyUnit> clean = fresh(c);
+    const Stereo2 probe = notes(c, 0.1, 146.8, 0.5);
+    EXPECT_EQ(play(*used, c, probe).left, play(*clean, c, probe).left);
+}
+
 TEST_P(UnitState, SilenceStaysSilent) {
     const UnitCase& c = GetParam();
     std::unique_ptr<AnyUnit> u = fresh(c);
@@ -143,6 +164,19 @@ TEST_P(UnitState, NoteTailDiesAway) {
     EXPECT_LT(peakOf(y.right, last, n), 1e-6);
 }
 
+TEST_P(UnitState, SettingAndProcessingNeverAllocate) {
+    const UnitCase& c = GetParam();
+    std::unique_ptr<AnyUnit> u = fresh(c);
+    Stereo2 x = notes(c, 0.05, 110, 0.7);
+    vn::test::AllocationGuard guard;
+    for (size_t at = 0; at + c.block <= x.left.size(); at += c.block) {
+        u->set(at % (4 * c.block) == 0);
+        u->process(x.left.data() + at, x.right.data() + at, c.block);
+    }
+    u->reset();
+    EXPECT_EQ(guard.count(), 0u);
+}
+
 TEST_P(UnitState, EmptyBlocksChangeNothing) {
     const UnitCase& c = GetParam();
     std::unique_ptr<AnyUnit> skipped = fresh(c), plain = fresh(c);
@@ -159,28 +193,35 @@ TEST_P(UnitState, EmptyBlocksChangeNothing) {
 }
 
 const UnitCase kUnits[] = {
-    mono<vn::NoiseGate>("NoiseGate", kBaseRate,
-                        [](vn::NoiseGate& u, bool alt) { alt ? u.setParams(-80, 400) : u.setParams(-50, 40); }),
+    mono<vn::NoiseGate>(
+        "NoiseGate", kBaseRate,
+        [](vn::NoiseGate& u, bool alt) { alt ? u.setParams(-80, 400) : u.setParams(-50, 40); }),
     mono<vn::Wah>("WahPedal", kHighRate,
-                  [](vn::Wah& u, bool alt) { alt ? u.setParams(0, 0.1f, 0.3f, 0.2f) : u.setParams(0, 0.8f, 0.5f, 0.9f); }),
+                  [](vn::Wah& u, bool alt) {
+                      alt ? u.setParams(0, 0.1f, 0.3f, 0.2f) : u.setParams(0, 0.8f, 0.5f, 0.9f);
+                  }),
     mono<vn::Wah>("WahAuto", kHighRate,
-                  [](vn::Wah& u, bool alt) { alt ? u.setParams(0, 1.0f, 1.0f, 0.2f) : u.setParams(1, 0.3f, 0.7f, 0.6f); }),
+                  [](vn::Wah& u, bool alt) {
+                      alt ? u.setParams(0, 1.0f, 1.0f, 0.2f) : u.setParams(1, 0.3f, 0.7f, 0.6f);
+                  }),
     mono<vn::Compressor>("Compressor", kHighRate,
                          [](vn::Compressor& u, bool alt) {
                              alt ? u.setParams(0.1f, 40, -6, 1) : u.setParams(0.8f, 3, 4, 0.7f);
                          }),
-    mono<vn::Overdrive>("Overdrive", kHighRate,
-                        [](vn::Overdrive& u, bool alt) { alt ? u.setParams(0.2f, 0.9f, 6) : u.setParams(0.8f, 0.3f, -3); }),
-    mono<vn::Distortion>("Distortion", kHighRate,
-                         [](vn::Distortion& u, bool alt) {
-                             alt ? u.setParams(1, 0, 10) : u.setParams(0.7f, 0.6f, 2);
-                         }),
-    mono<vn::Fuzz>("Fuzz", kHighRate,
-                   [](vn::Fuzz& u, bool alt) { alt ? u.setParams(0.2f, 0.9f, -10) : u.setParams(0.9f, 0.3f, 0); }),
+    mono<vn::Overdrive>(
+        "Overdrive", kHighRate,
+        [](vn::Overdrive& u, bool alt) { alt ? u.setParams(0.2f, 0.9f, 6) : u.setParams(0.8f, 0.3f, -3); }),
+    mono<vn::Distortion>(
+        "Distortion", kHighRate,
+        [](vn::Distortion& u, bool alt) { alt ? u.setParams(1, 0, 10) : u.setParams(0.7f, 0.6f, 2); }),
+    mono<vn::Fuzz>(
+        "Fuzz", kHighRate,
+        [](vn::Fuzz& u, bool alt) { alt ? u.setParams(0.2f, 0.9f, -10) : u.setParams(0.9f, 0.3f, 0); }),
     mono<vn::Boost>("Boost", kHighRate,
                     [](vn::Boost& u, bool alt) { alt ? u.setParams(2, 0) : u.setParams(12, 0.6f); }),
-    mono<vn::Octave>("Octave", kHighRate,
-                     [](vn::Octave& u, bool alt) { alt ? u.setParams(0, 1, 0.2f) : u.setParams(0.7f, 0.5f, 0.6f); }),
+    mono<vn::Octave>(
+        "Octave", kHighRate,
+        [](vn::Octave& u, bool alt) { alt ? u.setParams(0, 1, 0.2f) : u.setParams(0.7f, 0.5f, 0.6f); }),
     mono<vn::Amp>("AmpThreeStages", kHighRate,
                   [](vn::Amp& u, bool alt) {
                       alt ? u.setParams(0, 0.2f, 0.1f, 0.9f, 0.3f, 0.9f, 0.2f)
@@ -188,7 +229,8 @@ const UnitCase kUnits[] = {
                   }),
     mono<vn::Amp>("AmpOneStage", kHighRate,
                   [](vn::Amp& u, bool alt) {
-                      alt ? u.setParams(8, 1, 1, 1, 1, 1, 1) : u.setParams(6, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+                      alt ? u.setParams(8, 1, 1, 1, 1, 1, 1)
+                          : u.setParams(6, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
                   }),
     {"Equalizer", kBaseRate, 64,
      [] {

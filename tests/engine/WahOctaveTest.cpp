@@ -41,12 +41,14 @@ TEST_P(WahPedal, PeaksAtTheCentreWithItsMakeup) {
     const WahSettings s{vn::Wah::kPedal, c.position};
     const double at = wahGainDb(s, c.centre);
     EXPECT_NEAR(at, c.peakDb, 0.5);
-    for (double ratio : {0.96, 1.04}) EXPECT_LT(wahGainDb(s, c.centre * ratio), at) << ratio;
+    for (double ratio : {0.96, 1.04})
+        EXPECT_LT(wahGainDb(s, c.centre * ratio), at) << ratio;
     EXPECT_LT(wahGainDb(s, c.centre * 2), at - 12) << "a narrow peak";
     EXPECT_LT(wahGainDb(s, c.centre / 2), at - 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Heel, WahPedal, ::testing::Values(WahPeak{0.0f, 380, 13.8}, WahPeak{1.0f, 2300, 9.8}));
+INSTANTIATE_TEST_SUITE_P(Heel, WahPedal,
+                         ::testing::Values(WahPeak{0.0f, 380, 13.8}, WahPeak{1.0f, 2300, 9.8}));
 
 TEST(Wah, ResonanceNarrowsThePeak) {
     auto skirtDb = [](float reso) {
@@ -116,7 +118,8 @@ TEST(Octave, UpperOctaveOfASteadyNote) {
     EXPECT_LT(amplitudeAt(y, 110, kHighRate, n / 2, n), 0.01 * up);
     EXPECT_LT(amplitudeAt(y, 440, kHighRate, n / 2, n), 0.5 * up);
     double mean = 0;
-    for (size_t i = n / 2; i < n; ++i) mean += y[i];
+    for (size_t i = n / 2; i < n; ++i)
+        mean += y[i];
     EXPECT_LT(std::fabs(mean / (n / 2)), 0.01 * up) << "no DC from the rectifier";
 }
 
@@ -126,7 +129,8 @@ TEST(Octave, SubTracksAPluckedNote) {
     // The sub follows the note as it dies away: strong at 55 Hz early and late.
     for (size_t from : {n / 8, n / 2}) {
         const size_t to = from + n / 4;
-        EXPECT_GT(amplitudeAt(y, 55, kHighRate, from, to), 5 * amplitudeAt(y, 110, kHighRate, from, to)) << from;
+        EXPECT_GT(amplitudeAt(y, 55, kHighRate, from, to), 5 * amplitudeAt(y, 110, kHighRate, from, to))
+            << from;
     }
 }
 
