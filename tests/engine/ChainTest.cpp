@@ -62,8 +62,9 @@ TEST(Chain, SetParamClampsAndIgnoresWhatItCannotUse) {
     EXPECT_EQ(chain.target(VN_PARAM_INPUT_GAIN), 24.0f);
     chain.setParam(77, 1);
     chain.setParam(-1, 1);
-    for (int id = 0; id < vn::kParamCount; ++id)
+    for (int id = 0; id < vn::kParamCount; ++id) {
         if (id != VN_PARAM_INPUT_GAIN) EXPECT_EQ(chain.target(id), vn::paramInfo(id).defaultValue);
+    }
 }
 
 TEST(Chain, OrdersDecodeOncePerSlice) {
