@@ -63,7 +63,8 @@ TEST(Chain, SetParamClampsAndIgnoresWhatItCannotUse) {
     chain.setParam(77, 1);
     chain.setParam(-1, 1);
     for (int id = 0; id < vn::kParamCount; ++id) {
-        if (id != VN_PARAM_INPUT_GAIN) EXPECT_EQ(chain.target(id), vn::paramInfo(id).defaultValue);
+        if (id == VN_PARAM_INPUT_GAIN) continue;
+        EXPECT_EQ(chain.target(id), vn::paramInfo(id).defaultValue);
     }
 }
 
