@@ -1,5 +1,7 @@
 // Fretvane's entry point: the window, or one developer mode that runs instead of it.
 #include "DevTools.h"
+#include "Localization.h"
+#include "SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -10,6 +12,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
     fv::DevTools::setArguments(QCoreApplication::arguments());
+
+    // The interface language chosen in the settings applies from the start that follows the choice.
+    {
+        const fv::SettingsStore settings(false);
+        fv::installTranslations(fv::AppLanguage::atLaunch(settings));
+    }
 
     if (fv::DevTools::requested()) {
         QTimer::singleShot(0, [] { fv::DevTools::run(); });

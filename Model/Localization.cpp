@@ -2,6 +2,10 @@
 
 #include "SettingsStore.h"
 
+#include "notation/Chord.h"
+#include "notation/ChordQuality.h"
+#include "notation/Tuning.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
@@ -14,6 +18,30 @@ QString LK(const QString& key) {
     if (key.isEmpty()) return key;
     return QCoreApplication::translate("LK", key.toUtf8().constData());
 }
+
+namespace {
+
+QString spokenNote(const NoteName& note) {
+    QString text = QString::fromLatin1(NoteName::letters[static_cast<size_t>(((note.letter % 7) + 7) % 7)]);
+    if (note.accidental >= 1)
+        text += QString(note.accidental, QChar(0x266F));
+    else if (note.accidental < 0)
+        text += QString(-note.accidental, QChar(0x266D));
+    return text;
+}
+
+} // namespace
+
+QString localizedSpokenName(const Chord& chord) {
+    const ChordQuality* quality = ChordQuality::lookup(Chord::normalize(chord.suffix));
+    const QString qualityText =
+        quality ? LK(QString::fromStdString(quality->name)) : QString::fromStdString(chord.suffix);
+    const QString root = spokenNote(chord.root);
+    if (!chord.bass) return LK(QStringLiteral("%1 %2")).arg(root, qualityText);
+    return LK(QStringLiteral("%1 %2 over %3")).arg(root, qualityText, spokenNote(*chord.bass));
+}
+
+QString localizedName(const Tuning& tuning) { return LK(QString::fromStdString(tuning.name)); }
 
 const std::map<QString, QString>& sectionKeys() {
     static const std::map<QString, QString> keys = {

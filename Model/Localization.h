@@ -8,15 +8,23 @@
 #include <optional>
 #include <vector>
 
-class QCoreApplication;
-
 namespace fv {
+
+struct Chord;
+struct Tuning;
 
 class SettingsStore;
 
 // The localised text of an English key known only at run time (engine messages, parameter and choice
 // names, chord quality names, tuning names, section headings).
 QString LK(const QString& key);
+
+// A chord read out: root with its sharp or flat signs, the quality's localised name, and " over " the
+// bass ("C♯ minor 7th over E"); an unknown suffix is shown as written.
+QString localizedSpokenName(const Chord& chord);
+
+// The tuning's English name looked up in the table.
+QString localizedName(const Tuning& tuning);
 
 // Lower-case section words and the English section names they stand for.
 const std::map<QString, QString>& sectionKeys();

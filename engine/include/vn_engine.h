@@ -273,6 +273,11 @@ bool vn_engine_capture_start(vn_engine* engine, const char* path, char* error, i
 void vn_engine_capture_stop(vn_engine* engine);
 bool vn_engine_is_capturing(vn_engine* engine);
 double vn_engine_capture_seconds(vn_engine* engine);
+/* A recording or capture stops by itself at its first failed write to disk (a full disk, for example);
+ * its WAV files then count only what reached the disk. These return true with the reason in the buffer
+ * when the current or last one stopped so, else false and "". A new start clears the reason. */
+bool vn_engine_record_error(vn_engine* engine, char* error, int32_t errorLength);
+bool vn_engine_capture_error(vn_engine* engine, char* error, int32_t errorLength);
 
 /* ---- Tuner ------------------------------------------------------------------------------------- */
 

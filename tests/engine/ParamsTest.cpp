@@ -26,7 +26,9 @@ TEST(ParamTable, RowsAreUniqueAndConsistent) {
             EXPECT_EQ(row.min, 0.0f);
             EXPECT_EQ(row.max, 1.0f);
         }
-        if (row.isLog) EXPECT_GT(row.min, 0.0f) << "a log range must stay above 0";
+        if (row.isLog) {
+            EXPECT_GT(row.min, 0.0f) << "a log range must stay above 0";
+        }
     }
     EXPECT_EQ(keys.size(), 77u);
 }
@@ -108,7 +110,9 @@ TEST(FactoryPresets, OverrideOnlyRowsThatPresetsStore) {
             const vn_param_info& row = vn::paramInfo(id);
             EXPECT_GE(values[id], row.min) << row.key;
             EXPECT_LE(values[id], row.max) << row.key;
-            if (!row.inPresets) EXPECT_EQ(values[id], row.defaultValue) << row.key;
+            if (!row.inPresets) {
+                EXPECT_EQ(values[id], row.defaultValue) << row.key;
+            }
         }
         EXPECT_EQ(values[VN_PARAM_ORDER_STOMPS], 460005.0f);
         EXPECT_EQ(values[VN_PARAM_ORDER_FX], 83.0f);

@@ -105,3 +105,38 @@ TEST(AppLanguage, AtLaunchKeepsTheFirstReading) {
 }
 
 } // namespace
+
+#include "notation/Chord.h"
+#include "notation/Tuning.h"
+
+namespace {
+
+fv::Chord chord(int letter, int accidental, const char* suffix, std::optional<fv::NoteName> bass = std::nullopt) {
+    fv::Chord c;
+    c.root = fv::NoteName(letter, accidental);
+    c.suffix = suffix;
+    c.bass = bass;
+    return c;
+}
+
+TEST(LocalizedSpokenName, SignsQualitiesAndBass) {
+    fv::installTranslations(QStringLiteral("none"));
+    EXPECT_EQ(fv::localizedSpokenName(chord(0, 2, "")), QStringLiteral("C♯♯ major"));
+    EXPECT_EQ(fv::localizedSpokenName(chord(6, -1, "m7")), QStringLiteral("B♭ minor 7th"));
+    EXPECT_EQ(fv::localizedSpokenName(chord(4, 0, "7")), QStringLiteral("G dominant 7th"));
+    EXPECT_EQ(fv::localizedSpokenName(chord(3, 0, "weird")), QStringLiteral("F weird"));
+    EXPECT_EQ(fv::localizedSpokenName(chord(0, 0, "", fv::NoteName(2, 0))), QStringLiteral("C major over E"));
+    WithTable ja("ja");
+    EXPECT_EQ(fv::localizedSpokenName(chord(5, 0, "m", fv::NoteName(4, 0))), QStringLiteral("A マイナー（ベース G）"));
+}
+
+TEST(LocalizedName, TuningNamesGoThroughTheTable) {
+    fv::Tuning t;
+    t.name = "Drop D";
+    fv::installTranslations(QStringLiteral("none"));
+    EXPECT_EQ(fv::localizedName(t), QStringLiteral("Drop D"));
+    WithTable zh("zh-Hans");
+    EXPECT_EQ(fv::localizedName(t), QStringLiteral("降 D"));
+}
+
+} // namespace

@@ -1,0 +1,382 @@
+#include "Chain.h"
+
+#include "dsp/Formulas.h"
+#include "play/BackingTrack.h"
+#include "play/Looper.h"
+#include "play/Metronome.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define VN_HAVE_MXCSR 1
+#endif
+
+namespace vn {
+namespace {
+
+// Flush-to-zero and denormals-are-zero for the life of the guard; the previous mode comes back after.
+class DenormalGuard {
+public:
+    DenormalGuard() {
+#ifdef VN_HAVE_MXCSR
+        saved_ = _mm_getcsr();
+        _mm_setcsr(saved_ | 0x8040); // FTZ (bit 15) and DAZ (bit 6)
+#elif defined(__aarch64__)
+        asm volatile("mrs %0, fpcr" : "=r"(saved_));
+        asm volatile("msr fpcr, %0" ::"r"(saved_ | (1ull << 24)));
+#endif
+    }
+    ~DenormalGuard() {
+#ifdef VN_HAVE_MXCSR
+        _mm_setcsr(saved_);
+#elif defined(__aarch64__)
+        asm volatile("msr fpcr, %0" ::"r"(saved_));
+#endif
+    }
+
+private:
+#ifdef VN_HAVE_MXCSR
+    unsigned saved_ = 0;
+#else
+    unsigned long long saved_ = 0;
+#endif
+};
+
+float peakOf(const float* x, int32_t n) {
+    float p = 0;
+    for (int32_t i = 0; i < n; ++i) p = std::max(p, std::fabs(x[i]));
+    return p;
+}
+
+} // namespace
+
+Chain::Chain(double sampleRate, int32_t maxBlock)
+    : sampleRate_(sampleRate), maxBlock_(std::max(maxBlock, 16)) {
+    const auto block = static_cast<size_t>(maxBlock_);
+    work_.assign(block, 0.0f);
+    inputCopy_.assign(block, 0.0f);
+    dryLeft_.assign(block, 0.0f);
+    dryRight_.assign(block, 0.0f);
+    workOversampled_.assign(8 * block, 0.0f);
+    dryOversampled_.assign(8 * block, 0.0f);
+
+    oversampler_.design();
+    const double high = 8 * sampleRate_;
+    gate_.prepare(sampleRate_);
+    wah_.prepare(high);
+    compressor_.prepare(high);
+    overdrive_.prepare(high);
+    distortion_.prepare(high);
+    fuzz_.prepare(high);
+    boost_.prepare(high);
+    octave_.prepare(high);
+    amp_.prepare(high);
+    cabinet_.prepare(sampleRate_, maxBlock_);
+    equalizer_.prepare(sampleRate_);
+    modulation_.prepare(sampleRate_);
+    delay_.prepare(sampleRate_);
+    reverb_.prepare(sampleRate_);
+
+    for (int32_t i = 0; i < kFadeCount; ++i) {
+        const bool oversampled = i >= kFadeWah && i <= kFadeAmp;
+        fades_[i].step = static_cast<float>(1.0 / (0.012 * (oversampled ? high : sampleRate_)));
+    }
+    muteCoeff_ = smoothingCoeff(0.015, sampleRate_);
+    limiterRelease_ = smoothingCoeff(0.12, sampleRate_);
+    for (int32_t id = 0; id < kParamCount; ++id) {
+        const float value = paramInfo(id).defaultValue;
+        targets_[id].store(value, std::memory_order_relaxed);
+        smoothed_[id] = value;
+    }
+}
+
+void Chain::setParam(int32_t id, float value) {
+    if (id < 0 || id >= kParamCount || !std::isfinite(value)) return;
+    const vn_param_info& row = paramInfo(id);
+    targets_[id].store(std::clamp(value, row.min, row.max), std::memory_order_relaxed);
+}
+
+float Chain::target(int32_t id) const { return targets_[std::clamp(id, 0, kParamCount - 1)].load(std::memory_order_relaxed); }
+
+void Chain::process(const float* input, float* left, float* right, int32_t n) {
+    DenormalGuard guard;
+    float inPeak = 0, leftPeak = 0, rightPeak = 0;
+    for (int32_t offset = 0; offset < n;) {
+        const int32_t k = std::min(n - offset, maxBlock_);
+        sliceOffset_ = offset;
+        processSlice(input + offset, left + offset, right + offset, k);
+        inPeak = std::max(inPeak, inputPeak_);
+        leftPeak = std::max(leftPeak, outputPeakLeft_);
+        rightPeak = std::max(rightPeak, outputPeakRight_);
+        offset += k;
+    }
+    inputPeak_ = inPeak;
+    outputPeakLeft_ = leftPeak;
+    outputPeakRight_ = rightPeak;
+}
+
+void Chain::updateParams(int32_t n) {
+    const float c = firstUpdate_ ? 1.0f : static_cast<float>(1.0 - std::exp(-n / (0.015 * sampleRate_)));
+    for (int32_t id = 0; id < kParamCount; ++id) {
+        const float t = targets_[id].load(std::memory_order_relaxed);
+        if (paramInfo(id).kind == kContinuous)
+            smoothed_[id] += (t - smoothed_[id]) * c;
+        else
+            smoothed_[id] = t;
+    }
+    const float* p = smoothed_;
+    gate_.setParams(p[VN_PARAM_GATE_THRESHOLD], p[VN_PARAM_GATE_RELEASE]);
+    wah_.setParams(choiceIndex(p[VN_PARAM_WAH_MODE]), p[VN_PARAM_WAH_POSITION], p[VN_PARAM_WAH_SENS], p[VN_PARAM_WAH_RESO]);
+    compressor_.setParams(p[VN_PARAM_COMP_SUSTAIN], p[VN_PARAM_COMP_ATTACK], p[VN_PARAM_COMP_LEVEL], p[VN_PARAM_COMP_BLEND]);
+    overdrive_.setParams(p[VN_PARAM_OD_DRIVE], p[VN_PARAM_OD_TONE], p[VN_PARAM_OD_LEVEL]);
+    distortion_.setParams(p[VN_PARAM_DIST_GAIN], p[VN_PARAM_DIST_TONE], p[VN_PARAM_DIST_LEVEL]);
+    fuzz_.setParams(p[VN_PARAM_FUZZ_FUZZ], p[VN_PARAM_FUZZ_TONE], p[VN_PARAM_FUZZ_LEVEL]);
+    boost_.setParams(p[VN_PARAM_BOOST_GAIN], p[VN_PARAM_BOOST_TONE]);
+    octave_.setParams(p[VN_PARAM_OCTAVE_SUB], p[VN_PARAM_OCTAVE_UP], p[VN_PARAM_OCTAVE_DRY]);
+    amp_.setParams(choiceIndex(p[VN_PARAM_AMP_MODEL]), p[VN_PARAM_AMP_GAIN], p[VN_PARAM_AMP_BASS], p[VN_PARAM_AMP_MID],
+                   p[VN_PARAM_AMP_TREBLE], p[VN_PARAM_AMP_PRESENCE], p[VN_PARAM_AMP_MASTER]);
+    cabinet_.setParams(choiceIndex(p[VN_PARAM_CAB_MODEL]), p[VN_PARAM_CAB_MIC], p[VN_PARAM_CAB_LOWCUT],
+                       p[VN_PARAM_CAB_HIGHCUT]);
+    equalizer_.setParams(p + VN_PARAM_EQ_BAND1, p[VN_PARAM_EQ_LEVEL]);
+    modulation_.setParams(choiceIndex(p[VN_PARAM_MOD_MODE]), p[VN_PARAM_MOD_RATE], p[VN_PARAM_MOD_DEPTH],
+                          p[VN_PARAM_MOD_MIX], p[VN_PARAM_MOD_FEEDBACK]);
+    delay_.setParams(isOn(VN_PARAM_DELAY_ON), choiceIndex(p[VN_PARAM_DELAY_MODE]), p[VN_PARAM_DELAY_TIME],
+                     p[VN_PARAM_DELAY_FEEDBACK], p[VN_PARAM_DELAY_MIX], p[VN_PARAM_DELAY_TONE]);
+    reverb_.setParams(isOn(VN_PARAM_REVERB_ON), choiceIndex(p[VN_PARAM_REVERB_TYPE]), p[VN_PARAM_REVERB_MIX],
+                      p[VN_PARAM_REVERB_DECAY], p[VN_PARAM_REVERB_PREDELAY], p[VN_PARAM_REVERB_TONE]);
+    muteTarget_ = isOn(VN_PARAM_TUNER_MUTE) ? 0.0f : 1.0f;
+
+    orderDecode(kStompCount, stompOrder_, p[VN_PARAM_ORDER_STOMPS]);
+    orderDecode(kEffectCount, effectOrder_, p[VN_PARAM_ORDER_FX]);
+
+    if (firstUpdate_) {
+        firstUpdate_ = false;
+        for (int32_t i = kFadeWah; i < kFadeCount; ++i) resetUnit(i);
+        inputRamp_.jump(dbToGain(p[VN_PARAM_INPUT_GAIN]));
+        outputGain_ = dbToGain(p[VN_PARAM_OUTPUT_LEVEL]);
+        static constexpr vn_param_id kSwitch[kFadeCount] = {
+            VN_PARAM_GATE_ON, VN_PARAM_WAH_ON,   VN_PARAM_COMP_ON,  VN_PARAM_OD_ON,  VN_PARAM_DIST_ON, VN_PARAM_FUZZ_ON,
+            VN_PARAM_BOOST_ON, VN_PARAM_OCTAVE_ON, VN_PARAM_AMP_ON, VN_PARAM_CAB_ON, VN_PARAM_EQ_ON, VN_PARAM_MOD_ON};
+        for (int32_t i = 0; i < kFadeCount; ++i) {
+            const bool on = isOn(static_cast<int32_t>(kSwitch[i]));
+            fades_[i].position = on ? 1.0f : 0.0f;
+            fades_[i].active = on;
+        }
+    }
+}
+
+void Chain::resetUnit(int32_t fadeIndex) {
+    switch (fadeIndex) {
+    case kFadeGate: gate_.reset(); break;
+    case kFadeWah: wah_.reset(); break;
+    case kFadeCompressor: compressor_.reset(); break;
+    case kFadeOverdrive: overdrive_.reset(); break;
+    case kFadeDistortion: distortion_.reset(); break;
+    case kFadeFuzz: fuzz_.reset(); break;
+    case kFadeBoost: boost_.reset(); break;
+    case kFadeOctave: octave_.reset(); break;
+    case kFadeAmp: amp_.reset(); break;
+    case kFadeCabinet: cabinet_.reset(); break;
+    case kFadeEqualizer: equalizer_.reset(); break;
+    case kFadeModulation: modulation_.reset(); break;
+    default: break;
+    }
+}
+
+template <class Process>
+void Chain::runMono(int32_t fadeIndex, bool on, float* buffer, float* dry, int32_t n, Process&& process) {
+    BypassFade& fade = fades_[fadeIndex];
+    if (on) {
+        fade.active = true;
+        if (fade.position >= 1.0f) {
+            process(buffer);
+            return;
+        }
+    } else {
+        if (fade.position <= 0.0f) {
+            if (fade.active) {
+                resetUnit(fadeIndex);
+                fade.active = false;
+            }
+            return;
+        }
+        fade.active = true;
+    }
+    std::copy(buffer, buffer + n, dry);
+    process(buffer);
+    float position = fade.position;
+    for (int32_t i = 0; i < n; ++i) {
+        position = on ? std::min(position + fade.step, 1.0f) : std::max(position - fade.step, 0.0f);
+        buffer[i] = dry[i] + (buffer[i] - dry[i]) * position;
+    }
+    fade.position = position;
+}
+
+template <class Process>
+void Chain::runStereo(int32_t fadeIndex, bool on, float* left, float* right, int32_t n, Process&& process) {
+    BypassFade& fade = fades_[fadeIndex];
+    if (on) {
+        fade.active = true;
+        if (fade.position >= 1.0f) {
+            process(left, right);
+            return;
+        }
+    } else {
+        if (fade.position <= 0.0f) {
+            if (fade.active) {
+                resetUnit(fadeIndex);
+                fade.active = false;
+            }
+            return;
+        }
+        fade.active = true;
+    }
+    float* dl = dryLeft_.data();
+    float* dr = dryRight_.data();
+    std::copy(left, left + n, dl);
+    std::copy(right, right + n, dr);
+    process(left, right);
+    float position = fade.position;
+    for (int32_t i = 0; i < n; ++i) {
+        position = on ? std::min(position + fade.step, 1.0f) : std::max(position - fade.step, 0.0f);
+        left[i] = dl[i] + (left[i] - dl[i]) * position;
+        right[i] = dr[i] + (right[i] - dr[i]) * position;
+    }
+    fade.position = position;
+}
+
+void Chain::processStomp(int32_t number, float* buffer, int32_t n) {
+    float* dry = dryOversampled_.data();
+    switch (number) {
+    case 0: runMono(kFadeWah, isOn(VN_PARAM_WAH_ON), buffer, dry, n, [&](float* b) { wah_.process(b, n); }); break;
+    case 1:
+        runMono(kFadeCompressor, isOn(VN_PARAM_COMP_ON), buffer, dry, n, [&](float* b) { compressor_.process(b, n); });
+        break;
+    case 2:
+        runMono(kFadeOverdrive, isOn(VN_PARAM_OD_ON), buffer, dry, n, [&](float* b) { overdrive_.process(b, n); });
+        break;
+    case 3:
+        runMono(kFadeDistortion, isOn(VN_PARAM_DIST_ON), buffer, dry, n, [&](float* b) { distortion_.process(b, n); });
+        break;
+    case 4: runMono(kFadeFuzz, isOn(VN_PARAM_FUZZ_ON), buffer, dry, n, [&](float* b) { fuzz_.process(b, n); }); break;
+    case 5: runMono(kFadeBoost, isOn(VN_PARAM_BOOST_ON), buffer, dry, n, [&](float* b) { boost_.process(b, n); }); break;
+    case 6:
+        runMono(kFadeOctave, isOn(VN_PARAM_OCTAVE_ON), buffer, dry, n, [&](float* b) { octave_.process(b, n); });
+        break;
+    default: break;
+    }
+}
+
+void Chain::processEffect(int32_t number, float* left, float* right, int32_t n) {
+    switch (number) {
+    case 0:
+        runStereo(kFadeEqualizer, isOn(VN_PARAM_EQ_ON), left, right, n,
+                  [&](float* l, float* r) { equalizer_.process(l, r, n); });
+        break;
+    case 1:
+        runStereo(kFadeModulation, isOn(VN_PARAM_MOD_ON), left, right, n,
+                  [&](float* l, float* r) { modulation_.process(l, r, n); });
+        break;
+    case 2: delay_.process(left, right, n); break;
+    case 3: reverb_.process(left, right, n); break;
+    default: break;
+    }
+}
+
+void Chain::processSlice(const float* input, float* left, float* right, int32_t n) {
+    updateParams(n);
+    const float* p = smoothed_;
+
+    float* work = work_.data();
+    std::copy(input, input + n, work);
+    inputRamp_.apply(work, n, dbToGain(p[VN_PARAM_INPUT_GAIN]));
+    inputPeak_ = peakOf(work, n);
+    std::copy(work, work + n, inputCopy_.data());
+
+    runMono(kFadeGate, isOn(VN_PARAM_GATE_ON), work, dryLeft_.data(), n, [&](float* b) { gate_.process(b, n); });
+
+    float* high = workOversampled_.data();
+    const int32_t highN = 8 * n;
+    oversampler_.up(work, high, n);
+    for (int32_t number : stompOrder_) processStomp(number, high, highN);
+    runMono(kFadeAmp, isOn(VN_PARAM_AMP_ON), high, dryOversampled_.data(), highN,
+            [&](float* b) { amp_.process(b, highN); });
+    oversampler_.down(high, work, n);
+
+    runMono(kFadeCabinet, isOn(VN_PARAM_CAB_ON), work, dryLeft_.data(), n, [&](float* b) { cabinet_.process(b, n); });
+
+    std::copy(work, work + n, left);
+    std::copy(work, work + n, right);
+    for (int32_t number : effectOrder_) processEffect(number, left, right, n);
+
+    if (looper) looper->process(left, right, n, dbToGain(p[VN_PARAM_LOOPER_LEVEL]));
+    const float trackGain = dbToGain(p[VN_PARAM_TRACK_LEVEL]);
+    if (track) track->process(left, right, n, trackGain);
+    if (metronome) metronome->process(left, right, n);
+
+    const bool sending = sendLeft && sendRight;
+    if (sending) {
+        std::copy(left, left + n, sendLeft + sliceOffset_);
+        std::copy(right, right + n, sendRight + sliceOffset_);
+    }
+    if (systemLeft && systemRight) {
+        for (int32_t i = 0; i < n; ++i) {
+            left[i] += systemLeft[sliceOffset_ + i] * trackGain;
+            right[i] += systemRight[sliceOffset_ + i] * trackGain;
+        }
+    }
+
+    const float g1 = dbToGain(p[VN_PARAM_OUTPUT_LEVEL]);
+    const float g0 = outputGain_;
+    outputGain_ = g1;
+    bool finite = true;
+    float leftPeak = 0, rightPeak = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        muteGain_ += (muteTarget_ - muteGain_) * muteCoeff_;
+        if (sending) {
+            sendLeft[sliceOffset_ + i] *= muteGain_;
+            sendRight[sliceOffset_ + i] *= muteGain_;
+        }
+        const float g = (g0 + (g1 - g0) * static_cast<float>(i + 1) / static_cast<float>(n)) * muteGain_;
+        float l = left[i] * g;
+        float r = right[i] * g;
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        if (limiterGain_ * peak > 0.89f)
+            limiterGain_ = 0.89f / peak;
+        else
+            limiterGain_ += (1.0f - limiterGain_) * limiterRelease_;
+        l = std::clamp(l * limiterGain_, -1.0f, 1.0f);
+        r = std::clamp(r * limiterGain_, -1.0f, 1.0f);
+        // std::clamp passes NaN through; check the limited values before they are stored.
+        if (!std::isfinite(l) || !std::isfinite(r)) finite = false;
+        left[i] = l;
+        right[i] = r;
+        leftPeak = std::max(leftPeak, std::fabs(l));
+        rightPeak = std::max(rightPeak, std::fabs(r));
+    }
+    outputPeakLeft_ = leftPeak;
+    outputPeakRight_ = rightPeak;
+
+    if (!finite) {
+        std::fill(left, left + n, 0.0f);
+        std::fill(right, right + n, 0.0f);
+        resetAll();
+        if (sending) {
+            std::fill(sendLeft + sliceOffset_, sendLeft + sliceOffset_ + n, 0.0f);
+            std::fill(sendRight + sliceOffset_, sendRight + sliceOffset_ + n, 0.0f);
+        }
+        outputPeakLeft_ = outputPeakRight_ = 0;
+    }
+}
+
+void Chain::resetAll() {
+    for (int32_t i = 0; i < kFadeCount; ++i) resetUnit(i);
+    delay_.reset();
+    reverb_.reset();
+    oversampler_.reset();
+    limiterGain_ = 1.0f;
+}
+
+} // namespace vn

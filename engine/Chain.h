@@ -1,0 +1,140 @@
+// The rig: mono instrument in, stereo out. Input level, gate, seven stomps in their stored order and the
+// amplifier at eight times the rate, cabinet or impulse response, four stereo effects in their stored
+// order, then looper, backing track, click, the computer's own audio, the master level, a limiter at
+// 0.89 and a clamp. Switches cross-fade over 12 ms; continuous parameters glide with a 15 ms time
+// constant; a non-finite sample silences its slice and resets every unit.
+#pragma once
+
+#include "Params.h"
+#include "dsp/Amp.h"
+#include "dsp/Boost.h"
+#include "dsp/Cabinet.h"
+#include "dsp/Compressor.h"
+#include "dsp/Distortion.h"
+#include "dsp/Equalizer.h"
+#include "dsp/Fuzz.h"
+#include "dsp/GainRamp.h"
+#include "dsp/Modulation.h"
+#include "dsp/NoiseGate.h"
+#include "dsp/Octave.h"
+#include "dsp/Overdrive.h"
+#include "dsp/Oversampler.h"
+#include "dsp/Reverb.h"
+#include "dsp/StereoDelay.h"
+#include "dsp/Wah.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vn {
+
+class Looper;
+class BackingTrack;
+class Metronome;
+
+class Chain {
+public:
+    static constexpr int32_t kStompCount = 7;
+    static constexpr int32_t kEffectCount = 4;
+    // Switchable units in fade order.
+    enum FadeIndex : int32_t {
+        kFadeGate, kFadeWah, kFadeCompressor, kFadeOverdrive, kFadeDistortion, kFadeFuzz, kFadeBoost,
+        kFadeOctave, kFadeAmp, kFadeCabinet, kFadeEqualizer, kFadeModulation, kFadeCount
+    };
+
+    struct BypassFade {
+        float position = 0; // 0 fully bypassed .. 1 fully on
+        float step = 0;     // per sample: a full fade takes 12 ms
+        bool active = false; // the unit has run since it was last reset
+    };
+
+    Chain(double sampleRate, int32_t maxBlock);
+    Chain(const Chain&) = delete;
+    Chain& operator=(const Chain&) = delete;
+
+    // Control thread: clamps and stores a parameter target; ids outside 0..76 and non-finite values are
+    // ignored.
+    void setParam(int32_t id, float value);
+    float target(int32_t id) const;
+
+    // Attached by the engine before the real-time thread first runs; may stay null.
+    Looper* looper = nullptr;
+    BackingTrack* track = nullptr;
+    Metronome* metronome = nullptr;
+    // Set by the real-time thread before each process call; null when absent.
+    const float* systemLeft = nullptr;
+    const float* systemRight = nullptr;
+    float* sendLeft = nullptr;
+    float* sendRight = nullptr;
+
+    // Real-time thread.
+    void process(const float* input, float* left, float* right, int32_t n);
+    void resetAll();
+
+    double sampleRate() const { return sampleRate_; }
+    int32_t maxBlock() const { return maxBlock_; }
+    const float* inputCopy() const { return inputCopy_.data(); }
+    float inputPeak() const { return inputPeak_; }
+    float outputPeakLeft() const { return outputPeakLeft_; }
+    float outputPeakRight() const { return outputPeakRight_; }
+    float gateGain() const { return gate_.gain(); }
+    float smoothed(int32_t id) const { return smoothed_[id]; }
+    const BypassFade& fade(int32_t index) const { return fades_[index]; }
+    Convolver& convolver() { return cabinet_.convolver(); }
+    const int32_t* stompOrder() const { return stompOrder_; }
+    const int32_t* effectOrder() const { return effectOrder_; }
+
+private:
+    void processSlice(const float* input, float* left, float* right, int32_t n);
+    void updateParams(int32_t n);
+    void processStomp(int32_t number, float* buffer, int32_t n);
+    void processEffect(int32_t number, float* left, float* right, int32_t n);
+    void resetUnit(int32_t fadeIndex);
+    bool isOn(int32_t id) const { return switchOn(smoothed_[id]); }
+
+    template <class Process>
+    void runMono(int32_t fadeIndex, bool on, float* buffer, float* dry, int32_t n, Process&& process);
+    template <class Process>
+    void runStereo(int32_t fadeIndex, bool on, float* left, float* right, int32_t n, Process&& process);
+
+    double sampleRate_;
+    int32_t maxBlock_;
+    std::atomic<float> targets_[kParamCount];
+    float smoothed_[kParamCount];
+    bool firstUpdate_ = true;
+
+    std::vector<float> work_, inputCopy_, dryLeft_, dryRight_, workOversampled_, dryOversampled_;
+
+    NoiseGate gate_;
+    Oversampler<8> oversampler_;
+    Wah wah_;
+    Compressor compressor_;
+    Overdrive overdrive_;
+    Distortion distortion_;
+    Fuzz fuzz_;
+    Boost boost_;
+    Octave octave_;
+    Amp amp_;
+    Cabinet cabinet_;
+    Equalizer equalizer_;
+    Modulation modulation_;
+    StereoDelay delay_;
+    Reverb reverb_;
+
+    BypassFade fades_[kFadeCount];
+    GainRamp inputRamp_;
+    float outputGain_ = 1;
+    float muteGain_ = 1;
+    float muteTarget_ = 1;
+    float muteCoeff_ = 0;
+    float limiterGain_ = 1;
+    float limiterRelease_ = 0;
+
+    int32_t sliceOffset_ = 0;
+    int32_t stompOrder_[kStompCount] = {0, 1, 2, 3, 4, 5, 6};
+    int32_t effectOrder_[kEffectCount] = {0, 1, 2, 3};
+    float inputPeak_ = 0, outputPeakLeft_ = 0, outputPeakRight_ = 0;
+};
+
+} // namespace vn

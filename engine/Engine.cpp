@@ -1,0 +1,416 @@
+#include "Engine.h"
+
+#include "CText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+#include <thread>
+#include <unistd.h>
+
+namespace vn {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A requested rate or a new aggregate is given this many looks, this far apart, to settle.
+constexpr int kRateTries = 100;
+constexpr int kAggregateTries = 50;
+constexpr auto kSettleStep = 20ms;
+
+// "A", "A and B", "A, B and C".
+std::string joinNames(const std::vector<const DeviceInfo*>& devices) {
+    std::string out;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        if (i > 0) out += i + 1 == devices.size() ? " and " : ", ";
+        out += devices[i]->name;
+    }
+    return out;
+}
+
+} // namespace
+
+Engine::Engine(hal::Backend& b) : backend(b) {
+    for (int32_t id = 0; id < kParamCount; ++id)
+        params[id].store(paramInfo(id).defaultValue, std::memory_order_relaxed);
+    using Period = std::chrono::steady_clock::period;
+    secondsPerTick = static_cast<double>(Period::num) / static_cast<double>(Period::den);
+    backend.addListener(hal::kSystemObject, hal::Event::DeviceList, &Engine::onPropertyChanged, this);
+}
+
+Engine::~Engine() {
+    stop();
+    backend.removeListener(hal::kSystemObject, hal::Event::DeviceList, &Engine::onPropertyChanged, this);
+}
+
+double Engine::readRate(uint32_t object) {
+    return backend.nominalRate(object).value_or(0.0);
+}
+
+bool Engine::fail(std::string& error, std::string text) {
+    error = std::move(text);
+    destroyAggregate();
+    device = 0;
+    return false;
+}
+
+void Engine::destroyAggregate() {
+    if (aggregate == 0) return;
+    backend.destroyAggregate(aggregate);
+    aggregate = 0;
+}
+
+bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std::string& outputUid,
+                   int32_t outputChannel_, int32_t requestedFrames, double requestedRate,
+                   std::string& error) {
+    stop();
+    error.clear();
+
+    const std::vector<DeviceInfo> devices = listDevices(backend);
+    auto byUid = [&](const std::string& uid, int32_t minInputs = 0) -> const DeviceInfo* {
+        const DeviceInfo* found = nullptr;
+        for (const DeviceInfo& d : devices)
+            if (d.uid == uid && d.inputs >= minInputs) found = &d;
+        return found;
+    };
+
+    const DeviceInfo* output = byUid(outputUid);
+    if (!output) return fail(error, "The output device is not connected.");
+    const DeviceInfo* input = inputUid.empty() ? output : byUid(inputUid);
+    if (!input) return fail(error, "The input device is not connected.");
+    if (!inputUid.empty() && (inputChannel < 0 || inputChannel >= input->inputs))
+        return fail(error, "That input channel doesn't exist on " + input->name + ".");
+    if (outputChannel_ < 0 || outputChannel_ >= output->outputs)
+        return fail(error, "That output channel doesn't exist on " + output->name + ".");
+
+    const DeviceInfo* meeting = nullptr;
+    const DeviceInfo* mic = nullptr;
+    if (!meetingUid.empty()) {
+        meeting = byUid(meetingUid);
+        if (!micUid.empty()) mic = byUid(micUid, 1);
+        if (!meeting || meeting->outputs == 0)
+            return fail(error, "The virtual audio device for Meeting Mode is not connected.");
+        if (meeting->id == output->id)
+            return fail(error,
+                        "Meeting Mode needs a virtual device of its own: the rig's output is already going "
+                        "to that one.");
+        if (mic && mic->id == meeting->id) mic = nullptr; // the send must not hear itself
+    }
+
+    std::vector<const DeviceInfo*> subDevices;
+    for (const DeviceInfo* d : {output, input, mic, meeting}) {
+        if (!d) continue;
+        const bool listed = std::any_of(subDevices.begin(), subDevices.end(),
+                                        [&](const DeviceInfo* s) { return s->id == d->id; });
+        if (!listed) subDevices.push_back(d);
+    }
+    auto ahead = [&](const DeviceInfo* d, bool inputs) {
+        int32_t sum = 0;
+        for (const DeviceInfo* s : subDevices) {
+            if (s->id == d->id) break;
+            sum += inputs ? s->inputs : s->outputs;
+        }
+        return sum;
+    };
+
+    tapIndex = -1;
+    sendIndex = -1;
+    micIndex = -1;
+    int32_t inputsAhead = 0;
+    if (subDevices.size() > 1 || !systemTapUid.empty()) {
+        if (!createAggregate(subDevices, error)) {
+            device = 0;
+            return false;
+        }
+        device = aggregate;
+        const int32_t aggregateInputs = channelCount(backend, aggregate, hal::Scope::Input);
+        inputsAhead = ahead(input, true);
+        // An unvalidated channel (no input) may be anything; keep the sum in range.
+        inputIndex = static_cast<int32_t>(
+            std::clamp<int64_t>(static_cast<int64_t>(inputsAhead) + inputChannel, INT32_MIN, INT32_MAX));
+        if (inputIndex >= aggregateInputs && !inputUid.empty())
+            return fail(error, "Couldn't combine " + input->name + " and " + output->name + ".");
+        int32_t allInputs = 0;
+        for (const DeviceInfo* s : subDevices)
+            allInputs += s->inputs;
+        if (!systemTapUid.empty() && aggregateInputs >= allInputs + 2) tapIndex = allInputs;
+        if (meeting) {
+            const int32_t sendOffset = ahead(meeting, false);
+            if (meeting->outputs + sendOffset > channelCount(backend, device, hal::Scope::Output))
+                return fail(error, "Couldn't reach " + meeting->name + " for Meeting Mode.");
+            sendIndex = sendOffset;
+            stereoSend = meeting->outputs >= 2;
+            if (mic) {
+                const int32_t channel = micChannel < 0 ? 0 : std::min(micChannel, mic->inputs - 1);
+                const int32_t index = ahead(mic, true) + channel;
+                if (index < aggregateInputs) micIndex = index;
+            }
+        }
+    } else {
+        device = output->id;
+        inputIndex = inputChannel;
+    }
+
+    voiceGainNow = voiceGain.load(std::memory_order_relaxed);
+    rigGainNow = rigGain.load(std::memory_order_relaxed);
+    sendLimiterGain = 1.0f;
+    toneRemaining.store(0);
+
+    outputChannel = outputChannel_;
+    inputOffset = inputsAhead; // the input device's first channel among the device's inputs
+    peakChannels = std::min(input->inputs, 8);
+    if (inputUid.empty()) {
+        inputIndex = -1;
+        peakChannels = 0;
+    }
+    stereoOutput = outputChannel_ + 1 < output->outputs;
+
+    // Rate: what was asked for, else (on an aggregate) what the output device runs at, else what the
+    // device runs at. A device takes a moment to move; a refusal leaves it where it is.
+    double current = readRate(device);
+    const double target = requestedRate > 0 ? requestedRate : aggregate != 0 ? output->sampleRate : current;
+    if (target > 0 && std::abs(target - current) > kRateTolerance &&
+        hal::ok(backend.setNominalRate(device, target))) {
+        for (int i = 0; i < kRateTries; ++i) {
+            if (std::abs(current - target) <= kRateTolerance) break;
+            std::this_thread::sleep_for(kSettleStep);
+            current = readRate(device);
+        }
+    }
+    const double settled = readRate(device);
+    sampleRate = settled > 0 ? settled : 48000;
+
+    // Buffer size, within what the device allows; a refusal leaves the device's own.
+    const hal::FrameRange range = backend.bufferFrameRange(device);
+    int32_t frames = requestedFrames < 17 ? 16 : requestedFrames;
+    if (range.maximum > 0) frames = frames < range.minimum ? range.minimum : std::min(frames, range.maximum);
+    backend.setBufferFrames(device, frames);
+    bufferFrames = backend.bufferFrames(device).value_or(frames);
+
+    for (hal::Scope scope : {hal::Scope::Input, hal::Scope::Output})
+        for (hal::ObjectId stream : backend.streams(device, scope)) {
+            const std::optional<hal::StreamFormat> format = backend.streamFormat(stream);
+            if (!format) continue;
+            if (!format->linearPcm || !format->isFloat || format->bitsPerChannel != 32)
+                return fail(error, "This device doesn't provide 32-bit float audio.");
+        }
+
+    for (auto* cell : {&systemPeak, &gateGain, &cpuLoad, &outputPeakR, &outputPeakL, &inputPeak, &sendPeak,
+                       &rigSendPeak, &voicePeak})
+        cell->exchange(0.0f);
+    overloads.exchange(0);
+
+    hal::IoId io = 0;
+    hal::Status status = backend.createIo(device, &Engine::ioProc, this, &io);
+    if (!hal::ok(status)) {
+        procId = 0;
+        return fail(error, "Couldn't attach to the audio device (" + hal::describe(status) + ").");
+    }
+    status = backend.startIo(io);
+    if (!hal::ok(status)) {
+        backend.destroyIo(io);
+        procId = 0;
+        return fail(error, "Couldn't start the audio device (" + hal::describe(status) + ").");
+    }
+    procId = io;
+    addDeviceListeners();
+    return true;
+}
+
+bool Engine::createAggregate(const std::vector<const DeviceInfo*>& subDevices, std::string& error) {
+    hal::AggregateDescription description;
+    description.uid = kAggregateUidPrefix + std::to_string(::getpid());
+    description.name = kAggregateName;
+    description.isPrivate = true;
+    for (size_t i = 0; i < subDevices.size(); ++i)
+        description.members.push_back({subDevices[i]->uid, i > 0});
+    if (!systemTapUid.empty()) {
+        description.computerAudioUid = systemTapUid;
+        description.computerAudioDrift = true;
+    }
+    hal::ObjectId id = 0;
+    const hal::Status status = backend.createAggregate(description, &id);
+    if (!hal::ok(status)) {
+        aggregate = 0;
+        error = "Couldn't combine " + joinNames(subDevices) + " (" + hal::describe(status) + ").";
+        return false;
+    }
+    aggregate = id;
+
+    // A new aggregate shows its channels a little later; after a second, go on with what there is.
+    int32_t expectedInputs = systemTapUid.empty() ? 0 : 2;
+    int32_t expectedOutputs = 0;
+    for (const DeviceInfo* d : subDevices) {
+        expectedInputs += d->inputs;
+        expectedOutputs += d->outputs;
+    }
+    for (int i = 0; i < kAggregateTries; ++i) {
+        if (channelCount(backend, id, hal::Scope::Input) >= expectedInputs &&
+            channelCount(backend, id, hal::Scope::Output) >= expectedOutputs)
+            break;
+        std::this_thread::sleep_for(kSettleStep);
+    }
+    return true;
+}
+
+void Engine::stop() {
+    if (procId != 0) {
+        removeDeviceListeners();
+        backend.stopIo(procId);
+        backend.destroyIo(procId);
+        procId = 0;
+    }
+    destroyAggregate();
+    device = 0;
+}
+
+vn_engine_status Engine::status() {
+    vn_engine_status s{};
+    s.running = procId != 0 ? 1 : 0;
+    s.sampleRate = sampleRate;
+    s.bufferFrames = bufferFrames;
+    s.usesAggregate = aggregate != 0 ? 1 : 0;
+    if (s.running) {
+        s.latencyMs = estimateLatencyMs();
+        s.systemAudio = tapIndex >= 0 ? 1 : 0;
+        s.meeting = sendIndex >= 0 ? 1 : 0;
+        s.meetingVoice = sendIndex >= 0 && micIndex >= 0 ? 1 : 0;
+    }
+    return s;
+}
+
+double Engine::estimateLatencyMs() {
+    const hal::Latency in = backend.latency(device, hal::Scope::Input);
+    const hal::Latency out = backend.latency(device, hal::Scope::Output);
+    const double frames = static_cast<double>(in.device) + in.safetyOffset + in.firstStream + bufferFrames +
+                          out.device + out.safetyOffset + out.firstStream + bufferFrames + 23;
+    return frames / sampleRate * 1000.0;
+}
+
+void Engine::addDeviceListeners() {
+    for (hal::Event e : kDeviceEvents)
+        backend.addListener(device, e, &Engine::onPropertyChanged, this);
+}
+
+void Engine::removeDeviceListeners() {
+    for (hal::Event e : kDeviceEvents)
+        backend.removeListener(device, e, &Engine::onPropertyChanged, this);
+}
+
+void Engine::setNotify(vn_notify_fn callback, void* context) {
+    const uint32_t sequence = notifySequence.load(std::memory_order_relaxed);
+    notifySequence.store(sequence + 1, std::memory_order_relaxed); // odd: changing
+    std::atomic_thread_fence(std::memory_order_release);
+    notifyContext.store(context, std::memory_order_relaxed);
+    notify.store(callback, std::memory_order_relaxed);
+    notifySequence.store(sequence + 2, std::memory_order_release);
+}
+
+void Engine::post(int32_t event) {
+    vn_notify_fn callback;
+    void* context;
+    for (;;) {
+        const uint32_t before = notifySequence.load(std::memory_order_acquire);
+        callback = notify.load(std::memory_order_relaxed);
+        context = notifyContext.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1) == 0 && notifySequence.load(std::memory_order_relaxed) == before) break;
+        std::this_thread::yield();
+    }
+    if (callback) callback(context, event);
+}
+
+void Engine::onPropertyChanged(void* context, hal::ObjectId object, const hal::Event* events, int32_t count) {
+    auto* engine = static_cast<Engine*>(context);
+    for (int32_t i = 0; i < count; ++i) {
+        switch (events[i]) {
+        case hal::Event::DeviceList:
+        case hal::Event::Alive:
+            engine->post(kEventDevices);
+            break;
+        case hal::Event::NominalRate: {
+            const std::optional<double> rate = engine->backend.nominalRate(object);
+            if (rate && std::abs(*rate - engine->sampleRate) > kRateTolerance) engine->post(kEventRate);
+            break;
+        }
+        case hal::Event::Overload:
+            engine->overloads.fetch_add(1);
+            break;
+        }
+    }
+}
+
+void Engine::setParam(int32_t id, float value) {
+    if (id < 0 || id >= kParamCount || !std::isfinite(value)) return;
+    params[id].store(value, std::memory_order_relaxed);
+}
+
+void Engine::setImpulseResponse(const float* samples, int32_t count, double rate) {
+    if (samples && count > 0)
+        impulse.assign(samples, samples + count);
+    else
+        impulse.clear();
+    impulseRate = rate;
+}
+
+void Engine::setSystemTap(const char* uid) {
+    systemTapUid = uid ? uid : "";
+}
+
+void Engine::setMeeting(const char* meeting, const char* microphone, int32_t microphoneChannel) {
+    meetingUid = meeting ? meeting : "";
+    micUid = microphone ? microphone : "";
+    micChannel = microphoneChannel;
+}
+
+} // namespace vn
+
+// The handle the host holds is the engine itself.
+struct vn_engine : vn::Engine {
+    using vn::Engine::Engine;
+};
+
+namespace {
+vn::Engine* engineOf(vn_engine* e) {
+    return e;
+}
+} // namespace
+
+extern "C" {
+
+vn_engine* vn_engine_create(void) {
+    return new (std::nothrow) vn_engine(vn::hal::systemBackend());
+}
+
+void vn_engine_set_notify(vn_engine* engine, vn_notify_fn callback, void* context) {
+    engineOf(engine)->setNotify(callback, context);
+}
+
+void vn_engine_stop(vn_engine* engine) {
+    engineOf(engine)->stop();
+}
+
+void vn_engine_get_status(vn_engine* engine, vn_engine_status* out) {
+    if (out) *out = engineOf(engine)->status();
+}
+
+void vn_engine_set_param(vn_engine* engine, vn_param_id id, float value) {
+    if (id >= static_cast<vn_param_id>(vn::kParamCount)) return;
+    engineOf(engine)->setParam(static_cast<int32_t>(id), value);
+}
+
+void vn_engine_set_ir(vn_engine* engine, const float* samples, int32_t count, double rate) {
+    engineOf(engine)->setImpulseResponse(samples, count, rate);
+}
+
+void vn_engine_set_system_tap(vn_engine* engine, const char* tapUID) {
+    engineOf(engine)->setSystemTap(tapUID);
+}
+
+void vn_engine_set_meeting(vn_engine* engine, const char* meetingUID, const char* microphoneUID,
+                           int32_t microphoneChannel) {
+    engineOf(engine)->setMeeting(meetingUID, microphoneUID, microphoneChannel);
+}
+
+} // extern "C"

@@ -1,0 +1,142 @@
+// The engine: turns the chosen devices into one running device (a private aggregate when several must
+// join), owns everything the real-time thread uses, and tells the host when the devices change.
+#pragma once
+
+#include "Devices.h"
+#include "Params.h"
+#include "hal/Hal.h"
+#include "vn_engine.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vn {
+
+// The longest slice the real-time thread processes at once, and the length of its scratch buffers.
+constexpr int32_t kSlice = 1024;
+
+inline constexpr const char* kAggregateName = "Fretvane I/O";
+
+// What the engine listens for on the device it runs.
+inline constexpr hal::Event kDeviceEvents[] = {hal::Event::Overload, hal::Event::NominalRate,
+                                               hal::Event::Alive};
+
+// Host events (vn_notify_fn).
+enum : int32_t { kEventDevices = 1, kEventRate = 2 };
+
+class Engine {
+public:
+    explicit Engine(hal::Backend& backend);
+    // The C interface never destroys its engine; a C++ owner may, and the engine then stops and stops
+    // listening.
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- Control thread ----
+
+    // Stops whatever ran, then runs the devices; false with one of the user-facing texts in `error`.
+    // Blocks while a new rate or a new aggregate settles (about three seconds at most).
+    bool start(const std::string& inputUid, int32_t inputChannel, const std::string& outputUid,
+               int32_t outputChannel, int32_t bufferFrames, double sampleRate, std::string& error);
+    void stop();
+    bool createAggregate(const std::vector<const DeviceInfo*>& subDevices, std::string& error);
+    vn_engine_status status();
+    double estimateLatencyMs();
+    void addDeviceListeners();
+    void removeDeviceListeners();
+
+    void setNotify(vn_notify_fn callback, void* context);
+    void setParam(int32_t id, float value);
+    void setImpulseResponse(const float* samples, int32_t count, double rate);
+    void setSystemTap(const char* uid);
+    void setMeeting(const char* meetingUid, const char* microphoneUid, int32_t microphoneChannel);
+
+    // ---- Notification thread ----
+
+    static void onPropertyChanged(void* context, hal::ObjectId object, const hal::Event* events,
+                                  int32_t count);
+
+    // ---- Real-time thread ----
+
+    static void ioProc(void* context, const hal::BufferList* input, const hal::BufferList* output,
+                       int32_t frames);
+
+    // ---- State ----
+
+    hal::Backend& backend;
+
+    std::atomic<bool> captureArmed{false};
+    std::atomic<float> params[kParamCount]; // the host's values, kept across runs, not clamped
+    std::vector<float> impulse;
+    double impulseRate = 0;
+
+    // The tuner microphone's own IO.
+    uint32_t listenDevice = 0;
+    double listenRate = 0;
+    hal::IoId listenProcId = 0;
+
+    // Routing of the current (or last) run; written by start before the IO exists.
+    uint32_t device = 0;    // what the IO runs on: the aggregate or the one device
+    uint32_t aggregate = 0; // 0 = none
+    hal::IoId procId = 0;   // 0 = not running
+    int32_t inputIndex = 0; // instrument input among the device's inputs; -1 = none
+    int32_t outputChannel = 0;
+    std::string systemTapUid;
+    int32_t tapIndex = -1; // first of the two computer-audio inputs; -1 = none
+    int32_t inputOffset = 0;
+    int32_t peakChannels = 0;
+    bool stereoOutput = true;
+    std::string meetingUid;
+    std::string micUid;
+    int32_t micChannel = 0;
+    int32_t sendIndex = -1; // first Meeting Mode output; -1 = no send
+    bool stereoSend = true;
+    int32_t micIndex = -1; // the voice among the device's inputs; -1 = none
+
+    // Meeting Mode send: targets from the host, smoothed values and limiter of the real-time thread.
+    std::atomic<float> voiceGain{1.0f};
+    std::atomic<float> rigGain{1.0f};
+    float voiceGainNow = 1.0f;
+    float rigGainNow = 1.0f;
+    float sendLimiterGain = 1.0f;
+    std::atomic<int32_t> toneRemaining{0};
+    double tonePhase = 0;
+
+    double sampleRate = 48000;
+    int32_t bufferFrames = 128;
+    double secondsPerTick; // of the steady clock, for the load measure
+
+    // Per-slice scratch of the real-time threads.
+    float inputBuffer[kSlice] = {};
+    float outputLeft[kSlice] = {};
+    float outputRight[kSlice] = {};
+    float systemLeft[kSlice] = {};
+    float systemRight[kSlice] = {};
+    float sendLeft[kSlice] = {};
+    float sendRight[kSlice] = {};
+    float listenBuffer[kSlice] = {};
+
+    // Meters: raised by the real-time thread, taken by the host.
+    std::atomic<float> inputPeak{0}, outputPeakL{0}, outputPeakR{0}, cpuLoad{0}, gateGain{0}, systemPeak{0},
+        voicePeak{0}, rigSendPeak{0}, sendPeak{0};
+    std::atomic<int32_t> overloads{0};
+    std::atomic<float> channelPeaks[8] = {};
+
+private:
+    void render(const hal::BufferList* input, const hal::BufferList* output, int32_t frames);
+    void post(int32_t event);
+    bool fail(std::string& error, std::string text);
+    void destroyAggregate();
+    double readRate(uint32_t object);
+
+    // The host's callback and its context, published as a pair: a reader retries while the control
+    // thread is changing them, so it never pairs one callback with another's context.
+    std::atomic<uint32_t> notifySequence{0};
+    std::atomic<vn_notify_fn> notify{nullptr};
+    std::atomic<void*> notifyContext{nullptr};
+};
+
+} // namespace vn

@@ -1,0 +1,41 @@
+#include "dsp/Boost.h"
+
+#include "dsp/Formulas.h"
+
+namespace vn {
+
+void Boost::prepare(double rate) {
+    sampleRate_ = rate;
+    derive();
+    reset();
+}
+
+void Boost::setParams(float gainDb, float tone) {
+    gainDb_ = gainDb;
+    tone_ = tone;
+    derive();
+}
+
+void Boost::derive() {
+    lowShelf_.lowShelf(sampleRate_, 420.0, 0.7, -14.0 * tone_);
+    highShelf_.highShelf(sampleRate_, 2400.0, 0.7, 5.0 * tone_);
+    level_ = dbToGain(gainDb_);
+}
+
+void Boost::reset() {
+    lowShelf_.reset();
+    highShelf_.reset();
+    ramp_.jump(level_);
+}
+
+void Boost::process(float* buffer, int32_t n) {
+    if (n <= 0) return;
+    Biquad lowShelf = lowShelf_, highShelf = highShelf_;
+    for (int32_t i = 0; i < n; ++i)
+        buffer[i] = highShelf.process(lowShelf.process(buffer[i]));
+    lowShelf_ = lowShelf;
+    highShelf_ = highShelf;
+    ramp_.apply(buffer, n, level_);
+}
+
+} // namespace vn

@@ -1,0 +1,31 @@
+// Boost: a clean gain with a tone control that thins the lows and lifts the highs; flat at tone 0.
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/GainRamp.h"
+
+#include <cstdint>
+
+namespace vn {
+
+class Boost {
+public:
+    void prepare(double rate);
+    // Once per slice: gain in dB, tone 0..1 (low shelf down to -14 dB, high shelf up to +5 dB).
+    void setParams(float gainDb, float tone);
+    void process(float* buffer, int32_t n);
+    // Clears both filter states; the output level stands at its target.
+    void reset();
+
+private:
+    void derive();
+
+    double sampleRate_ = 384000.0;
+    float gainDb_ = 8.0f, tone_ = 0.0f;
+    Biquad lowShelf_;
+    Biquad highShelf_;
+    GainRamp ramp_;
+    float level_ = 1.0f;
+};
+
+} // namespace vn

@@ -1,0 +1,45 @@
+// Compressor with a 6 dB soft knee, make-up gain, an output limiter and a dry blend (parallel
+// compression). The gain reduction is worked out in decibels once every 8 samples; the gain in between
+// moves in a straight line.
+#pragma once
+
+#include <cstdint>
+
+namespace vn {
+
+class Compressor {
+public:
+    void prepare(double rate);
+    // Once per slice: sustain 0..1 (threshold -14..-42 dB, ratio 3..12), attack in ms, output level in
+    // dB, blend 0 (dry) .. 1 (compressed).
+    void setParams(float sustain, float attackMs, float levelDb, float blend);
+    void process(float* buffer, int32_t n);
+    // Clears the envelope and reduction; the gain starts at the make-up gain, the limiter open.
+    void reset();
+
+private:
+    void derive();
+
+    double sampleRate_ = 384000.0;
+    float sustain_ = 0.5f, attackMs_ = 5.0f, levelDb_ = 0.0f;
+
+    float envelope_ = 0.0f;
+    float reductionDb_ = 0.0f;
+    float gain_ = 1.0f;
+    float gainTarget_ = 1.0f;
+    float gainStep_ = 0.0f;
+    float envAttack_ = 0.0f;
+    float envRelease_ = 0.0f;
+    float reductionAttack_ = 0.0f;
+    float reductionRelease_ = 0.0f;
+    float limiterRelease_ = 0.0f;
+    float limiterGain_ = 1.0f;
+    float thresholdDb_ = 0.0f;
+    float ratio_ = 1.0f;
+    float makeupDb_ = 0.0f;
+    float blend_ = 1.0f;
+    float ceiling_ = 1.0f;
+    int32_t countdown_ = 0;
+};
+
+} // namespace vn

@@ -1,0 +1,106 @@
+// The user's cabinet impulse response: preparation on the control thread and a zero-latency convolver on
+// the real-time thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vn {
+
+// Turns loaded samples into a response for `outputRate`: resampled when the rates differ, cut to
+// `maxLength`, faded over its last eighth (at most 256 samples) and scaled so that its mean square gain
+// over 48 log-spaced points from 100 Hz to 4 kHz is 0.9². Returns an empty vector for unusable input;
+// a silent or non-finite response comes back as zeros.
+std::vector<float> buildImpulseResponse(const float* samples, int32_t frames, double inputRate,
+                                        double outputRate, int32_t maxLength);
+
+// Direct convolution y[i] = sum over j < L of h[j] x[i - j]. The convolver's output equals this within
+// float rounding; it computes the first partition of the response directly and the rest by uniformly
+// partitioned FFT convolution, so it adds no latency at any slice length.
+class Convolver {
+public:
+    static constexpr int32_t kPartition = 64;            // samples per partition
+    static constexpr int32_t kFftSize = 2 * kPartition;  // real transform length
+    static constexpr int32_t kBins = kPartition + 1;     // 0 Hz .. Nyquist
+    static constexpr int32_t kBinStride = 72;            // bins padded for vector loops
+    static constexpr int32_t kSpectrum = 2 * kBinStride; // real parts, then imaginary parts
+
+    // A prepared response: its samples and the spectra of its partitions after the first.
+    struct Response {
+        std::vector<float> samples;
+        std::vector<float> head;    // the first partition reversed, zero-padded to kPartition
+        std::vector<float> spectra; // (partitions - 1) x kSpectrum
+        int32_t partitions = 0;
+    };
+
+    Convolver();
+    ~Convolver();
+    Convolver(const Convolver&) = delete;
+    Convolver& operator=(const Convolver&) = delete;
+
+    // Control thread, before audio runs: sizes every buffer for slices of up to `maxBlock` frames.
+    void prepare(double sampleRate, int32_t maxBlock);
+
+    double sampleRate() const { return rate; }
+    // Longest response in samples: 85 ms at the prepared rate, at least 64.
+    int32_t maxLength() const { return maxLen; }
+
+    // Control thread. Builds a response from `frames` samples at `inputRate` and hands it to the
+    // real-time thread; a response that was pending and never taken is freed.
+    void load(const float* samples, int32_t frames, double inputRate);
+    // Control thread. Frees a response the real-time thread has put aside.
+    void collectGarbage();
+    // Whether a loaded response waits for the real-time thread.
+    bool hasPending() const { return pending.load() != nullptr; }
+
+    // Real-time thread. Clears the input history; the response stays.
+    void reset();
+    // Real-time thread. Convolves `n` samples in place; without a response they pass unchanged.
+    void process(float* buffer, int32_t n);
+    // Real-time thread. The response in use, null when there is none.
+    const Response* currentResponse() const { return current; }
+
+private:
+    struct Fft {
+        // Split tables of the half-length complex transform and the real-split twiddles.
+        std::vector<float> cosines, sines;     // kFftSize / 4 entries (complex stage twiddles)
+        std::vector<float> splitCos, splitSin; // kBins entries
+        std::vector<int32_t> bitReverse;       // kFftSize / 2 entries
+        void design();
+        // Real forward transform of kFftSize samples into kSpectrum floats; `scratch` holds kFftSize.
+        void forward(const float* input, float* spectrum, float* scratch) const;
+        // Inverse of `forward` scaled by kFftSize / 2; `scratch` holds kFftSize.
+        void inverse(const float* spectrum, float* output, float* scratch) const;
+        void complexInPlace(float* re, float* im, bool inverse) const;
+    };
+
+    void takePending();
+    void processSlice(float* buffer, int32_t n);
+    void pushBlock();
+    void computeTail();
+
+    double rate = 0;
+    int32_t maxLen = 0;
+    int32_t maxBlockSize = 0;
+    int32_t slots = 0; // spectra kept of past input blocks
+
+    Fft fft;
+    std::vector<float> history;      // kPartition - 1 past inputs, then room for one slice
+    std::vector<float> blocks;       // the previous and the current input block
+    std::vector<float> inputSpectra; // `slots` x kSpectrum, a ring
+    std::vector<float> tailOut;      // contribution of the later partitions to the current block
+    std::vector<float> accumulator;  // kSpectrum
+    std::vector<float> scratch;      // kFftSize
+    std::vector<float> blockOut;     // kFftSize
+    std::vector<float> headOut;      // the head's output, padded to 16
+    int32_t newestSlot = 0;
+    int32_t position = 0; // samples of the current block seen so far
+
+    Response* current = nullptr;
+    std::atomic<Response*> pending{nullptr};
+    std::atomic<Response*> retired{nullptr};
+    bool retiredWaiting = false;
+};
+
+} // namespace vn

@@ -1,0 +1,67 @@
+#include "dsp/Distortion.h"
+
+#include "dsp/Formulas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vn {
+
+void Distortion::prepare(double rate) {
+    sampleRate_ = rate;
+    input_.setFrequency(40.0, rate);
+    low_.setFrequency(60.0, rate);
+    mid_.setFrequency(1500.0, rate);
+    dc_.setFrequency(25.0, rate);
+    derive();
+    reset();
+}
+
+void Distortion::setParams(float gain, float tone, float levelDb) {
+    gainKnob_ = gain;
+    toneKnob_ = tone;
+    levelDb_ = levelDb;
+    derive();
+}
+
+void Distortion::derive() {
+    const float g = gainKnob_;
+    drive_ = dbToGain(42.0f * g + 8.0f);
+    preClip_.setFrequency(std::clamp(600000.0 / drive_, 1800.0, 20000.0), sampleRate_);
+    filter_.lowpass(sampleRate_, 700.0 * std::pow(20.0, static_cast<double>(toneKnob_)), 0.6);
+    level_ = 0.75f * dbToGain(14.6f * g * g - 20.9f * g + levelDb_ - 8.8f);
+}
+
+void Distortion::reset() {
+    input_.reset();
+    low_.reset();
+    mid_.reset();
+    dc_.reset();
+    preClip_.reset();
+    filter_.reset();
+    ramp_.jump(level_);
+}
+
+void Distortion::process(float* buffer, int32_t n) {
+    if (n <= 0) return;
+    OnePole input = input_, low = low_, mid = mid_, dc = dc_, preClip = preClip_;
+    Biquad filter = filter_;
+    const float drive = drive_;
+    for (int32_t i = 0; i < n; ++i) {
+        const float h = input.highpass(buffer[i]);
+        const float a = low.highpass(h);
+        const float b = mid.highpass(h);
+        const float g = preClip.lowpass((2.5f * b + a) * drive);
+        const float c = g >= 1.0f ? 1.0f : g <= -1.0f ? -1.0f : 1.5f * g - 0.5f * g * g * g;
+        buffer[i] = dc.highpass(filter.process(c));
+    }
+    input_ = input;
+    low_ = low;
+    mid_ = mid;
+    dc_ = dc;
+    preClip_ = preClip;
+    filter_ = filter;
+    ramp_.apply(buffer, n, level_);
+}
+
+} // namespace vn

@@ -1,0 +1,191 @@
+#include "dsp/Reverb.h"
+
+#include "dsp/Formulas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vn {
+namespace {
+
+uint32_t powerOfTwoAtLeast(int64_t n) {
+    uint32_t p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
+constexpr float kSizes[5] = {0.55f, 1.35f, 0.8f, 0.5f, 1.55f}; // room, hall, plate, spring, cathedral
+constexpr float kDiffusion[5] = {0.62f, 0.7f, 0.78f, 0.86f, 0.72f};
+constexpr float kDampingScale[5] = {1.0f, 1.0f, 1.4f, 0.6f, 0.8f};
+
+// Linear interpolation between the samples `d` rounded down and one further back.
+inline float readAt(const float* line, uint32_t mask, uint32_t w, float d) {
+    const auto whole = static_cast<uint32_t>(d);
+    const float frac = d - static_cast<float>(whole);
+    const float a = line[(w - whole) & mask];
+    const float b = line[(w - whole - 1) & mask];
+    return a + (b - a) * frac;
+}
+
+} // namespace
+
+void Reverb::prepare(double fs) {
+    sampleRate = fs;
+    const double r = fs / 48000.0;
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t length = powerOfTwoAtLeast(static_cast<int64_t>(1.6 * kBaseLengths[i] * r) + 64);
+        lines[i].assign(length, 0.0f);
+        lineMasks[i] = length - 1;
+    }
+    for (int j = 0; j < 4; ++j) {
+        const uint32_t length = powerOfTwoAtLeast(static_cast<int64_t>(1.6 * kDiffuserLengths[j] * r) + 8);
+        diffusers[j].assign(length, 0.0f);
+        diffuserMasks[j] = length - 1;
+    }
+    const uint32_t predelayLength = powerOfTwoAtLeast(static_cast<int64_t>(0.25 * fs) + 8);
+    predelayLine.assign(predelayLength, 0.0f);
+    predelayMask = predelayLength - 1;
+    inputCoeff = smoothingCoeff(0.01, fs);
+    mixCoeff = smoothingCoeff(0.02, fs);
+    highPass[0].coeff = highPass[1].coeff = onePoleCoeff(120, fs);
+    type = -1;
+    reset();
+}
+
+void Reverb::setParams(bool isOn, int32_t newType, float newMix, float newDecay, float predelayMs,
+                       float tone) {
+    const double fs = sampleRate;
+    on = isOn;
+    const int32_t t = std::clamp(newType, 0, 4);
+    if (t != type) {
+        type = t;
+        const double r = fs / 48000.0;
+        for (int i = 0; i < 8; ++i)
+            lineLengths[i] = static_cast<float>(kSizes[t] * r * kBaseLengths[i]);
+        const double diffuserScale = t == kPlate ? 1.2 : kSizes[t];
+        for (int j = 0; j < 4; ++j) {
+            const auto length = static_cast<int32_t>(kDiffuserLengths[j] * r * diffuserScale);
+            diffuserLengths[j] = length < 2 ? 1 : length;
+        }
+        diffusion = kDiffusion[t];
+        highPass[0].coeff = highPass[1].coeff = onePoleCoeff(t == kSpring ? 260 : 120, fs);
+    }
+
+    // Every pass through a line loses its share of 60 dB per `decay` seconds.
+    decay = std::max(newDecay, 0.1f);
+    for (int i = 0; i < 8; ++i)
+        lineGains[i] = static_cast<float>(std::pow(10.0, -3.0 * lineLengths[i] / (decay * fs)));
+
+    // Tone spans three octaves of damping.
+    const float dampingCoeff = onePoleCoeff(1500.0 * std::pow(2.0, 3.0 * tone) * kDampingScale[type], fs);
+    for (OnePole& d : damping)
+        d.coeff = dampingCoeff;
+
+    const double samples = predelayMs * 0.001 * fs;
+    const int32_t longest = static_cast<int32_t>(predelayMask) - 1;
+    predelay = std::isfinite(samples) ? static_cast<int32_t>(std::clamp(samples, 0.0, double(longest))) : 1;
+    if (predelay < 2) predelay = 1;
+
+    mixTarget = newMix;
+    if (cleared) mix = mixTarget; // a cleared unit is silent, so its glide may jump
+    inputTarget = on ? 1.0f : 0.0f;
+    if (on) cleared = false;
+}
+
+void Reverb::reset() {
+    for (auto& line : lines)
+        std::fill(line.begin(), line.end(), 0.0f);
+    for (auto& d : diffusers)
+        std::fill(d.begin(), d.end(), 0.0f);
+    std::fill(predelayLine.begin(), predelayLine.end(), 0.0f);
+    for (OnePole& d : damping)
+        d.state = 0;
+    highPass[0].state = highPass[1].state = 0;
+    for (float& p : lfoPhases)
+        p = 0;
+    inputGain = inputTarget = 0;
+    idleCount = 0;
+    writeIndex = 0;
+    cleared = true;
+}
+
+void Reverb::process(float* left, float* right, int32_t n) {
+    if (cleared || n <= 0) return;
+    const auto fs = static_cast<float>(sampleRate);
+    const float modDepth = 6.0f * fs / 48000.0f; // up to 12 extra samples at 48 kHz
+    float lfoSteps[8];
+    for (int i = 0; i < 8; ++i)
+        lfoSteps[i] = kModRates[i] / fs;
+    float* line[8];
+    for (int i = 0; i < 8; ++i)
+        line[i] = lines[i].data();
+    float* pre = predelayLine.data();
+    const float g = diffusion;
+    float activity = 0;
+
+    for (int32_t f = 0; f < n; ++f) {
+        const uint32_t w = writeIndex;
+        inputGain += (inputTarget - inputGain) * inputCoeff;
+        const float in = (left[f] + right[f]) * 0.5f * inputGain;
+
+        pre[w & predelayMask] = in;
+        float a = pre[(w - static_cast<uint32_t>(predelay)) & predelayMask];
+
+        // Four all-passes smear the onset.
+        for (int j = 0; j < 4; ++j) {
+            float* d = diffusers[j].data();
+            const uint32_t m = diffuserMasks[j];
+            const float t = d[(w - static_cast<uint32_t>(diffuserLengths[j])) & m];
+            const float v = a + g * t;
+            d[w & m] = v;
+            a = t - g * v;
+        }
+
+        // Slowly moving read positions keep the tail from ringing metallic.
+        float y[8];
+        for (int i = 0; i < 8; ++i) {
+            float p = lfoPhases[i] + lfoSteps[i];
+            if (p > 1.0f) p -= 1.0f;
+            lfoPhases[i] = p;
+            const float x = 2.0f * p - 1.0f;
+            const float m = 1.0f - 4.0f * x * (1.0f - std::fabs(x));
+            y[i] = readAt(line[i], lineMasks[i], w, lineLengths[i] + m * modDepth);
+        }
+
+        const float outL = 0.35f * (y[0] - y[1] + y[2] - y[3] + y[4] - y[5] + y[6] - y[7]);
+        const float outR = 0.35f * (y[0] + y[1] - y[2] - y[3] + y[4] + y[5] - y[6] - y[7]);
+
+        // Walsh-Hadamard mixing, energy preserving.
+        for (int stride = 1; stride < 8; stride *= 2)
+            for (int i = 0; i < 8; i += 2 * stride)
+                for (int k = i; k < i + stride; ++k) {
+                    const float p = y[k], q = y[k + stride];
+                    y[k] = p + q;
+                    y[k + stride] = p - q;
+                }
+        for (int i = 0; i < 8; ++i) {
+            OnePole& d = damping[i];
+            d.state += (y[i] * 0.35355338f * lineGains[i] - d.state) * d.coeff;
+            line[i][w & lineMasks[i]] = d.state + kInputSigns[i] * 0.35f * a;
+        }
+        writeIndex = w + 1;
+
+        mix += (mixTarget - mix) * mixCoeff;
+        highPass[0].state += (outL - highPass[0].state) * highPass[0].coeff;
+        highPass[1].state += (outR - highPass[1].state) * highPass[1].coeff;
+        const float wetL = outL - highPass[0].state, wetR = outR - highPass[1].state;
+        left[f] += mix * wetL;
+        right[f] += mix * wetR;
+        activity = std::max(activity, std::fabs(in) + std::fabs(wetL) + std::fabs(wetR));
+    }
+
+    if (on || activity >= 1e-5f) {
+        idleCount = 0;
+    } else {
+        idleCount += n;
+        if (idleCount > static_cast<int32_t>(0.5 * sampleRate)) reset();
+    }
+}
+
+} // namespace vn

@@ -1,0 +1,65 @@
+// Stereo reverb: room, hall, plate, spring and cathedral from one eight-line feedback delay network. It
+// takes its own on/off switch, fades only its input so the tail rings out, and clears itself once the tail
+// has died.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vn {
+
+class Reverb {
+public:
+    enum Type : int32_t { kRoom, kHall, kPlate, kSpring, kCathedral };
+
+    static constexpr float kBaseLengths[8] = {1153, 1367, 1559, 1801, 2029, 2311, 2633, 2953}; // at 48 kHz
+    static constexpr float kDiffuserLengths[4] = {142, 107, 379, 277};
+    static constexpr float kModRates[8] = {0.31f, 0.47f, 0.53f, 0.67f, 0.71f, 0.83f, 0.97f, 1.09f}; // Hz
+    static constexpr float kInputSigns[8] = {1, -1, 1, 1, -1, 1, -1, -1};
+
+    // Allocates every line for the largest type and clears.
+    void prepare(double fs);
+    // Once per slice. Line lengths follow the type only when it changes; the rest is cheap.
+    void setParams(bool on, int32_t type, float mix, float decay, float predelayMs, float tone);
+    // Adds the reverb to the pair in place; does nothing while cleared. Never allocates.
+    void process(float* left, float* right, int32_t n);
+    // Back to the prepared state: silent lines, no work until switched on.
+    void reset();
+
+    bool isCleared() const { return cleared; }
+
+private:
+    struct OnePole {
+        float coeff = 0, state = 0;
+    };
+
+    double sampleRate = 48000;
+    std::vector<float> lines[8];
+    std::vector<float> diffusers[4];
+    std::vector<float> predelayLine;
+    uint32_t lineMasks[8] = {};
+    uint32_t diffuserMasks[4] = {};
+    int32_t diffuserLengths[4] = {};
+    uint32_t predelayMask = 0;
+    float lineLengths[8] = {}; // samples, not rounded
+    float lineGains[8] = {};
+    float lfoPhases[8] = {};
+    OnePole damping[8];
+    OnePole highPass[2]; // left, right
+    float inputGain = 0;
+    float inputTarget = 0;
+    float inputCoeff = 0;
+    float mix = 0;
+    float mixTarget = 0;
+    float mixCoeff = 0;
+    float diffusion = 0;
+    float decay = 1;
+    int32_t type = -1;
+    int32_t predelay = 1; // samples
+    int32_t idleCount = 0;
+    uint32_t writeIndex = 0;
+    bool on = false;
+    bool cleared = true;
+};
+
+} // namespace vn

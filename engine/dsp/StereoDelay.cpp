@@ -1,0 +1,146 @@
+#include "dsp/StereoDelay.h"
+
+#include "dsp/Formulas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vn {
+
+void StereoDelay::prepare(double fs) {
+    sampleRate = fs;
+    int32_t length = 1;
+    while (length < static_cast<int64_t>(2.1 * fs))
+        length *= 2;
+    lineLeft.assign(static_cast<size_t>(length), 0.0f);
+    lineRight.assign(static_cast<size_t>(length), 0.0f);
+    mask = length - 1;
+    // The longest read, tape flutter included, stays inside the line.
+    maxDelay = static_cast<float>(length - 2 - std::ceil(2.12 * 0.0007 * fs));
+    delayCoeff = smoothingCoeff(0.12, fs);
+    inputCoeff = smoothingCoeff(0.008, fs);
+    mixCoeff = smoothingCoeff(0.02, fs);
+    highLeft.coeff = highRight.coeff = onePoleCoeff(80, fs);
+    reset();
+}
+
+void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newFeedback, float newMix,
+                            float tone) {
+    const double fs = sampleRate;
+    on = isOn;
+    mode = std::clamp(newMode, 0, 4);
+    const float samples = static_cast<float>(timeMs * 0.001 * fs);
+    // Held to what the lines can hold; the shorter dual read must stay behind the write index.
+    if (std::isfinite(samples)) delayTarget = std::clamp(samples, 2.0f, maxDelay);
+    feedback = std::min(newFeedback, 0.95f);
+    mixTarget = newMix;
+    // A cleared unit is silent, so its glides may jump.
+    if (cleared) {
+        delay = delayTarget;
+        mix = mixTarget;
+    }
+
+    double base = 2000, range = 6; // 2 kHz .. 12 kHz
+    if (mode == kAnalog) base = 800, range = 5;
+    if (mode == kTape) base = 1200, range = 5;
+    lowLeft.coeff = lowRight.coeff = onePoleCoeff(std::pow(range, static_cast<double>(tone)) * base, fs);
+    highLeft.coeff = highRight.coeff = onePoleCoeff(mode == kAnalog ? 120 : mode == kTape ? 150 : 60, fs);
+
+    inputTarget = on ? 1.0f : 0.0f;
+    if (on) cleared = false;
+}
+
+void StereoDelay::reset() {
+    std::fill(lineLeft.begin(), lineLeft.end(), 0.0f);
+    std::fill(lineRight.begin(), lineRight.end(), 0.0f);
+    lowLeft.state = lowRight.state = highLeft.state = highRight.state = 0.0f;
+    writeIndex = 0;
+    lfoPhase = 0;
+    idleCount = 0;
+    inputGain = inputTarget = 0;
+    cleared = true;
+    delay = delayTarget;
+}
+
+float StereoDelay::read(const float* line, float d) const {
+    const auto whole = static_cast<int32_t>(d);
+    const float frac = d - static_cast<float>(whole);
+    const float a = line[(writeIndex - whole) & mask];
+    const float b = line[(writeIndex - whole - 1) & mask];
+    return a + (b - a) * frac;
+}
+
+void StereoDelay::process(float* left, float* right, int32_t n) {
+    if (cleared || n <= 0) return;
+    const auto fs = static_cast<float>(sampleRate);
+    const float wobbleDepth = mode == kAnalog ? 0.00035f * fs : mode == kTape ? 0.0007f * fs : 0.0f;
+    const float lfoStep = static_cast<float>(2.0 * kPi * 0.55 / sampleRate);
+    constexpr float kTwoPi = static_cast<float>(2.0 * kPi);
+    const bool twoLines = mode == kPingPong || mode == kDual;
+    float* lineL = lineLeft.data();
+    float* lineR = lineRight.data();
+    float activity = 0;
+
+    for (int32_t i = 0; i < n; ++i) {
+        // Time changes glide, bending the pitch of the repeats.
+        delay += (delayTarget - delay) * delayCoeff;
+        float d = delay;
+        if (wobbleDepth > 0) {
+            lfoPhase += lfoStep;
+            if (lfoPhase > kTwoPi) lfoPhase -= kTwoPi;
+            float wobble = std::sin(lfoPhase) + 1.0f;
+            if (mode == kTape) wobble += 0.12f * std::sin(11.0f * lfoPhase); // flutter
+            d += wobble * wobbleDepth;
+        }
+        const float l = read(lineL, d);
+        const float r = read(lineR, mode == kDual ? 0.75f * d : d);
+
+        inputGain += (inputTarget - inputGain) * inputCoeff;
+        const float in = (left[i] + right[i]) * 0.5f * inputGain;
+
+        // Each return is band-limited: low-pass, then the low end taken out.
+        lowLeft.state += (l - lowLeft.state) * lowLeft.coeff;
+        highLeft.state += (lowLeft.state - highLeft.state) * highLeft.coeff;
+        const float fl = lowLeft.state - highLeft.state;
+        float fr = 0;
+        if (twoLines) {
+            lowRight.state += (r - lowRight.state) * lowRight.coeff;
+            highRight.state += (lowRight.state - highRight.state) * highRight.coeff;
+            fr = lowRight.state - highRight.state;
+        }
+
+        switch (mode) {
+        case kDigital:
+            lineL[writeIndex] = lineR[writeIndex] = feedback * fl + in;
+            break;
+        case kAnalog:
+        case kTape:
+            lineL[writeIndex] = lineR[writeIndex] = softClip(feedback * fl + in);
+            break;
+        case kPingPong:
+            // The input enters on the left and every repeat crosses sides.
+            lineL[writeIndex] = feedback * fr + in;
+            lineR[writeIndex] = feedback * fl;
+            break;
+        default:
+            lineL[writeIndex] = feedback * fl + in;
+            lineR[writeIndex] = feedback * fr + in;
+            break;
+        }
+
+        mix += (mixTarget - mix) * mixCoeff;
+        left[i] += mix * l;
+        right[i] += mix * (twoLines ? r : l);
+        writeIndex = (writeIndex + 1) & mask;
+        activity = std::max(activity, std::fabs(in) + std::fabs(l) + std::fabs(r));
+    }
+
+    if (on || activity >= 1e-5f) {
+        idleCount = 0;
+    } else {
+        idleCount += n;
+        if (idleCount > static_cast<int32_t>(0.5 * sampleRate)) reset();
+    }
+}
+
+} // namespace vn

@@ -1,0 +1,55 @@
+// Stereo delay: digital, analog, ping-pong, tape and dual. It takes its own on/off switch, fades only its
+// input so repeats ring out, and clears itself once they have died.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vn {
+
+class StereoDelay {
+public:
+    enum Mode : int32_t { kDigital, kAnalog, kPingPong, kTape, kDual };
+
+    // Allocates both lines (at least 2.1 s each) and clears.
+    void prepare(double fs);
+    // Once per slice.
+    void setParams(bool on, int32_t mode, float timeMs, float feedback, float mix, float tone);
+    // Adds the repeats to the pair in place; does nothing while cleared. Never allocates.
+    void process(float* left, float* right, int32_t n);
+    // Back to the prepared state: silent lines, no work until switched on.
+    void reset();
+
+    bool isCleared() const { return cleared; }
+    float delaySamples() const { return delay; }
+
+private:
+    float read(const float* line, float d) const;
+
+    double sampleRate = 48000;
+    std::vector<float> lineLeft, lineRight;
+    int32_t mask = 0;
+    int32_t writeIndex = 0;
+    int32_t mode = kDigital;
+    int32_t idleCount = 0;
+    bool on = false;
+    bool cleared = true;
+    float feedback = 0;
+    float lfoPhase = 0; // radians
+    float delay = 0;    // samples in use
+    float delayTarget = 0;
+    float delayCoeff = 0;
+    float maxDelay = 0;
+    float inputGain = 0;
+    float inputTarget = 0;
+    float inputCoeff = 0;
+    float mix = 0;
+    float mixTarget = 0;
+    float mixCoeff = 0;
+    struct OnePole {
+        float coeff = 0, state = 0;
+    };
+    OnePole lowLeft, lowRight, highLeft, highRight;
+};
+
+} // namespace vn

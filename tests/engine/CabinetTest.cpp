@@ -1,0 +1,186 @@
+#include "dsp/Cabinet.h"
+
+#include "EffectSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int32_t kBlock = 64;
+
+struct Setting {
+    int32_t model;
+    float mic, lowCut, highCut;
+};
+
+// Prepared and set the way the chain starts a unit: parameters first, then a reset so the level starts on
+// target.
+std::unique_ptr<vn::Cabinet> makeCabinet(const Setting& s) {
+    auto cab = std::make_unique<vn::Cabinet>();
+    cab->prepare(kRate, kBlock);
+    cab->setParams(s.model, s.mic, s.lowCut, s.highCut);
+    cab->reset();
+    return cab;
+}
+
+std::vector<float> run(vn::Cabinet& cab, std::vector<float> x) {
+    for (size_t at = 0; at < x.size(); at += kBlock)
+        cab.process(x.data() + at, static_cast<int32_t>(std::min<size_t>(kBlock, x.size() - at)));
+    return x;
+}
+
+double gainAt(const Setting& s, double f) {
+    auto cab = makeCabinet(s);
+    const std::vector<float> y = run(*cab, fxtest::sine(f, kRate, 9600, 0.25));
+    return fxtest::toneAmplitude(y, f, kRate, 4800, 9600) / 0.25;
+}
+
+const int32_t kSpeakerModels[] = {0, 1, 2, 4, 5, 6, 7};
+
+TEST(Cabinet, EverySpeakerHasTheSameLoudnessOverTheGuitarBand) {
+    for (int32_t model : kSpeakerModels) {
+        for (float mic : {0.0f, 1.0f}) {
+            const Setting s{model, mic, 50, 12000};
+            double sum = 0;
+            for (int m = 0; m < 48; ++m) {
+                const double g = gainAt(s, 100.0 * std::pow(40.0, m / 47.0));
+                sum += g * g;
+            }
+            EXPECT_NEAR(std::sqrt(sum / 48), 0.9, 0.9 * 0.005) << "model " << model << " mic " << mic;
+        }
+    }
+}
+
+TEST(Cabinet, AStrummedChordKeepsItsLevelThroughEverySpeaker) {
+    const std::vector<float> x = fxtest::chord(kRate, 48000);
+    for (int32_t model : kSpeakerModels)
+        for (float mic : {0.0f, 1.0f}) {
+            auto cab = makeCabinet({model, mic, 50, 12000});
+            const double db = fxtest::toDb(fxtest::rms(run(*cab, x)) / fxtest::rms(x));
+            EXPECT_GT(db, -3.0) << "model " << model << " mic " << mic;
+            EXPECT_LT(db, 0.5) << "model " << model << " mic " << mic;
+        }
+}
+
+TEST(Cabinet, SpeakersRollOffTheHighsAndDifferInTheLows) {
+    for (int32_t model : kSpeakerModels) {
+        const Setting s{model, 0.4f, 50, 12000};
+        // Far above a speaker's top end nothing is left; the guitar band comes through.
+        EXPECT_LT(fxtest::toDb(gainAt(s, 15000)), -40.0) << "model " << model;
+        EXPECT_GT(fxtest::toDb(gainAt(s, 1000)), -4.0) << "model " << model;
+    }
+    // The 1x15 bass speaker reaches far deeper than the small 1x10.
+    EXPECT_GT(fxtest::toDb(gainAt({7, 0.4f, 50, 12000}, 60) / gainAt({4, 0.4f, 50, 12000}, 60)), 10.0);
+}
+
+TEST(Cabinet, MicrophoneDarkensTheTopEnd) {
+    auto brightness = [](float mic) {
+        const Setting s{2, mic, 50, 12000};
+        return gainAt(s, 5000) / gainAt(s, 500);
+    };
+    const double near = brightness(0.0f), mid = brightness(0.5f), far = brightness(1.0f);
+    EXPECT_GT(fxtest::toDb(near / mid), 3.0);
+    EXPECT_GT(fxtest::toDb(mid / far), 3.0);
+}
+
+TEST(Cabinet, LowAndHighCutAreThreeDecibelsDownAtTheirFrequencies) {
+    // Model 3 without a response is the two cuts alone.
+    const Setting s{vn::Cabinet::kUserIr, 0.4f, 200, 4000};
+    EXPECT_NEAR(fxtest::toDb(gainAt(s, 200)), -3.0, 0.1);
+    EXPECT_NEAR(fxtest::toDb(gainAt(s, 4000)), -3.0, 0.1);
+    EXPECT_NEAR(fxtest::toDb(gainAt(s, 900)), 0.0, 0.3);
+}
+
+TEST(Cabinet, UserIrWithoutResponseIsNearlyAWire) {
+    auto cab = makeCabinet({vn::Cabinet::kUserIr, 0.4f, 20, 20000});
+    EXPECT_FLOAT_EQ(cab->level(), 1.0f);
+    for (double f : {100.0, 1000.0, 5000.0})
+        EXPECT_NEAR(fxtest::toDb(gainAt({3, 0.4f, 20, 20000}, f)), 0.0, 0.1);
+}
+
+TEST(Cabinet, UserIrConvolvesThenCuts) {
+    auto cab = makeCabinet({vn::Cabinet::kUserIr, 0.4f, 80, 9000});
+    std::vector<float> h = fxtest::noise(2000, 4, 1.0f);
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] *= static_cast<float>(std::exp(-5.0 * i / 2000.0));
+    cab->convolver().load(h.data(), 2000, 44100);
+
+    const std::vector<float> x = fxtest::chord(kRate, 9000);
+    const std::vector<float> y = run(*cab, x);
+
+    const std::vector<double> wet = fxtest::convolve(x, cab->convolver().currentResponse()->samples);
+    std::vector<float> expected(wet.begin(), wet.end());
+    vn::Biquad low, high;
+    low.highpass(kRate, 80, 0.707);
+    high.lowpass(kRate, 9000, 0.707);
+    low.processBlock(expected.data(), static_cast<int32_t>(expected.size()));
+    high.processBlock(expected.data(), static_cast<int32_t>(expected.size()));
+    for (size_t i = 0; i < y.size(); ++i)
+        ASSERT_NEAR(y[i], expected[i], 2e-6 * fxtest::peak(expected)) << "sample " << i;
+}
+
+TEST(Cabinet, AllZeroResponseSilencesTheUserIr) {
+    auto cab = makeCabinet({vn::Cabinet::kUserIr, 0.4f, 50, 12000});
+    const std::vector<float> zeros(300, 0.0f);
+    cab->convolver().load(zeros.data(), 300, kRate);
+    EXPECT_EQ(fxtest::peak(run(*cab, fxtest::chord(kRate, 4000))), 0.0);
+}
+
+TEST(Cabinet, SilenceStaysSilentInEveryModel) {
+    for (int32_t model = 0; model < vn::Cabinet::kModelCount; ++model) {
+        auto cab = makeCabinet({model, 0.4f, 50, 12000});
+        EXPECT_EQ(fxtest::peak(run(*cab, std::vector<float>(4096, 0.0f))), 0.0) << "model " << model;
+    }
+}
+
+TEST(Cabinet, ModelOutsideTheRangeUsesTheNearestDesign) {
+    const std::vector<float> x = fxtest::noise(2048, 2);
+    EXPECT_EQ(run(*makeCabinet({12, 0.4f, 50, 12000}), x), run(*makeCabinet({7, 0.4f, 50, 12000}), x));
+    EXPECT_EQ(run(*makeCabinet({-3, 0.4f, 50, 12000}), x), run(*makeCabinet({0, 0.4f, 50, 12000}), x));
+}
+
+// Whatever the previous settings were, the design in use is the one of the settings given last.
+TEST(Cabinet, RedesignsWheneverASettingChanges) {
+    const struct {
+        Setting from, to;
+    } cases[] = {
+        {{2, 0.4f, 50, 12000}, {2, 0.5f, 50, 12000}},
+        {{2, 0.4f, 50, 12000}, {2, 0.4f, 50, 12000.01f}},      // a tiny change still counts
+        {{1, 0.0f, 20, 12000}, {0, 1.0f, 250.764893f, 12000}}, // weighted sums of these two coincide
+        {{3, 0.4f, 50, 12000}, {2, 0.4f, 50, 12000}},
+        {{2, 0.4f, 50, 12000}, {3, 0.4f, 300, 5000}},
+    };
+    const std::vector<float> x = fxtest::noise(4096, 8);
+    for (const auto& c : cases) {
+        auto changed = makeCabinet(c.from);
+        changed->setParams(c.to.model, c.to.mic, c.to.lowCut, c.to.highCut);
+        changed->reset();
+        auto fresh = makeCabinet(c.to);
+        EXPECT_EQ(changed->level(), fresh->level());
+        EXPECT_EQ(run(*changed, x), run(*fresh, x)) << "to model " << c.to.model << " mic " << c.to.mic
+                                                    << " low " << c.to.lowCut << " high " << c.to.highCut;
+    }
+}
+
+TEST(Cabinet, ResetSoundsLikeAFreshCabinet) {
+    std::vector<float> h = fxtest::noise(3000, 5, 1.0f);
+    for (const int32_t model : {2, vn::Cabinet::kUserIr}) {
+        const Setting s{model, 0.3f, 90, 7000};
+        auto used = makeCabinet({model, 0.8f, 40, 15000});
+        auto fresh = makeCabinet(s);
+        used->convolver().load(h.data(), 3000, kRate);
+        fresh->convolver().load(h.data(), 3000, kRate);
+        run(*used, fxtest::chord(kRate, 5000));
+        used->setParams(s.model, s.mic, s.lowCut, s.highCut);
+        used->reset();
+        const std::vector<float> x = fxtest::pluck(110, kRate, 6000);
+        EXPECT_EQ(run(*used, x), run(*fresh, x)) << "model " << model;
+    }
+}
+
+} // namespace
