@@ -3,6 +3,8 @@
 #include "gp/GPXContainer.h"
 #include "gp/GuitarPro.h"
 
+#include "GPPrinters.h"
+
 #include <gtest/gtest.h>
 
 using fv::GuitarProError;

@@ -3,6 +3,8 @@
 #include "gp/GuitarPro.h"
 #include "zip/ZipArchive.h"
 
+#include "GPPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
