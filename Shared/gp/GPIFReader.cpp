@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace fv::GPIFReader {
@@ -181,45 +182,48 @@ private:
         if (reads_ > limits_.maxReads) throw Failure{};
     }
 
+    // The kept voice is the first that plays a note, else the first; chords written only in another
+    // voice (the first that has any) move onto it by start time. Voices are read one at a time and
+    // dropped as soon as they can matter no more.
     std::vector<GPBeat> barBeats(XMLNode bar, const TrackInfo& track) {
-        std::vector<std::vector<GPBeat>> voices;
-        for (std::string_view id : words(bar.first("Voices"))) {
-            auto voice = voices_.find(id);
-            if (voice == voices_.end()) continue; // such as the placeholder -1
-            spend(1);
-            voices.push_back(voiceBeats(voice->second, track));
-        }
-        if (voices.empty()) return {};
-
         auto hasNote = [](const std::vector<GPBeat>& v) {
             return std::any_of(v.begin(), v.end(), [](const GPBeat& b) { return !b.notes.empty(); });
         };
         auto hasChord = [](const std::vector<GPBeat>& v) {
             return std::any_of(v.begin(), v.end(), [](const GPBeat& b) { return b.chord.has_value(); });
         };
-        const auto keptAt = std::find_if(voices.begin(), voices.end(), hasNote);
-        std::vector<GPBeat> kept = std::move(keptAt == voices.end() ? voices.front() : *keptAt);
+        std::optional<std::vector<GPBeat>> first, playing, chords;
+        for (std::string_view id : words(bar.first("Voices"))) {
+            auto voice = voices_.find(id);
+            if (voice == voices_.end()) continue; // such as the placeholder -1
+            spend(1);
+            std::vector<GPBeat> beats = voiceBeats(voice->second, track);
+            const bool plays = !playing && hasNote(beats);
+            const bool carries = !chords && hasChord(beats);
+            if (carries) chords = beats;
+            if (plays) playing = beats;
+            if (!first) first = std::move(beats);
+            if (playing && (chords || hasChord(*playing))) break;
+        }
+        if (!first) return {};
+        std::vector<GPBeat> kept = std::move(playing ? *playing : *first);
 
-        // Chords written in another voice move onto the kept one by start time.
-        if (!kept.empty() && !hasChord(kept)) {
-            const auto source = std::find_if(voices.begin(), voices.end(), hasChord);
-            if (source != voices.end()) {
-                std::vector<double> starts;
-                double t = 0;
-                for (const GPBeat& b : kept) {
-                    starts.push_back(t);
-                    t += b.duration;
+        if (!kept.empty() && !hasChord(kept) && chords) {
+            std::vector<double> starts;
+            double t = 0;
+            for (const GPBeat& b : kept) {
+                starts.push_back(t);
+                t += b.duration;
+            }
+            t = 0;
+            for (const GPBeat& b : *chords) {
+                if (b.chord) {
+                    const auto at =
+                        std::find_if(starts.begin(), starts.end(), [&](double s) { return s >= t - 0.000001; });
+                    const size_t target = at == starts.end() ? kept.size() - 1 : size_t(at - starts.begin());
+                    kept[target].chord = b.chord;
                 }
-                t = 0;
-                for (const GPBeat& b : *source) {
-                    if (b.chord) {
-                        const auto at = std::find_if(starts.begin(), starts.end(),
-                                                     [&](double s) { return s >= t - 0.000001; });
-                        const size_t target = at == starts.end() ? kept.size() - 1 : size_t(at - starts.begin());
-                        kept[target].chord = b.chord;
-                    }
-                    t += b.duration;
-                }
+                t += b.duration;
             }
         }
         return kept;
