@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 namespace fv::GPXContainer {
 
@@ -14,36 +13,29 @@ uint32_t u32(std::span<const uint8_t> b, uint64_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-// Reads the stream most significant bit first within each byte.
+// Reads the stream most significant bit first within each byte. Fields are at most 16 bits wide; the
+// caller asks `has` first, since a field cut off by the end of the stream ends the decoding.
 class BitReader {
 public:
     BitReader(std::span<const uint8_t> bytes, uint64_t startBit) : bytes_(bytes), bit_(startBit) {}
 
-    std::optional<uint32_t> bit() {
-        if (bit_ >= bytes_.size() * 8) return std::nullopt;
-        const uint32_t v = (bytes_[bit_ >> 3] >> (7 - (bit_ & 7))) & 1u;
-        ++bit_;
-        return v;
-    }
+    bool has(uint64_t count) const { return bit_ <= bytes_.size() * 8 && bytes_.size() * 8 - bit_ >= count; }
+
     // The first bit read is the most significant.
-    std::optional<uint32_t> plain(int count) {
-        uint32_t v = 0;
-        for (int i = 0; i < count; ++i) {
-            const auto b = bit();
-            if (!b) return std::nullopt;
-            v = v << 1 | *b;
-        }
-        return v;
+    uint32_t plain(int count) {
+        const uint64_t byte = bit_ >> 3;
+        uint32_t window = 0; // the 24 bits from the current byte on
+        for (uint64_t i = 0; i < 3; ++i) window = window << 8 | (byte + i < bytes_.size() ? bytes_[byte + i] : 0u);
+        const int shift = 24 - int(bit_ & 7) - count;
+        bit_ += uint64_t(count);
+        return window >> shift & ((1u << count) - 1);
     }
     // The first bit read is the least significant.
-    std::optional<uint32_t> reversed(int count) {
-        uint32_t v = 0;
-        for (int i = 0; i < count; ++i) {
-            const auto b = bit();
-            if (!b) return std::nullopt;
-            v |= *b << i;
-        }
-        return v;
+    uint32_t reversed(int count) {
+        const uint32_t v = plain(count);
+        uint32_t r = 0;
+        for (int i = 0; i < count; ++i) r |= (v >> (count - 1 - i) & 1u) << i;
+        return r;
     }
 
 private:
@@ -65,32 +57,29 @@ GPResult<std::vector<uint8_t>> inflate(std::span<const uint8_t> bytes) {
     std::vector<uint8_t> out;
     BitReader in(bytes, 64);
     while (out.size() < length) {
-        const auto kind = in.bit();
-        if (!kind) break;
-        if (*kind == 1) {
-            const auto width = in.plain(4);
-            if (!width) break;
-            const auto distance = in.reversed(int(*width));
-            if (!distance) break;
-            const auto count = in.reversed(int(*width));
-            if (!count) break;
-            if (*distance > out.size()) return GuitarProError::damaged();
+        if (!in.has(1)) break;
+        if (in.plain(1) == 1) {
+            if (!in.has(4)) break;
+            const int width = int(in.plain(4));
+            if (!in.has(uint64_t(width) * 2)) break;
+            const uint32_t distance = in.reversed(width);
+            const uint32_t count = in.reversed(width);
+            if (distance > out.size()) return GuitarProError::damaged();
             // At most `distance` bytes, so the source never overlaps what this copy writes.
-            const size_t take = std::min(*count, *distance);
-            const size_t from = out.size() - *distance;
+            const size_t take = std::min(count, distance);
+            const size_t from = out.size() - distance;
             out.resize(out.size() + take);
             std::memcpy(out.data() + out.size() - take, out.data() + from, take);
         } else {
-            const auto runLength = in.reversed(2);
-            if (!runLength) break;
+            if (!in.has(2)) break;
+            const uint32_t runLength = in.reversed(2);
             bool ended = false;
-            for (uint32_t i = 0; i < *runLength; ++i) {
-                const auto byte = in.plain(8);
-                if (!byte) {
+            for (uint32_t i = 0; i < runLength; ++i) {
+                if (!in.has(8)) { // the byte cut short is dropped
                     ended = true;
                     break;
                 }
-                out.push_back(uint8_t(*byte));
+                out.push_back(uint8_t(in.plain(8)));
             }
             if (ended) break;
         }
