@@ -18,7 +18,7 @@ struct Limits {
     uint32_t maxElements = 4'000'000;   // elements in the document
     uint32_t maxBars = 10'000;          // master bars
     uint32_t maxTracks = 256;
-    uint64_t maxReads = 8'000'000;      // voices, beats and notes read, over the whole song
+    uint64_t maxReads = 4'000'000;      // voices, beats and notes read, over the whole song
 };
 
 // The song of a score document; `damaged` when the XML doesn't parse, its root isn't "GPIF", it has no

@@ -67,6 +67,7 @@ GPResult<std::vector<uint8_t>> inflate(std::span<const uint8_t> bytes) {
             if (distance > out.size()) return GuitarProError::damaged();
             // At most `distance` bytes, so the source never overlaps what this copy writes.
             const size_t take = std::min(count, distance);
+            if (take == 0) continue;
             const size_t from = out.size() - distance;
             out.resize(out.size() + take);
             std::memcpy(out.data() + out.size() - take, out.data() + from, take);

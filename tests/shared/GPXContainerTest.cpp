@@ -111,6 +111,7 @@ TEST(GPXInflate, CopiesAndLiterals) {
     const std::vector<Case> cases = {
         {"copy of count 9 from distance 5 takes 5", 100, [](BCFZWriter& w) { w.literals("12345"); w.copy(5, 9, 4); w.literals("!"); }, "1234512345!"},
         {"copy of width 0 appends nothing", 100, [](BCFZWriter& w) { w.literals("ab"); w.copy(0, 0, 0); w.literals("c"); }, "abc"},
+        {"copy of width 0 before any output", 100, [](BCFZWriter& w) { w.copy(0, 0, 0); w.literals("a"); }, "a"},
         {"copy reaching before the start", 100, [](BCFZWriter& w) { w.literals("ab"); w.copy(3, 1, 2); }, std::nullopt},
         {"literal run of length 0", 100, [](BCFZWriter& w) { w.literals("a"); w.bit(0); w.reversed(0, 2); w.literals("b"); }, "ab"},
         {"last run crosses the declared length", 4, [](BCFZWriter& w) { w.literals("abc"); w.literals("def"); w.literals("ghi"); }, "abcdef"},
