@@ -37,7 +37,7 @@ GPNote note(int string, int fret) {
 GPBeat beat(double duration, std::vector<GPNote> notes = {}) { return GPBeat{duration, std::move(notes), {}, {}}; }
 
 // A one-bar, one-track file whose single beat is `b`.
-Bytes oneBeat(const Version& v, const GPBeatSpec& b, const GPTrackSpec& track = {}) {
+Bytes oneBeat(const Version& v, const GPBeatDesc& b, const GPTrackDesc& track = {}) {
     GPFileWriter f(v.major, v.minor);
     f.header(1, 1);
     f.bar(0, {});
@@ -77,7 +77,7 @@ TEST_P(GPBinaryVersions, ReadsWhatTheSongModelHolds) {
     f.track(1, {.name = "Drums", .channel = 10});
     f.afterTracks();
 
-    const GPNoteSpec e5{.string = 1, .fret = 5};
+    const GPNoteDesc e5{.string = 1, .fret = 5};
     f.measure({{.duration = 0, .chord = " Am ", .notes = {e5, {.string = 6, .fret = 0, .ghost = true}}},
                {.duration = 1, .dotted = true, .text = "riff", .notes = {{.string = 2, .type = 3}}},
                {.duration = 1, .tuplet = 3, .notes = {{.string = 3, .fret = 7}}},
@@ -304,10 +304,10 @@ TEST(GPBinaryReader, CountsOutOfTheirLimitsAreDamaged) {
         for (int b = 0; b < std::max(bars, 1); ++b) f.bar(b, {});
         for (int t = 0; t < std::max(tracks, 1); ++t) f.track(t, {.strings = std::vector<int>(size_t(strings), 40)});
         f.afterTracks();
-        GPBeatSpec bent{.notes = {{.string = 1, .effects = bendBlock(1, 100, bendPoints)}}};
+        GPBeatDesc bent{.notes = {{.string = 1, .effects = bendBlock(1, 100, bendPoints)}}};
         bent.notes[0].effects.insert(bent.notes[0].effects.begin(), {0x01, 0x00});
         for (int b = 0; b < std::max(bars, 1); ++b)
-            for (int t = 0; t < std::max(tracks, 1); ++t) f.measure(std::vector<GPBeatSpec>(size_t(beats), bent));
+            for (int t = 0; t < std::max(tracks, 1); ++t) f.measure(std::vector<GPBeatDesc>(size_t(beats), bent));
         return f.w.bytes;
     };
     EXPECT_TRUE(readBinary(file(1, 1, 7, 1, 64, 1000)).ok());
@@ -359,7 +359,7 @@ TEST(GPBinaryReader, PlayingTechniquesOfEachVersion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GPBeatSpec b{.effects = c.beatEffects, .notes = {{.string = 3, .fret = 5, .effects = c.noteEffects}, {.string = 4, .fret = 5}}};
+        GPBeatDesc b{.effects = c.beatEffects, .notes = {{.string = 3, .fret = 5, .effects = c.noteEffects}, {.string = 4, .fret = 5}}};
         const auto song = readBinary(oneBeat(c.version, b));
         ASSERT_TRUE(song.ok());
         const auto& notes = song->tracks[0].bars[0][0].notes;

@@ -9,7 +9,7 @@
 
 namespace fvtest {
 
-struct GPBarSpec {
+struct GPBarDesc {
     std::optional<int> numerator, denominator;
     bool repeatOpen = false;
     std::optional<int> repeatClose; // the byte as written
@@ -17,14 +17,14 @@ struct GPBarSpec {
     std::optional<std::string> marker;
 };
 
-struct GPTrackSpec {
+struct GPTrackDesc {
     std::string name = "Guitar";
     std::vector<int> strings{64, 59, 55, 50, 45, 40};
     int channel = 1;
     int capo = 0;
 };
 
-struct GPNoteSpec {
+struct GPNoteDesc {
     int string = 1;
     std::optional<int> type = 1; // 1 normal, 2 tied, 3 dead; nothing: no type and fret
     int fret = 0;
@@ -32,7 +32,7 @@ struct GPNoteSpec {
     Bytes effects; // note-effect bytes as written (flag 0x08 when not empty)
 };
 
-struct GPBeatSpec {
+struct GPBeatDesc {
     int duration = 0; // 0 quarter, 1 eighth, -1 half
     bool dotted = false;
     std::optional<int32_t> tuplet;
@@ -40,7 +40,7 @@ struct GPBeatSpec {
     std::optional<std::string> text;
     Bytes effects;  // beat-effect bytes as written (flag 0x08 when not empty)
     Bytes mixTable; // mix-table bytes as written (flag 0x10 when not empty)
-    std::vector<GPNoteSpec> notes;
+    std::vector<GPNoteDesc> notes;
 };
 
 class GPFileWriter {
@@ -95,7 +95,7 @@ public:
         w.i32(bars).i32(tracks);
     }
 
-    void bar(int index, const GPBarSpec& b) {
+    void bar(int index, const GPBarDesc& b) {
         if (major == 5 && index > 0) w.u8(0);
         int flags = 0;
         if (b.numerator) flags |= 0x01;
@@ -121,7 +121,7 @@ public:
         }
     }
 
-    void track(int index, const GPTrackSpec& t) {
+    void track(int index, const GPTrackDesc& t) {
         if (major == 5 && (index == 0 || minor == 500)) w.u8(0);
         w.u8(0);
         std::string name = t.name.substr(0, 40);
@@ -142,7 +142,7 @@ public:
         if (major == 5) w.zeros(minor == 500 ? 2 : 1);
     }
 
-    void beat(const GPBeatSpec& b) {
+    void beat(const GPBeatDesc& b) {
         int flags = 0;
         if (b.dotted) flags |= 0x01;
         if (b.chord) flags |= 0x02;
@@ -172,7 +172,7 @@ public:
         if (major == 5) w.u16(0);
     }
 
-    void note(const GPNoteSpec& n) {
+    void note(const GPNoteDesc& n) {
         int flags = 0;
         if (n.ghost) flags |= 0x04;
         if (!n.effects.empty()) flags |= 0x08;
@@ -184,13 +184,13 @@ public:
         w.raw(n.effects);
     }
 
-    void voice(const std::vector<GPBeatSpec>& beats) {
+    void voice(const std::vector<GPBeatDesc>& beats) {
         w.i32(int32_t(beats.size()));
         for (const auto& b : beats) beat(b);
     }
 
     // One bar of one track: in version 5 a second voice and the line-break byte follow.
-    void measure(const std::vector<GPBeatSpec>& first, const std::vector<GPBeatSpec>& second = {},
+    void measure(const std::vector<GPBeatDesc>& first, const std::vector<GPBeatDesc>& second = {},
                  bool lineBreak = true) {
         voice(first);
         if (major == 5) {
