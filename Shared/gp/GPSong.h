@@ -7,6 +7,8 @@
 
 namespace fv {
 
+struct ImportedSheet;
+
 // One note on one string.
 struct GPNote {
     enum class Slide { toNext, outDown, outUp, inFromBelow, inFromAbove };
@@ -78,6 +80,13 @@ struct GPSong {
     std::vector<int> fretted() const;
     // The first fretted track that plays a note; else the first fretted track; none without one.
     std::optional<int> defaultTrack() const;
+
+    // One track as a sheet (defined with the sheet files, sheet/GuitarProSheet.cpp): header directives,
+    // marker comments, chord lines over ASCII tab in systems of at most 76 columns of bars, a line for
+    // each long rest, and the progression, tempo and beats per bar. Texts from the file are kept to one
+    // line and cannot close the directive or chord mark they stand in. A track index outside the list
+    // gives an empty sheet.
+    ImportedSheet sheet(int track) const;
 };
 
 } // namespace fv

@@ -1,8 +1,8 @@
 // Reading sheet files: bytes to text, text to a sheet with its grid, tempo and metre.
 #include "sheet/SheetFile.h"
 
+#include "gp/GuitarPro.h"
 #include "notation/Chord.h"
-#include "sheet/GuitarProBranch.h"
 #include "sheet/LyricSheet.h"
 #include "text/Text.h"
 
@@ -17,6 +17,7 @@
 #include <charconv>
 #include <fstream>
 #include <memory>
+#include <span>
 
 namespace fv::SheetFile {
 namespace {
@@ -188,6 +189,62 @@ std::error_code lastError() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
+struct FileBytes {
+    std::string bytes;
+    bool tooBig = false;
+    std::error_code error;
+};
+
+// A whole file of at most `limit` bytes. A larger one is refused from its size without being opened; one
+// whose size could not be known (or that grew since) is read no further than one byte past the limit.
+FileBytes readBounded(const std::filesystem::path& path, std::uintmax_t limit) {
+    namespace fs = std::filesystem;
+    FileBytes out;
+    const fs::file_status status = fs::status(path, out.error);
+    if (out.error) return out;
+    if (fs::is_directory(status)) {
+        out.error = std::make_error_code(std::errc::is_a_directory);
+        return out;
+    }
+    std::uintmax_t expected = 0;
+    if (fs::is_regular_file(status)) {
+        expected = fs::file_size(path, out.error);
+        if (out.error) return out;
+        if (expected > limit) {
+            out.tooBig = true;
+            return out;
+        }
+    }
+
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        out.error = lastError();
+        return out;
+    }
+    // Grows as the bytes arrive, so a wrong size costs no more than what is there.
+    constexpr std::size_t kChunk = 1 << 16;
+    out.bytes.reserve(static_cast<std::size_t>(std::min(expected, limit) + 1));
+    while (out.bytes.size() <= limit) {
+        const std::size_t have = out.bytes.size();
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(kChunk, limit + 1 - have));
+        out.bytes.resize(have + want);
+        file.read(out.bytes.data() + have, static_cast<std::streamsize>(want));
+        out.bytes.resize(have + static_cast<std::size_t>(file.gcount()));
+        if (file.bad()) {
+            out.error = lastError();
+            out.bytes.clear();
+            return out;
+        }
+        if (!file) break;
+    }
+    if (out.bytes.size() > limit) {
+        out.tooBig = true;
+        out.bytes.clear();
+    }
+    return out;
+}
+
 } // namespace
 
 const std::set<std::string, std::less<>>& extensions() {
@@ -195,36 +252,33 @@ const std::set<std::string, std::less<>>& extensions() {
     return set;
 }
 
-ReadResult read(const std::filesystem::path& path) {
-    namespace fs = std::filesystem;
+ReadResult read(const std::filesystem::path& path, const std::vector<std::string>& preferredLanguages) {
     std::string extension = path.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    if (detail::isGuitarProExtension(lowerAscii(extension))) return detail::readGuitarPro(path);
-
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error) return error;
-    if (fs::is_directory(status)) return std::make_error_code(std::errc::is_a_directory);
-    if (fs::is_regular_file(status)) {
-        const std::uintmax_t size = fs::file_size(path, error);
-        if (error) return error;
-        if (size > kMaxTextBytes) return ReadError::tooBig;
+    if (GuitarPro::isExtension(lowerAscii(extension))) {
+        const Result<GPSong> song = readGuitarPro(path, preferredLanguages);
+        if (!song) return song.error();
+        const std::optional<int> track = song.value().defaultTrack();
+        if (!track) return GuitarProError::unsupported({});
+        return song.value().sheet(*track);
     }
 
-    // Read at most one byte past the limit, so a file whose size could not be known (or that grew since)
-    // is still bounded.
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return lastError();
-    std::string bytes(kMaxTextBytes + 1, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad()) return lastError();
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    if (bytes.size() > kMaxTextBytes) return ReadError::tooBig;
-
-    const auto decoded = decode(bytes);
+    FileBytes file = readBounded(path, kMaxTextBytes);
+    if (file.error) return file.error;
+    if (file.tooBig) return ReadError::tooBig;
+    const auto decoded = decode(file.bytes);
     if (!decoded) return ReadError::notText;
     return parse(*decoded);
+}
+
+Result<GPSong> readGuitarPro(const std::filesystem::path& path, const std::vector<std::string>& preferredLanguages) {
+    FileBytes file = readBounded(path, kMaxGuitarProBytes);
+    if (file.error) return file.error;
+    if (file.tooBig) return GuitarProError::damaged();
+    const auto* data = reinterpret_cast<const uint8_t*>(file.bytes.data());
+    GPResult<GPSong> song = GuitarPro::read(std::span(data, file.bytes.size()), preferredLanguages);
+    if (!song) return song.error();
+    return std::move(song).value();
 }
 
 std::optional<std::string> decode(std::string_view bytes) {

@@ -2,6 +2,9 @@
 // tempo and metre, and writing a sheet back as ChordPro.
 #pragma once
 
+#include "gp/GPSong.h"
+#include "gp/GuitarProError.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,27 +37,39 @@ enum class ReadError {
     notText, // bytes that decode as no text
 };
 
-// Why a file could not be read: the reader's own error, or the file system's as it came.
-using Error = std::variant<ReadError, std::error_code>;
+// Why a file could not be read: the reader's own error, the Guitar Pro readers' error (also
+// `unsupported` with an empty text for a song without a fretted track), or the file system's as it came.
+using Error = std::variant<ReadError, GuitarProError, std::error_code>;
 
-class ReadResult {
+// A whole value or why there is none.
+template <class T>
+class Result {
 public:
-    ReadResult(ImportedSheet sheet) : value_(std::move(sheet)) {}
-    ReadResult(Error error) : value_(std::move(error)) {}
-    ReadResult(ReadError error) : value_(Error(error)) {}
-    ReadResult(std::error_code error) : value_(Error(error)) {}
+    Result(T value) : value_(std::move(value)) {}
+    Result(Error error) : value_(std::move(error)) {}
+    Result(ReadError error) : value_(Error(error)) {}
+    Result(GuitarProError error) : value_(Error(std::move(error))) {}
+    Result(std::error_code error) : value_(Error(error)) {}
 
-    bool ok() const { return std::holds_alternative<ImportedSheet>(value_); }
+    bool ok() const { return std::holds_alternative<T>(value_); }
     explicit operator bool() const { return ok(); }
-    const ImportedSheet& sheet() const { return std::get<ImportedSheet>(value_); }
+    const T& value() const { return std::get<T>(value_); }
     const Error& error() const { return std::get<Error>(value_); }
 
 private:
-    std::variant<ImportedSheet, Error> value_;
+    std::variant<T, Error> value_;
+};
+
+class ReadResult : public Result<ImportedSheet> {
+public:
+    using Result::Result;
+    const ImportedSheet& sheet() const { return value(); }
 };
 
 // The largest text file read, in bytes.
 inline constexpr std::uintmax_t kMaxTextBytes = 1'000'000;
+// The largest Guitar Pro file read, in bytes.
+inline constexpr std::uintmax_t kMaxGuitarProBytes = 64'000'000;
 
 // Extensions (lower case, no dot) that the open panel and the library list as sheet text.
 const std::set<std::string, std::less<>>& extensions();
@@ -62,9 +77,16 @@ const std::set<std::string, std::less<>>& extensions();
 // The label of the grid section that holds a song's progression; compared without regard to case.
 inline constexpr std::string_view progressionLabel = "Progression";
 
-// Reads one file. Guitar Pro files (by extension) take their own reader; every other file is text: it
-// must be at most kMaxTextBytes (checked before reading) and decode as text.
-ReadResult read(const std::filesystem::path& path);
+// Reads one file. A file with a Guitar Pro extension (see GuitarPro::extensions) is read as a song
+// (`readGuitarPro`) whose default track becomes the sheet; `unsupported` with an empty text when the song
+// has no fretted track. Every other file is text: it must be at most kMaxTextBytes (checked before
+// reading) and decode as text. `preferredLanguages` (the user's ordered language identifiers) choose the
+// encodings tried for the texts of binary Guitar Pro files (see GPText).
+ReadResult read(const std::filesystem::path& path, const std::vector<std::string>& preferredLanguages = {});
+
+// The song in a Guitar Pro file, recognised by content. A file over kMaxGuitarProBytes is `damaged`,
+// refused from its size before it is read (and never read past the limit when its size can't be known).
+Result<GPSong> readGuitarPro(const std::filesystem::path& path, const std::vector<std::string>& preferredLanguages);
 
 // File bytes as UTF-8 text: UTF-16 with a byte-order mark; otherwise a NUL byte means no text; then
 // UTF-8, then a charset the bytes are recognised as and convert to without loss (Shift_JIS, GB18030,

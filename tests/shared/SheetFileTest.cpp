@@ -239,7 +239,9 @@ TEST_F(SheetFiles, BinaryAndMissingFiles) {
     EXPECT_EQ(fileError(SheetFile::read(dir / "missing.cho")), std::errc::no_such_file_or_directory);
     EXPECT_EQ(fileError(SheetFile::read(dir)), std::errc::is_a_directory);
     // Guitar Pro files never go down the text path.
-    EXPECT_TRUE(fileError(SheetFile::read(write("song.GP5", "[C]text"))));
+    const auto gp = SheetFile::read(write("song.GP5", "[C]text"));
+    ASSERT_FALSE(gp.ok());
+    EXPECT_EQ(std::get<fv::GuitarProError>(gp.error()), fv::GuitarProError::notGuitarPro());
 }
 
 TEST_F(SheetFiles, EmptyFile) {
