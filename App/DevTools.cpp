@@ -24,7 +24,7 @@ const std::vector<Mode>& modes() {
     static const std::vector<Mode> table = {
         {"--chords-of", true, {}},
         {"--separate", true, {}},
-        {"--sheet-of", true, {}},
+        {"--sheet-of", true, sheetOf},
         {"--pack-info", true, {}},
         {"--self-test", true, {}},
         {"--sheet-test", false, {}},

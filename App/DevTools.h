@@ -24,6 +24,10 @@ bool has(const QString& flag);
 // Writes one line to standard output.
 void printLine(const QString& line);
 
+// "--sheet-of FILE [--gp-track N]": what the sheet reader finds in a sheet or Guitar Pro file. Returns
+// the exit status; failures end the process through `fail`.
+int sheetOf(const QString& path);
+
 // Runs the first mode whose flag (and value, where it takes one) is present; ends the process with its
 // status, or with 0 when no mode applies.
 [[noreturn]] void run();

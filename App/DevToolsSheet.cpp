@@ -1,0 +1,138 @@
+// The sheet tool: reads one sheet or Guitar Pro file as the application would and prints what it found.
+#include "DevTools.h"
+#include "Localization.h"
+#include "SettingsStore.h"
+
+#include "gp/GuitarPro.h"
+#include "notation/Chord.h"
+#include "sheet/LyricSheet.h"
+#include "sheet/SheetFile.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fv::DevTools {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The user's languages for the texts of binary Guitar Pro files: the chosen interface language, else
+// the system's.
+std::vector<std::string> preferredLanguages() {
+    const SettingsStore settings(false);
+    QStringList languages;
+    if (const std::optional<QString> chosen = AppLanguage::atLaunch(settings)) languages = {*chosen};
+    else languages = QLocale::system().uiLanguages();
+    std::vector<std::string> out;
+    for (const QString& language : languages)
+        out.push_back(language.toStdString());
+    return out;
+}
+
+QString describe(const GuitarProError& error) {
+    switch (error.kind) {
+    case GuitarProError::Case::unsupported: return QStringLiteral("unsupported(\"%1\")").arg(qs(error.version));
+    case GuitarProError::Case::notGuitarPro: return QStringLiteral("notGuitarPro");
+    case GuitarProError::Case::damaged: return QStringLiteral("damaged");
+    }
+    return {};
+}
+
+QString describe(const SheetFile::Error& error) {
+    if (const auto* own = std::get_if<SheetFile::ReadError>(&error))
+        return *own == SheetFile::ReadError::tooBig ? QStringLiteral("tooBig") : QStringLiteral("notText");
+    if (const auto* gp = std::get_if<GuitarProError>(&error)) return describe(*gp);
+    return QString::fromLocal8Bit(std::get<std::error_code>(error).message());
+}
+
+// A whole number written as one: an optional sign and digits, nothing else; none when it doesn't fit.
+std::optional<int64_t> wholeNumber(const QString& value) {
+    std::string s = value.toStdString();
+    if (!s.empty() && s[0] == '+') s.erase(0, 1);
+    if (s.empty() || s[0] == '+') return std::nullopt;
+    int64_t n = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return n;
+}
+
+// A tempo cut to its whole part, written in full whatever its size.
+QString truncated(double value) { return QString::number(std::trunc(value), 'f', 0); }
+
+} // namespace
+
+int sheetOf(const QString& path) {
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    const std::vector<std::string> languages = preferredLanguages();
+    const QString cannotRead = QStringLiteral("can't read ") + path + QStringLiteral(": ");
+
+    std::string extension = file.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+
+    ImportedSheet sheet;
+    if (GuitarPro::isExtension(extension)) {
+        const SheetFile::Result<GPSong> read = SheetFile::readGuitarPro(file, languages);
+        if (!read) fail(cannotRead + describe(read.error()));
+        const GPSong& song = read.value();
+
+        QStringList tracks;
+        for (std::size_t i = 0; i < song.tracks.size(); ++i) {
+            const GPTrack& t = song.tracks[i];
+            const QString kind = t.isPercussion ? QStringLiteral("drums")
+                                                : QStringLiteral("%1 strings").arg(t.strings.size());
+            tracks << QStringLiteral("%1. %2 (%3)").arg(i + 1).arg(qs(t.name), kind);
+        }
+        printLine(qs(song.title) + QStringLiteral(" / ") + qs(song.artist) + QStringLiteral(": ") +
+                  QString::number(song.bars.size()) + QStringLiteral(" bars, ") + truncated(song.tempo) +
+                  QStringLiteral(" bpm, tracks: ") + tracks.join(QStringLiteral(", ")));
+
+        std::optional<int64_t> track;
+        if (const std::optional<QString> asked = value(QStringLiteral("--gp-track"))) track = wholeNumber(*asked);
+        if (track) {
+            if (*track < 1 || *track > int64_t(song.tracks.size())) fail(QStringLiteral("no fretted track"));
+            --*track;
+        } else {
+            const std::optional<int> fallback = song.defaultTrack();
+            if (!fallback) fail(QStringLiteral("no fretted track"));
+            track = *fallback;
+        }
+        sheet = song.sheet(int(*track));
+    } else {
+        const SheetFile::ReadResult read = SheetFile::read(file, languages);
+        if (!read) fail(cannotRead + describe(read.error()));
+        sheet = read.sheet();
+    }
+
+    printLine(QStringLiteral("tempo ") + (sheet.bpm ? truncated(*sheet.bpm) : QStringLiteral("-")) +
+              QStringLiteral(", beats in a bar ") +
+              (sheet.beatsPerBar ? QString::number(*sheet.beatsPerBar) : QStringLiteral("-")));
+    printLine(QStringLiteral("progression: ") +
+              (sheet.progression ? qs(*sheet.progression).replace(QLatin1Char('\n'), QStringLiteral(" / "))
+                                 : QStringLiteral("-")));
+
+    const LyricSheet parsed(sheet.text);
+    int tabBlocks = 0;
+    for (const LyricLine& line : parsed.lines)
+        if (line.tab()) ++tabBlocks;
+    QStringList chords;
+    for (const Chord& chord : parsed.chords())
+        chords << qs(chord.text());
+    printLine(QStringLiteral("sheet: ") + (parsed.title ? qs(*parsed.title) : QStringLiteral("-")) +
+              QStringLiteral(" by ") + (parsed.artist ? qs(*parsed.artist) : QStringLiteral("-")) +
+              QStringLiteral(", ") + QString::number(tabBlocks) + QStringLiteral(" tab blocks, chords ") +
+              chords.join(QLatin1Char(' ')));
+    printLine(qs(sheet.text));
+    return 0;
+}
+
+} // namespace fv::DevTools
