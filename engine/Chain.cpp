@@ -185,66 +185,63 @@ void Chain::resetUnit(int32_t fadeIndex) {
     }
 }
 
-template <class Process>
-void Chain::runMono(int32_t fadeIndex, bool on, float* buffer, float* dry, int32_t n, Process&& process) {
+// Where a switchable unit stands this slice. A unit fully off is reset once, then left alone.
+Chain::FadeStep Chain::fadeStep(int32_t fadeIndex, bool on) {
     BypassFade& fade = fades_[fadeIndex];
     if (on) {
         fade.active = true;
-        if (fade.position >= 1.0f) {
-            process(buffer);
-            return;
-        }
-    } else {
-        if (fade.position <= 0.0f) {
-            if (fade.active) {
-                resetUnit(fadeIndex);
-                fade.active = false;
-            }
-            return;
-        }
-        fade.active = true;
+        return fade.position >= 1.0f ? FadeStep::full : FadeStep::crossFade;
     }
-    std::copy(buffer, buffer + n, dry);
-    process(buffer);
-    float position = fade.position;
+    if (fade.position <= 0.0f) {
+        if (fade.active) {
+            resetUnit(fadeIndex);
+            fade.active = false;
+        }
+        return FadeStep::bypass;
+    }
+    fade.active = true;
+    return FadeStep::crossFade;
+}
+
+namespace {
+
+// Mixes dry into wet along the fade from `position`; returns where the fade ends.
+float crossFade(float position, float step, bool on, float* wet, const float* dry, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-        position = on ? std::min(position + fade.step, 1.0f) : std::max(position - fade.step, 0.0f);
-        buffer[i] = dry[i] + (buffer[i] - dry[i]) * position;
+        position = on ? std::min(position + step, 1.0f) : std::max(position - step, 0.0f);
+        wet[i] = dry[i] + (wet[i] - dry[i]) * position;
     }
-    fade.position = position;
+    return position;
+}
+
+} // namespace
+
+template <class Process>
+void Chain::runMono(int32_t fadeIndex, bool on, float* buffer, float* dry, int32_t n, Process&& process) {
+    const FadeStep step = fadeStep(fadeIndex, on);
+    if (step == FadeStep::bypass) return;
+    if (step == FadeStep::crossFade) std::copy(buffer, buffer + n, dry);
+    process(buffer);
+    if (step == FadeStep::crossFade) {
+        BypassFade& fade = fades_[fadeIndex];
+        fade.position = crossFade(fade.position, fade.step, on, buffer, dry, n);
+    }
 }
 
 template <class Process>
 void Chain::runStereo(int32_t fadeIndex, bool on, float* left, float* right, int32_t n, Process&& process) {
-    BypassFade& fade = fades_[fadeIndex];
-    if (on) {
-        fade.active = true;
-        if (fade.position >= 1.0f) {
-            process(left, right);
-            return;
-        }
-    } else {
-        if (fade.position <= 0.0f) {
-            if (fade.active) {
-                resetUnit(fadeIndex);
-                fade.active = false;
-            }
-            return;
-        }
-        fade.active = true;
+    const FadeStep step = fadeStep(fadeIndex, on);
+    if (step == FadeStep::bypass) return;
+    if (step == FadeStep::crossFade) {
+        std::copy(left, left + n, dryLeft_.data());
+        std::copy(right, right + n, dryRight_.data());
     }
-    float* dl = dryLeft_.data();
-    float* dr = dryRight_.data();
-    std::copy(left, left + n, dl);
-    std::copy(right, right + n, dr);
     process(left, right);
-    float position = fade.position;
-    for (int32_t i = 0; i < n; ++i) {
-        position = on ? std::min(position + fade.step, 1.0f) : std::max(position - fade.step, 0.0f);
-        left[i] = dl[i] + (left[i] - dl[i]) * position;
-        right[i] = dr[i] + (right[i] - dr[i]) * position;
+    if (step == FadeStep::crossFade) {
+        BypassFade& fade = fades_[fadeIndex];
+        crossFade(fade.position, fade.step, on, right, dryRight_.data(), n);
+        fade.position = crossFade(fade.position, fade.step, on, left, dryLeft_.data(), n);
     }
-    fade.position = position;
 }
 
 void Chain::processStomp(int32_t number, float* buffer, int32_t n) {

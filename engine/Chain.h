@@ -93,6 +93,8 @@ private:
     void resetUnit(int32_t fadeIndex);
     bool isOn(int32_t id) const { return switchOn(smoothed_[id]); }
 
+    enum class FadeStep { bypass, full, crossFade };
+    FadeStep fadeStep(int32_t fadeIndex, bool on);
     template <class Process>
     void runMono(int32_t fadeIndex, bool on, float* buffer, float* dry, int32_t n, Process&& process);
     template <class Process>

@@ -703,5 +703,21 @@
         <source>Fretvane changes language the next time it opens.</source>
         <translation>Fretvane の言語は次回起動時に切り替わります。</translation>
     </message>
+    <message>
+        <source>The output device is not connected.</source>
+        <translation>出力デバイスが接続されていません。</translation>
+    </message>
+    <message>
+        <source>The input device is not connected.</source>
+        <translation>入力デバイスが接続されていません。</translation>
+    </message>
+    <message>
+        <source>The virtual audio device for Meeting Mode is not connected.</source>
+        <translation>ミーティングモード用の仮想オーディオデバイスが接続されていません。</translation>
+    </message>
+    <message>
+        <source>This device doesn't provide 32-bit float audio.</source>
+        <translation>このデバイスは 32 ビット浮動小数点オーディオに対応していません。</translation>
+    </message>
 </context>
 </TS>

@@ -703,5 +703,21 @@
         <source>Fretvane changes language the next time it opens.</source>
         <translation>Fretvane 将在下次打开时切换语言。</translation>
     </message>
+    <message>
+        <source>The output device is not connected.</source>
+        <translation>输出设备未连接。</translation>
+    </message>
+    <message>
+        <source>The input device is not connected.</source>
+        <translation>输入设备未连接。</translation>
+    </message>
+    <message>
+        <source>The virtual audio device for Meeting Mode is not connected.</source>
+        <translation>会议模式所用的虚拟音频设备未连接。</translation>
+    </message>
+    <message>
+        <source>This device doesn't provide 32-bit float audio.</source>
+        <translation>此设备不提供 32 位浮点音频。</translation>
+    </message>
 </context>
 </TS>

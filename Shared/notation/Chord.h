@@ -63,6 +63,11 @@ struct NoteName {
     // The letter's name ("C".."B"), the letter taken mod 7.
     const char* letterName() const;
 
+    // The note moved by `semitones`, named from its new pitch class: with flats when `flats` is true,
+    // with sharps when false; without a preference the note's own sign decides, and a natural gives a
+    // flat only for E♭, A♭ and B♭. A multiple of 12 returns the note unchanged.
+    NoteName transposed(long long semitones, std::optional<bool> flats = std::nullopt) const;
+
     // The note in ASCII ("C#", "Bb", "F##") and with the screen's signs ("C♯", "B♭").
     std::string text() const;
     std::string display() const;

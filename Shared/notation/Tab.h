@@ -71,6 +71,14 @@ struct ColumnRange {
     bool operator==(const ColumnRange&) const = default;
 };
 
+// Where the tab editor types: a string row (0 is the top string; a negative row is the words line above
+// the strings) and a column.
+struct TabCursor {
+    int row = 0;
+    int column = 0;
+    bool operator==(const TabCursor&) const = default;
+};
+
 // One block of tab. After `read` (and after every edit) all rows are equally long (the width), and `above`
 // is empty or exactly as long as the rows.
 struct TabBlock {
@@ -134,11 +142,50 @@ struct TabBlock {
     // ")", "|", "^", "=", "*", ".", ":" and the space.
     static bool isTabMark(std::string_view character);
 
+    // ---- Editing. Every operation keeps the rows equally long and `above` empty or as long as the rows.
+    // Columns are 0 or more; a negative column is refused (type) or ignored.
+
+    // Types one character at the cursor and moves it one column on; false (cursor unmoved) for a row past
+    // the last string or a character a string row does not take. On a string row a space becomes "-",
+    // "HPBRTSX" become lower case, "|" is drawn across every string, and typing over a bar line clears
+    // the whole bar first. The words line takes any character but a line break. The block is first padded
+    // to the cursor, and afterwards always has a column after it.
+    bool type(std::string_view character, TabCursor& cursor);
+
+    // Clears the cell at the cursor ("-", a space on the words line); a bar column clears on every string.
+    void clear(const TabCursor& cursor);
+
+    // Inserts a "-" column at `column` (padding the block to it first).
+    void insertColumn(int column);
+
+    // Removes a column; the last remaining column is never removed.
+    void removeColumn(int column);
+
+    // Appends an empty bar: 16 dashes and a bar line.
+    void appendBar();
+
+    // Types a bend after the fret before the cursor: "b" and the target fret ("7" + 2 semitones: "b9"),
+    // or "b" alone when no fret ends at the cursor.
+    void bend(int semitones, TabCursor& cursor);
+
+    // Wraps the plain fret before the cursor in "<" and ">" (inserting columns where the neighbours are not
+    // dashes or a bar), or types "<" when there is none.
+    void harmonic(TabCursor& cursor);
+
+    // Drops the empty columns after the last bar line; a block without bar lines stays as it is.
+    void trim();
+
+    // Pads every row to reach `column` when it lies at or past the end, and a words line to the rows.
+    void reach(int column);
+
     bool operator==(const TabBlock&) const = default;
 };
 
 } // namespace fv
 
+template <> struct std::hash<fv::TabCursor> {
+    std::size_t operator()(const fv::TabCursor& cursor) const noexcept;
+};
 template <> struct std::hash<fv::TabItem> { std::size_t operator()(const fv::TabItem& item) const noexcept; };
 template <> struct std::hash<fv::TabBlock> {
     std::size_t operator()(const fv::TabBlock& block) const noexcept;

@@ -2,6 +2,9 @@
 #include "Chain.h"
 #include "Params.h"
 #include "dsp/Formulas.h"
+#include "play/BackingTrack.h"
+#include "play/Looper.h"
+#include "play/Metronome.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +235,136 @@ TEST(Chain, EveryFactoryPresetPlaysAGuitarWithinBounds) {
     }
 }
 
+// Energy of one frequency in x (Goertzel), for harmonic measurements.
+double toneEnergy(const std::vector<float>& x, double freq, size_t from) {
+    const double w = 2 * vn::kPi * freq / kRate;
+    double s = 0, c = 0;
+    for (size_t i = from; i < x.size(); ++i) {
+        s += x[i] * std::sin(w * i);
+        c += x[i] * std::cos(w * i);
+    }
+    return s * s + c * c;
+}
+
+TEST(Chain, CompressorBeforeDistortionDrivesAQuietNoteHarder) {
+    // A quiet note: with the compressor first its make-up gain pushes the distortion harder, so the
+    // third harmonic stands higher against the fundamental than with the distortion first.
+    std::vector<float> quiet(48000);
+    for (size_t i = 0; i < quiet.size(); ++i) quiet[i] = 0.003f * std::sin(2 * vn::kPi * 220.0 * i / kRate);
+    auto harmonicRatio = [&](float order) {
+        auto chain = bareChain(256);
+        chain->setParam(VN_PARAM_COMP_ON, 1);
+        chain->setParam(VN_PARAM_COMP_SUSTAIN, 0.9f);
+        chain->setParam(VN_PARAM_DIST_ON, 1);
+        chain->setParam(VN_PARAM_DIST_GAIN, 0.3f);
+        chain->setParam(VN_PARAM_ORDER_STOMPS, order);
+        const Rendered out = render(*chain, quiet, 256);
+        return toneEnergy(out.left, 660, 24000) / toneEnergy(out.left, 220, 24000);
+    };
+    const int32_t compFirst[] = {1, 3, 0, 2, 4, 5, 6};
+    const int32_t distFirst[] = {3, 1, 0, 2, 4, 5, 6};
+    const double a = harmonicRatio(vn_order_encode(compFirst, 7));
+    const double b = harmonicRatio(vn_order_encode(distFirst, 7));
+    EXPECT_GT(a, 10 * b) << "compressor first " << a << ", distortion first " << b;
+}
+
+TEST(Chain, SwitchingIsClickFreeAndBypassIsBitExact) {
+    const std::vector<float> input = pluckedString(48000, kRate, 0.2f);
+    auto reference = bareChain(64);
+    const Rendered dry = render(*reference, input, 64);
+
+    auto chain = bareChain(64);
+    Rendered out{std::vector<float>(input.size()), std::vector<float>(input.size())};
+    for (size_t at = 0; at < input.size(); at += 64) {
+        if (at == 9600) chain->setParam(VN_PARAM_OD_ON, 1);
+        if (at == 19200) chain->setParam(VN_PARAM_OD_ON, 0);
+        chain->process(input.data() + at, out.left.data() + at, out.right.data() + at, 64);
+    }
+    // No step between neighbouring samples larger than the signal itself makes (no click).
+    float largestStep = 0, largestDryStep = 0;
+    for (size_t i = 1; i < input.size(); ++i) {
+        largestStep = std::max(largestStep, std::fabs(out.left[i] - out.left[i - 1]));
+        largestDryStep = std::max(largestDryStep, std::fabs(dry.left[i] - dry.left[i - 1]));
+    }
+    EXPECT_LT(largestStep, 3 * largestDryStep + 0.02f);
+    // 12 ms after the switch back plus the oversampler's delay the overdrive is gone to the bit.
+    for (size_t i = 19200 + 576 + 64; i < input.size(); ++i) ASSERT_EQ(out.left[i], dry.left[i]) << i;
+}
+
+TEST(Chain, SendIsTakenBeforeTheMasterLevelAndTheLimiter) {
+    auto chain = bareChain(128);
+    chain->setParam(VN_PARAM_OUTPUT_LEVEL, -20);
+    chain->setParam(VN_PARAM_INPUT_GAIN, 12);
+    const std::vector<float> input = pluckedString(128 * 40);
+    std::vector<float> l(128), r(128), sendL(128), sendR(128);
+    chain->sendLeft = sendL.data();
+    chain->sendRight = sendR.data();
+    float sendPeak = 0;
+    for (size_t at = 0; at < input.size(); at += 128) {
+        chain->process(input.data() + at, l.data(), r.data(), 128);
+        sendPeak = std::max(sendPeak, peak(sendL));
+        if (at < 128 * 2) continue; // let the master glide settle
+        for (int i = 0; i < 128; ++i) {
+            if (std::fabs(sendL[i]) < 0.05f) continue;
+            ASSERT_NEAR(l[i] / sendL[i], vn::dbToGain(-20), 1e-3) << i;
+        }
+    }
+    EXPECT_GT(sendPeak, 0.89f); // above what the limiter would have let through
+}
+
+TEST(Chain, LooperTrackAndClickJoinAtTheirLevels) {
+    auto chain = bareChain(480);
+    vn::Looper looper;
+    looper.allocate(kRate, 60);
+    vn::BackingTrack track;
+    track.setEngineRate(kRate);
+    vn::Metronome click;
+    click.setSampleRate(kRate);
+    chain->track = &track;
+    chain->metronome = &click;
+    chain->looper = &looper;
+
+    // A track of a steady 0.25 full-scale DC on both sides, played at -12 dB.
+    std::vector<int16_t> samples(2 * 48000, static_cast<int16_t>(8192));
+    track.load(samples.data(), 48000, kRate, false, true);
+    chain->setParam(VN_PARAM_TRACK_LEVEL, -12);
+    std::vector<float> silence(480), l(480), r(480);
+    for (int i = 0; i < 4; ++i) chain->process(silence.data(), l.data(), r.data(), 480);
+    EXPECT_NEAR(l[479], 0.25f * vn::dbToGain(-12), 2e-3);
+
+    // The click adds its beat on top.
+    track.setPlaying(false);
+    chain->process(silence.data(), l.data(), r.data(), 480);
+    click.configure(4, true, 120, 1.0f);
+    click.start();
+    float clickPeak = 0;
+    for (int i = 0; i < 10; ++i) {
+        chain->process(silence.data(), l.data(), r.data(), 480);
+        clickPeak = std::max(clickPeak, peak(l));
+    }
+    EXPECT_GT(clickPeak, 0.05f);
+    click.stop();
+
+    // A loop recorded from the rig plays back at looper.level.
+    const std::vector<float> tone = pluckedString(48000);
+    looper.command(1);
+    for (size_t at = 0; at < 24000; at += 480) chain->process(tone.data() + at, l.data(), r.data(), 480);
+    looper.command(1); // close the take: playing
+    std::vector<float> loud, soft;
+    chain->setParam(VN_PARAM_LOOPER_LEVEL, 0);
+    for (int i = 0; i < 60; ++i) {
+        chain->process(silence.data(), l.data(), r.data(), 480);
+        if (i >= 10) loud.insert(loud.end(), l.begin(), l.end());
+    }
+    chain->setParam(VN_PARAM_LOOPER_LEVEL, -12);
+    for (int i = 0; i < 60; ++i) {
+        chain->process(silence.data(), l.data(), r.data(), 480);
+        if (i >= 10) soft.insert(soft.end(), l.begin(), l.end());
+    }
+    EXPECT_GT(peak(loud), 0.05f);
+    EXPECT_NEAR(20 * std::log10(peak(soft) / peak(loud)), -12.0, 1.0);
+}
+
 TEST(Chain, ProcessNeverAllocates) {
     vn::Chain chain(kRate, 1024);
     for (int id : {VN_PARAM_WAH_ON, VN_PARAM_COMP_ON, VN_PARAM_OD_ON, VN_PARAM_DIST_ON, VN_PARAM_FUZZ_ON,
@@ -245,6 +378,19 @@ TEST(Chain, ProcessNeverAllocates) {
         chain.process(input.data() + at, l.data() + at, r.data() + at, 960);
         chain.setParam(VN_PARAM_ORDER_FX, at % 1920 ? 1672.0f : 83.0f);
         chain.setParam(VN_PARAM_WAH_ON, at % 1920 ? 0.0f : 1.0f);
+    }
+    EXPECT_EQ(guard.count(), 0u);
+}
+
+TEST(Chain, PresetChangesNeverAllocate) {
+    vn::Chain chain(kRate, 1024);
+    const std::vector<float> input = pluckedString(4800);
+    std::vector<float> l(480), r(480);
+    vn::factoryPreset(0); // the preset list is built on first use, before audio runs
+    vn::test::AllocationGuard guard;
+    for (int p = 0; p < vn_factory_preset_count(); ++p) {
+        for (int id = 0; id < vn::kParamCount; ++id) chain.setParam(id, vn::factoryPreset(p).values[id]);
+        for (size_t at = 0; at < input.size(); at += 480) chain.process(input.data() + at, l.data(), r.data(), 480);
     }
     EXPECT_EQ(guard.count(), 0u);
 }
