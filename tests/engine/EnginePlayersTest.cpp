@@ -41,6 +41,16 @@ std::vector<int16_t> swellingTone(double seconds, double rate) {
     return out;
 }
 
+// The tone's amplitude in 50 ms windows, averaged: the stretch's splices may move its phase, so a long
+// window would not add it up.
+double heldAmplitude(const std::vector<float>& x, double frequency) {
+    double sum = 0;
+    int windows = 0;
+    for (size_t i = 0; i + 2400 <= x.size(); i += 2400, ++windows)
+        sum += tone::amplitudeAt(x, frequency, 48000, i, i + 2400);
+    return windows > 0 ? sum / windows : 0.0;
+}
+
 // Loudness every 10 ms.
 std::vector<float> envelope(const std::vector<float>& x) {
     std::vector<float> out;
@@ -126,7 +136,8 @@ TEST_F(EngineRun, TheBackingTrackIsHeardPlayedLoopedSpedPitchedAndSeeked) {
     pass(4800);
     heard = channel(listen(kInterface, 96000), 2, 1);
     EXPECT_FLOAT_EQ(trackStatus(engine()).speed, 0.75f);
-    EXPECT_GT(amplitude(heard, 440), 0.15);
+    EXPECT_GT(heldAmplitude(heard, 440), 0.15);
+    EXPECT_LT(heldAmplitude(heard, 330), 0.1 * heldAmplitude(heard, 440));
     swells = envelope(heard);
     EXPECT_GT(tone::amplitudeAt(swells, 3, 100, 0, swells.size()),
               5 * tone::amplitudeAt(swells, 4, 100, 0, swells.size()));
@@ -136,8 +147,8 @@ TEST_F(EngineRun, TheBackingTrackIsHeardPlayedLoopedSpedPitchedAndSeeked) {
     vn_engine_track_pitch(engine(), 12.0f);
     pass(9600);
     heard = channel(listen(kInterface, 48000), 2, 1);
-    EXPECT_GT(amplitude(heard, 880), 0.15);
-    EXPECT_LT(amplitude(heard, 440), 0.02);
+    EXPECT_GT(heldAmplitude(heard, 880), 0.15);
+    EXPECT_LT(heldAmplitude(heard, 440), 0.1 * heldAmplitude(heard, 880));
     vn_engine_track_pitch(engine(), 0.0f);
 
     // A seek lands where asked.
