@@ -152,6 +152,9 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
         device = output->id;
         inputIndex = inputChannel;
     }
+    capturedDevices.clear();
+    for (const DeviceInfo* s : subDevices)
+        if (s->inputs > 0) capturedDevices.emplace_back(s->id, ahead(s, true));
 
     voiceGainNow = voiceGain.load(std::memory_order_relaxed);
     rigGainNow = rigGain.load(std::memory_order_relaxed);
@@ -166,7 +169,6 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
         peakChannels = 0;
     }
     stereoOutput = outputChannel_ + 1 < output->outputs;
-    inputDevice = inputUid.empty() ? 0 : input->id;
 
     // Rate: what was asked for, else (on an aggregate) what the output device runs at, else what the
     // device runs at. A device takes a moment to move; a refusal leaves it where it is.
@@ -217,8 +219,10 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
         cell->exchange(0.0f);
     overloads.exchange(0);
 
-    // A tuner microphone on the instrument's device is heard through this run from now on.
-    if (listenProcId != 0 && inputDevice != 0 && listenDevice == inputDevice) shareListening();
+    // A tuner microphone on a device this run captures is heard through it from now on.
+    if (listenProcId != 0) {
+        if (const int32_t first = capturedChannel(listenDevice); first >= 0) shareListening(first);
+    }
 
     hal::IoId io = 0;
     hal::Status status = backend.createIo(device, &Engine::ioProc, this, &io);

@@ -77,8 +77,9 @@ public:
     bool startRecording(const std::string& path, const std::string& dryPath, std::string& error);
     bool startCapture(const std::string& path, std::string& error);
 
-    // The tuner microphone: the engine's own input device is heard through the running IO, any other
-    // device through an IO of its own. Stopping the engine does not close it.
+    // The tuner microphone: a device the running IO already captures (the instrument's device, for
+    // one) is heard through that IO, any other device through an IO of its own. Stopping the engine
+    // does not close it.
     bool listen(const std::string& uid, std::string& error);
     void stopListening();
     bool listeningInTime();
@@ -114,7 +115,7 @@ public:
     Tuner listenTuner;
 
     // The tuner microphone. With an IO of its own, listenProcId is set; heard through the engine's IO
-    // (the microphone is the engine's input device), listenShared is set and the render feeds
+    // (the running IO already captures that device), listenShared is set and the render feeds
     // listenTuner from input channel listenIndex while listenFeed allows it.
     uint32_t listenDevice = 0;
     double listenRate = 0;
@@ -125,11 +126,12 @@ public:
     std::atomic<int32_t> listenFeed{0};
 
     // Routing of the current (or last) run; written by start before the IO exists.
-    uint32_t device = 0;      // what the IO runs on: the aggregate or the one device
-    uint32_t aggregate = 0;   // 0 = none
-    hal::IoId procId = 0;     // 0 = not running
-    uint32_t inputDevice = 0; // the instrument's device; 0 = none
-    int32_t inputIndex = 0;   // instrument input among the device's inputs; -1 = none
+    uint32_t device = 0;    // what the IO runs on: the aggregate or the one device
+    uint32_t aggregate = 0; // 0 = none
+    hal::IoId procId = 0;   // 0 = not running
+    // Every device whose inputs the IO captures, with its first channel among the IO's inputs.
+    std::vector<std::pair<uint32_t, int32_t>> capturedDevices;
+    int32_t inputIndex = 0; // instrument input among the device's inputs; -1 = none
     int32_t outputChannel = 0;
     std::string systemTapUid;
     int32_t tapIndex = -1; // first of the two computer-audio inputs; -1 = none
@@ -176,7 +178,8 @@ private:
     void render(const hal::BufferList* input, const hal::BufferList* output, int32_t frames);
     void renderListen(const hal::BufferList* input, int32_t frames);
     bool openListenIo(uint32_t device, const std::string& name, std::string& error);
-    void shareListening();
+    int32_t capturedChannel(uint32_t device) const;
+    void shareListening(int32_t firstChannel);
     void unshareListening();
     void endSharedFeed();
     void post(int32_t event);

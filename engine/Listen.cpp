@@ -1,7 +1,7 @@
 // The tuner microphone: a device heard only by the second tuner, so that an acoustic instrument can be
-// tuned while the rig keeps its own devices. A microphone that is the engine's own input device is not
-// opened twice (a capture device usually cannot be): while audio runs it is heard through the running
-// IO, and it gets an IO of its own again when audio stops.
+// tuned while the rig keeps its own devices. A device the engine's IO already captures (its own input
+// device, for one) is not opened twice, as a capture device usually cannot be: while audio runs it is
+// heard through the running IO, and it gets an IO of its own again when audio stops.
 #include "Engine.h"
 
 #include <cmath>
@@ -29,9 +29,9 @@ bool Engine::listen(const std::string& uid, std::string& error) {
         }
     }
 
-    if (procId != 0 && inputDevice != 0 && microphone->id == inputDevice) {
+    if (const int32_t first = procId != 0 ? capturedChannel(microphone->id) : -1; first >= 0) {
         listenDevice = microphone->id;
-        shareListening();
+        shareListening(first);
         return true;
     }
     return openListenIo(microphone->id, microphone->name, error);
@@ -58,17 +58,23 @@ bool Engine::openListenIo(uint32_t microphone, const std::string& name, std::str
     return false;
 }
 
-// Control thread, with listenDevice set and audio about to run or running on the instrument's device.
-void Engine::shareListening() {
+int32_t Engine::capturedChannel(uint32_t microphone) const {
+    for (const auto& [id, first] : capturedDevices)
+        if (id == microphone) return first;
+    return -1;
+}
+
+// Control thread, with listenDevice set and audio about to run, or running, on an IO that captures it.
+void Engine::shareListening(int32_t firstChannel) {
     if (listenProcId != 0) {
         backend.stopIo(listenProcId);
         backend.destroyIo(listenProcId);
         listenProcId = 0;
     }
-    // The samples arrive at the engine's rate, on the instrument device's first channel.
+    // The samples arrive at the engine's rate, on the microphone's first channel.
     listenRate = sampleRate;
     listenTuner.prepare(listenRate, true);
-    listenIndex = inputOffset;
+    listenIndex = firstChannel;
     listenShared = true;
     listenFeed.store(1, std::memory_order_release);
 }

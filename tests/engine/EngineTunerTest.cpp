@@ -74,6 +74,15 @@ TEST_F(EngineTuner, ReadsTheInstrumentAndThenASeparateMicrophone) {
     EXPECT_EQ(sim().runningIoCount(), 1);
     EXPECT_TRUE(reads(82.41)) << last.frequency;
 
+    // So is a Meeting Mode voice microphone that the run already captures.
+    vn_engine_set_meeting(engine(), kLoopback, kMic, 0);
+    ASSERT_TRUE(start(kInterface, 1, kInterface, 0)) << lastError();
+    ASSERT_TRUE(listenTo(kMic)) << listenError;
+    EXPECT_EQ(sim().runningIoCount(), 1);
+    EXPECT_TRUE(reads(196.0)) << last.frequency;
+    vn_engine_tuner_listen_stop(engine());
+    EXPECT_TRUE(reads(82.41)) << last.frequency;
+
     // A search range above the string finds nothing there.
     vn_engine_tuner_range(engine(), 200, 400);
     pass(24000);
