@@ -46,7 +46,8 @@ private:
 
 float peakOf(const float* x, int32_t n) {
     float p = 0;
-    for (int32_t i = 0; i < n; ++i) p = std::max(p, std::fabs(x[i]));
+    for (int32_t i = 0; i < n; ++i)
+        p = std::max(p, std::fabs(x[i]));
     return p;
 }
 
@@ -98,7 +99,9 @@ void Chain::setParam(int32_t id, float value) {
     targets_[id].store(std::clamp(value, row.min, row.max), std::memory_order_relaxed);
 }
 
-float Chain::target(int32_t id) const { return targets_[std::clamp(id, 0, kParamCount - 1)].load(std::memory_order_relaxed); }
+float Chain::target(int32_t id) const {
+    return targets_[std::clamp(id, 0, kParamCount - 1)].load(std::memory_order_relaxed);
+}
 
 void Chain::process(const float* input, float* left, float* right, int32_t n) {
     DenormalGuard guard;
@@ -128,15 +131,18 @@ void Chain::updateParams(int32_t n) {
     }
     const float* p = smoothed_;
     gate_.setParams(p[VN_PARAM_GATE_THRESHOLD], p[VN_PARAM_GATE_RELEASE]);
-    wah_.setParams(choiceIndex(p[VN_PARAM_WAH_MODE]), p[VN_PARAM_WAH_POSITION], p[VN_PARAM_WAH_SENS], p[VN_PARAM_WAH_RESO]);
-    compressor_.setParams(p[VN_PARAM_COMP_SUSTAIN], p[VN_PARAM_COMP_ATTACK], p[VN_PARAM_COMP_LEVEL], p[VN_PARAM_COMP_BLEND]);
+    wah_.setParams(choiceIndex(p[VN_PARAM_WAH_MODE]), p[VN_PARAM_WAH_POSITION], p[VN_PARAM_WAH_SENS],
+                   p[VN_PARAM_WAH_RESO]);
+    compressor_.setParams(p[VN_PARAM_COMP_SUSTAIN], p[VN_PARAM_COMP_ATTACK], p[VN_PARAM_COMP_LEVEL],
+                          p[VN_PARAM_COMP_BLEND]);
     overdrive_.setParams(p[VN_PARAM_OD_DRIVE], p[VN_PARAM_OD_TONE], p[VN_PARAM_OD_LEVEL]);
     distortion_.setParams(p[VN_PARAM_DIST_GAIN], p[VN_PARAM_DIST_TONE], p[VN_PARAM_DIST_LEVEL]);
     fuzz_.setParams(p[VN_PARAM_FUZZ_FUZZ], p[VN_PARAM_FUZZ_TONE], p[VN_PARAM_FUZZ_LEVEL]);
     boost_.setParams(p[VN_PARAM_BOOST_GAIN], p[VN_PARAM_BOOST_TONE]);
     octave_.setParams(p[VN_PARAM_OCTAVE_SUB], p[VN_PARAM_OCTAVE_UP], p[VN_PARAM_OCTAVE_DRY]);
-    amp_.setParams(choiceIndex(p[VN_PARAM_AMP_MODEL]), p[VN_PARAM_AMP_GAIN], p[VN_PARAM_AMP_BASS], p[VN_PARAM_AMP_MID],
-                   p[VN_PARAM_AMP_TREBLE], p[VN_PARAM_AMP_PRESENCE], p[VN_PARAM_AMP_MASTER]);
+    amp_.setParams(choiceIndex(p[VN_PARAM_AMP_MODEL]), p[VN_PARAM_AMP_GAIN], p[VN_PARAM_AMP_BASS],
+                   p[VN_PARAM_AMP_MID], p[VN_PARAM_AMP_TREBLE], p[VN_PARAM_AMP_PRESENCE],
+                   p[VN_PARAM_AMP_MASTER]);
     cabinet_.setParams(choiceIndex(p[VN_PARAM_CAB_MODEL]), p[VN_PARAM_CAB_MIC], p[VN_PARAM_CAB_LOWCUT],
                        p[VN_PARAM_CAB_HIGHCUT]);
     equalizer_.setParams(p + VN_PARAM_EQ_BAND1, p[VN_PARAM_EQ_LEVEL]);
@@ -153,12 +159,14 @@ void Chain::updateParams(int32_t n) {
 
     if (firstUpdate_) {
         firstUpdate_ = false;
-        for (int32_t i = kFadeWah; i < kFadeCount; ++i) resetUnit(i);
+        for (int32_t i = kFadeWah; i < kFadeCount; ++i)
+            resetUnit(i);
         inputRamp_.jump(dbToGain(p[VN_PARAM_INPUT_GAIN]));
         outputGain_ = dbToGain(p[VN_PARAM_OUTPUT_LEVEL]);
         static constexpr vn_param_id kSwitch[kFadeCount] = {
-            VN_PARAM_GATE_ON, VN_PARAM_WAH_ON,   VN_PARAM_COMP_ON,  VN_PARAM_OD_ON,  VN_PARAM_DIST_ON, VN_PARAM_FUZZ_ON,
-            VN_PARAM_BOOST_ON, VN_PARAM_OCTAVE_ON, VN_PARAM_AMP_ON, VN_PARAM_CAB_ON, VN_PARAM_EQ_ON, VN_PARAM_MOD_ON};
+            VN_PARAM_GATE_ON, VN_PARAM_WAH_ON,  VN_PARAM_COMP_ON,  VN_PARAM_OD_ON,
+            VN_PARAM_DIST_ON, VN_PARAM_FUZZ_ON, VN_PARAM_BOOST_ON, VN_PARAM_OCTAVE_ON,
+            VN_PARAM_AMP_ON,  VN_PARAM_CAB_ON,  VN_PARAM_EQ_ON,    VN_PARAM_MOD_ON};
         for (int32_t i = 0; i < kFadeCount; ++i) {
             const bool on = isOn(static_cast<int32_t>(kSwitch[i]));
             fades_[i].position = on ? 1.0f : 0.0f;
@@ -169,103 +177,136 @@ void Chain::updateParams(int32_t n) {
 
 void Chain::resetUnit(int32_t fadeIndex) {
     switch (fadeIndex) {
-    case kFadeGate: gate_.reset(); break;
-    case kFadeWah: wah_.reset(); break;
-    case kFadeCompressor: compressor_.reset(); break;
-    case kFadeOverdrive: overdrive_.reset(); break;
-    case kFadeDistortion: distortion_.reset(); break;
-    case kFadeFuzz: fuzz_.reset(); break;
-    case kFadeBoost: boost_.reset(); break;
-    case kFadeOctave: octave_.reset(); break;
-    case kFadeAmp: amp_.reset(); break;
-    case kFadeCabinet: cabinet_.reset(); break;
-    case kFadeEqualizer: equalizer_.reset(); break;
-    case kFadeModulation: modulation_.reset(); break;
-    default: break;
+    case kFadeGate:
+        gate_.reset();
+        break;
+    case kFadeWah:
+        wah_.reset();
+        break;
+    case kFadeCompressor:
+        compressor_.reset();
+        break;
+    case kFadeOverdrive:
+        overdrive_.reset();
+        break;
+    case kFadeDistortion:
+        distortion_.reset();
+        break;
+    case kFadeFuzz:
+        fuzz_.reset();
+        break;
+    case kFadeBoost:
+        boost_.reset();
+        break;
+    case kFadeOctave:
+        octave_.reset();
+        break;
+    case kFadeAmp:
+        amp_.reset();
+        break;
+    case kFadeCabinet:
+        cabinet_.reset();
+        break;
+    case kFadeEqualizer:
+        equalizer_.reset();
+        break;
+    case kFadeModulation:
+        modulation_.reset();
+        break;
+    default:
+        break;
     }
 }
 
-template <class Process>
-void Chain::runMono(int32_t fadeIndex, bool on, float* buffer, float* dry, int32_t n, Process&& process) {
+// Where a switchable unit stands this slice. A unit fully off is reset once, then left alone.
+Chain::FadeStep Chain::fadeStep(int32_t fadeIndex, bool on) {
     BypassFade& fade = fades_[fadeIndex];
     if (on) {
         fade.active = true;
-        if (fade.position >= 1.0f) {
-            process(buffer);
-            return;
-        }
-    } else {
-        if (fade.position <= 0.0f) {
-            if (fade.active) {
-                resetUnit(fadeIndex);
-                fade.active = false;
-            }
-            return;
-        }
-        fade.active = true;
+        return fade.position >= 1.0f ? FadeStep::full : FadeStep::crossFade;
     }
-    std::copy(buffer, buffer + n, dry);
-    process(buffer);
-    float position = fade.position;
+    if (fade.position <= 0.0f) {
+        if (fade.active) {
+            resetUnit(fadeIndex);
+            fade.active = false;
+        }
+        return FadeStep::bypass;
+    }
+    fade.active = true;
+    return FadeStep::crossFade;
+}
+
+namespace {
+
+// Mixes dry into wet along the fade from `position`; returns where the fade ends.
+float crossFade(float position, float step, bool on, float* wet, const float* dry, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-        position = on ? std::min(position + fade.step, 1.0f) : std::max(position - fade.step, 0.0f);
-        buffer[i] = dry[i] + (buffer[i] - dry[i]) * position;
+        position = on ? std::min(position + step, 1.0f) : std::max(position - step, 0.0f);
+        wet[i] = dry[i] + (wet[i] - dry[i]) * position;
     }
-    fade.position = position;
+    return position;
+}
+
+} // namespace
+
+template <class Process>
+void Chain::runMono(int32_t fadeIndex, bool on, float* buffer, float* dry, int32_t n, Process&& process) {
+    const FadeStep step = fadeStep(fadeIndex, on);
+    if (step == FadeStep::bypass) return;
+    if (step == FadeStep::crossFade) std::copy(buffer, buffer + n, dry);
+    process(buffer);
+    if (step == FadeStep::crossFade) {
+        BypassFade& fade = fades_[fadeIndex];
+        fade.position = crossFade(fade.position, fade.step, on, buffer, dry, n);
+    }
 }
 
 template <class Process>
 void Chain::runStereo(int32_t fadeIndex, bool on, float* left, float* right, int32_t n, Process&& process) {
-    BypassFade& fade = fades_[fadeIndex];
-    if (on) {
-        fade.active = true;
-        if (fade.position >= 1.0f) {
-            process(left, right);
-            return;
-        }
-    } else {
-        if (fade.position <= 0.0f) {
-            if (fade.active) {
-                resetUnit(fadeIndex);
-                fade.active = false;
-            }
-            return;
-        }
-        fade.active = true;
+    const FadeStep step = fadeStep(fadeIndex, on);
+    if (step == FadeStep::bypass) return;
+    if (step == FadeStep::crossFade) {
+        std::copy(left, left + n, dryLeft_.data());
+        std::copy(right, right + n, dryRight_.data());
     }
-    float* dl = dryLeft_.data();
-    float* dr = dryRight_.data();
-    std::copy(left, left + n, dl);
-    std::copy(right, right + n, dr);
     process(left, right);
-    float position = fade.position;
-    for (int32_t i = 0; i < n; ++i) {
-        position = on ? std::min(position + fade.step, 1.0f) : std::max(position - fade.step, 0.0f);
-        left[i] = dl[i] + (left[i] - dl[i]) * position;
-        right[i] = dr[i] + (right[i] - dr[i]) * position;
+    if (step == FadeStep::crossFade) {
+        BypassFade& fade = fades_[fadeIndex];
+        crossFade(fade.position, fade.step, on, right, dryRight_.data(), n);
+        fade.position = crossFade(fade.position, fade.step, on, left, dryLeft_.data(), n);
     }
-    fade.position = position;
 }
 
 void Chain::processStomp(int32_t number, float* buffer, int32_t n) {
     float* dry = dryOversampled_.data();
     switch (number) {
-    case 0: runMono(kFadeWah, isOn(VN_PARAM_WAH_ON), buffer, dry, n, [&](float* b) { wah_.process(b, n); }); break;
+    case 0:
+        runMono(kFadeWah, isOn(VN_PARAM_WAH_ON), buffer, dry, n, [&](float* b) { wah_.process(b, n); });
+        break;
     case 1:
-        runMono(kFadeCompressor, isOn(VN_PARAM_COMP_ON), buffer, dry, n, [&](float* b) { compressor_.process(b, n); });
+        runMono(kFadeCompressor, isOn(VN_PARAM_COMP_ON), buffer, dry, n,
+                [&](float* b) { compressor_.process(b, n); });
         break;
     case 2:
-        runMono(kFadeOverdrive, isOn(VN_PARAM_OD_ON), buffer, dry, n, [&](float* b) { overdrive_.process(b, n); });
+        runMono(kFadeOverdrive, isOn(VN_PARAM_OD_ON), buffer, dry, n,
+                [&](float* b) { overdrive_.process(b, n); });
         break;
     case 3:
-        runMono(kFadeDistortion, isOn(VN_PARAM_DIST_ON), buffer, dry, n, [&](float* b) { distortion_.process(b, n); });
+        runMono(kFadeDistortion, isOn(VN_PARAM_DIST_ON), buffer, dry, n,
+                [&](float* b) { distortion_.process(b, n); });
         break;
-    case 4: runMono(kFadeFuzz, isOn(VN_PARAM_FUZZ_ON), buffer, dry, n, [&](float* b) { fuzz_.process(b, n); }); break;
-    case 5: runMono(kFadeBoost, isOn(VN_PARAM_BOOST_ON), buffer, dry, n, [&](float* b) { boost_.process(b, n); }); break;
+    case 4:
+        runMono(kFadeFuzz, isOn(VN_PARAM_FUZZ_ON), buffer, dry, n, [&](float* b) { fuzz_.process(b, n); });
+        break;
+    case 5:
+        runMono(kFadeBoost, isOn(VN_PARAM_BOOST_ON), buffer, dry, n, [&](float* b) { boost_.process(b, n); });
+        break;
     case 6:
-        runMono(kFadeOctave, isOn(VN_PARAM_OCTAVE_ON), buffer, dry, n, [&](float* b) { octave_.process(b, n); });
+        runMono(kFadeOctave, isOn(VN_PARAM_OCTAVE_ON), buffer, dry, n,
+                [&](float* b) { octave_.process(b, n); });
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -279,9 +320,14 @@ void Chain::processEffect(int32_t number, float* left, float* right, int32_t n) 
         runStereo(kFadeModulation, isOn(VN_PARAM_MOD_ON), left, right, n,
                   [&](float* l, float* r) { modulation_.process(l, r, n); });
         break;
-    case 2: delay_.process(left, right, n); break;
-    case 3: reverb_.process(left, right, n); break;
-    default: break;
+    case 2:
+        delay_.process(left, right, n);
+        break;
+    case 3:
+        reverb_.process(left, right, n);
+        break;
+    default:
+        break;
     }
 }
 
@@ -295,21 +341,25 @@ void Chain::processSlice(const float* input, float* left, float* right, int32_t 
     inputPeak_ = peakOf(work, n);
     std::copy(work, work + n, inputCopy_.data());
 
-    runMono(kFadeGate, isOn(VN_PARAM_GATE_ON), work, dryLeft_.data(), n, [&](float* b) { gate_.process(b, n); });
+    runMono(kFadeGate, isOn(VN_PARAM_GATE_ON), work, dryLeft_.data(), n,
+            [&](float* b) { gate_.process(b, n); });
 
     float* high = workOversampled_.data();
     const int32_t highN = 8 * n;
     oversampler_.up(work, high, n);
-    for (int32_t number : stompOrder_) processStomp(number, high, highN);
+    for (int32_t number : stompOrder_)
+        processStomp(number, high, highN);
     runMono(kFadeAmp, isOn(VN_PARAM_AMP_ON), high, dryOversampled_.data(), highN,
             [&](float* b) { amp_.process(b, highN); });
     oversampler_.down(high, work, n);
 
-    runMono(kFadeCabinet, isOn(VN_PARAM_CAB_ON), work, dryLeft_.data(), n, [&](float* b) { cabinet_.process(b, n); });
+    runMono(kFadeCabinet, isOn(VN_PARAM_CAB_ON), work, dryLeft_.data(), n,
+            [&](float* b) { cabinet_.process(b, n); });
 
     std::copy(work, work + n, left);
     std::copy(work, work + n, right);
-    for (int32_t number : effectOrder_) processEffect(number, left, right, n);
+    for (int32_t number : effectOrder_)
+        processEffect(number, left, right, n);
 
     if (looper) looper->process(left, right, n, dbToGain(p[VN_PARAM_LOOPER_LEVEL]));
     const float trackGain = dbToGain(p[VN_PARAM_TRACK_LEVEL]);
@@ -372,7 +422,8 @@ void Chain::processSlice(const float* input, float* left, float* right, int32_t 
 }
 
 void Chain::resetAll() {
-    for (int32_t i = 0; i < kFadeCount; ++i) resetUnit(i);
+    for (int32_t i = 0; i < kFadeCount; ++i)
+        resetUnit(i);
     delay_.reset();
     reverb_.reset();
     oversampler_.reset();

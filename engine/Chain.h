@@ -39,13 +39,24 @@ public:
     static constexpr int32_t kEffectCount = 4;
     // Switchable units in fade order.
     enum FadeIndex : int32_t {
-        kFadeGate, kFadeWah, kFadeCompressor, kFadeOverdrive, kFadeDistortion, kFadeFuzz, kFadeBoost,
-        kFadeOctave, kFadeAmp, kFadeCabinet, kFadeEqualizer, kFadeModulation, kFadeCount
+        kFadeGate,
+        kFadeWah,
+        kFadeCompressor,
+        kFadeOverdrive,
+        kFadeDistortion,
+        kFadeFuzz,
+        kFadeBoost,
+        kFadeOctave,
+        kFadeAmp,
+        kFadeCabinet,
+        kFadeEqualizer,
+        kFadeModulation,
+        kFadeCount
     };
 
     struct BypassFade {
-        float position = 0; // 0 fully bypassed .. 1 fully on
-        float step = 0;     // per sample: a full fade takes 12 ms
+        float position = 0;  // 0 fully bypassed .. 1 fully on
+        float step = 0;      // per sample: a full fade takes 12 ms
         bool active = false; // the unit has run since it was last reset
     };
 
@@ -93,6 +104,8 @@ private:
     void resetUnit(int32_t fadeIndex);
     bool isOn(int32_t id) const { return switchOn(smoothed_[id]); }
 
+    enum class FadeStep { bypass, full, crossFade };
+    FadeStep fadeStep(int32_t fadeIndex, bool on);
     template <class Process>
     void runMono(int32_t fadeIndex, bool on, float* buffer, float* dry, int32_t n, Process&& process);
     template <class Process>

@@ -40,6 +40,7 @@ Engine::Engine(hal::Backend& b) : backend(b) {
 }
 
 Engine::~Engine() {
+    stopListening();
     stop();
     backend.removeListener(hal::kSystemObject, hal::Event::DeviceList, &Engine::onPropertyChanged, this);
 }
@@ -151,6 +152,9 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
         device = output->id;
         inputIndex = inputChannel;
     }
+    capturedDevices.clear();
+    for (const DeviceInfo* s : subDevices)
+        if (s->inputs > 0) capturedDevices.emplace_back(s->id, ahead(s, true));
 
     voiceGainNow = voiceGain.load(std::memory_order_relaxed);
     rigGainNow = rigGain.load(std::memory_order_relaxed);
@@ -196,22 +200,46 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
                 return fail(error, "This device doesn't provide 32-bit float audio.");
         }
 
+    // Everything the real-time thread uses, sized for this rate.
+    looper.allocate(sampleRate, kLoopSeconds);
+    track.setEngineRate(sampleRate);
+    metronome.setSampleRate(sampleRate);
+    chain = std::make_unique<Chain>(sampleRate, kSlice);
+    chain->looper = &looper;
+    chain->track = &track;
+    chain->metronome = &metronome;
+    for (int32_t id = 0; id < kParamCount; ++id)
+        chain->setParam(id, params[id].load(std::memory_order_relaxed));
+    if (!impulse.empty())
+        chain->convolver().load(impulse.data(), static_cast<int32_t>(impulse.size()), impulseRate);
+    inputTuner.prepare(sampleRate, false);
+
     for (auto* cell : {&systemPeak, &gateGain, &cpuLoad, &outputPeakR, &outputPeakL, &inputPeak, &sendPeak,
                        &rigSendPeak, &voicePeak})
         cell->exchange(0.0f);
     overloads.exchange(0);
 
+    // A tuner microphone on a device this run captures is heard through it from now on.
+    if (listenProcId != 0) {
+        if (const int32_t first = capturedChannel(listenDevice); first >= 0) shareListening(first);
+    }
+
     hal::IoId io = 0;
     hal::Status status = backend.createIo(device, &Engine::ioProc, this, &io);
-    if (!hal::ok(status)) {
+    if (hal::ok(status)) {
+        status = backend.startIo(io);
+        if (!hal::ok(status)) {
+            backend.destroyIo(io);
+            procId = 0;
+            chain.reset();
+            unshareListening();
+            return fail(error, "Couldn't start the audio device (" + hal::describe(status) + ").");
+        }
+    } else {
         procId = 0;
+        chain.reset();
+        unshareListening();
         return fail(error, "Couldn't attach to the audio device (" + hal::describe(status) + ").");
-    }
-    status = backend.startIo(io);
-    if (!hal::ok(status)) {
-        backend.destroyIo(io);
-        procId = 0;
-        return fail(error, "Couldn't start the audio device (" + hal::describe(status) + ").");
     }
     procId = io;
     addDeviceListeners();
@@ -255,14 +283,19 @@ bool Engine::createAggregate(const std::vector<const DeviceInfo*>& subDevices, s
 }
 
 void Engine::stop() {
+    recorder.stop();
+    captureRecorder.stop();
     if (procId != 0) {
         removeDeviceListeners();
         backend.stopIo(procId);
         backend.destroyIo(procId);
         procId = 0;
     }
+    chain.reset();
     destroyAggregate();
     device = 0;
+    // The tuner microphone outlives the run: it goes back to an IO of its own.
+    unshareListening();
 }
 
 vn_engine_status Engine::status() {
@@ -344,18 +377,47 @@ void Engine::onPropertyChanged(void* context, hal::ObjectId object, const hal::E
 void Engine::setParam(int32_t id, float value) {
     if (id < 0 || id >= kParamCount || !std::isfinite(value)) return;
     params[id].store(value, std::memory_order_relaxed);
+    if (chain) chain->setParam(id, value);
 }
 
 void Engine::setImpulseResponse(const float* samples, int32_t count, double rate) {
+    if (!std::isfinite(rate)) return;
     if (samples && count > 0)
         impulse.assign(samples, samples + count);
     else
         impulse.clear();
     impulseRate = rate;
+    if (chain) chain->convolver().load(impulse.data(), static_cast<int32_t>(impulse.size()), impulseRate);
 }
 
 void Engine::setSystemTap(const char* uid) {
     systemTapUid = uid ? uid : "";
+}
+
+void Engine::setMeetingLevels(float voice, float rig) {
+    if (std::isfinite(voice)) voiceGain.store(std::max(voice, 0.0f), std::memory_order_relaxed);
+    if (std::isfinite(rig)) rigGain.store(std::max(rig, 0.0f), std::memory_order_relaxed);
+}
+
+void Engine::startMeetingTone() {
+    toneRemaining.store(static_cast<int32_t>(std::trunc(sampleRate)));
+}
+
+bool Engine::startRecording(const std::string& path, const std::string& dryPath, std::string& error) {
+    if (procId == 0) {
+        error = "Start audio before recording.";
+        return false;
+    }
+    return recorder.start(path, dryPath, sampleRate, error);
+}
+
+bool Engine::startCapture(const std::string& path, std::string& error) {
+    if (status().systemAudio == 0) {
+        error = "Turn on computer audio before capturing.";
+        return false;
+    }
+    captureArmed.exchange(true);
+    return captureRecorder.start(path, "", sampleRate, error);
 }
 
 void Engine::setMeeting(const char* meeting, const char* microphone, int32_t microphoneChannel) {
@@ -365,52 +427,3 @@ void Engine::setMeeting(const char* meeting, const char* microphone, int32_t mic
 }
 
 } // namespace vn
-
-// The handle the host holds is the engine itself.
-struct vn_engine : vn::Engine {
-    using vn::Engine::Engine;
-};
-
-namespace {
-vn::Engine* engineOf(vn_engine* e) {
-    return e;
-}
-} // namespace
-
-extern "C" {
-
-vn_engine* vn_engine_create(void) {
-    return new (std::nothrow) vn_engine(vn::hal::systemBackend());
-}
-
-void vn_engine_set_notify(vn_engine* engine, vn_notify_fn callback, void* context) {
-    engineOf(engine)->setNotify(callback, context);
-}
-
-void vn_engine_stop(vn_engine* engine) {
-    engineOf(engine)->stop();
-}
-
-void vn_engine_get_status(vn_engine* engine, vn_engine_status* out) {
-    if (out) *out = engineOf(engine)->status();
-}
-
-void vn_engine_set_param(vn_engine* engine, vn_param_id id, float value) {
-    if (id >= static_cast<vn_param_id>(vn::kParamCount)) return;
-    engineOf(engine)->setParam(static_cast<int32_t>(id), value);
-}
-
-void vn_engine_set_ir(vn_engine* engine, const float* samples, int32_t count, double rate) {
-    engineOf(engine)->setImpulseResponse(samples, count, rate);
-}
-
-void vn_engine_set_system_tap(vn_engine* engine, const char* tapUID) {
-    engineOf(engine)->setSystemTap(tapUID);
-}
-
-void vn_engine_set_meeting(vn_engine* engine, const char* meetingUID, const char* microphoneUID,
-                           int32_t microphoneChannel) {
-    engineOf(engine)->setMeeting(meetingUID, microphoneUID, microphoneChannel);
-}
-
-} // extern "C"

@@ -2,14 +2,22 @@
 // join), owns everything the real-time thread uses, and tells the host when the devices change.
 #pragma once
 
+#include "Chain.h"
 #include "Devices.h"
 #include "Params.h"
 #include "hal/Hal.h"
+#include "play/BackingTrack.h"
+#include "play/Looper.h"
+#include "play/Metronome.h"
+#include "play/Recorder.h"
+#include "play/Tuner.h"
 #include "vn_engine.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vn {
@@ -25,6 +33,13 @@ inline constexpr hal::Event kDeviceEvents[] = {hal::Event::Overload, hal::Event:
 
 // Host events (vn_notify_fn).
 enum : int32_t { kEventDevices = 1, kEventRate = 2 };
+
+// The longest loop, in seconds.
+constexpr double kLoopSeconds = 60.0;
+
+// Tests may point this at a function that sees every real-time callback of the engine begin (true) and
+// end (false), on the callback's thread. Set it only while no audio runs; the product leaves it null.
+inline void (*realtimeProbe)(bool entering) = nullptr;
 
 class Engine {
 public:
@@ -53,6 +68,23 @@ public:
     void setImpulseResponse(const float* samples, int32_t count, double rate);
     void setSystemTap(const char* uid);
     void setMeeting(const char* meetingUid, const char* microphoneUid, int32_t microphoneChannel);
+    // Linear gains, 0 and up; a value that is not finite leaves its gain as it is.
+    void setMeetingLevels(float voice, float rig);
+    // The one-second test tone of the Meeting Mode send, from its beginning.
+    void startMeetingTone();
+    // Takes the peaks (resetting them) and frees what the real-time thread has handed back.
+    vn_meters readMeters();
+
+    bool startRecording(const std::string& path, const std::string& dryPath, std::string& error);
+    bool startCapture(const std::string& path, std::string& error);
+
+    // The tuner microphone: a device the running IO already captures (the instrument's device, for
+    // one) is heard through that IO, any other device through an IO of its own. Stopping the engine
+    // does not close it.
+    bool listen(const std::string& uid, std::string& error);
+    void stopListening();
+    bool listeningInTime();
+    bool listening() const { return listenProcId != 0 || listenShared; }
 
     // ---- Notification thread ----
 
@@ -63,25 +95,43 @@ public:
 
     static void ioProc(void* context, const hal::BufferList* input, const hal::BufferList* output,
                        int32_t frames);
+    static void listenProc(void* context, const hal::BufferList* input, const hal::BufferList* output,
+                           int32_t frames);
 
     // ---- State ----
 
     hal::Backend& backend;
 
+    Looper looper;
+    BackingTrack track;
+    Recorder recorder;
+    Metronome metronome;
+    Recorder captureRecorder;
     std::atomic<bool> captureArmed{false};
     std::atomic<float> params[kParamCount]; // the host's values, kept across runs, not clamped
     std::vector<float> impulse;
     double impulseRate = 0;
+    std::unique_ptr<Chain> chain; // exists while audio runs
+    Tuner inputTuner;
+    Tuner listenTuner;
 
-    // The tuner microphone's own IO.
+    // The tuner microphone. With an IO of its own, listenProcId is set; heard through the engine's IO
+    // (the running IO already captures that device), listenShared is set and the render feeds
+    // listenTuner from input channel listenIndex while listenFeed allows it.
     uint32_t listenDevice = 0;
     double listenRate = 0;
     hal::IoId listenProcId = 0;
+    bool listenShared = false;
+    int32_t listenIndex = -1;
+    // 0 off, 1 on, 2 on and held by a render call; only the render moves it from 1 to 2 and back.
+    std::atomic<int32_t> listenFeed{0};
 
     // Routing of the current (or last) run; written by start before the IO exists.
     uint32_t device = 0;    // what the IO runs on: the aggregate or the one device
     uint32_t aggregate = 0; // 0 = none
     hal::IoId procId = 0;   // 0 = not running
+    // Every device whose inputs the IO captures, with its first channel among the IO's inputs.
+    std::vector<std::pair<uint32_t, int32_t>> capturedDevices;
     int32_t inputIndex = 0; // instrument input among the device's inputs; -1 = none
     int32_t outputChannel = 0;
     std::string systemTapUid;
@@ -127,6 +177,12 @@ public:
 
 private:
     void render(const hal::BufferList* input, const hal::BufferList* output, int32_t frames);
+    void renderListen(const hal::BufferList* input, int32_t frames);
+    bool openListenIo(uint32_t device, const std::string& name, std::string& error);
+    int32_t capturedChannel(uint32_t device) const;
+    void shareListening(int32_t firstChannel);
+    void unshareListening();
+    void endSharedFeed();
     void post(int32_t event);
     bool fail(std::string& error, std::string text);
     void destroyAggregate();

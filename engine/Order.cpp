@@ -25,7 +25,8 @@ bool takeDigits(uint64_t v, int32_t m, int32_t* out) {
 float orderEncode(const int32_t* order, int32_t n) {
     if (!order || n <= 0) return 0.0f;
     uint64_t code = 0; // wraps instead of overflowing for absurd lengths
-    for (int32_t i = 0; i < n; ++i) code = code * 8 + static_cast<uint64_t>(static_cast<int64_t>(order[i]));
+    for (int32_t i = 0; i < n; ++i)
+        code = code * 8 + static_cast<uint64_t>(static_cast<int64_t>(order[i]));
     return static_cast<float>(static_cast<int64_t>(code));
 }
 
@@ -39,12 +40,14 @@ bool orderDecode(int32_t n, int32_t* out, float code) {
         for (int32_t m = n - 1; m >= 2; --m) {
             if (m > 8) continue;
             if (takeDigits(v, m, out)) {
-                for (int32_t i = m; i < n; ++i) out[i] = i;
+                for (int32_t i = m; i < n; ++i)
+                    out[i] = i;
                 return true;
             }
         }
     }
-    for (int32_t i = 0; i < n; ++i) out[i] = i;
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = i;
     return false;
 }
 
@@ -52,8 +55,12 @@ bool orderDecode(int32_t n, int32_t* out, float code) {
 
 extern "C" {
 
-float vn_order_encode(const int32_t* order, int32_t n) { return vn::orderEncode(order, n); }
+float vn_order_encode(const int32_t* order, int32_t n) {
+    return vn::orderEncode(order, n);
+}
 
-bool vn_order_decode(int32_t n, int32_t* out, float code) { return vn::orderDecode(n, out, code); }
+bool vn_order_decode(int32_t n, int32_t* out, float code) {
+    return vn::orderDecode(n, out, code);
+}
 
 } // extern "C"

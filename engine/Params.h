@@ -27,7 +27,9 @@ const FactoryPreset& factoryPreset(int32_t index);
 
 // How the engine reads a stepped value: a switch is on above 0.5; a choice is the value rounded with
 // halves up (truncate(value + 0.5)). Callers clamp the index to what they offer.
-inline bool switchOn(float value) { return value > 0.5f; }
+inline bool switchOn(float value) {
+    return value > 0.5f;
+}
 inline int32_t choiceIndex(float value) {
     if (!std::isfinite(value)) return 0;
     const double v = static_cast<double>(value) + 0.5;

@@ -9,23 +9,6 @@
 namespace vn {
 namespace {
 
-// Zeroth-order modified Bessel function by its power series.
-double besselI0(double x) {
-    double sum = 1, term = 1;
-    const double half = x / 2;
-    for (int k = 1; k < 60; ++k) {
-        term *= (half / k) * (half / k);
-        sum += term;
-        if (term < 1e-12 * sum) break;
-    }
-    return sum;
-}
-
-double sinc(double u) {
-    const double x = kPi * u;
-    return std::fabs(x) < 1e-12 ? 1.0 : std::sin(x) / x;
-}
-
 // Windowed-sinc resampling (Kaiser, beta 8, 64 taps) with its cut-off at 0.97 of the lower Nyquist.
 std::vector<double> resample(const float* x, int32_t frames, double ratio, int32_t length) {
     constexpr int kHalf = 32;

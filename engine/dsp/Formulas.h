@@ -29,4 +29,23 @@ inline float onePoleCoeff(double f, double rate) {
 
 inline float dbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
+// Zeroth-order modified Bessel function by its power series, summed until a term falls below 1e-12 of
+// the sum (at most 59 terms): the Kaiser window's shape.
+inline double besselI0(double x) {
+    double sum = 1, term = 1;
+    const double half = x / 2;
+    for (int k = 1; k < 60; ++k) {
+        term *= (half / k) * (half / k);
+        sum += term;
+        if (term < 1e-12 * sum) break;
+    }
+    return sum;
+}
+
+// sin(pi u) / (pi u), 1 at 0.
+inline double sinc(double u) {
+    const double x = kPi * u;
+    return std::fabs(x) < 1e-12 ? 1.0 : std::sin(x) / x;
+}
+
 } // namespace vn

@@ -35,11 +35,9 @@ public:
         double sum = 0;
         for (int i = 0; i < kTaps; ++i) {
             const double t = i - centre;
-            const double x = cutoff * t;
-            const double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(kPi * x) / (kPi * x);
             const double r = t / centre;
             const double w = besselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / besselI0(beta);
-            h[i] = cutoff * sinc * w;
+            h[i] = cutoff * sinc(cutoff * t) * w;
             sum += h[i];
         }
         for (int i = 0; i < kTaps; ++i) taps[i] = static_cast<float>(h[i] / sum);
@@ -82,19 +80,6 @@ public:
         std::memset(upHistory, 0, sizeof upHistory);
         std::memset(downHistory, 0, sizeof downHistory);
         upIndex = downIndex = 0;
-    }
-
-private:
-    // Zeroth-order modified Bessel function by its power series.
-    static double besselI0(double x) {
-        double sum = 1, term = 1;
-        const double half = x / 2;
-        for (int k = 1; k < 60; ++k) {
-            term *= (half / k) * (half / k);
-            sum += term;
-            if (term < 1e-12 * sum) break;
-        }
-        return sum;
     }
 };
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 TEST(AllocationGuard, CountsAllocationsOnItsOwnThreadOnly) {
@@ -13,4 +17,39 @@ TEST(AllocationGuard, CountsAllocationsOnItsOwnThreadOnly) {
     const std::size_t afterThread = guard.count(); // the thread object itself may allocate here
     auto owned = std::make_unique<int>(3);
     EXPECT_EQ(guard.count(), afterThread + 1);
+}
+
+TEST(AllocationGuard, CountsWhatAnArmedThreadDoes) {
+    vn::test::resetRealtimeCounts();
+    std::mutex m;
+    const int fd = ::open("/dev/null", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    std::thread([&] {
+        vn::test::armThread();
+        // Volatile, so the compiler cannot drop the pairs.
+        void* volatile p = std::malloc(16);
+        std::free(p);
+        int* volatile q = new int(1);
+        delete q;
+        m.lock();
+        m.unlock();
+        const ssize_t written = ::write(fd, "x", 1);
+        vn::test::disarmThread();
+        (void)written;
+        void* volatile after = std::malloc(16); // disarmed: not counted
+        std::free(after);
+    }).join();
+    ::close(fd);
+    const vn::test::RealtimeCounts c = vn::test::realtimeCounts();
+    EXPECT_EQ(c.allocations, 2u);
+    EXPECT_EQ(c.frees, 2u);
+    EXPECT_EQ(c.locks, 1u);
+    EXPECT_EQ(c.writes, 1u);
+    EXPECT_EQ(c.calls, 1u);
+    // Another thread doing the same unarmed adds nothing.
+    std::thread([] {
+        void* volatile p = std::malloc(8);
+        std::free(p);
+    }).join();
+    EXPECT_EQ(vn::test::realtimeCounts().allocations, 2u);
 }
