@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gp/GPSong.h"
+#include "sheet/SheetFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,13 @@ inline void checkSong(const fv::GPSong& song) {
                 }
                 require(!beat.chord || !beat.chord->empty(), "no empty chord name");
             }
+    }
+    // The sheet of the track a reader would open: whatever the file's texts hold, its lines stay lines.
+    if (const auto track = song.defaultTrack()) {
+        const fv::ImportedSheet sheet = song.sheet(*track);
+        for (const char c : sheet.text)
+            require(static_cast<unsigned char>(c) >= 0x20 || c == '\n', "no control character in the sheet");
+        require(sheet.text == sheet.textWithoutGrid, "one text for a Guitar Pro sheet");
     }
 }
 
