@@ -122,6 +122,9 @@ public:
     double listenRate = 0;
     hal::IoId listenProcId = 0;
     bool listenShared = false;
+    // The microphone's own IO could not be opened again when audio stopped: reported as out of time so
+    // the host opens it again and hears why it fails.
+    bool listenLost = false;
     int32_t listenIndex = -1;
     // 0 off, 1 on, 2 on and held by a render call; only the render moves it from 1 to 2 and back.
     std::atomic<int32_t> listenFeed{0};

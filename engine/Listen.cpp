@@ -97,11 +97,12 @@ void Engine::unshareListening() {
     endSharedFeed();
     const uint32_t microphone = listenDevice;
     listenDevice = 0;
-    std::string ignored; // the host finds the microphone closed and may open it again
-    openListenIo(microphone, backend.name(microphone), ignored);
+    std::string ignored;
+    listenLost = !openListenIo(microphone, backend.name(microphone), ignored);
 }
 
 void Engine::stopListening() {
+    listenLost = false;
     if (listenShared) {
         endSharedFeed();
         listenDevice = 0;
@@ -115,6 +116,7 @@ void Engine::stopListening() {
 }
 
 bool Engine::listeningInTime() {
+    if (listenLost) return false;
     if (!listening()) return true;
     // Shared, the samples follow the clock of the engine's IO.
     const std::optional<double> rate = backend.nominalRate(listenShared ? device : listenDevice);

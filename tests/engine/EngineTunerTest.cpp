@@ -126,6 +126,19 @@ TEST_F(EngineTuner, ListeningFailsAsItShould) {
     sim().removeDevice("sim:old-mic");
 }
 
+TEST_F(EngineTuner, AShareThatCannotGetItsOwnStreamBackAsksToBeOpenedAgain) {
+    ASSERT_TRUE(start(kInterface, 1, kInterface, 0)) << lastError();
+    ASSERT_TRUE(listenTo(kInterface)) << listenError;
+    EXPECT_TRUE(vn_engine_tuner_listen_in_time(engine()));
+    sim().failNext(SimBackend::Op::CreateIo, vn::hal::Status::Busy);
+    vn_engine_stop(engine());
+    EXPECT_FALSE(vn_engine_tuner_listen_in_time(engine()));
+    ASSERT_TRUE(listenTo(kInterface)) << listenError; // opened again, this time it works
+    EXPECT_TRUE(vn_engine_tuner_listen_in_time(engine()));
+    vn_engine_tuner_listen_stop(engine());
+    EXPECT_TRUE(vn_engine_tuner_listen_in_time(engine()));
+}
+
 TEST_F(EngineTuner, AMicrophoneOutOfTimeAsksToBeOpenedAgain) {
     ASSERT_TRUE(listenTo(kMic)) << listenError;
     EXPECT_TRUE(vn_engine_tuner_listen_in_time(engine()));
