@@ -205,6 +205,13 @@ TEST(GPIFReader, NotesAndTheirTechniques) {
         {"bend up", property("Bended") + property("BendDestinationValue", "<Float>100.000000</Float>"), "", [](GPNote& n) { n.bend = 2.0; }},
         {"bend and release", property("BendMiddleValue", "<Float>50</Float>") + property("BendDestinationValue", "<Float>0</Float>"), "", [](GPNote& n) { n.bend = 1.0; n.release = true; }},
         {"middle lower than destination", property("BendDestinationValue", "<Float>100</Float>") + property("BendMiddleValue", "<Float>50</Float>"), "", [](GPNote& n) { n.bend = 2.0; }},
+        // The heights are a curve in time order, whatever order the properties come in.
+        {"middle below the destination, written first", property("Bended") + property("BendOriginValue", "<Float>0</Float>") + property("BendMiddleValue", "<Float>50</Float>") + property("BendDestinationValue", "<Float>100</Float>"), "", [](GPNote& n) { n.bend = 2.0; }},
+        {"prebend and release", property("Bended") + property("BendDestinationValue", "<Float>0</Float>") + property("BendMiddleValue", "<Float>50</Float>") + property("BendOriginValue", "<Float>100</Float>"), "", [](GPNote& n) { n.bend = 2.0; n.release = true; }},
+        {"prebend held", property("Bended") + property("BendOriginValue", "<Float>200</Float>") + property("BendMiddleValue", "<Float>200</Float>") + property("BendDestinationValue", "<Float>200</Float>"), "", [](GPNote& n) { n.bend = 4.0; }},
+        {"prebend released part way", property("BendOriginValue", "<Float>200</Float>") + property("BendMiddleValue", "<Float>150</Float>") + property("BendDestinationValue", "<Float>100</Float>"), "", [](GPNote& n) { n.bend = 4.0; n.release = true; }},
+        {"up three tones, down to one and a half", property("Bended") + property("BendOriginValue", "<Float>0</Float>") + property("BendMiddleValue", "<Float>300</Float>") + property("BendDestinationValue", "<Float>150</Float>"), "", [](GPNote& n) { n.bend = 6.0; n.release = true; }},
+        {"a destination below zero", property("BendDestinationValue", "<Float>-50</Float>"), "", [](GPNote& n) { n.bend = 0.0; }},
         {"slide flags 2", property("Slide", "<Flags>2</Flags>"), "", [](GPNote& n) { n.slide = S::toNext; }},
         {"slide flags 0", property("Slide", "<Flags>0</Flags>"), "", [](GPNote&) {}},
         {"slide flags 12", property("Slide", "<Flags>12</Flags>"), "", [](GPNote& n) { n.slide = S::outDown; }},

@@ -371,10 +371,11 @@ TEST(GuitarProSheetFiles, WhatTheFilesHold) {
     const LyricSheet parsed(effects.text);
     EXPECT_EQ(parsed.title, "Effects");
     EXPECT_EQ(effects.progression, "C");
-    EXPECT_NE(effects.text.find("{comment: Bends}\ne|------------------------|--------------|\n"
-                                "B|------------------------|--------------|\n"
-                                "G|-3b5--------3b5r--------|-10b12--------|"),
+    EXPECT_NE(effects.text.find("{comment: Bends}\ne|------------------------|---------------|\n"
+                                "B|------------------------|---------------|\n"
+                                "G|-3b5--------3b5r--------|-10b16r--------|"),
               std::string::npos);
+    EXPECT_EQ(row(defaultSheet("bends.gpx").text, "G"), "-3b5--------3b5--------|-10b16r--------|");
     EXPECT_NE(effects.text.find("B|-1/----2---------------|-/1----\\2----3\\----4/----|"), std::string::npos);
     EXPECT_NE(effects.text.find(" |  |  | [C]\n   PM"), std::string::npos);
 
