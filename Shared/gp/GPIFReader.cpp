@@ -60,6 +60,7 @@ struct RawBeat {
     std::vector<XMLNode> notes;
     std::string_view chordId;
     std::optional<std::string> text;
+    bool vibrato = false; // vibrato on the whole beat, with the bar
 };
 
 struct TrackInfo {
@@ -258,6 +259,7 @@ private:
                 GPNote note = n.note;
                 note.string = strings - *n.stringIndex;
                 note.fret = *n.fret;
+                note.vibrato = note.vibrato || raw.vibrato;
                 beat.notes.push_back(note);
             }
             std::stable_sort(beat.notes.begin(), beat.notes.end(),
@@ -290,6 +292,8 @@ private:
             if (auto note = notes_.find(id); note != notes_.end()) raw.notes.push_back(note->second);
         raw.chordId = textOf(node.first("Chord"));
         if (const std::string_view text = textOf(node.first("FreeText")); !text.empty()) raw.text = std::string(text);
+        for (XMLNode property : node.at({"Properties"}).all("Property"))
+            if (property.attribute("name") == "VibratoWTremBar") raw.vibrato = true;
         return raw;
     }
 

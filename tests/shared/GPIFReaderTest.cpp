@@ -248,6 +248,23 @@ TEST(GPIFReader, NotesNeedAStringAndAFret) {
     EXPECT_EQ(notesOf(d), (std::vector<GPNote>{plain(1, 1), plain(1, 1), plain(3, -2)}));
 }
 
+TEST(GPIFReader, VibratoOfAWholeBeatReachesItsNotesOnly) {
+    Doc d;
+    d.voices = R"(<Voice id="0"><Beats>0 1</Beats></Voice>)";
+    d.beats = R"(<Beat id="0"><Rhythm ref="0"/><Notes>0 1</Notes>
+                   <Properties><Property name="VibratoWTremBar"><Strength>Wide</Strength></Property></Properties></Beat>
+                 <Beat id="1"><Rhythm ref="0"/><Notes>0</Notes></Beat>)";
+    d.notes = Doc::note(5, 1, "", 0) + Doc::note(4, 2, "", 1);
+    const auto song = read(d);
+    ASSERT_TRUE(song.ok());
+    const auto& bar = song->tracks[0].bars[0];
+    ASSERT_EQ(bar.size(), 2u);
+    GPNote first = plain(1, 1), second = plain(2, 2);
+    first.vibrato = second.vibrato = true;
+    EXPECT_EQ(bar[0].notes, (std::vector<GPNote>{first, second}));
+    EXPECT_EQ(bar[1].notes, std::vector<GPNote>{plain(1, 1)});
+}
+
 TEST(GPIFReader, TrackProperties) {
     Doc d;
     d.tracks = R"(

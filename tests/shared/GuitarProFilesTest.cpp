@@ -78,6 +78,7 @@ const std::vector<std::string>& fixtures() {
         "repeat-close-multi.gp5", "repeat-close-multi.gpx", "repeat-close-multi.gp", "ranges.gp4", "ranges.gp5",
         "ranges.gpx", "ranges.gp", "hammer.gp4", "hammer.gpx", "effects.gp4", "effects.gp5",
         "other-effects.gp3", "other-effects.gp", "serenade.gp5", "timer-v8.gp", "bends.gp5", "bends.gpx",
+        "vibrato.gp3", "vibrato.gpx", "vibrato.gp",
     };
     return all;
 }
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         Feature{"repeats", {"repeat-close-multi.gp5", "repeat-close-multi.gpx", "repeat-close-multi.gp"}},
         Feature{"ranges", {"ranges.gp4", "ranges.gp5", "ranges.gpx", "ranges.gp"}},
         Feature{"hammer", {"hammer.gp4", "hammer.gpx"}},
-        Feature{"effects", {"effects.gp4", "effects.gp5"}}),
+        Feature{"effects", {"effects.gp4", "effects.gp5"}},
+        Feature{"vibrato", {"vibrato.gp3", "vibrato.gpx", "vibrato.gp"}}),
     [](const testing::TestParamInfo<Feature>& info) { return std::string(info.param.name); });
 
 TEST(GuitarProFiles, ARealSongReadByHand) {

@@ -348,7 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
         SameSheet{"ranges", {"ranges.gp4", "ranges.gp5"}},
         SameSheet{"rangesScore", {"ranges.gpx", "ranges.gp"}},
         SameSheet{"hammer", {"hammer.gp4", "hammer.gpx"}},
-        SameSheet{"effects", {"effects.gp4", "effects.gp5"}}),
+        SameSheet{"effects", {"effects.gp4", "effects.gp5"}},
+        SameSheet{"vibrato", {"vibrato.gp3", "vibrato.gpx", "vibrato.gp"}}),
     [](const testing::TestParamInfo<SameSheet>& info) { return std::string(info.param.name); });
 
 TEST(GuitarProSheetFiles, WhatTheFilesHold) {
