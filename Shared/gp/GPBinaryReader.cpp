@@ -387,8 +387,26 @@ std::pair<double, bool> GPBinaryReader::bend() {
     const int32_t value = intValue();
     const int32_t points = intValue();
     if (points < 0 || points > kMaxBendPoints) damaged();
-    skip(uint64_t(points) * 9);
-    return {double(value) / 50.0, type == 2 || type == 3 || type == 5};
+    // The block's own value keeps the height of the preset the bend was drawn from; a hand-drawn
+    // curve leaves it there, so the curve, when there is one, tells how far the string goes (its
+    // highest point) and whether it comes back down (a point after the highest that lies lower).
+    // Values of both are in 50ths of a semitone.
+    int32_t peak = 0;
+    bool fallsAfterPeak = false;
+    for (int32_t i = 0; i < points; ++i) {
+        skip(4); // position
+        const int32_t v = intValue();
+        skip(1); // vibrato
+        if (i == 0 || v > peak) {
+            peak = v;
+            fallsAfterPeak = false;
+        } else if (v < peak) {
+            fallsAfterPeak = true;
+        }
+    }
+    const bool releaseType = type == 2 || type == 3 || type == 5;
+    if (points == 0) return {double(value) / 50.0, releaseType};
+    return {double(std::max(peak, 0)) / 50.0, releaseType || fallsAfterPeak};
 }
 
 void GPBinaryReader::noteEffects(GPNote& n) {

@@ -39,12 +39,28 @@ struct RawNote {
     GPNote note;
 };
 
+// A bend is drawn as up to three heights in time order: where it starts (above zero for a prebend),
+// a middle and where it ends. The note bends as far as the highest of them, and is released when it
+// ends lower than that. A middle without an end is the top of a bend that comes back.
+void setBend(GPNote& n, bool bended, std::optional<double> origin, std::optional<double> middle,
+             std::optional<double> destination) {
+    const bool drawn = destination || (middle && *middle > 0) || (origin && *origin > 0);
+    if (!bended && !drawn) return;
+    double height = 0;
+    for (const auto& v : {origin, middle, destination})
+        if (v) height = std::max(height, *v);
+    const double end = destination ? *destination : middle ? 0 : origin.value_or(height);
+    n.bend = height / 50;
+    n.release = std::max(end, 0.0) < height;
+}
+
 // What a beat element says, independent of the track that reads it.
 struct RawBeat {
     double duration = 1;
     std::vector<XMLNode> notes;
     std::string_view chordId;
     std::optional<std::string> text;
+    bool vibrato = false; // vibrato on the whole beat, with the bar
 };
 
 struct TrackInfo {
@@ -243,6 +259,7 @@ private:
                 GPNote note = n.note;
                 note.string = strings - *n.stringIndex;
                 note.fret = *n.fret;
+                note.vibrato = note.vibrato || raw.vibrato;
                 beat.notes.push_back(note);
             }
             std::stable_sort(beat.notes.begin(), beat.notes.end(),
@@ -275,6 +292,8 @@ private:
             if (auto note = notes_.find(id); note != notes_.end()) raw.notes.push_back(note->second);
         raw.chordId = textOf(node.first("Chord"));
         if (const std::string_view text = textOf(node.first("FreeText")); !text.empty()) raw.text = std::string(text);
+        for (XMLNode property : node.at({"Properties"}).all("Property"))
+            if (property.attribute("name") == "VibratoWTremBar") raw.vibrato = true;
         return raw;
     }
 
@@ -306,6 +325,8 @@ private:
         if (!added) return it->second;
         RawNote& raw = it->second;
         GPNote& n = raw.note;
+        bool bended = false;
+        std::optional<double> origin, middle, destination; // in 50ths of a semitone
         for (XMLNode property : node.at({"Properties"}).all("Property")) {
             const std::string_view name = property.attribute("name").value_or("");
             const bool enabled = bool(property.first("Enable"));
@@ -322,18 +343,13 @@ private:
             } else if (name == "Tapped") {
                 n.tapped = enabled;
             } else if (name == "Bended") {
-                if (enabled && !n.bend) n.bend = 0.0;
-            } else if (name == "BendDestinationValue") {
-                if (auto v = textbits::parseNumber(textOf(property.first("Float"))))
-                    n.bend = std::max(n.bend.value_or(0.0), *v / 50);
+                bended = bended || enabled;
+            } else if (name == "BendOriginValue") {
+                origin = textbits::parseNumber(textOf(property.first("Float")));
             } else if (name == "BendMiddleValue") {
-                if (auto v = textbits::parseNumber(textOf(property.first("Float")))) {
-                    const double m = *v / 50;
-                    if ((!n.bend && m > 0) || (n.bend && m > *n.bend)) {
-                        n.bend = m;
-                        n.release = true;
-                    }
-                }
+                middle = textbits::parseNumber(textOf(property.first("Float")));
+            } else if (name == "BendDestinationValue") {
+                destination = textbits::parseNumber(textOf(property.first("Float")));
             } else if (name == "HarmonicType") {
                 n.harmonic = true;
             } else if (name == "Slide") {
@@ -350,6 +366,7 @@ private:
                 }
             }
         }
+        setBend(n, bended, origin, middle, destination);
         n.tied = node.first("Tie").attribute("destination") == "true";
         n.vibrato = bool(node.first("Vibrato"));
         n.letRing = bool(node.first("LetRing"));

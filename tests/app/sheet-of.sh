@@ -43,7 +43,7 @@ expect_failure() { # MESSAGE [STDOUT]
 # Every fixture opens; its song line gives the bars and tempo the file holds.
 declare -A bars=(
   [accentuations]=1 [dead]=1 [effects]=32 [hammer]=2 [other-effects]=6 [ranges]=3
-  [repeat-close-multi]=3 [score-info]=5 [serenade]=78 [timer-v8]=9
+  [repeat-close-multi]=3 [score-info]=5 [serenade]=78 [timer-v8]=9 [bends]=2 [vibrato]=1
 )
 for file in "$data"/guitarpro/*.gp "$data"/guitarpro/*.gp[x345]; do
   name=$(basename "$file")

@@ -54,6 +54,15 @@ Bytes bendBlock(int type, int value, int points) {
     return w.bytes;
 }
 
+// A bend block with a drawn curve: the heights of its points in time order (50ths of a semitone).
+Bytes bendCurve(int type, int value, std::initializer_list<int> heights) {
+    ByteWriter w;
+    w.u8(type).i32(value).i32(int(heights.size()));
+    int position = 0;
+    for (int h : heights) w.i32(position += 5).i32(h).u8(0);
+    return w.bytes;
+}
+
 class GPBinaryVersions : public testing::TestWithParam<Version> {};
 
 } // namespace
@@ -340,6 +349,12 @@ TEST(GPBinaryReader, PlayingTechniquesOfEachVersion) {
     const std::vector<Case> cases = {
         {"v3 bend and release", v3, with({0x01}, bendBlock(2, 100, 3)), {}, [](GPNote& n) { n.bend = 2.0; n.release = true; }},
         {"v3 bend without release", v3, with({0x01}, bendBlock(1, 25, 0)), {}, [](GPNote& n) { n.bend = 0.5; }},
+        // The curve, when drawn, outranks the block's value, which keeps the preset's whole step.
+        {"v5 bend drawn up three tones and down to one and a half", v5, with({0x01, 0}, bendCurve(1, 100, {0, 300, 25, 250, 150})), {}, [](GPNote& n) { n.bend = 6.0; n.release = true; }},
+        {"v4 half-step bend", v4, with({0x01, 0}, bendCurve(1, 100, {0, 50, 50})), {}, [](GPNote& n) { n.bend = 1.0; }},
+        {"v3 prebend and release", v3, with({0x01}, bendCurve(5, 100, {100, 100, 0})), {}, [](GPNote& n) { n.bend = 2.0; n.release = true; }},
+        {"v5 bend, release, bend", v5, with({0x01, 0}, bendCurve(3, 100, {0, 100, 100, 0, 0, 100, 100})), {}, [](GPNote& n) { n.bend = 2.0; n.release = true; }},
+        {"v5 curve that never rises", v5, with({0x01, 0}, bendCurve(1, 100, {0, 0})), {}, [](GPNote& n) { n.bend = 0.0; }},
         {"v3 hammer, slide, let ring, grace", v3, with({0x1E, 1, 2, 3, 4}), {}, [](GPNote& n) { n.legato = true; n.slide = S::toNext; n.letRing = true; }},
         {"v3 tapped beat", v3, {}, with({0x20, 1, 0, 0, 0, 0}), [](GPNote& n) { n.tapped = true; }},
         {"v3 vibrato and harmonic beat with stroke", v3, {}, with({0x46, 1, 1}), [](GPNote& n) { n.vibrato = true; n.harmonic = true; }},

@@ -205,6 +205,13 @@ TEST(GPIFReader, NotesAndTheirTechniques) {
         {"bend up", property("Bended") + property("BendDestinationValue", "<Float>100.000000</Float>"), "", [](GPNote& n) { n.bend = 2.0; }},
         {"bend and release", property("BendMiddleValue", "<Float>50</Float>") + property("BendDestinationValue", "<Float>0</Float>"), "", [](GPNote& n) { n.bend = 1.0; n.release = true; }},
         {"middle lower than destination", property("BendDestinationValue", "<Float>100</Float>") + property("BendMiddleValue", "<Float>50</Float>"), "", [](GPNote& n) { n.bend = 2.0; }},
+        // The heights are a curve in time order, whatever order the properties come in.
+        {"middle below the destination, written first", property("Bended") + property("BendOriginValue", "<Float>0</Float>") + property("BendMiddleValue", "<Float>50</Float>") + property("BendDestinationValue", "<Float>100</Float>"), "", [](GPNote& n) { n.bend = 2.0; }},
+        {"prebend and release", property("Bended") + property("BendDestinationValue", "<Float>0</Float>") + property("BendMiddleValue", "<Float>50</Float>") + property("BendOriginValue", "<Float>100</Float>"), "", [](GPNote& n) { n.bend = 2.0; n.release = true; }},
+        {"prebend held", property("Bended") + property("BendOriginValue", "<Float>200</Float>") + property("BendMiddleValue", "<Float>200</Float>") + property("BendDestinationValue", "<Float>200</Float>"), "", [](GPNote& n) { n.bend = 4.0; }},
+        {"prebend released part way", property("BendOriginValue", "<Float>200</Float>") + property("BendMiddleValue", "<Float>150</Float>") + property("BendDestinationValue", "<Float>100</Float>"), "", [](GPNote& n) { n.bend = 4.0; n.release = true; }},
+        {"up three tones, down to one and a half", property("Bended") + property("BendOriginValue", "<Float>0</Float>") + property("BendMiddleValue", "<Float>300</Float>") + property("BendDestinationValue", "<Float>150</Float>"), "", [](GPNote& n) { n.bend = 6.0; n.release = true; }},
+        {"a destination below zero", property("BendDestinationValue", "<Float>-50</Float>"), "", [](GPNote& n) { n.bend = 0.0; }},
         {"slide flags 2", property("Slide", "<Flags>2</Flags>"), "", [](GPNote& n) { n.slide = S::toNext; }},
         {"slide flags 0", property("Slide", "<Flags>0</Flags>"), "", [](GPNote&) {}},
         {"slide flags 12", property("Slide", "<Flags>12</Flags>"), "", [](GPNote& n) { n.slide = S::outDown; }},
@@ -239,6 +246,23 @@ TEST(GPIFReader, NotesNeedAStringAndAFret) {
                  <Property name="String"><String>four</String></Property></Properties></Note>)";
     // Sorted by string, the shared note twice; the fret is the document's, unclamped.
     EXPECT_EQ(notesOf(d), (std::vector<GPNote>{plain(1, 1), plain(1, 1), plain(3, -2)}));
+}
+
+TEST(GPIFReader, VibratoOfAWholeBeatReachesItsNotesOnly) {
+    Doc d;
+    d.voices = R"(<Voice id="0"><Beats>0 1</Beats></Voice>)";
+    d.beats = R"(<Beat id="0"><Rhythm ref="0"/><Notes>0 1</Notes>
+                   <Properties><Property name="VibratoWTremBar"><Strength>Wide</Strength></Property></Properties></Beat>
+                 <Beat id="1"><Rhythm ref="0"/><Notes>0</Notes></Beat>)";
+    d.notes = Doc::note(5, 1, "", 0) + Doc::note(4, 2, "", 1);
+    const auto song = read(d);
+    ASSERT_TRUE(song.ok());
+    const auto& bar = song->tracks[0].bars[0];
+    ASSERT_EQ(bar.size(), 2u);
+    GPNote first = plain(1, 1), second = plain(2, 2);
+    first.vibrato = second.vibrato = true;
+    EXPECT_EQ(bar[0].notes, (std::vector<GPNote>{first, second}));
+    EXPECT_EQ(bar[1].notes, std::vector<GPNote>{plain(1, 1)});
 }
 
 TEST(GPIFReader, TrackProperties) {

@@ -77,7 +77,8 @@ const std::vector<std::string>& fixtures() {
         "dead.gp3", "dead.gp5", "dead.gp", "score-info.gp3", "score-info.gpx", "score-info.gp",
         "repeat-close-multi.gp5", "repeat-close-multi.gpx", "repeat-close-multi.gp", "ranges.gp4", "ranges.gp5",
         "ranges.gpx", "ranges.gp", "hammer.gp4", "hammer.gpx", "effects.gp4", "effects.gp5",
-        "other-effects.gp3", "other-effects.gp", "serenade.gp5", "timer-v8.gp",
+        "other-effects.gp3", "other-effects.gp", "serenade.gp5", "timer-v8.gp", "bends.gp5", "bends.gpx",
+        "vibrato.gp3", "vibrato.gpx", "vibrato.gp",
     };
     return all;
 }
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         Feature{"repeats", {"repeat-close-multi.gp5", "repeat-close-multi.gpx", "repeat-close-multi.gp"}},
         Feature{"ranges", {"ranges.gp4", "ranges.gp5", "ranges.gpx", "ranges.gp"}},
         Feature{"hammer", {"hammer.gp4", "hammer.gpx"}},
-        Feature{"effects", {"effects.gp4", "effects.gp5"}}),
+        Feature{"effects", {"effects.gp4", "effects.gp5"}},
+        Feature{"vibrato", {"vibrato.gp3", "vibrato.gpx", "vibrato.gp"}}),
     [](const testing::TestParamInfo<Feature>& info) { return std::string(info.param.name); });
 
 TEST(GuitarProFiles, ARealSongReadByHand) {
@@ -187,6 +189,37 @@ TEST(GuitarProFiles, HeadersMarkersAndTechniquesReadByHand) {
     EXPECT_EQ(info.artist, "Artist");
     EXPECT_EQ(info.album, "Album");
     EXPECT_EQ(info.tracks.size(), 2u);
+}
+
+// The same bends drawn in a binary file (a curve of points under a preset's value) and in a score
+// document (start, middle and end heights): the height is the curve's top, and a curve that comes
+// down again is released.
+TEST(GuitarProFiles, BendsReadAlikeFromCurvesAndHeights) {
+    const GPSong binary = readSong("bends.gp5");
+    const GPSong score = readSong("bends.gpx");
+    for (const GPSong* s : {&binary, &score}) {
+        SCOPED_TRACE(s == &binary ? "gp5" : "gpx");
+        ASSERT_EQ(s->tracks.size(), 1u);
+        const auto& bars = s->tracks[0].bars;
+        ASSERT_EQ(bars.size(), 2u);
+        ASSERT_EQ(bars[0].size(), 2u);
+        ASSERT_EQ(bars[1].size(), 1u);
+        GPNote wholeStep;
+        wholeStep.string = wholeStep.fret = 3;
+        wholeStep.bend = 2.0;
+        EXPECT_EQ(bars[0][0].notes, std::vector<GPNote>{wholeStep});
+        // Up three tones, down to one and a half.
+        GPNote drawn;
+        drawn.string = 3;
+        drawn.fret = 10;
+        drawn.bend = 6.0;
+        drawn.release = true;
+        EXPECT_EQ(bars[1][0].notes, std::vector<GPNote>{drawn});
+    }
+    // The one place the files differ: the binary file bends, releases and bends again on the second
+    // beat, the score document repeats the plain bend there.
+    EXPECT_TRUE(binary.tracks[0].bars[0][1].notes.at(0).release);
+    EXPECT_FALSE(score.tracks[0].bars[0][1].notes.at(0).release);
 }
 
 // Every prefix of the small files; of the larger ones the first and last few hundred and a sample

@@ -348,7 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
         SameSheet{"ranges", {"ranges.gp4", "ranges.gp5"}},
         SameSheet{"rangesScore", {"ranges.gpx", "ranges.gp"}},
         SameSheet{"hammer", {"hammer.gp4", "hammer.gpx"}},
-        SameSheet{"effects", {"effects.gp4", "effects.gp5"}}),
+        SameSheet{"effects", {"effects.gp4", "effects.gp5"}},
+        SameSheet{"vibrato", {"vibrato.gp3", "vibrato.gpx", "vibrato.gp"}}),
     [](const testing::TestParamInfo<SameSheet>& info) { return std::string(info.param.name); });
 
 TEST(GuitarProSheetFiles, WhatTheFilesHold) {
@@ -371,10 +372,11 @@ TEST(GuitarProSheetFiles, WhatTheFilesHold) {
     const LyricSheet parsed(effects.text);
     EXPECT_EQ(parsed.title, "Effects");
     EXPECT_EQ(effects.progression, "C");
-    EXPECT_NE(effects.text.find("{comment: Bends}\ne|------------------------|--------------|\n"
-                                "B|------------------------|--------------|\n"
-                                "G|-3b5--------3b5r--------|-10b12--------|"),
+    EXPECT_NE(effects.text.find("{comment: Bends}\ne|------------------------|---------------|\n"
+                                "B|------------------------|---------------|\n"
+                                "G|-3b5--------3b5r--------|-10b16r--------|"),
               std::string::npos);
+    EXPECT_EQ(row(defaultSheet("bends.gpx").text, "G"), "-3b5--------3b5--------|-10b16r--------|");
     EXPECT_NE(effects.text.find("B|-1/----2---------------|-/1----\\2----3\\----4/----|"), std::string::npos);
     EXPECT_NE(effects.text.find(" |  |  | [C]\n   PM"), std::string::npos);
 
