@@ -353,7 +353,14 @@ TEST(EngineHost, PlaysInWavThroughTheRigIntoOutWav) {
             vn_engine_read_meters(e, &m);
             heard = m.outputPeakL;
         }
-        std::this_thread::sleep_for(200ms);
+        // Run until the output file holds more than a second of stereo float frames, however busy the
+        // machine is (the fast clock runs as fast as it can, not at a known pace).
+        const char* outPath = std::getenv("FRETVANE_SIM_OUTPUT");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::error_code ec;
+        while (outPath && std::chrono::steady_clock::now() < deadline &&
+               std::filesystem::file_size(outPath, ec) < 44 + 2 * 4 * 60000)
+            std::this_thread::sleep_for(10ms);
         vn_engine_stop(e);
         EXPECT_GT(heard, 0.0f);
         return;

@@ -72,6 +72,15 @@ void spinEventLoop(std::chrono::milliseconds duration) {
     while (t.elapsed() < duration.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Turns the event loop until `done` holds or a generous deadline passes (a busy machine runs timers late).
+template <class Done>
+bool spinUntil(Done done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
 TEST(DebouncedWork, NewerRequestReplacesThePendingOne) {
     QObject owner;
     fv::DebouncedWork save(&owner);
@@ -79,7 +88,8 @@ TEST(DebouncedWork, NewerRequestReplacesThePendingOne) {
     save.schedule(20ms, [&] { ran.push_back(1); });
     save.schedule(20ms, [&] { ran.push_back(2); });
     EXPECT_TRUE(save.isPending());
-    spinEventLoop(80ms);
+    ASSERT_TRUE(spinUntil([&] { return !ran.empty(); }));
+    spinEventLoop(60ms); // nothing else may follow
     EXPECT_EQ(ran, std::vector<int>{2});
     EXPECT_FALSE(save.isPending());
 
@@ -95,7 +105,7 @@ TEST(DebouncedWork, WorkOfAVanishedOwnerDoesNotRun) {
     bool ran = false;
     restart.schedule(10ms, [&] { ran = true; });
     owner.reset();
-    spinEventLoop(40ms);
+    ASSERT_TRUE(spinUntil([&] { return !restart.isPending(); }));
     EXPECT_FALSE(ran);
 }
 
