@@ -90,6 +90,7 @@ Chain::Chain(double sampleRate, int32_t maxBlock)
         const float value = paramInfo(id).defaultValue;
         targets_[id].store(value, std::memory_order_relaxed);
         smoothed_[id] = value;
+        glides_[id] = paramInfo(id).kind == kContinuous;
     }
 }
 
@@ -124,7 +125,7 @@ void Chain::updateParams(int32_t n) {
     const float c = firstUpdate_ ? 1.0f : static_cast<float>(1.0 - std::exp(-n / (0.015 * sampleRate_)));
     for (int32_t id = 0; id < kParamCount; ++id) {
         const float t = targets_[id].load(std::memory_order_relaxed);
-        if (paramInfo(id).kind == kContinuous)
+        if (glides_[id])
             smoothed_[id] += (t - smoothed_[id]) * c;
         else
             smoothed_[id] = t;

@@ -115,6 +115,7 @@ private:
     int32_t maxBlock_;
     std::atomic<float> targets_[kParamCount];
     float smoothed_[kParamCount];
+    bool glides_[kParamCount]; // continuous rows glide; switches, choices and orders jump
     bool firstUpdate_ = true;
 
     std::vector<float> work_, inputCopy_, dryLeft_, dryRight_, workOversampled_, dryOversampled_;
