@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -520,6 +521,49 @@ TEST_F(AppModelTest, ShutDownSavesAtOnceAndStopsTheEngine) {
     ASSERT_TRUE(values);
     EXPECT_FLOAT_EQ(values->value(m.param(VN_PARAM_REVERB_MIX).info.key).toFloat(),
                     m.param(VN_PARAM_REVERB_MIX).info.max);
+}
+
+TEST_F(AppModelTest, TheApplicationQuittingShutsTheModelDown) {
+    storeDeviceChoice();
+    AppModel& m = make(true);
+    ASSERT_TRUE(spinUntil([&] { return m.state() == fv::EngineState::running(); }));
+    settle();
+    m.settings().remove(QStringLiteral("session.values"));
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec(); // ends at once, announcing the quit
+    EXPECT_FALSE(engineRunning());
+    EXPECT_TRUE(onDisk().contains(QStringLiteral("session.values")));
+}
+
+// A value from a control is clamped to the range; one that is not finite is refused; an unchanged
+// value sends, marks and saves nothing.
+TEST_F(AppModelTest, SettingAParameterClampsAndRefusesWhatIsNotFinite) {
+    AppModel& m = make(true);
+    settle();
+    const fv::ParamInfo& info = m.param(VN_PARAM_AMP_GAIN).info;
+    const float mid = (info.min + info.max) / 2;
+    struct Case {
+        const char* name;
+        float value;
+        float expect;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"inside", mid, mid, true},
+        {"same again", mid, mid, false},
+        {"above", info.max + 100, info.max, true},
+        {"below", info.min - 100, info.min, true},
+        {"not a number", std::nanf(""), info.min, false},
+        {"infinity", std::numeric_limits<float>::infinity(), info.min, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.set(VN_PARAM_AMP_GAIN, c.value);
+        EXPECT_EQ(m.param(VN_PARAM_AMP_GAIN).value(), c.expect);
+        EXPECT_EQ(m.isSavePending(), c.saves);
+        clock->advance(1s);
+    }
+    EXPECT_TRUE(m.isModified());
 }
 
 } // namespace
