@@ -38,6 +38,8 @@ void AppModel::attachReactions() {
 
 void AppModel::macAudioEnabledChanged() {
     settings_->setBool(QStringLiteral("macaudio.enabled"), macAudioEnabled());
+    macAudioError = std::nullopt;
+    scheduleRestart();
 }
 
 void AppModel::showSetupChanged() {}
