@@ -1,28 +1,105 @@
-// Fretvane's entry point: the window, or one developer mode that runs instead of it.
+// Fretvane's entry point: the window, a snapshot of it, or one developer mode that runs instead of it.
+#include "AppModel.h"
+#include "DarkTheme.h"
 #include "DevTools.h"
+#include "Launch.h"
+#include "LaunchState.h"
 #include "Localization.h"
+#include "MainWindow.h"
 #include "SettingsStore.h"
+#include "Snapshot.h"
+#include "WindowScript.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
-int main(int argc, char** argv) {
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+// The interface language chosen in the settings applies from the start that follows the choice.
+void installLanguage() {
+    const fv::SettingsStore settings(false);
+    fv::installTranslations(fv::AppLanguage::atLaunch(settings));
+}
+
+int runDeveloperMode(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
-    fv::DevTools::setArguments(QCoreApplication::arguments());
+    installLanguage();
+    QTimer::singleShot(0, [] { fv::DevTools::run(); });
+    return app.exec();
+}
 
-    // The interface language chosen in the settings applies from the start that follows the choice.
-    {
-        const fv::SettingsStore settings(false);
-        fv::installTranslations(fv::AppLanguage::atLaunch(settings));
-    }
+int runSnapshot(int argc, char** argv, const QStringList& arguments, const QString& path) {
+    // Drawn off screen: no display is needed, and nothing shows on one that exists.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
+    fv::applyDarkTheme(app);
+    installLanguage();
+    QTimer::singleShot(0, [&] {
+        fv::AppModel model(false);
+        fv::Snapshot::write(fv::Snapshot::render(model, arguments), path);
+        std::fflush(stderr);
+        std::exit(0);
+    });
+    return app.exec();
+}
 
-    if (fv::DevTools::requested()) {
-        QTimer::singleShot(0, [] { fv::DevTools::run(); });
-        return app.exec();
+int runWindow(int argc, char** argv, const QStringList& arguments, bool startsAudio) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Fretvane"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    fv::applyDarkTheme(app);
+    installLanguage();
+
+    fv::AppModel model(startsAudio);
+    fv::MainWindow window(model);
+    window.onContentShown = [&] {
+        fv::LaunchState::Hooks hooks;
+        hooks.resize = [&window](QSize content) {
+            const int menu = window.menuBar()->isVisible() ? window.menuBar()->height() : 0;
+            window.resize(content.width(), content.height() + menu);
+        };
+        hooks.quitForUpdate = [&model] {
+            model.showUpdate = false;
+            QCoreApplication::quit();
+        };
+        if (fv::LaunchState::apply(model, arguments, hooks)) fv::WindowScript::runIfAsked();
+    };
+    window.show();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QStringList arguments = argumentsOf(argc, argv);
+    fv::DevTools::setArguments(arguments);
+    const fv::Launch::Decision decision = fv::Launch::decide(arguments, fv::DevTools::requested());
+
+    switch (decision.after) {
+    case fv::Launch::After::developerMode:
+        return runDeveloperMode(argc, argv);
+    case fv::Launch::After::snapshot:
+        return runSnapshot(argc, argv, arguments, *decision.snapshotPath);
+    case fv::Launch::After::window:
+        break;
     }
-    std::fputs("fretvane: the main window is not built yet.\n", stderr);
-    return 1;
+    if (!fv::Launch::hasDisplay(QProcessEnvironment::systemEnvironment())) {
+        std::fputs(fv::Launch::noDisplayMessage().toUtf8().constData(), stderr);
+        return 1;
+    }
+    return runWindow(argc, argv, arguments, decision.startsAudio);
 }

@@ -8,6 +8,7 @@
 //   AppModelPresets.cpp   the preset commands, impulse responses and the pedal order
 //   AppModelAudio.cpp     devices, starting audio and the output mute
 //   AppModelFeatures.cpp  what the start-up asks of the feature members, and the settings reactions
+//   AppModelCommands.cpp  what the window's menus and prompts call
 #pragma once
 
 #include "AppServices.h"
@@ -150,10 +151,54 @@ public:
     void showSetupChanged();
     void loadClips();
 
+    // ---- What the window's menus and prompts call (AppModelCommands.cpp) ----
+    // Stops audio while it runs, otherwise starts it.
+    void toggleAudio();
+    // Closes the audio settings and opens the setup guide with the output muted.
+    void runSetup();
+    // The song of `songs` whose identifier is `currentSongID`.
+    std::optional<Song> currentSong() const;
+    // A new song of the trimmed name, made current; a blank name does nothing.
+    void newSong(const QString& name, bool copyingCurrent);
+    // Renames the current song to the trimmed name; a blank name or no current song does nothing.
+    void renameCurrentSong(const QString& name);
+    void openSong(const QString& id);
+    // Saves the current song and leaves it: what is on screen stays.
+    void closeSong();
+    void rememberCurrentSong();
+    // The engine's looper command (1 record/play/dub, 2 stop, 4 undo/redo, 5 clear).
+    void looperCommand(int32_t command);
+    void playTrack(bool playing);
+    void setTrackPitch(int semitones, bool movingChords);
+    bool stemsReduced() const;
+    void toggleLead();
+    void stepTrackSpeed(int step);
+    void markSection();
+    void openTrackTrim();
+    void chooseTrack();
+    void detectChords();
+    void toggleCapture();
+    void toggleRecording();
+    void revealRecordings();
+    void toggleSheetPlay();
+    void startProgression();
+    void stopProgression();
+    void openSheetLibrary();
+    void chooseSheetFile();
+    void exportSheet();
+    void choosePack();
+    void exportPack();
+    void revealPacks();
+    void checkForUpdates(bool userAsked);
+
     // The application is about to quit: save, stop listening, stop the engine.
     void shutDown();
 
     bool isTimerRunning() const { return timer.isActive(); }
+
+signals:
+    // Asks the window for a name under which to save the sound as a new preset.
+    void showSaveAs();
 
 private:
     vn_engine* createEngine();

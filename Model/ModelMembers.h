@@ -122,7 +122,9 @@ struct SongMembers {
     Observed<bool> showSheetLibrary{false};
     Observed<OptionalText> sheetError;
     Observed<int> sheetOpens{0};
+    Observed<std::vector<Song>> songs;
     Observed<OptionalText> currentSongID;
+    Observed<OptionalText> sheetFile; // the sheet file the song page shows, when it came from one
     Observed<std::optional<SongNaming>> songNaming;
     bool loadingSong = false;
     Instant progressionStarted = kDistantPast;

@@ -1,0 +1,136 @@
+#include "ContentView.h"
+
+#include "AppModel.h"
+#include "PlaceholderPanel.h"
+#include "Theme.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+
+namespace fv {
+namespace {
+
+constexpr int kChordBarHeight = 176;
+constexpr int kCompactChordBarHeight = 120;
+
+} // namespace
+
+ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
+    : QWidget(parent), model_(model), kind_(kind) {
+    setObjectName(QStringLiteral("ContentView"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Theme::background());
+    setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto make = [&](const char* name, QSize size) {
+        auto* p = new PlaceholderPanel(QString::fromLatin1(name), size, this);
+        panels_.push_back(p);
+        return p;
+    };
+    header_ = make("HeaderBar", {0, 56});
+    inputStrip_ = make("InputStrip", {96, 0});
+    songPage_ = make("LyricsView", {0, 0});
+    const bool window = kind == Kind::window;
+    tonePage_ = make(window ? "TonePage" : (model.showsFullRig() ? "RigView" : "ToneView"), {0, 0});
+    outputStrip_ = make("OutputStrip", {96, 0});
+    chordBar_ = make("ChordBar", {0, kChordBarHeight});
+    transportBar_ = make("TransportBar", {0, 72});
+    midiBanner_ = make("MIDILearnBanner", {420, 44});
+    tuner_ = make("TunerOverlay", {560, 380});
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header_);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(inputStrip_);
+    if (!window && model.showsFullRig()) {
+        // The full rig keeps 20 points left and right and 16 above and below.
+        auto* padded = new QVBoxLayout;
+        padded->setContentsMargins(20, 16, 20, 16);
+        padded->addWidget(tonePage_);
+        row->addWidget(songPage_, 1);
+        row->addLayout(padded, 1);
+    } else {
+        row->addWidget(songPage_, 1);
+        row->addWidget(tonePage_, 1);
+    }
+    row->addWidget(outputStrip_);
+    column->addLayout(row, 1);
+    column->addWidget(chordBar_);
+    column->addWidget(transportBar_);
+
+    midiBanner_->raise();
+    tuner_->raise();
+
+    ChordBook& book = model.chordBook;
+    auto watch = [&](const auto& field) { subscriptions_.push_back(field.subscribe([this] { refresh(); })); };
+    watch(model.performanceMode);
+    watch(book.lyricsVisible);
+    watch(book.visible);
+    watch(model.showTuner);
+    watch(model.midiLearnTarget);
+    // Choosing the tone page leaves the performance view for good.
+    subscriptions_.push_back(book.lyricsVisible.subscribe([this] {
+        if (!model_.chordBook.lyricsVisible() && model_.performanceMode()) model_.performanceMode = false;
+    }));
+    refresh();
+}
+
+ContentView::~ContentView() = default;
+
+bool ContentView::inPerformanceView() const {
+    return model_.performanceMode() && model_.chordBook.lyricsVisible();
+}
+
+QWidget* ContentView::panel(const QString& name) const {
+    for (PlaceholderPanel* p : panels_)
+        if (p->objectName() == name) return p;
+    return nullptr;
+}
+
+void ContentView::refresh() {
+    const bool performance = inPerformanceView();
+    const bool song = model_.chordBook.lyricsVisible();
+    header_->setVisible(!performance);
+    inputStrip_->setVisible(!performance);
+    outputStrip_->setVisible(!performance);
+    songPage_->setVisible(song);
+    tonePage_->setVisible(!song);
+    chordBar_->setVisible(model_.chordBook.visible() && !performance);
+    chordBar_->setFixedHeight(song ? kCompactChordBarHeight : kChordBarHeight);
+    transportBar_->setVisible(!performance);
+    midiBanner_->setVisible(model_.midiLearnTarget().has_value());
+    tuner_->setVisible(model_.showTuner());
+    placeOverlays();
+}
+
+void ContentView::placeOverlays() {
+    const QSize banner = midiBanner_->sizeHint();
+    midiBanner_->setGeometry((width() - banner.width()) / 2, 0, banner.width(), banner.height());
+    const QSize tuner = tuner_->sizeHint();
+    tuner_->setGeometry((width() - tuner.width()) / 2, (height() - tuner.height()) / 2, tuner.width(),
+                        tuner.height());
+}
+
+void ContentView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void ContentView::keyPressEvent(QKeyEvent* event) {
+    const bool exitKey = event->key() == Qt::Key_Escape ||
+                         (event->key() == Qt::Key_Period && event->modifiers() == Qt::ControlModifier);
+    if (exitKey && inPerformanceView()) {
+        model_.performanceMode = false;
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace fv
