@@ -22,10 +22,18 @@ struct Mode {
 
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> table = {
-        {"--chords-of", true, {}},           {"--separate", true, {}},    {"--sheet-of", true, sheetOf},
-        {"--pack-info", true, {}},           {"--self-test", true, {}},   {"--sheet-test", false, {}},
-        {"--meeting-check", false, {}},      {"--rig-json", false, {}},   {"--update-test", false, {}},
-        {"--stem-download-test", false, {}}, {"--update-key", false, {}}, {"--sign-update", true, {}},
+        {"--chords-of", true, {}},
+        {"--separate", true, {}},
+        {"--sheet-of", true, sheetOf},
+        {"--pack-info", true, {}},
+        {"--self-test", true, {}},
+        {"--sheet-test", false, {}},
+        {"--meeting-check", false, {}},
+        {"--rig-json", false, {}},
+        {"--update-test", false, {}},
+        {"--stem-download-test", false, {}},
+        {"--update-key", false, {}},
+        {"--sign-update", true, {}},
     };
     return table;
 }
@@ -38,17 +46,11 @@ void writeLine(std::FILE* stream, const QString& text) {
 
 } // namespace
 
-void setArguments(const QStringList& arguments) {
-    storedArguments() = arguments;
-}
+void setArguments(const QStringList& arguments) { storedArguments() = arguments; }
 
-const QStringList& arguments() {
-    return storedArguments();
-}
+const QStringList& arguments() { return storedArguments(); }
 
-bool has(const QString& flag) {
-    return arguments().mid(1).contains(flag);
-}
+bool has(const QString& flag) { return arguments().mid(1).contains(flag); }
 
 bool requested() {
     for (const Mode& mode : modes())
@@ -69,9 +71,7 @@ void fail(const QString& message) {
     std::_Exit(1);
 }
 
-void printLine(const QString& line) {
-    writeLine(stdout, line);
-}
+void printLine(const QString& line) { writeLine(stdout, line); }
 
 void run() {
     for (const Mode& mode : modes()) {

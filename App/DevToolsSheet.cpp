@@ -22,19 +22,15 @@
 namespace fv::DevTools {
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The user's languages for the texts of binary Guitar Pro files: the chosen interface language, else
 // the system's.
 std::vector<std::string> preferredLanguages() {
     const SettingsStore settings(false);
     QStringList languages;
-    if (const std::optional<QString> chosen = AppLanguage::atLaunch(settings))
-        languages = {*chosen};
-    else
-        languages = QLocale::system().uiLanguages();
+    if (const std::optional<QString> chosen = AppLanguage::atLaunch(settings)) languages = {*chosen};
+    else languages = QLocale::system().uiLanguages();
     std::vector<std::string> out;
     for (const QString& language : languages)
         out.push_back(language.toStdString());
@@ -43,12 +39,9 @@ std::vector<std::string> preferredLanguages() {
 
 QString describe(const GuitarProError& error) {
     switch (error.kind) {
-    case GuitarProError::Case::unsupported:
-        return QStringLiteral("unsupported(\"%1\")").arg(qs(error.version));
-    case GuitarProError::Case::notGuitarPro:
-        return QStringLiteral("notGuitarPro");
-    case GuitarProError::Case::damaged:
-        return QStringLiteral("damaged");
+    case GuitarProError::Case::unsupported: return QStringLiteral("unsupported(\"%1\")").arg(qs(error.version));
+    case GuitarProError::Case::notGuitarPro: return QStringLiteral("notGuitarPro");
+    case GuitarProError::Case::damaged: return QStringLiteral("damaged");
     }
     return {};
 }
@@ -72,9 +65,7 @@ std::optional<int64_t> wholeNumber(const QString& value) {
 }
 
 // A tempo cut to its whole part, written in full whatever its size.
-QString truncated(double value) {
-    return QString::number(std::trunc(value), 'f', 0);
-}
+QString truncated(double value) { return QString::number(std::trunc(value), 'f', 0); }
 
 } // namespace
 
@@ -97,8 +88,8 @@ int sheetOf(const QString& path) {
         QStringList tracks;
         for (std::size_t i = 0; i < song.tracks.size(); ++i) {
             const GPTrack& t = song.tracks[i];
-            const QString kind =
-                t.isPercussion ? QStringLiteral("drums") : QStringLiteral("%1 strings").arg(t.strings.size());
+            const QString kind = t.isPercussion ? QStringLiteral("drums")
+                                                : QStringLiteral("%1 strings").arg(t.strings.size());
             tracks << QStringLiteral("%1. %2 (%3)").arg(i + 1).arg(qs(t.name), kind);
         }
         printLine(qs(song.title) + QStringLiteral(" / ") + qs(song.artist) + QStringLiteral(": ") +
@@ -106,8 +97,7 @@ int sheetOf(const QString& path) {
                   QStringLiteral(" bpm, tracks: ") + tracks.join(QStringLiteral(", ")));
 
         std::optional<int64_t> track;
-        if (const std::optional<QString> asked = value(QStringLiteral("--gp-track")))
-            track = wholeNumber(*asked);
+        if (const std::optional<QString> asked = value(QStringLiteral("--gp-track"))) track = wholeNumber(*asked);
         if (track) {
             if (*track < 1 || *track > int64_t(song.tracks.size())) fail(QStringLiteral("no fretted track"));
             --*track;
