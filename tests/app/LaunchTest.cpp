@@ -1,0 +1,79 @@
+// What the process decides from its arguments: whether audio starts and what runs after launch.
+#include "Launch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fv::Launch::After;
+using fv::Launch::Decision;
+
+QStringList args(std::initializer_list<const char*> list) {
+    QStringList out{QStringLiteral("fretvane")};
+    for (const char* a : list)
+        out << QString::fromUtf8(a);
+    return out;
+}
+
+TEST(LaunchDecision, Table) {
+    struct Case {
+        QStringList arguments;
+        bool developer; // a developer flag is among the arguments
+        Decision expected;
+    };
+    const QString png = QStringLiteral("out.png");
+    const Case cases[] = {
+        {args({}), false, {true, After::window, std::nullopt}},
+        {args({"--no-audio"}), false, {false, After::window, std::nullopt}},
+        {args({"--tone", "--no-audio", "--rig"}), false, {false, After::window, std::nullopt}},
+        // Whole arguments, exact case.
+        {args({"--no-audio=1"}), false, {true, After::window, std::nullopt}},
+        {args({"--NO-AUDIO"}), false, {true, After::window, std::nullopt}},
+        {args({"--no-audi"}), false, {true, After::window, std::nullopt}},
+        {args({"--snapshot", "out.png"}), false, {false, After::snapshot, png}},
+        {args({"--no-audio", "--snapshot", "out.png", "--tone"}), false, {false, After::snapshot, png}},
+        // The flag's value is whatever follows it.
+        {args({"--snapshot", "--no-audio"}), false, {false, After::snapshot, QStringLiteral("--no-audio")}},
+        // Last: no snapshot, so audio starts.
+        {args({"--snapshot"}), false, {true, After::window, std::nullopt}},
+        {args({"--sheet-of", "a.cho"}), true, {false, After::developerMode, std::nullopt}},
+        {args({"--sheet-of", "a.cho", "--no-audio"}), true, {false, After::developerMode, std::nullopt}},
+        // A developer mode wins over a snapshot.
+        {args({"--snapshot", "out.png", "--rig-json"}), true, {false, After::developerMode, png}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Decision d = fv::Launch::decide(c.arguments, c.developer);
+        EXPECT_EQ(d.startsAudio, c.expected.startsAudio);
+        EXPECT_EQ(d.after, c.expected.after);
+        EXPECT_EQ(d.snapshotPath, c.expected.snapshotPath);
+    }
+}
+
+TEST(LaunchDecision, ProgramPathIsNoArgument) {
+    const QStringList list = {QStringLiteral("--no-audio")};
+    EXPECT_TRUE(fv::Launch::decide(list, false).startsAudio);
+}
+
+TEST(LaunchDecision, DisplayFromTheEnvironment) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* platform;
+        bool has;
+    };
+    const Case cases[] = {
+        {"", "", "", false},         {":0", "", "", true},           {"", "wayland-0", "", true},
+        {"", "", "offscreen", true}, {"", "", "xcb", false},         {":1", "", "xcb", true},
+        {"", "", "wayland", false},  {"", "wayland-0", "wayland", true}, {"", "", "vnc:size=800x600", true},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment env;
+        if (*c.display) env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+        if (*c.wayland) env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(c.wayland));
+        if (*c.platform) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform));
+        EXPECT_EQ(fv::Launch::hasDisplay(env), c.has) << c.display << "|" << c.wayland << "|" << c.platform;
+    }
+}
+
+} // namespace

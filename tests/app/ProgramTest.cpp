@@ -1,0 +1,205 @@
+// The program as a person starts it: without a display, drawing a snapshot, and as a real window on an
+// X server of its own (Xvfb) that is quit with the menu's shortcut.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+
+struct Outcome {
+    int status = -1;
+    bool finished = false;
+    QString out;
+    QString err;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A clean environment: the user's settings and folders are the test's own, no display.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("FRETVANE_AUDIO"), QStringLiteral("sim"));
+        return env;
+    }
+
+    Outcome run(const QStringList& arguments, const QProcessEnvironment& env) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(FV_APP), arguments);
+        Outcome r;
+        r.finished = p.waitForFinished(kTimeoutMs);
+        if (!r.finished) p.kill();
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndEnds) {
+    const Outcome r = run({}, environment());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no display"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--snapshot"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+TEST_F(ProgramTest, SnapshotWritesThePictureAtScaleTwo) {
+    struct Case {
+        QStringList flags;
+        QSize size;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--no-audio")}, {2560, 1912}},
+        {{QStringLiteral("--chords"), QStringLiteral("C,G,Am")}, {2560, 2264}},
+        {{QStringLiteral("--chords"), QStringLiteral("C,G,Am"), QStringLiteral("--song")}, {2560, 1912}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
+        const QString png = file("out.png");
+        QFile::remove(png);
+        const Outcome r = run(c.flags + QStringList{QStringLiteral("--snapshot"), png}, environment());
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        QImage image(png, "PNG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), c.size);
+
+        // Not blank: the dark background, the panels on it and the panels' names in lighter text.
+        std::set<QRgb> colours;
+        int light = 0;
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3) {
+                const QRgb px = image.pixel(x, y);
+                colours.insert(px);
+                if (qGray(px) > 120) ++light;
+            }
+        EXPECT_GE(colours.size(), 3u);
+        EXPECT_GT(light, 20);
+        const QColor corner = image.pixelColor(image.width() / 2, image.height() / 2);
+        EXPECT_LT(corner.lightness(), 60); // dark
+    }
+}
+
+TEST_F(ProgramTest, SnapshotIntoAFolderThatIsMissingStillEndsWell) {
+    const Outcome r = run({QStringLiteral("--snapshot"), file("no/such/folder/out.png")}, environment());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 0);
+}
+
+// ---- A real window on a private X server
+
+class XServer {
+public:
+    // Starts Xvfb on the first free display from :90; empty `reason` on success.
+    explicit XServer(QString& reason) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) {
+            reason = QStringLiteral("Xvfb is not installed");
+            return;
+        }
+        for (int n = 90; n < 110; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            process_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1200x24")});
+            if (!process_.waitForStarted(10000)) break;
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 20000 && process_.state() == QProcess::Running &&
+                   !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                process_.waitForFinished(50);
+            if (process_.state() == QProcess::Running) {
+                display_ = QStringLiteral(":%1").arg(n);
+                return;
+            }
+        }
+        reason = QStringLiteral("Xvfb did not start");
+    }
+    ~XServer() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(10000)) process_.kill();
+        }
+    }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess process_;
+    QString display_;
+};
+
+TEST_F(ProgramTest, WindowOpensAndQuitsWithCtrlQ) {
+    QString reason;
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    XServer server(reason);
+    if (!reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DISPLAY"), server.display());
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setWorkingDirectory(dir.path());
+    app.start(QStringLiteral(FV_APP), {QStringLiteral("--no-audio")});
+    ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
+
+    auto tool = [&](const QStringList& arguments) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(xdotool, arguments);
+        const bool done = p.waitForFinished(kTimeoutMs);
+        if (!done) p.kill();
+        return done && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()).trimmed() : QString();
+    };
+    // Waits until the window is mapped.
+    const QString window =
+        tool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+              QStringLiteral("--name"), QStringLiteral("^Fretvane$")})
+            .section(QLatin1Char('\n'), 0, 0);
+    ASSERT_FALSE(window.isEmpty()) << "no window mapped; " << app.readAllStandardError().toStdString();
+    tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+          QStringLiteral("ctrl+q")});
+
+    const bool ended = app.waitForFinished(kTimeoutMs);
+    if (!ended) app.kill();
+    ASSERT_TRUE(ended) << "the window did not quit on Ctrl+Q";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    const QString err = QString::fromUtf8(app.readAllStandardError());
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+}
+
+} // namespace
