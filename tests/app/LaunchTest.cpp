@@ -63,9 +63,15 @@ TEST(LaunchDecision, DisplayFromTheEnvironment) {
         bool has;
     };
     const Case cases[] = {
-        {"", "", "", false},         {":0", "", "", true},           {"", "wayland-0", "", true},
-        {"", "", "offscreen", true}, {"", "", "xcb", false},         {":1", "", "xcb", true},
-        {"", "", "wayland", false},  {"", "wayland-0", "wayland", true}, {"", "", "vnc:size=800x600", true},
+        {"", "", "", false},
+        {":0", "", "", true},
+        {"", "wayland-0", "", true},
+        {"", "", "offscreen", true},
+        {"", "", "xcb", false},
+        {":1", "", "xcb", true},
+        {"", "", "wayland", false},
+        {"", "wayland-0", "wayland", true},
+        {"", "", "vnc:size=800x600", true},
     };
     for (const Case& c : cases) {
         QProcessEnvironment env;

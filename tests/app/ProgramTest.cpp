@@ -133,8 +133,9 @@ public:
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
                 QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                 continue;
-            process_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1200x24")});
+            process_.start(xvfb,
+                           {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1200x24")});
             if (!process_.waitForStarted(10000)) break;
             QElapsedTimer t;
             t.start();

@@ -85,8 +85,8 @@ TEST_F(WindowTest, TrackKeyItemsFollowPitchAndTrack) {
         bool up, down, original;
     };
     const Case cases[] = {
-        {true, 0, true, true, false},    {true, 11, true, true, true},    {true, 12, false, true, true},
-        {true, -11, true, true, true},   {true, -12, true, false, true},  {false, 0, false, false, false},
+        {true, 0, true, true, false},   {true, 11, true, true, true},   {true, 12, false, true, true},
+        {true, -11, true, true, true},  {true, -12, true, false, true}, {false, 0, false, false, false},
         {false, 5, false, false, true},
     };
     for (const Case& c : cases) {
@@ -148,11 +148,8 @@ TEST_F(WindowTest, ExportSheetNeedsALineThatIsNotBlankAndNoTextEditing) {
         bool enabled;
     };
     const Case cases[] = {
-        {"", false, false},
-        {"\n\n\n", false, false},
-        {"[Verse]", false, true},
-        {"[C]la la", false, true},
-        {"[C]la la", true, false},
+        {"", false, false},        {"\n\n\n", false, false},  {"[Verse]", false, true},
+        {"[C]la la", false, true}, {"[C]la la", true, false},
     };
     for (const Case& c : cases) {
         model->chordBook.sheet = fv::LyricSheet(c.text);
@@ -410,17 +407,23 @@ TEST(LaunchFlags, WindowSizeNeedsExactlyTwoNumbers) {
         std::optional<QSize> size;
     };
     const Case cases[] = {
-        {"1280x960", QSize(1280, 960)}, {"x1280xx960x", QSize(1280, 960)}, {"1200.4x800", QSize(1200, 800)},
-        {"1280", std::nullopt},         {"1280x960x3", std::nullopt},      {"wide x 960", std::nullopt},
-        {"", std::nullopt},             {"1280×960", std::nullopt},
+        {"1280x960", QSize(1280, 960)},
+        {"x1280xx960x", QSize(1280, 960)},
+        {"1200.4x800", QSize(1200, 800)},
+        {"1280", std::nullopt},
+        {"1280x960x3", std::nullopt},
+        {"wide x 960", std::nullopt},
+        {"", std::nullopt},
+        {"1280×960", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LaunchState::windowSize(QString::fromUtf8(c.text)), c.size) << c.text;
 }
 
 TEST(LaunchFlags, ValuesAreWholeArgumentsAfterTheFirstOccurrence) {
-    const QStringList args = {QStringLiteral("fretvane"), QStringLiteral("--chords"), QStringLiteral("C"),
-                              QStringLiteral("--chords"), QStringLiteral("G"), QStringLiteral("--tone")};
+    const QStringList args = {QStringLiteral("fretvane"), QStringLiteral("--chords"),
+                              QStringLiteral("C"),        QStringLiteral("--chords"),
+                              QStringLiteral("G"),        QStringLiteral("--tone")};
     EXPECT_EQ(LaunchState::value(args, QStringLiteral("--chords")), QStringLiteral("C"));
     EXPECT_EQ(LaunchState::value(args, QStringLiteral("--tone")), std::nullopt);
     EXPECT_TRUE(LaunchState::has(args, QStringLiteral("--tone")));
@@ -429,8 +432,8 @@ TEST(LaunchFlags, ValuesAreWholeArgumentsAfterTheFirstOccurrence) {
 }
 
 TEST_F(WindowTest, StartUpFlagsActOnlyWithNoAudio) {
-    const QStringList without = {QStringLiteral("fretvane"), QStringLiteral("--chords"), QStringLiteral("C,,G,xx"),
-                                 QStringLiteral("--advanced")};
+    const QStringList without = {QStringLiteral("fretvane"), QStringLiteral("--chords"),
+                                 QStringLiteral("C,,G,xx"), QStringLiteral("--advanced")};
     EXPECT_FALSE(LaunchState::apply(*model, without, {}));
     EXPECT_TRUE(model->chordBook.chords().empty());
 
@@ -452,7 +455,8 @@ TEST_F(WindowTest, StartUpFlagsActOnlyWithNoAudio) {
     fv::test::drainEvents();
     EXPECT_EQ(resized, QSize(1200, 800));
 
-    const QStringList tone = {QStringLiteral("fretvane"), QStringLiteral("--no-audio"), QStringLiteral("--tone")};
+    const QStringList tone = {QStringLiteral("fretvane"), QStringLiteral("--no-audio"),
+                              QStringLiteral("--tone")};
     LaunchState::apply(*model, tone, {});
     EXPECT_FALSE(model->showsFullRig());
 }
@@ -461,8 +465,8 @@ TEST_F(WindowTest, SnapshotFrameGrowsWithTheChordPanelUnderTheRig) {
     const QImage plain = fv::Snapshot::render(*model, {QStringLiteral("fretvane")});
     EXPECT_EQ(plain.size(), QSize(2560, 1912));
     EXPECT_EQ(plain.devicePixelRatio(), 2.0);
-    const QImage chords =
-        fv::Snapshot::render(*model, {QStringLiteral("fretvane"), QStringLiteral("--chords"), QStringLiteral("C,G,D")});
+    const QImage chords = fv::Snapshot::render(
+        *model, {QStringLiteral("fretvane"), QStringLiteral("--chords"), QStringLiteral("C,G,D")});
     EXPECT_EQ(chords.size(), QSize(2560, 2264));
     EXPECT_EQ(model->chordBook.chords().size(), 3u);
 }
