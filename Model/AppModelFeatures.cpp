@@ -22,7 +22,9 @@ void AppModel::attachReactions() {
     writeSettingOnAssignment(advanced, "ui.advanced");
     writeSettingOnAssignment(recordDI, "record.di");
     writeSettingOnAssignment(chordsFollowKey, "track.chordsFollowKey");
-    macAudioEnabled.setReaction([this](const bool&) { macAudioEnabledChanged(); });
+    macAudioEnabled.setReaction([this](const bool& previous) {
+        if (previous != macAudioEnabled()) macAudioEnabledChanged();
+    });
     showSetup.setReaction([this](const bool&) { showSetupChanged(); });
     setupMuted.setReaction([this](const bool&) { updateTunerMute(); });
     tunerMutesOutput.setReaction([this](const bool&) { updateTunerMute(); });
@@ -36,6 +38,8 @@ void AppModel::attachReactions() {
 
 void AppModel::macAudioEnabledChanged() {
     settings_->setBool(QStringLiteral("macaudio.enabled"), macAudioEnabled());
+    macAudioError = std::nullopt;
+    scheduleRestart();
 }
 
 void AppModel::showSetupChanged() {}

@@ -374,6 +374,18 @@ TEST_F(AppModelTest, AssigningTheSameValueWritesItsSettingAgainAndNotifiesNobody
     }
 }
 
+TEST_F(AppModelTest, TheComputerAudioSwitchIsStoredOnlyWhenItChanges) {
+    AppModel& m = make(true);
+    settle();
+    m.macAudioError = QStringLiteral("Couldn't reach the computer's audio");
+    m.macAudioEnabled = false; // unchanged: nothing happens
+    EXPECT_FALSE(m.settings().contains(QStringLiteral("macaudio.enabled")));
+    EXPECT_TRUE(m.macAudioError().has_value());
+    m.macAudioEnabled = true;
+    EXPECT_EQ(m.settings().boolValue(QStringLiteral("macaudio.enabled")), true);
+    EXPECT_FALSE(m.macAudioError().has_value());
+}
+
 TEST_F(AppModelTest, AssigningTheSameTunerFlagStillRecomputesTheMute) {
     AppModel& m = make(false);
     m.showTuner = true;
