@@ -1,5 +1,6 @@
 #include "ParamControl.h"
 
+#include "AppModel.h"
 #include "Theme.h"
 
 #include <QAccessibleWidget>
@@ -57,6 +58,10 @@ QAccessibleInterface* controlAccessibleFactory(const QString&, QObject* object) 
 }
 
 } // namespace
+
+ParamBinding bindParam(AppModel& model, vn_param_id id) {
+    return ParamBinding::of(model.param(id), [&model](vn_param_id target, float v) { model.set(target, v); });
+}
 
 ParamControl::ParamControl(ParamBinding binding, QWidget* parent)
     : QWidget(parent), binding_(std::move(binding)) {

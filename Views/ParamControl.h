@@ -26,6 +26,11 @@ struct ParamBinding {
     }
 };
 
+class AppModel;
+
+// The binding of parameter `id` of the central model: its ParamValue and AppModel::set.
+ParamBinding bindParam(AppModel& model, vn_param_id id);
+
 class ParamControl : public QWidget {
     Q_OBJECT
 public:
