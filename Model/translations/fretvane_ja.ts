@@ -790,4 +790,23 @@
         <translation>プリセットを保存できませんでした：%1</translation>
     </message>
 </context>
+<context>
+    <name>fv::Footswitch</name>
+    <message>
+        <source>Turn on</source>
+        <translation>オンにする</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>オフにする</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>オフ</translation>
+    </message>
+</context>
 </TS>

@@ -790,4 +790,23 @@
         <translation>无法保存你的预设：%1</translation>
     </message>
 </context>
+<context>
+    <name>fv::Footswitch</name>
+    <message>
+        <source>Turn on</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>开</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关</translation>
+    </message>
+</context>
 </TS>
