@@ -2,6 +2,7 @@
 #include "AppModel.h"
 #include "DarkTheme.h"
 #include "DevTools.h"
+#include "Gallery.h"
 #include "Launch.h"
 #include "LaunchState.h"
 #include "Localization.h"
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
     const QStringList arguments = argumentsOf(argc, argv);
     fv::DevTools::setArguments(arguments);
     const fv::Launch::Decision decision = fv::Launch::decide(arguments, fv::DevTools::requested());
+
+    // The control kit's gallery is a picture of its own, drawn in place of the window's.
+    if (decision.after != fv::Launch::After::developerMode && fv::Gallery::requested(argc, argv))
+        return fv::Gallery::run(argc, argv);
 
     switch (decision.after) {
     case fv::Launch::After::developerMode:
