@@ -60,6 +60,14 @@ protected:
         return r;
     }
 
+    // Lines on standard error that are not the program's own notices ("fretvane: ..."): Qt's warnings.
+    static QStringList foreignLines(const QString& err) {
+        QStringList out;
+        for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("fretvane: "))) out << line;
+        return out;
+    }
+
     QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
@@ -91,7 +99,7 @@ TEST_F(ProgramTest, SnapshotWritesThePictureAtScaleTwo) {
         const Outcome r = run(c.flags + QStringList{QStringLiteral("--snapshot"), png}, environment());
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        EXPECT_TRUE(foreignLines(r.err).isEmpty()) << r.err.toStdString();
         QImage image(png, "PNG");
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), c.size);
@@ -200,7 +208,7 @@ TEST_F(ProgramTest, WindowOpensAndQuitsWithCtrlQ) {
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     const QString err = QString::fromUtf8(app.readAllStandardError());
-    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_TRUE(foreignLines(err).isEmpty()) << err.toStdString();
 }
 
 } // namespace
