@@ -5,6 +5,7 @@
 #include "notation/Chord.h"
 #include "notation/ChordQuality.h"
 #include "notation/Tuning.h"
+#include "text/Text.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -41,7 +42,9 @@ QString localizedSpokenName(const Chord& chord) {
     return LK(QStringLiteral("%1 %2 over %3")).arg(root, qualityText, spokenNote(*chord.bass));
 }
 
-QString localizedName(const Tuning& tuning) { return LK(QString::fromStdString(tuning.name)); }
+QString localizedName(const Tuning& tuning) {
+    return LK(QString::fromStdString(tuning.name));
+}
 
 const std::map<QString, QString>& sectionKeys() {
     static const std::map<QString, QString> keys = {
@@ -61,7 +64,9 @@ const std::map<QString, QString>& sectionKeys() {
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
 
 // The code point ending at `end` (exclusive), stepping over a surrogate pair.
 char32_t codePointBefore(const QString& s, qsizetype end, qsizetype* start) {
@@ -78,8 +83,10 @@ char32_t codePointBefore(const QString& s, qsizetype end, qsizetype* start) {
 
 QString localizedSection(const QString& label) {
     qsizetype from = 0, to = label.size();
-    while (from < to && isBlank(label.at(from))) ++from;
-    while (to > from && isBlank(label.at(to - 1))) --to;
+    while (from < to && isBlank(label.at(from)))
+        ++from;
+    while (to > from && isBlank(label.at(to - 1)))
+        --to;
     const QString trimmed = label.mid(from, to - from);
 
     // The trailing run of numbers and spaces.
@@ -87,7 +94,7 @@ QString localizedSection(const QString& label) {
     while (cut > 0) {
         qsizetype start = 0;
         const char32_t c = codePointBefore(trimmed, cut, &start);
-        if (c != U' ' && !QChar::isNumber(c)) break;
+        if (c != U' ' && !text::isNumber(c)) break;
         cut = start;
     }
     const QString base = trimmed.left(cut).toLower();
