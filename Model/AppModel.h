@@ -1,5 +1,5 @@
 // The one central model: it owns the engine handle and is the only caller of the engine on the
-// application side, holds every piece of state a view shows, and saves the session. Main thread only.
+// application side, holds all the state a view shows, and saves the session. Main thread only.
 //
 // Its members come in groups per feature (ModelMembers.h); the code is split by topic:
 //   AppModel.cpp          start-up order, the engine's events, the tick timer, shut-down

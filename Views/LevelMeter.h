@@ -2,6 +2,7 @@
 // observed state, no layout pass, and at most one small repaint per meter per tick.
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 namespace fv {
 
 class LevelMeterView;
+class MeterModel;
 
 class MeterFeed {
 public:
@@ -27,6 +29,8 @@ public:
     void registerView(LevelMeterView* view, Channel channel);
     // Shows a level on every meter of `channel`.
     void publish(Channel channel, float db);
+    // Shows the six levels the tick keeps in the meter model, one channel each.
+    void publish(const MeterModel& levels);
 
     // Entries held, live or not (for tests and diagnostics).
     size_t entryCount() const { return entries_.size(); }
@@ -61,8 +65,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The meter drawn empty and full at the current size and pixel ratio; a repaint copies the strip it
+    // needs from each.
+    void renderFaces(double pixelRatio);
+
+    QPixmap empty_;
+    QPixmap full_;
     float level_ = 0.0f;
     bool horizontal_ = false;
     int repaintRequests_ = 0;

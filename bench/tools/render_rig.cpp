@@ -10,6 +10,7 @@
 // finite.
 #include "Chain.h"
 #include "Params.h"
+#include "WavFile.h"
 #include "hal/SimWav.h"
 
 #include <cmath>
@@ -45,7 +46,8 @@ vn::hal::WavData pluck() {
         for (int s = 0; s < 6; ++s) {
             const double ts = t - 0.012 * s;
             if (ts < 0) continue;
-            for (int h = 1; h <= 8; ++h) v += std::sin(2 * M_PI * notes[s] * h * ts) * std::exp(-ts * (1.2 + 0.5 * h)) / h;
+            for (int h = 1; h <= 8; ++h)
+                v += std::sin(2 * M_PI * notes[s] * h * ts) * std::exp(-ts * (1.2 + 0.5 * h)) / h;
         }
         d.samples[i] = static_cast<float>(0.12 * v);
     }
@@ -58,9 +60,10 @@ struct Result {
 };
 
 // Plays `mono` through `chain` into a stereo WAV at `path`.
-bool renderTo(vn::Chain& chain, const std::vector<float>& mono, double rate, const std::string& path, Result& result) {
-    vn::hal::WavWriter out;
-    if (!out.open(path, 2, rate)) return false;
+bool renderTo(vn::Chain& chain, const std::vector<float>& mono, double rate, const std::string& path,
+              Result& result) {
+    vn::WavFile out;
+    if (!out.open(path, 2, rate, vn::WavFile::Encoding::Float32)) return false;
     std::vector<float> left(128), right(128), interleaved(256);
     double energy = 0;
     float peak = 0;
@@ -103,7 +106,8 @@ int main(int argc, char** argv) {
     std::vector<float> mono(frames);
     for (size_t i = 0; i < frames; ++i) {
         float sum = 0;
-        for (int c = 0; c < in.channels; ++c) sum += in.samples[i * in.channels + c];
+        for (int c = 0; c < in.channels; ++c)
+            sum += in.samples[i * in.channels + c];
         mono[i] = sum / static_cast<float>(in.channels);
     }
 
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
         bool allFinite = true;
         for (int p = 0; p < vn::factoryPresetCount(); ++p) {
             vn::Chain chain(in.rate, 1024);
-            for (int id = 0; id < vn::kParamCount; ++id) chain.setParam(id, vn::factoryPreset(p).values[id]);
+            for (int id = 0; id < vn::kParamCount; ++id)
+                chain.setParam(id, vn::factoryPreset(p).values[id]);
             const std::string path = std::string(argv[3]) + "/" + vn::factoryPreset(p).name + ".wav";
             Result r{};
             if (!renderTo(chain, mono, in.rate, path, r)) {
@@ -123,8 +128,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
             allFinite = allFinite && r.finite;
-            std::printf("%-18s peak %6.1f dBFS  RMS %6.1f dBFS%s\n", vn::factoryPreset(p).name, r.peakDb, r.rmsDb,
-                        r.finite ? "" : "  NON-FINITE");
+            std::printf("%-18s peak %6.1f dBFS  RMS %6.1f dBFS%s\n", vn::factoryPreset(p).name, r.peakDb,
+                        r.rmsDb, r.finite ? "" : "  NON-FINITE");
         }
         return allFinite ? 0 : 1;
     }
@@ -139,7 +144,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "render_rig: no factory preset named \"%s\"\n", arg.c_str());
                 return 1;
             }
-            for (int id = 0; id < vn::kParamCount; ++id) chain.setParam(id, vn::factoryPreset(preset).values[id]);
+            for (int id = 0; id < vn::kParamCount; ++id)
+                chain.setParam(id, vn::factoryPreset(preset).values[id]);
             continue;
         }
         const int id = findParam(arg.substr(0, eq));
@@ -155,7 +161,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render_rig: couldn't create %s\n", argv[2]);
         return 1;
     }
-    std::printf("%zu frames at %.0f Hz; peak %.1f dBFS, RMS %.1f dBFS%s\n", frames, in.rate, r.peakDb, r.rmsDb,
-                r.finite ? "" : ", NON-FINITE samples");
+    std::printf("%zu frames at %.0f Hz; peak %.1f dBFS, RMS %.1f dBFS%s\n", frames, in.rate, r.peakDb,
+                r.rmsDb, r.finite ? "" : ", NON-FINITE samples");
     return 0;
 }

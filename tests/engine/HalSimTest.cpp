@@ -1,3 +1,4 @@
+#include "WavFile.h"
 #include "hal/SimBackend.h"
 #include "hal/SimWav.h"
 
@@ -373,8 +374,8 @@ TEST(SimBackend, FilesFeedTheInputsAndTakeTheMainOutput) {
     const std::string in = (dir / "in.wav").string(), out = (dir / "out.wav").string();
     const std::vector<float> tone = vn::test::pluck(110, 48000, 4800);
     {
-        WavWriter w;
-        ASSERT_TRUE(w.open(in, 1, 48000));
+        vn::WavFile w;
+        ASSERT_TRUE(w.open(in, 1, 48000, vn::WavFile::Encoding::Float32));
         w.write(tone.data(), 4800);
     }
     {
