@@ -9,9 +9,12 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace fv {
 
@@ -21,6 +24,39 @@ QString LK(const QString& key) {
 }
 
 namespace {
+
+// The engine's messages with names in them: the English wording with placeholders and a pattern that
+// finds the names. A status is a four-character code in quotes or a number.
+struct MessageTemplate {
+    const char* english;
+    const char* pattern;
+};
+
+constexpr const char* kStatus = R"(('[^']{4}'|-?\d+))";
+
+const std::vector<std::pair<QString, QRegularExpression>>& messageTemplates() {
+    static const std::vector<std::pair<QString, QRegularExpression>> templates = [] {
+        const QString status = QString::fromLatin1(kStatus);
+        const MessageTemplate rows[] = {
+            {"That input channel doesn't exist on %1.", R"(That input channel doesn't exist on (.+)\.)"},
+            {"That output channel doesn't exist on %1.", R"(That output channel doesn't exist on (.+)\.)"},
+            {"Couldn't reach %1 for Meeting Mode.", R"(Couldn't reach (.+) for Meeting Mode\.)"},
+            {"Couldn't combine %1 (%2).", R"(Couldn't combine (.+) \(%S\)\.)"},
+            {"Couldn't combine %1 and %2.", R"(Couldn't combine (.+) and (.+)\.)"},
+            {"Couldn't start the audio device (%1).", R"(Couldn't start the audio device \(%S\)\.)"},
+            {"Couldn't attach to the audio device (%1).", R"(Couldn't attach to the audio device \(%S\)\.)"},
+            {"Couldn't listen to %1 (%2).", R"(Couldn't listen to (.+) \(%S\)\.)"},
+        };
+        std::vector<std::pair<QString, QRegularExpression>> out;
+        for (const MessageTemplate& row : rows) {
+            QString pattern = QString::fromUtf8(row.pattern).replace(QStringLiteral("%S"), status);
+            out.emplace_back(QString::fromUtf8(row.english),
+                             QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
+        }
+        return out;
+    }();
+    return templates;
+}
 
 QString spokenNote(const NoteName& note) {
     QString text = QString::fromLatin1(NoteName::letters[static_cast<size_t>(((note.letter % 7) + 7) % 7)]);
@@ -32,6 +68,18 @@ QString spokenNote(const NoteName& note) {
 }
 
 } // namespace
+
+QString localizedEngineMessage(const QString& message) {
+    for (const auto& [english, pattern] : messageTemplates()) {
+        const QRegularExpressionMatch match = pattern.match(message);
+        if (!match.hasMatch()) continue;
+        const QString text = LK(english);
+        // One pass, so a name holding "%2" stays as it is.
+        return pattern.captureCount() == 1 ? text.arg(match.captured(1))
+                                           : text.arg(match.captured(1), match.captured(2));
+    }
+    return LK(message);
+}
 
 QString localizedSpokenName(const Chord& chord) {
     const ChordQuality* quality = ChordQuality::lookup(Chord::normalize(chord.suffix));
