@@ -11,6 +11,7 @@
 #include "ParamValue.h"
 #include "Preset.h"
 #include "TonePack.h"
+#include "song/Song.h"
 #include "vn_engine.h"
 
 #include <QString>
@@ -114,6 +115,8 @@ struct RecordMembers {
 };
 
 struct SongMembers {
+    Observed<std::vector<Song>> songs;
+    Observed<OptionalText> songError; // the song list couldn't be read or saved
     Observed<std::optional<double>> syncAnalysis;
     Observed<OptionalText> syncNotice;
     Observed<bool> performanceMode{false};
@@ -122,7 +125,6 @@ struct SongMembers {
     Observed<bool> showSheetLibrary{false};
     Observed<OptionalText> sheetError;
     Observed<int> sheetOpens{0};
-    Observed<std::vector<Song>> songs;
     Observed<OptionalText> currentSongID;
     Observed<OptionalText> sheetFile; // the sheet file the song page shows, when it came from one
     Observed<std::optional<SongNaming>> songNaming;

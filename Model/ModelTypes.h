@@ -3,7 +3,7 @@
 #pragma once
 
 #include "notation/Tuning.h"
-#include "song/Song.h"
+#include "song/Song.h" // StemLevel
 
 #include <QString>
 

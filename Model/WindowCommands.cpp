@@ -309,13 +309,10 @@ void perform(AppModel& m, Command c) {
         break;
     case C::toggleChords:
         toggle(book.visible);
-        book.save();
         break;
     case C::addChord:
         book.visible = true;
-        book.save();
         book.showsProgression = false;
-        book.save();
         book.editIndex = std::nullopt;
         book.pickerOpen = true;
         break;

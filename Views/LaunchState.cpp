@@ -56,13 +56,13 @@ bool apply(AppModel& model, const QStringList& args, const Hooks& hooks) {
     if (auto path = value(args, flag("--lyrics"))) {
         const SheetFile::ReadResult read = SheetFile::read(path->toStdString());
         if (read) {
-            book.sheet = LyricSheet(read.sheet().text);
+            book.lyrics = read.sheet().text;
             model.sheetFile = *path;
             book.lyricsVisible = true;
         }
     }
     if (auto text = value(args, flag("--progression"))) {
-        book.bars = Progression::parse(text->toStdString());
+        book.setProgression(text->toStdString());
         book.showsProgression = true;
         book.visible = true;
     }

@@ -61,7 +61,7 @@ void applyModelFlags(AppModel& model, const QStringList& args) {
         model.chordBook.visible = true;
     }
     if (auto text = value(args, flag("--progression"))) {
-        model.chordBook.bars = Progression::parse(text->toStdString());
+        model.chordBook.setProgression(text->toStdString());
         model.chordBook.showsProgression = true;
         model.chordBook.visible = true;
     }
@@ -74,7 +74,7 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
     if (auto path = value(args, flag("--lyrics"))) {
         const SheetFile::ReadResult read = SheetFile::read(path->toStdString());
         if (read) {
-            book.sheet = LyricSheet(read.sheet().text);
+            book.lyrics = read.sheet().text;
             model.sheetFile = *path;
             book.lyricsVisible = true;
         }
