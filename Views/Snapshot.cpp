@@ -64,6 +64,7 @@ void applyModelFlags(AppModel& model, const QStringList& args) {
         model.chordBook.setProgression(text->toStdString());
         model.chordBook.showsProgression = true;
         model.chordBook.visible = true;
+        model.chordBook.playhead = std::pair(1, 0);
     }
 }
 
