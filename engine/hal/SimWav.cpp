@@ -131,17 +131,22 @@ bool WavWriter::open(const std::string& path, int32_t channels, double rate) {
     channels_ = channels;
     rate_ = rate;
     dataBytes_ = 0;
-    unsigned char header[44] = {};
+    // A float file carries the extension size in its format chunk and a "fact" chunk with the frame
+    // count, as readers of non-PCM WAV files expect.
+    unsigned char header[kHeaderBytes] = {};
     std::memcpy(header, "RIFF", 4);
     std::memcpy(header + 8, "WAVEfmt ", 8);
-    put32(header + 16, 16);
+    put32(header + 16, 18);
     put16(header + 20, 3); // IEEE float
     put16(header + 22, static_cast<uint16_t>(channels));
     put32(header + 24, static_cast<uint32_t>(std::lround(rate)));
     put32(header + 28, static_cast<uint32_t>(std::lround(rate)) * 4u * static_cast<uint32_t>(channels));
     put16(header + 32, static_cast<uint16_t>(4 * channels));
     put16(header + 34, 32);
-    std::memcpy(header + 36, "data", 4);
+    put16(header + 36, 0); // no further format bytes
+    std::memcpy(header + 38, "fact", 4);
+    put32(header + 42, 4);
+    std::memcpy(header + kDataSizeAt - 4, "data", 4);
     std::fwrite(header, 1, sizeof header, file_);
     finish();
     return true;
@@ -152,19 +157,21 @@ void WavWriter::write(const float* interleaved, int32_t frames) {
     if (!file_ || frames <= 0) return;
     const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels_);
     // Stop before the 4 GiB the header can describe.
-    if (dataBytes_ + count * 4 > std::numeric_limits<uint32_t>::max() - 36) return;
+    if (dataBytes_ + count * 4 > std::numeric_limits<uint32_t>::max() - kHeaderBytes) return;
     dataBytes_ += 4 * std::fwrite(interleaved, 4, count, file_);
 }
 
 void WavWriter::finish() {
     if (!file_) return;
-    unsigned char size[4];
-    put32(size, static_cast<uint32_t>(36 + dataBytes_));
-    std::fseek(file_, 4, SEEK_SET);
-    std::fwrite(size, 1, 4, file_);
-    put32(size, static_cast<uint32_t>(dataBytes_));
-    std::fseek(file_, 40, SEEK_SET);
-    std::fwrite(size, 1, 4, file_);
+    auto patch = [&](long at, uint32_t value) {
+        unsigned char bytes[4];
+        put32(bytes, value);
+        std::fseek(file_, at, SEEK_SET);
+        std::fwrite(bytes, 1, 4, file_);
+    };
+    patch(4, static_cast<uint32_t>(kHeaderBytes - 8 + dataBytes_));
+    patch(kFrameCountAt, static_cast<uint32_t>(dataBytes_ / (4u * static_cast<uint64_t>(channels_))));
+    patch(kDataSizeAt, static_cast<uint32_t>(dataBytes_));
     std::fseek(file_, 0, SEEK_END);
     std::fflush(file_);
 }

@@ -36,6 +36,9 @@ public:
     double rate() const { return rate_; }
 
 private:
+    static constexpr long kHeaderBytes = 58;  // RIFF, an 18-byte "fmt ", "fact" and the "data" chunk head
+    static constexpr long kFrameCountAt = 46; // the "fact" chunk's frame count
+    static constexpr long kDataSizeAt = 54;   // the "data" chunk's size
     std::FILE* file_ = nullptr;
     int32_t channels_ = 0;
     double rate_ = 0;
