@@ -49,24 +49,25 @@ public:
 
     [[nodiscard]] Subscription subscribe(std::function<void()> callback) const {
         const uint64_t id = ++state_->nextId;
-        state_->slots.push_back({id, std::make_shared<std::function<void()>>(std::move(callback))});
+        state_->entries.push_back({id, std::make_shared<std::function<void()>>(std::move(callback))});
         std::weak_ptr<State> weak = state_;
         return Subscription([weak, id] {
-            if (auto state = weak.lock()) std::erase_if(state->slots, [id](const Slot& s) { return s.id == id; });
+            if (auto state = weak.lock())
+                std::erase_if(state->entries, [id](const Slot& s) { return s.id == id; });
         });
     }
 
     void notify() const {
         // Iterate over a snapshot: a callback may change the list.
-        const std::vector<Slot> snapshot = state_->slots;
+        const std::vector<Slot> snapshot = state_->entries;
         for (const Slot& slot : snapshot) {
-            const bool stillThere = std::any_of(state_->slots.begin(), state_->slots.end(),
+            const bool stillThere = std::any_of(state_->entries.begin(), state_->entries.end(),
                                                 [&](const Slot& s) { return s.id == slot.id; });
             if (stillThere) (*slot.callback)();
         }
     }
 
-    size_t subscriberCount() const { return state_->slots.size(); }
+    size_t subscriberCount() const { return state_->entries.size(); }
 
 private:
     struct Slot {
@@ -75,13 +76,12 @@ private:
     };
     struct State {
         uint64_t nextId = 0;
-        std::vector<Slot> slots;
+        std::vector<Slot> entries;
     };
     std::shared_ptr<State> state_;
 };
 
-template <class T>
-class Observed {
+template <class T> class Observed {
 public:
     using Reaction = std::function<void(const T& previous)>;
 
@@ -110,8 +110,7 @@ public:
     }
 
     // One in-place change of a list, map or record: notifies once, whether or not anything really changed.
-    template <class Change>
-    void modify(Change&& change) {
+    template <class Change> void modify(Change&& change) {
         if (reaction_) {
             T previous = value_;
             std::forward<Change>(change)(value_);

@@ -71,6 +71,12 @@ std::optional<QStringList> SettingsStore::texts(const QString& key) const {
     return std::nullopt;
 }
 
+std::optional<QVariantMap> SettingsStore::map(const QString& key) const {
+    const QVariant v = settings_->value(key);
+    if (!v.isValid() || v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return v.toMap();
+}
+
 void SettingsStore::write(const QString& key, const QVariant& value) {
     if (persists_) settings_->setValue(key, value);
 }
@@ -81,6 +87,8 @@ void SettingsStore::setDouble(const QString& key, double value) { write(key, val
 void SettingsStore::setText(const QString& key, const QString& value) { write(key, value); }
 void SettingsStore::setData(const QString& key, const QByteArray& value) { write(key, value); }
 void SettingsStore::setTexts(const QString& key, const QStringList& value) { write(key, value); }
+
+void SettingsStore::setMap(const QString& key, const QVariantMap& value) { write(key, value); }
 
 void SettingsStore::remove(const QString& key) {
     if (persists_) settings_->remove(key);

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ public:
     std::optional<QString> text(const QString& key) const;
     std::optional<QByteArray> data(const QString& key) const;
     std::optional<QStringList> texts(const QString& key) const;
+    // A map kept under one key, its values with their types (numbers stay numbers).
+    std::optional<QVariantMap> map(const QString& key) const;
 
     // Writes; each does nothing when the store does not persist.
     void setBool(const QString& key, bool value);
@@ -42,6 +45,7 @@ public:
     void setText(const QString& key, const QString& value);
     void setData(const QString& key, const QByteArray& value);
     void setTexts(const QString& key, const QStringList& value);
+    void setMap(const QString& key, const QVariantMap& value);
     void remove(const QString& key);
 
     // Pushes pending writes to the file.

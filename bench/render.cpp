@@ -45,7 +45,9 @@ public:
         return sim_.createAggregate(a, out);
     }
     Status destroyAggregate(ObjectId a) override { return sim_.destroyAggregate(a); }
-    Status addListener(ObjectId o, Event e, ListenerFn f, void* c) override { return sim_.addListener(o, e, f, c); }
+    Status addListener(ObjectId o, Event e, ListenerFn f, void* c) override {
+        return sim_.addListener(o, e, f, c);
+    }
     Status removeListener(ObjectId o, Event e, ListenerFn f, void* c) override {
         return sim_.removeListener(o, e, f, c);
     }
@@ -124,7 +126,8 @@ std::vector<int16_t> backingTrack(double seconds, double rate) {
     for (size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
         const double beat = std::fmod(t, 0.5);
-        const double v = 0.3 * std::sin(2 * M_PI * 55 * t) + 0.2 * std::sin(2 * M_PI * 220 * t) * std::exp(-6 * beat) +
+        const double v = 0.3 * std::sin(2 * M_PI * 55 * t) +
+                         0.2 * std::sin(2 * M_PI * 220 * t) * std::exp(-6 * beat) +
                          0.1 * std::sin(2 * M_PI * 660 * t + std::sin(2 * M_PI * 3 * t));
         out[2 * i] = static_cast<int16_t>(std::lround(v * 30000));
         out[2 * i + 1] = static_cast<int16_t>(std::lround(v * 28000));
@@ -143,8 +146,8 @@ void runEverything(benchmark::State& state, bool everyUnit) {
     engine.setMeetingLevels(0.8f, 0.7f);
     if (everyUnit) {
         for (int id : {VN_PARAM_WAH_ON, VN_PARAM_COMP_ON, VN_PARAM_OD_ON, VN_PARAM_DIST_ON, VN_PARAM_FUZZ_ON,
-                       VN_PARAM_BOOST_ON, VN_PARAM_OCTAVE_ON, VN_PARAM_EQ_ON, VN_PARAM_MOD_ON, VN_PARAM_DELAY_ON,
-                       VN_PARAM_REVERB_ON})
+                       VN_PARAM_BOOST_ON, VN_PARAM_OCTAVE_ON, VN_PARAM_EQ_ON, VN_PARAM_MOD_ON,
+                       VN_PARAM_DELAY_ON, VN_PARAM_REVERB_ON})
             engine.setParam(id, 1);
         engine.setParam(VN_PARAM_CAB_MODEL, 3);
         std::vector<float> ir(4080);
@@ -162,25 +165,26 @@ void runEverything(benchmark::State& state, bool everyUnit) {
     const std::vector<float> voice = guitar(48000 + 7);
     size_t at = 0;
     auto cycle = [&] {
-        machine.setInput(engine.inputIndex, input.data() + at);
-        machine.setInput(engine.micIndex, voice.data() + at);
+        machine.setInput(engine.routing().inputIndex, input.data() + at);
+        machine.setInput(engine.routing().micIndex, voice.data() + at);
         machine.crank();
         at = (at + kFrames) % (input.size() - kFrames);
     };
 
     // Two seconds of loop, then an overdub running on top of it.
-    engine.looper.command(vn::Looper::kRecordPlayOverdub);
+    engine.looper().command(vn::Looper::kRecordPlayOverdub);
     for (int i = 0; i < 1500; ++i)
         cycle();
-    engine.looper.command(vn::Looper::kRecordPlayOverdub); // play
+    engine.looper().command(vn::Looper::kRecordPlayOverdub); // play
     cycle();
-    engine.looper.command(vn::Looper::kRecordPlayOverdub); // overdub
+    engine.looper().command(vn::Looper::kRecordPlayOverdub); // overdub
     const std::vector<int16_t> track = backingTrack(30.0, 44100);
-    engine.track.load(track.data(), static_cast<int64_t>(track.size() / 2), 44100, false, true);
-    engine.track.setSpeed(0.75f);
-    engine.metronome.configure(4, true, 120, 0.5f);
-    engine.metronome.start();
-    const auto dir = std::filesystem::temp_directory_path() / ("fv-bench-render-" + std::to_string(::getpid()));
+    engine.track().load(track.data(), static_cast<int64_t>(track.size() / 2), 44100, false, true);
+    engine.track().setSpeed(0.75f);
+    engine.metronome().configure(4, true, 120, 0.5f);
+    engine.metronome().start();
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("fv-bench-render-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     if (!engine.startRecording((dir / "wet.wav").string(), (dir / "dry.wav").string(), error)) {
         state.SkipWithError(error.c_str());
@@ -192,7 +196,7 @@ void runEverything(benchmark::State& state, bool everyUnit) {
     for (auto _ : state) {
         cycle();
         // A long run would fill the recording's ring faster than real time; keep the writer ahead.
-        if (engine.recorder.seconds() > 20.0) {
+        if (engine.recorder().seconds() > 20.0) {
             state.PauseTiming();
             engine.startRecording((dir / "wet.wav").string(), (dir / "dry.wav").string(), error);
             state.ResumeTiming();
@@ -201,7 +205,8 @@ void runEverything(benchmark::State& state, bool everyUnit) {
     const vn_meters meters = engine.readMeters();
     engine.stop();
     std::filesystem::remove_all(dir);
-    state.counters["rtf"] = benchmark::Counter(kFrames / kRate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rtf"] =
+        benchmark::Counter(kFrames / kRate, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak"] = meters.outputPeakL;
     state.counters["send"] = meters.sendPeak;
 }

@@ -1,5 +1,6 @@
 #include "Chain.h"
 
+#include "dsp/Denormals.h"
 #include "dsp/Formulas.h"
 #include "play/BackingTrack.h"
 #include "play/Looper.h"
@@ -8,41 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define VN_HAVE_MXCSR 1
-#endif
-
 namespace vn {
 namespace {
-
-// Flush-to-zero and denormals-are-zero for the life of the guard; the previous mode comes back after.
-class DenormalGuard {
-public:
-    DenormalGuard() {
-#ifdef VN_HAVE_MXCSR
-        saved_ = _mm_getcsr();
-        _mm_setcsr(saved_ | 0x8040); // FTZ (bit 15) and DAZ (bit 6)
-#elif defined(__aarch64__)
-        asm volatile("mrs %0, fpcr" : "=r"(saved_));
-        asm volatile("msr fpcr, %0" ::"r"(saved_ | (1ull << 24)));
-#endif
-    }
-    ~DenormalGuard() {
-#ifdef VN_HAVE_MXCSR
-        _mm_setcsr(saved_);
-#elif defined(__aarch64__)
-        asm volatile("msr fpcr, %0" ::"r"(saved_));
-#endif
-    }
-
-private:
-#ifdef VN_HAVE_MXCSR
-    unsigned saved_ = 0;
-#else
-    unsigned long long saved_ = 0;
-#endif
-};
 
 float peakOf(const float* x, int32_t n) {
     float p = 0;
@@ -85,7 +53,7 @@ Chain::Chain(double sampleRate, int32_t maxBlock)
         fades_[i].step = static_cast<float>(1.0 / (0.012 * (oversampled ? high : sampleRate_)));
     }
     muteCoeff_ = smoothingCoeff(0.015, sampleRate_);
-    limiterRelease_ = smoothingCoeff(0.12, sampleRate_);
+    limiter_.prepare(0.89f, smoothingCoeff(0.12, sampleRate_));
     for (int32_t id = 0; id < kParamCount; ++id) {
         const float value = paramInfo(id).defaultValue;
         targets_[id].store(value, std::memory_order_relaxed);
@@ -104,13 +72,23 @@ float Chain::target(int32_t id) const {
     return targets_[std::clamp(id, 0, kParamCount - 1)].load(std::memory_order_relaxed);
 }
 
-void Chain::process(const float* input, float* left, float* right, int32_t n) {
+void Chain::process(const float* input, float* left, float* right, int32_t n, const ChainBuses& buses) {
     DenormalGuard guard;
+    const bool system = buses.systemLeft && buses.systemRight;
+    const bool sending = buses.sendLeft && buses.sendRight;
     float inPeak = 0, leftPeak = 0, rightPeak = 0;
     for (int32_t offset = 0; offset < n;) {
         const int32_t k = std::min(n - offset, maxBlock_);
-        sliceOffset_ = offset;
-        processSlice(input + offset, left + offset, right + offset, k);
+        ChainBuses slice;
+        if (system) {
+            slice.systemLeft = buses.systemLeft + offset;
+            slice.systemRight = buses.systemRight + offset;
+        }
+        if (sending) {
+            slice.sendLeft = buses.sendLeft + offset;
+            slice.sendRight = buses.sendRight + offset;
+        }
+        processSlice(input + offset, left + offset, right + offset, k, slice);
         inPeak = std::max(inPeak, inputPeak_);
         leftPeak = std::max(leftPeak, outputPeakLeft_);
         rightPeak = std::max(rightPeak, outputPeakRight_);
@@ -332,7 +310,7 @@ void Chain::processEffect(int32_t number, float* left, float* right, int32_t n) 
     }
 }
 
-void Chain::processSlice(const float* input, float* left, float* right, int32_t n) {
+void Chain::processSlice(const float* input, float* left, float* right, int32_t n, const ChainBuses& buses) {
     updateParams(n);
     const float* p = smoothed_;
 
@@ -367,39 +345,37 @@ void Chain::processSlice(const float* input, float* left, float* right, int32_t 
     if (track) track->process(left, right, n, trackGain);
     if (metronome) metronome->process(left, right, n);
 
-    const bool sending = sendLeft && sendRight;
-    if (sending) {
-        std::copy(left, left + n, sendLeft + sliceOffset_);
-        std::copy(right, right + n, sendRight + sliceOffset_);
+    if (buses.sendLeft) {
+        std::copy(left, left + n, buses.sendLeft);
+        std::copy(right, right + n, buses.sendRight);
     }
-    if (systemLeft && systemRight) {
+    if (buses.systemLeft) {
         for (int32_t i = 0; i < n; ++i) {
-            left[i] += systemLeft[sliceOffset_ + i] * trackGain;
-            right[i] += systemRight[sliceOffset_ + i] * trackGain;
+            left[i] += buses.systemLeft[i] * trackGain;
+            right[i] += buses.systemRight[i] * trackGain;
         }
     }
+    outputStage(left, right, n, buses.sendLeft, buses.sendRight);
+}
 
-    const float g1 = dbToGain(p[VN_PARAM_OUTPUT_LEVEL]);
+// Master level (ramped over the slice), the tuner's mute (also on the send), the limiter and the clamp.
+// A non-finite sample silences the slice, the send with it, and resets every unit.
+void Chain::outputStage(float* left, float* right, int32_t n, float* sendLeft, float* sendRight) {
+    const float g1 = dbToGain(smoothed_[VN_PARAM_OUTPUT_LEVEL]);
     const float g0 = outputGain_;
     outputGain_ = g1;
     bool finite = true;
     float leftPeak = 0, rightPeak = 0;
     for (int32_t i = 0; i < n; ++i) {
         muteGain_ += (muteTarget_ - muteGain_) * muteCoeff_;
-        if (sending) {
-            sendLeft[sliceOffset_ + i] *= muteGain_;
-            sendRight[sliceOffset_ + i] *= muteGain_;
+        if (sendLeft) {
+            sendLeft[i] *= muteGain_;
+            sendRight[i] *= muteGain_;
         }
         const float g = (g0 + (g1 - g0) * static_cast<float>(i + 1) / static_cast<float>(n)) * muteGain_;
         float l = left[i] * g;
         float r = right[i] * g;
-        const float peak = std::max(std::fabs(l), std::fabs(r));
-        if (limiterGain_ * peak > 0.89f)
-            limiterGain_ = 0.89f / peak;
-        else
-            limiterGain_ += (1.0f - limiterGain_) * limiterRelease_;
-        l = std::clamp(l * limiterGain_, -1.0f, 1.0f);
-        r = std::clamp(r * limiterGain_, -1.0f, 1.0f);
+        limiter_.process(l, r);
         // std::clamp passes NaN through; check the limited values before they are stored.
         if (!std::isfinite(l) || !std::isfinite(r)) finite = false;
         left[i] = l;
@@ -414,9 +390,9 @@ void Chain::processSlice(const float* input, float* left, float* right, int32_t 
         std::fill(left, left + n, 0.0f);
         std::fill(right, right + n, 0.0f);
         resetAll();
-        if (sending) {
-            std::fill(sendLeft + sliceOffset_, sendLeft + sliceOffset_ + n, 0.0f);
-            std::fill(sendRight + sliceOffset_, sendRight + sliceOffset_ + n, 0.0f);
+        if (sendLeft) {
+            std::fill(sendLeft, sendLeft + n, 0.0f);
+            std::fill(sendRight, sendRight + n, 0.0f);
         }
         outputPeakLeft_ = outputPeakRight_ = 0;
     }
@@ -428,7 +404,7 @@ void Chain::resetAll() {
     delay_.reset();
     reverb_.reset();
     oversampler_.reset();
-    limiterGain_ = 1.0f;
+    limiter_.reset();
 }
 
 } // namespace vn

@@ -14,6 +14,7 @@
 #include "dsp/Equalizer.h"
 #include "dsp/Fuzz.h"
 #include "dsp/GainRamp.h"
+#include "dsp/Limiter.h"
 #include "dsp/Modulation.h"
 #include "dsp/NoiseGate.h"
 #include "dsp/Octave.h"
@@ -32,6 +33,17 @@ namespace vn {
 class Looper;
 class BackingTrack;
 class Metronome;
+
+// What the chain mixes in and hands out beside its main output.
+struct ChainBuses {
+    // The computer's own audio, mixed into the main output at the backing track's level.
+    const float* systemLeft = nullptr;
+    const float* systemRight = nullptr;
+    // Filled with the rig for the Meeting Mode send: instrument, looper, track and click, before the
+    // master level and without the computer's audio.
+    float* sendLeft = nullptr;
+    float* sendRight = nullptr;
+};
 
 class Chain {
 public:
@@ -73,14 +85,10 @@ public:
     Looper* looper = nullptr;
     BackingTrack* track = nullptr;
     Metronome* metronome = nullptr;
-    // Set by the real-time thread before each process call; null when absent.
-    const float* systemLeft = nullptr;
-    const float* systemRight = nullptr;
-    float* sendLeft = nullptr;
-    float* sendRight = nullptr;
 
-    // Real-time thread.
-    void process(const float* input, float* left, float* right, int32_t n);
+    // Real-time thread. `buses` cover the same n frames as the output; each pair is used only when
+    // both of its sides are given.
+    void process(const float* input, float* left, float* right, int32_t n, const ChainBuses& buses = {});
     void resetAll();
 
     double sampleRate() const { return sampleRate_; }
@@ -97,7 +105,8 @@ public:
     const int32_t* effectOrder() const { return effectOrder_; }
 
 private:
-    void processSlice(const float* input, float* left, float* right, int32_t n);
+    void processSlice(const float* input, float* left, float* right, int32_t n, const ChainBuses& buses);
+    void outputStage(float* left, float* right, int32_t n, float* sendLeft, float* sendRight);
     void updateParams(int32_t n);
     void processStomp(int32_t number, float* buffer, int32_t n);
     void processEffect(int32_t number, float* left, float* right, int32_t n);
@@ -142,10 +151,8 @@ private:
     float muteGain_ = 1;
     float muteTarget_ = 1;
     float muteCoeff_ = 0;
-    float limiterGain_ = 1;
-    float limiterRelease_ = 0;
+    Limiter limiter_;
 
-    int32_t sliceOffset_ = 0;
     int32_t stompOrder_[kStompCount] = {0, 1, 2, 3, 4, 5, 6};
     int32_t effectOrder_[kEffectCount] = {0, 1, 2, 3};
     float inputPeak_ = 0, outputPeakLeft_ = 0, outputPeakRight_ = 0;

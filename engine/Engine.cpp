@@ -52,23 +52,36 @@ double Engine::readRate(uint32_t object) {
 bool Engine::fail(std::string& error, std::string text) {
     error = std::move(text);
     destroyAggregate();
-    device = 0;
+    routing_.device = 0;
     return false;
 }
 
 void Engine::destroyAggregate() {
-    if (aggregate == 0) return;
-    backend.destroyAggregate(aggregate);
-    aggregate = 0;
+    if (routing_.aggregate == 0) return;
+    backend.destroyAggregate(routing_.aggregate);
+    routing_.aggregate = 0;
 }
 
 bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std::string& outputUid,
-                   int32_t outputChannel_, int32_t requestedFrames, double requestedRate,
-                   std::string& error) {
+                   int32_t outputChannel, int32_t requestedFrames, double requestedRate, std::string& error) {
     stop();
     error.clear();
-
     const std::vector<DeviceInfo> devices = listDevices(backend);
+    Selection selection;
+    selection.inputChannel = inputChannel;
+    selection.outputChannel = outputChannel;
+    if (!selectDevices(devices, inputUid, outputUid, selection, error)) return false;
+    if (!route(selection, error)) return false;
+    settleRate(requestedRate, selection.output->sampleRate);
+    settleBufferFrames(requestedFrames);
+    if (!checkFormats(error)) return false;
+    prepareRealtime();
+    return startIo(error);
+}
+
+// The output, the instrument's input and the Meeting Mode devices, checked against what was asked.
+bool Engine::selectDevices(const std::vector<DeviceInfo>& devices, const std::string& inputUid,
+                           const std::string& outputUid, Selection& selection, std::string& error) {
     auto byUid = [&](const std::string& uid, int32_t minInputs = 0) -> const DeviceInfo* {
         const DeviceInfo* found = nullptr;
         for (const DeviceInfo& d : devices)
@@ -80,9 +93,9 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
     if (!output) return fail(error, "The output device is not connected.");
     const DeviceInfo* input = inputUid.empty() ? output : byUid(inputUid);
     if (!input) return fail(error, "The input device is not connected.");
-    if (!inputUid.empty() && (inputChannel < 0 || inputChannel >= input->inputs))
+    if (!inputUid.empty() && (selection.inputChannel < 0 || selection.inputChannel >= input->inputs))
         return fail(error, "That input channel doesn't exist on " + input->name + ".");
-    if (outputChannel_ < 0 || outputChannel_ >= output->outputs)
+    if (selection.outputChannel < 0 || selection.outputChannel >= output->outputs)
         return fail(error, "That output channel doesn't exist on " + output->name + ".");
 
     const DeviceInfo* meeting = nullptr;
@@ -98,9 +111,19 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
                         "to that one.");
         if (mic && mic->id == meeting->id) mic = nullptr; // the send must not hear itself
     }
+    selection.input = input;
+    selection.output = output;
+    selection.meeting = meeting;
+    selection.mic = mic;
+    selection.noInput = inputUid.empty();
+    return true;
+}
 
+// What the IO runs on (one device, or a private aggregate of every device needed) and where each signal
+// sits among its channels.
+bool Engine::route(const Selection& selection, std::string& error) {
     std::vector<const DeviceInfo*> subDevices;
-    for (const DeviceInfo* d : {output, input, mic, meeting}) {
+    for (const DeviceInfo* d : {selection.output, selection.input, selection.mic, selection.meeting}) {
         if (!d) continue;
         const bool listed = std::any_of(subDevices.begin(), subDevices.end(),
                                         [&](const DeviceInfo* s) { return s->id == d->id; });
@@ -115,65 +138,66 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
         return sum;
     };
 
-    tapIndex = -1;
-    sendIndex = -1;
-    micIndex = -1;
+    Routing& r = routing_;
+    r.tapIndex = -1;
+    r.sendIndex = -1;
+    r.micIndex = -1;
     int32_t inputsAhead = 0;
     if (subDevices.size() > 1 || !systemTapUid.empty()) {
         if (!createAggregate(subDevices, error)) {
-            device = 0;
+            r.device = 0;
             return false;
         }
-        device = aggregate;
-        const int32_t aggregateInputs = channelCount(backend, aggregate, hal::Scope::Input);
-        inputsAhead = ahead(input, true);
+        r.device = r.aggregate;
+        const int32_t aggregateInputs = channelCount(backend, r.aggregate, hal::Scope::Input);
+        inputsAhead = ahead(selection.input, true);
         // An unvalidated channel (no input) may be anything; keep the sum in range.
-        inputIndex = static_cast<int32_t>(
-            std::clamp<int64_t>(static_cast<int64_t>(inputsAhead) + inputChannel, INT32_MIN, INT32_MAX));
-        if (inputIndex >= aggregateInputs && !inputUid.empty())
-            return fail(error, "Couldn't combine " + input->name + " and " + output->name + ".");
+        r.inputIndex = static_cast<int32_t>(std::clamp<int64_t>(
+            static_cast<int64_t>(inputsAhead) + selection.inputChannel, INT32_MIN, INT32_MAX));
+        if (r.inputIndex >= aggregateInputs && !selection.noInput)
+            return fail(error,
+                        "Couldn't combine " + selection.input->name + " and " + selection.output->name + ".");
         int32_t allInputs = 0;
         for (const DeviceInfo* s : subDevices)
             allInputs += s->inputs;
-        if (!systemTapUid.empty() && aggregateInputs >= allInputs + 2) tapIndex = allInputs;
-        if (meeting) {
+        if (!systemTapUid.empty() && aggregateInputs >= allInputs + 2) r.tapIndex = allInputs;
+        if (const DeviceInfo* meeting = selection.meeting) {
             const int32_t sendOffset = ahead(meeting, false);
-            if (meeting->outputs + sendOffset > channelCount(backend, device, hal::Scope::Output))
+            if (meeting->outputs + sendOffset > channelCount(backend, r.device, hal::Scope::Output))
                 return fail(error, "Couldn't reach " + meeting->name + " for Meeting Mode.");
-            sendIndex = sendOffset;
-            stereoSend = meeting->outputs >= 2;
-            if (mic) {
+            r.sendIndex = sendOffset;
+            r.stereoSend = meeting->outputs >= 2;
+            if (const DeviceInfo* mic = selection.mic) {
                 const int32_t channel = micChannel < 0 ? 0 : std::min(micChannel, mic->inputs - 1);
                 const int32_t index = ahead(mic, true) + channel;
-                if (index < aggregateInputs) micIndex = index;
+                if (index < aggregateInputs) r.micIndex = index;
             }
         }
     } else {
-        device = output->id;
-        inputIndex = inputChannel;
+        r.device = selection.output->id;
+        r.inputIndex = selection.inputChannel;
     }
-    capturedDevices.clear();
+    r.capturedDevices.clear();
     for (const DeviceInfo* s : subDevices)
-        if (s->inputs > 0) capturedDevices.emplace_back(s->id, ahead(s, true));
+        if (s->inputs > 0) r.capturedDevices.emplace_back(s->id, ahead(s, true));
 
-    voiceGainNow = voiceGain.load(std::memory_order_relaxed);
-    rigGainNow = rigGain.load(std::memory_order_relaxed);
-    sendLimiterGain = 1.0f;
-    toneRemaining.store(0);
-
-    outputChannel = outputChannel_;
-    inputOffset = inputsAhead; // the input device's first channel among the device's inputs
-    peakChannels = std::min(input->inputs, 8);
-    if (inputUid.empty()) {
-        inputIndex = -1;
-        peakChannels = 0;
+    r.outputChannel = selection.outputChannel;
+    r.inputOffset = inputsAhead;
+    r.peakChannels = std::min(selection.input->inputs, 8);
+    if (selection.noInput) {
+        r.inputIndex = -1;
+        r.peakChannels = 0;
     }
-    stereoOutput = outputChannel_ + 1 < output->outputs;
+    r.stereoOutput = selection.outputChannel + 1 < selection.output->outputs;
+    return true;
+}
 
-    // Rate: what was asked for, else (on an aggregate) what the output device runs at, else what the
-    // device runs at. A device takes a moment to move; a refusal leaves it where it is.
+// Rate: what was asked for, else (on an aggregate) what the output device runs at, else what the device
+// runs at. A device takes a moment to move; a refusal leaves it where it is.
+void Engine::settleRate(double requestedRate, double outputRate) {
+    const uint32_t device = routing_.device;
     double current = readRate(device);
-    const double target = requestedRate > 0 ? requestedRate : aggregate != 0 ? output->sampleRate : current;
+    const double target = requestedRate > 0 ? requestedRate : routing_.aggregate != 0 ? outputRate : current;
     if (target > 0 && std::abs(target - current) > kRateTolerance &&
         hal::ok(backend.setNominalRate(device, target))) {
         for (int i = 0; i < kRateTries; ++i) {
@@ -184,30 +208,39 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
     }
     const double settled = readRate(device);
     sampleRate = settled > 0 ? settled : 48000;
+}
 
-    // Buffer size, within what the device allows; a refusal leaves the device's own.
+// Buffer size, within what the device allows; a refusal leaves the device's own.
+void Engine::settleBufferFrames(int32_t requestedFrames) {
+    const uint32_t device = routing_.device;
     const hal::FrameRange range = backend.bufferFrameRange(device);
     int32_t frames = requestedFrames < 17 ? 16 : requestedFrames;
     if (range.maximum > 0) frames = frames < range.minimum ? range.minimum : std::min(frames, range.maximum);
     backend.setBufferFrames(device, frames);
     bufferFrames = backend.bufferFrames(device).value_or(frames);
+}
 
+bool Engine::checkFormats(std::string& error) {
     for (hal::Scope scope : {hal::Scope::Input, hal::Scope::Output})
-        for (hal::ObjectId stream : backend.streams(device, scope)) {
+        for (hal::ObjectId stream : backend.streams(routing_.device, scope)) {
             const std::optional<hal::StreamFormat> format = backend.streamFormat(stream);
             if (!format) continue;
             if (!format->linearPcm || !format->isFloat || format->bitsPerChannel != 32)
                 return fail(error, "This device doesn't provide 32-bit float audio.");
         }
+    return true;
+}
 
-    // Everything the real-time thread uses, sized for this rate.
-    looper.allocate(sampleRate, kLoopSeconds);
-    track.setEngineRate(sampleRate);
-    metronome.setSampleRate(sampleRate);
+// Everything the real-time thread uses, sized for this rate, and the meters back at 0.
+void Engine::prepareRealtime() {
+    looper_.allocate(sampleRate, kLoopSeconds);
+    track_.setEngineRate(sampleRate);
+    metronome_.setSampleRate(sampleRate);
+    send.prepare(sampleRate);
     chain = std::make_unique<Chain>(sampleRate, kSlice);
-    chain->looper = &looper;
-    chain->track = &track;
-    chain->metronome = &metronome;
+    chain->looper = &looper_;
+    chain->track = &track_;
+    chain->metronome = &metronome_;
     for (int32_t id = 0; id < kParamCount; ++id)
         chain->setParam(id, params[id].load(std::memory_order_relaxed));
     if (!impulse.empty())
@@ -223,23 +256,23 @@ bool Engine::start(const std::string& inputUid, int32_t inputChannel, const std:
     if (listenProcId != 0) {
         if (const int32_t first = capturedChannel(listenDevice); first >= 0) shareListening(first);
     }
+}
 
+bool Engine::startIo(std::string& error) {
     hal::IoId io = 0;
-    hal::Status status = backend.createIo(device, &Engine::ioProc, this, &io);
-    if (hal::ok(status)) {
+    hal::Status status = backend.createIo(routing_.device, &Engine::ioProc, this, &io);
+    const bool created = hal::ok(status);
+    if (created) {
         status = backend.startIo(io);
-        if (!hal::ok(status)) {
-            backend.destroyIo(io);
-            procId = 0;
-            chain.reset();
-            unshareListening();
-            return fail(error, "Couldn't start the audio device (" + hal::describe(status) + ").");
-        }
-    } else {
+        if (!hal::ok(status)) backend.destroyIo(io);
+    }
+    if (!hal::ok(status)) {
         procId = 0;
         chain.reset();
         unshareListening();
-        return fail(error, "Couldn't attach to the audio device (" + hal::describe(status) + ").");
+        const std::string what =
+            created ? "Couldn't start the audio device (" : "Couldn't attach to the audio device (";
+        return fail(error, what + hal::describe(status) + ").");
     }
     procId = io;
     addDeviceListeners();
@@ -260,11 +293,11 @@ bool Engine::createAggregate(const std::vector<const DeviceInfo*>& subDevices, s
     hal::ObjectId id = 0;
     const hal::Status status = backend.createAggregate(description, &id);
     if (!hal::ok(status)) {
-        aggregate = 0;
+        routing_.aggregate = 0;
         error = "Couldn't combine " + joinNames(subDevices) + " (" + hal::describe(status) + ").";
         return false;
     }
-    aggregate = id;
+    routing_.aggregate = id;
 
     // A new aggregate shows its channels a little later; after a second, go on with what there is.
     int32_t expectedInputs = systemTapUid.empty() ? 0 : 2;
@@ -283,8 +316,8 @@ bool Engine::createAggregate(const std::vector<const DeviceInfo*>& subDevices, s
 }
 
 void Engine::stop() {
-    recorder.stop();
-    captureRecorder.stop();
+    recorder_.stop();
+    captureRecorder_.stop();
     if (procId != 0) {
         removeDeviceListeners();
         backend.stopIo(procId);
@@ -293,7 +326,7 @@ void Engine::stop() {
     }
     chain.reset();
     destroyAggregate();
-    device = 0;
+    routing_.device = 0;
     // The tuner microphone outlives the run: it goes back to an IO of its own.
     unshareListening();
 }
@@ -303,19 +336,19 @@ vn_engine_status Engine::status() {
     s.running = procId != 0 ? 1 : 0;
     s.sampleRate = sampleRate;
     s.bufferFrames = bufferFrames;
-    s.usesAggregate = aggregate != 0 ? 1 : 0;
+    s.usesAggregate = routing_.aggregate != 0 ? 1 : 0;
     if (s.running) {
         s.latencyMs = estimateLatencyMs();
-        s.systemAudio = tapIndex >= 0 ? 1 : 0;
-        s.meeting = sendIndex >= 0 ? 1 : 0;
-        s.meetingVoice = sendIndex >= 0 && micIndex >= 0 ? 1 : 0;
+        s.systemAudio = routing_.tapIndex >= 0 ? 1 : 0;
+        s.meeting = routing_.sendIndex >= 0 ? 1 : 0;
+        s.meetingVoice = routing_.sendIndex >= 0 && routing_.micIndex >= 0 ? 1 : 0;
     }
     return s;
 }
 
 double Engine::estimateLatencyMs() {
-    const hal::Latency in = backend.latency(device, hal::Scope::Input);
-    const hal::Latency out = backend.latency(device, hal::Scope::Output);
+    const hal::Latency in = backend.latency(routing_.device, hal::Scope::Input);
+    const hal::Latency out = backend.latency(routing_.device, hal::Scope::Output);
     const double frames = static_cast<double>(in.device) + in.safetyOffset + in.firstStream + bufferFrames +
                           out.device + out.safetyOffset + out.firstStream + bufferFrames + 23;
     return frames / sampleRate * 1000.0;
@@ -323,12 +356,12 @@ double Engine::estimateLatencyMs() {
 
 void Engine::addDeviceListeners() {
     for (hal::Event e : kDeviceEvents)
-        backend.addListener(device, e, &Engine::onPropertyChanged, this);
+        backend.addListener(routing_.device, e, &Engine::onPropertyChanged, this);
 }
 
 void Engine::removeDeviceListeners() {
     for (hal::Event e : kDeviceEvents)
-        backend.removeListener(device, e, &Engine::onPropertyChanged, this);
+        backend.removeListener(routing_.device, e, &Engine::onPropertyChanged, this);
 }
 
 void Engine::setNotify(vn_notify_fn callback, void* context) {
@@ -395,12 +428,11 @@ void Engine::setSystemTap(const char* uid) {
 }
 
 void Engine::setMeetingLevels(float voice, float rig) {
-    if (std::isfinite(voice)) voiceGain.store(std::max(voice, 0.0f), std::memory_order_relaxed);
-    if (std::isfinite(rig)) rigGain.store(std::max(rig, 0.0f), std::memory_order_relaxed);
+    send.setLevels(voice, rig);
 }
 
 void Engine::startMeetingTone() {
-    toneRemaining.store(static_cast<int32_t>(std::trunc(sampleRate)));
+    send.startTone();
 }
 
 bool Engine::startRecording(const std::string& path, const std::string& dryPath, std::string& error) {
@@ -408,7 +440,7 @@ bool Engine::startRecording(const std::string& path, const std::string& dryPath,
         error = "Start audio before recording.";
         return false;
     }
-    return recorder.start(path, dryPath, sampleRate, error);
+    return recorder_.start(path, dryPath, sampleRate, error);
 }
 
 bool Engine::startCapture(const std::string& path, std::string& error) {
@@ -417,13 +449,46 @@ bool Engine::startCapture(const std::string& path, std::string& error) {
         return false;
     }
     captureArmed.exchange(true);
-    return captureRecorder.start(path, "", sampleRate, error);
+    return captureRecorder_.start(path, "", sampleRate, error);
 }
 
 void Engine::setMeeting(const char* meeting, const char* microphone, int32_t microphoneChannel) {
     meetingUid = meeting ? meeting : "";
     micUid = microphone ? microphone : "";
     micChannel = microphoneChannel;
+}
+
+} // namespace vn
+
+namespace vn {
+
+vn_meters Engine::readMeters() {
+    if (chain) chain->convolver().collectGarbage();
+    track_.collectGarbage();
+    vn_meters m{};
+    m.inputPeak = inputPeak.exchange(0.0f);
+    m.outputPeakL = outputPeakL.exchange(0.0f);
+    m.outputPeakR = outputPeakR.exchange(0.0f);
+    m.cpuLoad = cpuLoad.exchange(0.0f);
+    m.gateGain = gateGain.load();
+    m.overloads = overloads.load();
+    m.systemPeak = systemPeak.exchange(0.0f);
+    m.voicePeak = voicePeak.exchange(0.0f);
+    m.rigSendPeak = rigSendPeak.exchange(0.0f);
+    m.sendPeak = sendPeak.exchange(0.0f);
+    m.channelCount = procId != 0 ? routing_.peakChannels : 0;
+    for (int32_t c = 0; c < 8; ++c)
+        m.channelPeaks[c] = channelPeaks[c].exchange(0.0f);
+    return m;
+}
+
+vn_tuner_reading Engine::tunerReading() {
+    return listening() ? listenTuner.analyze() : inputTuner.analyze();
+}
+
+void Engine::setTunerRange(double lowHz, double highHz) {
+    inputTuner.setRange(lowHz, highHz);
+    listenTuner.setRange(lowHz, highHz);
 }
 
 } // namespace vn

@@ -8,6 +8,7 @@
 #include "hal/Hal.h"
 #include "play/BackingTrack.h"
 #include "play/Looper.h"
+#include "play/MeetingSend.h"
 #include "play/Metronome.h"
 #include "play/Recorder.h"
 #include "play/Tuner.h"
@@ -43,6 +44,23 @@ inline void (*realtimeProbe)(bool entering) = nullptr;
 
 class Engine {
 public:
+    // Where the current (or last) run finds its channels; written by start before the IO exists.
+    struct Routing {
+        uint32_t device = 0;    // what the IO runs on: the aggregate or the one device
+        uint32_t aggregate = 0; // 0 = none
+        // Every device whose inputs the IO captures, with its first channel among the IO's inputs.
+        std::vector<std::pair<uint32_t, int32_t>> capturedDevices;
+        int32_t inputIndex = 0; // instrument input among the device's inputs; -1 = none
+        int32_t outputChannel = 0;
+        bool stereoOutput = true;
+        int32_t tapIndex = -1;   // first of the two computer-audio inputs; -1 = none
+        int32_t inputOffset = 0; // the input device's first channel among the device's inputs
+        int32_t peakChannels = 0;
+        int32_t sendIndex = -1; // first Meeting Mode output; -1 = no send
+        bool stereoSend = true;
+        int32_t micIndex = -1; // the voice among the device's inputs; -1 = none
+    };
+
     explicit Engine(hal::Backend& backend);
     // The C interface never destroys its engine; a C++ owner may, and the engine then stops and stops
     // listening.
@@ -57,11 +75,9 @@ public:
     bool start(const std::string& inputUid, int32_t inputChannel, const std::string& outputUid,
                int32_t outputChannel, int32_t bufferFrames, double sampleRate, std::string& error);
     void stop();
-    bool createAggregate(const std::vector<const DeviceInfo*>& subDevices, std::string& error);
     vn_engine_status status();
     double estimateLatencyMs();
-    void addDeviceListeners();
-    void removeDeviceListeners();
+    const Routing& routing() const { return routing_; }
 
     void setNotify(vn_notify_fn callback, void* context);
     void setParam(int32_t id, float value);
@@ -78,6 +94,13 @@ public:
     bool startRecording(const std::string& path, const std::string& dryPath, std::string& error);
     bool startCapture(const std::string& path, std::string& error);
 
+    // The players and recorders the host drives directly; each keeps its own thread rules.
+    Looper& looper() { return looper_; }
+    BackingTrack& track() { return track_; }
+    Metronome& metronome() { return metronome_; }
+    Recorder& recorder() { return recorder_; }
+    Recorder& captureRecorder() { return captureRecorder_; }
+
     // The tuner microphone: a device the running IO already captures (the instrument's device, for
     // one) is heard through that IO, any other device through an IO of its own. Stopping the engine
     // does not close it.
@@ -85,6 +108,20 @@ public:
     void stopListening();
     bool listeningInTime();
     bool listening() const { return listenProcId != 0 || listenShared; }
+    // The reading of the tuner in use: the microphone's while one is listened to, else the instrument's.
+    vn_tuner_reading tunerReading();
+    void setTunerRange(double lowHz, double highHz);
+
+    // What the host has set and what the current run holds, read back.
+    float param(int32_t id) const { return params[id].load(std::memory_order_relaxed); }
+    const std::vector<float>& impulseResponse() const { return impulse; }
+    double impulseResponseRate() const { return impulseRate; }
+    const MeetingSend& meetingSend() const { return send; }
+    const std::string& meetingDevice() const { return meetingUid; }
+    int32_t meetingMicrophoneChannel() const { return micChannel; }
+    const Chain* rig() const { return chain.get(); }
+    const Tuner& instrumentTuner() const { return inputTuner; }
+    const Tuner& microphoneTuner() const { return listenTuner; }
 
     // ---- Notification thread ----
 
@@ -98,20 +135,70 @@ public:
     static void listenProc(void* context, const hal::BufferList* input, const hal::BufferList* output,
                            int32_t frames);
 
-    // ---- State ----
+private:
+    // The devices a start asked for, found in the device list.
+    struct Selection {
+        const DeviceInfo* input = nullptr;
+        const DeviceInfo* output = nullptr;
+        const DeviceInfo* meeting = nullptr;
+        const DeviceInfo* mic = nullptr; // the Meeting Mode voice
+        bool noInput = false;            // the host asked for no instrument input
+        int32_t inputChannel = 0;
+        int32_t outputChannel = 0;
+    };
+    struct Cycle;
+    struct CyclePeaks;
+
+    // Steps of start, in order.
+    bool selectDevices(const std::vector<DeviceInfo>& devices, const std::string& inputUid,
+                       const std::string& outputUid, Selection& selection, std::string& error);
+    bool route(const Selection& selection, std::string& error);
+    void settleRate(double requestedRate, double outputRate);
+    void settleBufferFrames(int32_t requestedFrames);
+    bool checkFormats(std::string& error);
+    void prepareRealtime();
+    bool startIo(std::string& error);
+
+    bool createAggregate(const std::vector<const DeviceInfo*>& subDevices, std::string& error);
+    void destroyAggregate();
+    void addDeviceListeners();
+    void removeDeviceListeners();
+    void post(int32_t event);
+    bool fail(std::string& error, std::string text);
+    double readRate(uint32_t object);
+
+    // Steps of a render cycle (real-time thread).
+    void render(const hal::BufferList* input, const hal::BufferList* output, int32_t frames);
+    void renderSlice(const Cycle& cycle, int32_t offset, int32_t k, float toneGain, CyclePeaks& peaks);
+    void publishMeters(const hal::BufferList* input, int32_t frames, const CyclePeaks& peaks, bool sending);
+    void renderListen(const hal::BufferList* input, int32_t frames);
+
+    bool openListenIo(uint32_t device, const std::string& name, std::string& error);
+    int32_t capturedChannel(uint32_t device) const;
+    void shareListening(int32_t firstChannel);
+    void unshareListening();
+    void endSharedFeed();
 
     hal::Backend& backend;
 
-    Looper looper;
-    BackingTrack track;
-    Recorder recorder;
-    Metronome metronome;
-    Recorder captureRecorder;
-    std::atomic<bool> captureArmed{false};
-    std::atomic<float> params[kParamCount]; // the host's values, kept across runs, not clamped
+    // Set by the host, kept across runs.
+    std::atomic<float> params[kParamCount]; // the host's values, not clamped
     std::vector<float> impulse;
     double impulseRate = 0;
+    std::string systemTapUid;
+    std::string meetingUid;
+    std::string micUid;
+    int32_t micChannel = 0;
+
+    // The parts.
+    Looper looper_;
+    BackingTrack track_;
+    Recorder recorder_;
+    Metronome metronome_;
+    Recorder captureRecorder_;
+    std::atomic<bool> captureArmed{false};
     std::unique_ptr<Chain> chain; // exists while audio runs
+    MeetingSend send;
     Tuner inputTuner;
     Tuner listenTuner;
 
@@ -129,35 +216,9 @@ public:
     // 0 off, 1 on, 2 on and held by a render call; only the render moves it from 1 to 2 and back.
     std::atomic<int32_t> listenFeed{0};
 
-    // Routing of the current (or last) run; written by start before the IO exists.
-    uint32_t device = 0;    // what the IO runs on: the aggregate or the one device
-    uint32_t aggregate = 0; // 0 = none
-    hal::IoId procId = 0;   // 0 = not running
-    // Every device whose inputs the IO captures, with its first channel among the IO's inputs.
-    std::vector<std::pair<uint32_t, int32_t>> capturedDevices;
-    int32_t inputIndex = 0; // instrument input among the device's inputs; -1 = none
-    int32_t outputChannel = 0;
-    std::string systemTapUid;
-    int32_t tapIndex = -1; // first of the two computer-audio inputs; -1 = none
-    int32_t inputOffset = 0;
-    int32_t peakChannels = 0;
-    bool stereoOutput = true;
-    std::string meetingUid;
-    std::string micUid;
-    int32_t micChannel = 0;
-    int32_t sendIndex = -1; // first Meeting Mode output; -1 = no send
-    bool stereoSend = true;
-    int32_t micIndex = -1; // the voice among the device's inputs; -1 = none
-
-    // Meeting Mode send: targets from the host, smoothed values and limiter of the real-time thread.
-    std::atomic<float> voiceGain{1.0f};
-    std::atomic<float> rigGain{1.0f};
-    float voiceGainNow = 1.0f;
-    float rigGainNow = 1.0f;
-    float sendLimiterGain = 1.0f;
-    std::atomic<int32_t> toneRemaining{0};
-    double tonePhase = 0;
-
+    // The current (or last) run.
+    Routing routing_;
+    hal::IoId procId = 0; // 0 = not running
     double sampleRate = 48000;
     int32_t bufferFrames = 128;
     double secondsPerTick; // of the steady clock, for the load measure
@@ -170,6 +231,7 @@ public:
     float systemRight[kSlice] = {};
     float sendLeft[kSlice] = {};
     float sendRight[kSlice] = {};
+    float voiceBuffer[kSlice] = {};
     float listenBuffer[kSlice] = {};
 
     // Meters: raised by the real-time thread, taken by the host.
@@ -177,19 +239,6 @@ public:
         voicePeak{0}, rigSendPeak{0}, sendPeak{0};
     std::atomic<int32_t> overloads{0};
     std::atomic<float> channelPeaks[8] = {};
-
-private:
-    void render(const hal::BufferList* input, const hal::BufferList* output, int32_t frames);
-    void renderListen(const hal::BufferList* input, int32_t frames);
-    bool openListenIo(uint32_t device, const std::string& name, std::string& error);
-    int32_t capturedChannel(uint32_t device) const;
-    void shareListening(int32_t firstChannel);
-    void unshareListening();
-    void endSharedFeed();
-    void post(int32_t event);
-    bool fail(std::string& error, std::string text);
-    void destroyAggregate();
-    double readRate(uint32_t object);
 
     // The host's callback and its context, published as a pair: a reader retries while the control
     // thread is changing them, so it never pairs one callback with another's context.

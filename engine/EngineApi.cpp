@@ -30,7 +30,7 @@ bool finish(bool ok, const std::string& error, char* buffer, int32_t length) {
 
 void loadTrack(vn_engine* engine, const int16_t* samples, int64_t frames, double rate, bool swap, bool play) {
     if (!std::isfinite(rate)) return;
-    engineOf(engine)->track.load(samples, frames, rate, swap, play);
+    engineOf(engine)->track().load(samples, frames, rate, swap, play);
 }
 
 // The recorders' reason for stopping by themselves, "" when there is none.
@@ -89,11 +89,11 @@ void vn_engine_set_ir(vn_engine* engine, const float* samples, int32_t count, do
 // ---- Looper ----
 
 void vn_engine_looper_command(vn_engine* engine, int32_t command) {
-    engineOf(engine)->looper.command(command);
+    engineOf(engine)->looper().command(command);
 }
 
 void vn_engine_looper_status(vn_engine* engine, vn_looper_status* out) {
-    if (out) *out = engineOf(engine)->looper.status();
+    if (out) *out = engineOf(engine)->looper().status();
 }
 
 // ---- Backing track ----
@@ -111,31 +111,31 @@ void vn_engine_swap_track(vn_engine* engine, const int16_t* samples, int64_t fra
 }
 
 void vn_engine_track_play(vn_engine* engine, bool playing) {
-    engineOf(engine)->track.setPlaying(playing);
+    engineOf(engine)->track().setPlaying(playing);
 }
 
 void vn_engine_track_seek(vn_engine* engine, double seconds) {
-    if (std::isfinite(seconds)) engineOf(engine)->track.seek(seconds);
+    if (std::isfinite(seconds)) engineOf(engine)->track().seek(seconds);
 }
 
 void vn_engine_track_loop(vn_engine* engine, bool looping) {
-    engineOf(engine)->track.setLooping(looping);
+    engineOf(engine)->track().setLooping(looping);
 }
 
 void vn_engine_track_speed(vn_engine* engine, float speed) {
-    engineOf(engine)->track.setSpeed(speed);
+    engineOf(engine)->track().setSpeed(speed);
 }
 
 void vn_engine_track_pitch(vn_engine* engine, float semitones) {
-    engineOf(engine)->track.setPitch(semitones);
+    engineOf(engine)->track().setPitch(semitones);
 }
 
 void vn_engine_track_region(vn_engine* engine, double start, double end) {
-    if (std::isfinite(start) && std::isfinite(end)) engineOf(engine)->track.setRegion(start, end);
+    if (std::isfinite(start) && std::isfinite(end)) engineOf(engine)->track().setRegion(start, end);
 }
 
 void vn_engine_track_status(vn_engine* engine, vn_track_status* out) {
-    if (out) *out = engineOf(engine)->track.status();
+    if (out) *out = engineOf(engine)->track().status();
 }
 
 // ---- Click ----
@@ -143,20 +143,20 @@ void vn_engine_track_status(vn_engine* engine, vn_track_status* out) {
 void vn_engine_click_configure(vn_engine* engine, int32_t beatsPerBar, bool audible, double bpm,
                                float level) {
     // The click keeps its tempo or level when given NaN.
-    engineOf(engine)->metronome.configure(beatsPerBar, audible, std::isfinite(bpm) ? bpm : NAN,
-                                          std::isfinite(level) ? level : NAN);
+    engineOf(engine)->metronome().configure(beatsPerBar, audible, std::isfinite(bpm) ? bpm : NAN,
+                                            std::isfinite(level) ? level : NAN);
 }
 
 void vn_engine_click_start(vn_engine* engine) {
-    engineOf(engine)->metronome.start();
+    engineOf(engine)->metronome().start();
 }
 
 void vn_engine_click_stop(vn_engine* engine) {
-    engineOf(engine)->metronome.stop();
+    engineOf(engine)->metronome().stop();
 }
 
 void vn_engine_click_status(vn_engine* engine, vn_click_status* out) {
-    if (out) *out = engineOf(engine)->metronome.status();
+    if (out) *out = engineOf(engine)->metronome().status();
 }
 
 // ---- Recording and capture ----
@@ -169,15 +169,15 @@ bool vn_engine_record_start(vn_engine* engine, const char* path, const char* dry
 }
 
 void vn_engine_record_stop(vn_engine* engine) {
-    engineOf(engine)->recorder.stop();
+    engineOf(engine)->recorder().stop();
 }
 
 bool vn_engine_is_recording(vn_engine* engine) {
-    return engineOf(engine)->recorder.isRunning();
+    return engineOf(engine)->recorder().isRunning();
 }
 
 double vn_engine_record_seconds(vn_engine* engine) {
-    return engineOf(engine)->recorder.seconds();
+    return engineOf(engine)->recorder().seconds();
 }
 
 bool vn_engine_capture_start(vn_engine* engine, const char* path, char* error, int32_t errorLength) {
@@ -187,35 +187,33 @@ bool vn_engine_capture_start(vn_engine* engine, const char* path, char* error, i
 }
 
 void vn_engine_capture_stop(vn_engine* engine) {
-    engineOf(engine)->captureRecorder.stop();
+    engineOf(engine)->captureRecorder().stop();
 }
 
 bool vn_engine_is_capturing(vn_engine* engine) {
-    return engineOf(engine)->captureRecorder.isRunning();
+    return engineOf(engine)->captureRecorder().isRunning();
 }
 
 double vn_engine_capture_seconds(vn_engine* engine) {
-    return engineOf(engine)->captureRecorder.seconds();
+    return engineOf(engine)->captureRecorder().seconds();
 }
 
 bool vn_engine_record_error(vn_engine* engine, char* error, int32_t errorLength) {
-    return recorderError(engineOf(engine)->recorder, error, errorLength);
+    return recorderError(engineOf(engine)->recorder(), error, errorLength);
 }
 
 bool vn_engine_capture_error(vn_engine* engine, char* error, int32_t errorLength) {
-    return recorderError(engineOf(engine)->captureRecorder, error, errorLength);
+    return recorderError(engineOf(engine)->captureRecorder(), error, errorLength);
 }
 
 // ---- Tuner ----
 
 void vn_engine_tuner(vn_engine* engine, vn_tuner_reading* out) {
-    vn::Engine* e = engineOf(engine);
-    if (out) *out = e->listening() ? e->listenTuner.analyze() : e->inputTuner.analyze();
+    if (out) *out = engineOf(engine)->tunerReading();
 }
 
 void vn_engine_tuner_range(vn_engine* engine, double lowHz, double highHz) {
-    engineOf(engine)->inputTuner.setRange(lowHz, highHz);
-    engineOf(engine)->listenTuner.setRange(lowHz, highHz);
+    engineOf(engine)->setTunerRange(lowHz, highHz);
 }
 
 bool vn_engine_tuner_listen(vn_engine* engine, const char* microphoneUID, char* error, int32_t errorLength) {

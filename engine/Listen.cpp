@@ -59,7 +59,7 @@ bool Engine::openListenIo(uint32_t microphone, const std::string& name, std::str
 }
 
 int32_t Engine::capturedChannel(uint32_t microphone) const {
-    for (const auto& [id, first] : capturedDevices)
+    for (const auto& [id, first] : routing_.capturedDevices)
         if (id == microphone) return first;
     return -1;
 }
@@ -119,35 +119,9 @@ bool Engine::listeningInTime() {
     if (listenLost) return false;
     if (!listening()) return true;
     // Shared, the samples follow the clock of the engine's IO.
-    const std::optional<double> rate = backend.nominalRate(listenShared ? device : listenDevice);
+    const std::optional<double> rate = backend.nominalRate(listenShared ? routing_.device : listenDevice);
     if (!rate) return true;
     return std::abs(*rate - listenRate) < kRateTolerance;
-}
-
-void Engine::listenProc(void* context, const hal::BufferList* input, const hal::BufferList* /*output*/,
-                        int32_t frames) {
-    if (realtimeProbe) [[unlikely]]
-        realtimeProbe(true);
-    static_cast<Engine*>(context)->renderListen(input, frames);
-    if (realtimeProbe) [[unlikely]]
-        realtimeProbe(false);
-}
-
-void Engine::renderListen(const hal::BufferList* input, int32_t frames) {
-    if (!input) return;
-    for (int32_t b = 0; b < input->count; ++b) {
-        const hal::Buffer& buffer = input->buffers[b];
-        if (buffer.channels <= 0 || !buffer.data) continue;
-        const auto stride = static_cast<size_t>(buffer.channels);
-        for (int32_t offset = 0; offset < frames;) {
-            const int32_t k = std::min(frames - offset, kSlice);
-            for (int32_t i = 0; i < k; ++i)
-                listenBuffer[i] = buffer.data[static_cast<size_t>(offset + i) * stride];
-            listenTuner.push(listenBuffer, k);
-            offset += k;
-        }
-        return;
-    }
 }
 
 } // namespace vn

@@ -1,5 +1,5 @@
-#include "AllocationGuard.h"
 #include "Chain.h"
+#include "AllocationGuard.h"
 #include "Params.h"
 #include "dsp/Formulas.h"
 #include "play/BackingTrack.h"
@@ -23,7 +23,8 @@ std::vector<float> pluckedString(size_t frames, double rate = kRate, float level
     for (size_t i = 0; i < frames; ++i) {
         const double t = std::fmod(static_cast<double>(i) / rate, 1.0);
         double v = 0;
-        for (int h = 1; h <= 12; ++h) v += std::sin(2 * vn::kPi * f0 * h * t) * std::exp(-t * (1.5 + 0.6 * h)) / h;
+        for (int h = 1; h <= 12; ++h)
+            v += std::sin(2 * vn::kPi * f0 * h * t) * std::exp(-t * (1.5 + 0.6 * h)) / h;
         x[i] = static_cast<float>(level * v);
     }
     return x;
@@ -32,7 +33,8 @@ std::vector<float> pluckedString(size_t frames, double rate = kRate, float level
 // A chain with every switchable unit off: what is left is the level, the oversampler and the output.
 std::unique_ptr<vn::Chain> bareChain(int32_t maxBlock = 1024) {
     auto chain = std::make_unique<vn::Chain>(kRate, maxBlock);
-    for (int id : {VN_PARAM_GATE_ON, VN_PARAM_AMP_ON, VN_PARAM_CAB_ON}) chain->setParam(id, 0);
+    for (int id : {VN_PARAM_GATE_ON, VN_PARAM_AMP_ON, VN_PARAM_CAB_ON})
+        chain->setParam(id, 0);
     chain->setParam(VN_PARAM_OUTPUT_LEVEL, 0);
     return chain;
 }
@@ -52,7 +54,8 @@ Rendered render(vn::Chain& chain, const std::vector<float>& input, int32_t block
 
 float peak(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX) {
     float p = 0;
-    for (size_t i = from; i < std::min(to, x.size()); ++i) p = std::max(p, std::fabs(x[i]));
+    for (size_t i = from; i < std::min(to, x.size()); ++i)
+        p = std::max(p, std::fabs(x[i]));
     return p;
 }
 
@@ -99,9 +102,8 @@ TEST(Chain, LongBlocksRunInSlicesAndFillTheSendAtEachOffset) {
     auto chain = bareChain(1024);
     const std::vector<float> input = pluckedString(2500);
     std::vector<float> l(2500), r(2500), sendL(2500, 9.0f), sendR(2500, 9.0f);
-    chain->sendLeft = sendL.data();
-    chain->sendRight = sendR.data();
-    chain->process(input.data(), l.data(), r.data(), 2500);
+    chain->process(input.data(), l.data(), r.data(), 2500,
+                   {.sendLeft = sendL.data(), .sendRight = sendR.data()});
     // Master at 0 dB and no limiting: the send carries exactly what the output does.
     for (size_t i = 0; i < 2500; ++i) {
         ASSERT_NEAR(sendL[i], l[i], 1e-6) << i;
@@ -109,7 +111,8 @@ TEST(Chain, LongBlocksRunInSlicesAndFillTheSendAtEachOffset) {
     }
     EXPECT_GT(peak(l, 2048), 0.01f); // the last slice of 452 frames sounds too
     // With every unit off the chain passes the input, delayed by the oversampler's 23 samples.
-    for (size_t i = 100; i < 2500; ++i) ASSERT_NEAR(l[i], input[i - 23], 2e-3) << i;
+    for (size_t i = 100; i < 2500; ++i)
+        ASSERT_NEAR(l[i], input[i - 23], 2e-3) << i;
 }
 
 TEST(Chain, SwitchingAUnitCrossFadesOver12msAndResetsItOnceBypassed) {
@@ -128,7 +131,8 @@ TEST(Chain, SwitchingAUnitCrossFadesOver12msAndResetsItOnceBypassed) {
     EXPECT_EQ(slices, 9);
     EXPECT_TRUE(fade.active);
     chain->setParam(VN_PARAM_BOOST_ON, 0);
-    for (int i = 0; i < 9; ++i) chain->process(in.data(), l.data(), r.data(), 64);
+    for (int i = 0; i < 9; ++i)
+        chain->process(in.data(), l.data(), r.data(), 64);
     EXPECT_EQ(fade.position, 0.0f);
     EXPECT_TRUE(fade.active); // the slice that reached 0 still ran the unit
     chain->process(in.data(), l.data(), r.data(), 64);
@@ -165,15 +169,17 @@ TEST(Chain, ContinuousParametersGlideWithA15msTimeConstant) {
 TEST(Chain, TunerMuteFadesOutputAndSendWithA15msTimeConstant) {
     auto chain = bareChain(48);
     std::vector<float> in(48, 0.2f), l(48), r(48), sendL(48), sendR(48);
-    chain->sendLeft = sendL.data();
-    chain->sendRight = sendR.data();
-    for (int i = 0; i < 20; ++i) chain->process(in.data(), l.data(), r.data(), 48);
+    const vn::ChainBuses send{.sendLeft = sendL.data(), .sendRight = sendR.data()};
+    for (int i = 0; i < 20; ++i)
+        chain->process(in.data(), l.data(), r.data(), 48, send);
     const float before = l[47];
     chain->setParam(VN_PARAM_TUNER_MUTE, 1);
-    for (int i = 0; i < 15; ++i) chain->process(in.data(), l.data(), r.data(), 48); // 15 ms
+    for (int i = 0; i < 15; ++i)
+        chain->process(in.data(), l.data(), r.data(), 48, send); // 15 ms
     EXPECT_NEAR(l[47] / before, std::exp(-1.0f), 0.02f);
     EXPECT_NEAR(sendL[47] / before, std::exp(-1.0f), 0.02f);
-    for (int i = 0; i < 200; ++i) chain->process(in.data(), l.data(), r.data(), 48);
+    for (int i = 0; i < 200; ++i)
+        chain->process(in.data(), l.data(), r.data(), 48, send);
     EXPECT_LT(std::fabs(l[47]), 1e-5f);
     EXPECT_LT(std::fabs(sendL[47]), 1e-5f);
 }
@@ -192,11 +198,11 @@ TEST(Chain, ComputerAudioJoinsAtTheTrackLevelAndIsNotSent) {
     chain->setParam(VN_PARAM_TRACK_LEVEL, -6);
     std::vector<float> in(64), l(64), r(64), sysL(64, 0.25f), sysR(64, -0.25f), sendL(64), sendR(64);
     chain->process(in.data(), l.data(), r.data(), 64);
-    chain->systemLeft = sysL.data();
-    chain->systemRight = sysR.data();
-    chain->sendLeft = sendL.data();
-    chain->sendRight = sendR.data();
-    chain->process(in.data(), l.data(), r.data(), 64);
+    chain->process(in.data(), l.data(), r.data(), 64,
+                   {.systemLeft = sysL.data(),
+                    .systemRight = sysR.data(),
+                    .sendLeft = sendL.data(),
+                    .sendRight = sendR.data()});
     EXPECT_NEAR(l[10], 0.25f * vn::dbToGain(-6), 1e-5);
     EXPECT_NEAR(r[10], -0.25f * vn::dbToGain(-6), 1e-5);
     EXPECT_EQ(peak(sendL), 0.0f);
@@ -213,7 +219,8 @@ TEST(Chain, NonFiniteSliceIsSilencedAndTheNextSounds) {
     EXPECT_EQ(peak(out.right, 256 * 20, 256 * 21), 0.0f);
     EXPECT_EQ(chain.outputPeakLeft(), chain.outputPeakLeft()); // finite
     EXPECT_GT(peak(out.left, 256 * 22, 256 * 40), 1e-3f);
-    for (float v : out.left) ASSERT_TRUE(std::isfinite(v));
+    for (float v : out.left)
+        ASSERT_TRUE(std::isfinite(v));
 }
 
 TEST(Chain, EveryFactoryPresetPlaysAGuitarWithinBounds) {
@@ -223,15 +230,18 @@ TEST(Chain, EveryFactoryPresetPlaysAGuitarWithinBounds) {
         vn::Chain chain(kRate, 1024);
         float values[77];
         vn_factory_preset_values(p, values);
-        for (int id = 0; id < 77; ++id) chain.setParam(id, values[id]);
+        for (int id = 0; id < 77; ++id)
+            chain.setParam(id, values[id]);
         const Rendered out = render(chain, input, 128);
         const float pk = std::max(peak(out.left), peak(out.right));
         double energy = 0;
-        for (float v : out.left) energy += double(v) * v;
+        for (float v : out.left)
+            energy += double(v) * v;
         const double rmsDb = 10 * std::log10(energy / out.left.size() + 1e-20);
         EXPECT_LE(pk, 0.89f + 1e-3f);
         EXPECT_GT(rmsDb, -45.0) << "a preset should be heard";
-        for (size_t i = 0; i < out.left.size(); ++i) ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i]));
+        for (size_t i = 0; i < out.left.size(); ++i)
+            ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i]));
     }
 }
 
@@ -250,7 +260,8 @@ TEST(Chain, CompressorBeforeDistortionDrivesAQuietNoteHarder) {
     // A quiet note: with the compressor first its make-up gain pushes the distortion harder, so the
     // third harmonic stands higher against the fundamental than with the distortion first.
     std::vector<float> quiet(48000);
-    for (size_t i = 0; i < quiet.size(); ++i) quiet[i] = 0.003f * std::sin(2 * vn::kPi * 220.0 * i / kRate);
+    for (size_t i = 0; i < quiet.size(); ++i)
+        quiet[i] = 0.003f * std::sin(2 * vn::kPi * 220.0 * i / kRate);
     auto harmonicRatio = [&](float order) {
         auto chain = bareChain(256);
         chain->setParam(VN_PARAM_COMP_ON, 1);
@@ -288,7 +299,8 @@ TEST(Chain, SwitchingIsClickFreeAndBypassIsBitExact) {
     }
     EXPECT_LT(largestStep, 3 * largestDryStep + 0.02f);
     // 12 ms after the switch back plus the oversampler's delay the overdrive is gone to the bit.
-    for (size_t i = 19200 + 576 + 64; i < input.size(); ++i) ASSERT_EQ(out.left[i], dry.left[i]) << i;
+    for (size_t i = 19200 + 576 + 64; i < input.size(); ++i)
+        ASSERT_EQ(out.left[i], dry.left[i]) << i;
 }
 
 TEST(Chain, SendIsTakenBeforeTheMasterLevelAndTheLimiter) {
@@ -297,11 +309,10 @@ TEST(Chain, SendIsTakenBeforeTheMasterLevelAndTheLimiter) {
     chain->setParam(VN_PARAM_INPUT_GAIN, 12);
     const std::vector<float> input = pluckedString(128 * 40);
     std::vector<float> l(128), r(128), sendL(128), sendR(128);
-    chain->sendLeft = sendL.data();
-    chain->sendRight = sendR.data();
     float sendPeak = 0;
     for (size_t at = 0; at < input.size(); at += 128) {
-        chain->process(input.data() + at, l.data(), r.data(), 128);
+        chain->process(input.data() + at, l.data(), r.data(), 128,
+                       {.sendLeft = sendL.data(), .sendRight = sendR.data()});
         sendPeak = std::max(sendPeak, peak(sendL));
         if (at < 128 * 2) continue; // let the master glide settle
         for (int i = 0; i < 128; ++i) {
@@ -329,7 +340,8 @@ TEST(Chain, LooperTrackAndClickJoinAtTheirLevels) {
     track.load(samples.data(), 48000, kRate, false, true);
     chain->setParam(VN_PARAM_TRACK_LEVEL, -12);
     std::vector<float> silence(480), l(480), r(480);
-    for (int i = 0; i < 4; ++i) chain->process(silence.data(), l.data(), r.data(), 480);
+    for (int i = 0; i < 4; ++i)
+        chain->process(silence.data(), l.data(), r.data(), 480);
     EXPECT_NEAR(l[479], 0.25f * vn::dbToGain(-12), 2e-3);
 
     // The click adds its beat on top.
@@ -348,7 +360,8 @@ TEST(Chain, LooperTrackAndClickJoinAtTheirLevels) {
     // A loop recorded from the rig plays back at looper.level.
     const std::vector<float> tone = pluckedString(48000);
     looper.command(1);
-    for (size_t at = 0; at < 24000; at += 480) chain->process(tone.data() + at, l.data(), r.data(), 480);
+    for (size_t at = 0; at < 24000; at += 480)
+        chain->process(tone.data() + at, l.data(), r.data(), 480);
     looper.command(1); // close the take: playing
     std::vector<float> loud, soft;
     chain->setParam(VN_PARAM_LOOPER_LEVEL, 0);
@@ -389,8 +402,10 @@ TEST(Chain, PresetChangesNeverAllocate) {
     vn::factoryPreset(0); // the preset list is built on first use, before audio runs
     vn::test::AllocationGuard guard;
     for (int p = 0; p < vn_factory_preset_count(); ++p) {
-        for (int id = 0; id < vn::kParamCount; ++id) chain.setParam(id, vn::factoryPreset(p).values[id]);
-        for (size_t at = 0; at < input.size(); at += 480) chain.process(input.data() + at, l.data(), r.data(), 480);
+        for (int id = 0; id < vn::kParamCount; ++id)
+            chain.setParam(id, vn::factoryPreset(p).values[id]);
+        for (size_t at = 0; at < input.size(); at += 480)
+            chain.process(input.data() + at, l.data(), r.data(), 480);
     }
     EXPECT_EQ(guard.count(), 0u);
 }

@@ -166,36 +166,36 @@ TEST_F(EngineRun, ClampsAndValuesThatAreNotFinite) {
     // Meeting Mode levels: below 0 is 0; not finite keeps the gain.
     vn_engine_meeting_levels(engine(), 0.5f, 2.0f);
     vn_engine_meeting_levels(engine(), -1.0f, NAN);
-    EXPECT_EQ(e.voiceGain.load(), 0.0f);
-    EXPECT_EQ(e.rigGain.load(), 2.0f);
+    EXPECT_EQ(e.meetingSend().voiceLevel(), 0.0f);
+    EXPECT_EQ(e.meetingSend().rigLevel(), 2.0f);
     vn_engine_meeting_levels(engine(), INFINITY, -INFINITY);
-    EXPECT_EQ(e.voiceGain.load(), 0.0f);
-    EXPECT_EQ(e.rigGain.load(), 2.0f);
+    EXPECT_EQ(e.meetingSend().voiceLevel(), 0.0f);
+    EXPECT_EQ(e.meetingSend().rigLevel(), 2.0f);
 
     // Parameters: stored as given (the running rig clamps its own copy); unknown ids and values that
     // are not finite are ignored.
     vn_engine_set_param(engine(), VN_PARAM_OUTPUT_LEVEL, 40.0f);
-    EXPECT_EQ(e.params[VN_PARAM_OUTPUT_LEVEL].load(), 40.0f);
-    EXPECT_EQ(e.chain->target(VN_PARAM_OUTPUT_LEVEL), 6.0f);
+    EXPECT_EQ(e.param(VN_PARAM_OUTPUT_LEVEL), 40.0f);
+    EXPECT_EQ(e.rig()->target(VN_PARAM_OUTPUT_LEVEL), 6.0f);
     vn_engine_set_param(engine(), VN_PARAM_OUTPUT_LEVEL, INFINITY);
     vn_engine_set_param(engine(), 77, 1.0f);
     vn_engine_set_param(engine(), static_cast<vn_param_id>(-1), 1.0f);
-    EXPECT_EQ(e.params[VN_PARAM_OUTPUT_LEVEL].load(), 40.0f);
-    EXPECT_EQ(e.params[VN_PARAM_OCTAVE_DRY].load(), vn_param_get_info(VN_PARAM_OCTAVE_DRY).defaultValue);
+    EXPECT_EQ(e.param(VN_PARAM_OUTPUT_LEVEL), 40.0f);
+    EXPECT_EQ(e.param(VN_PARAM_OCTAVE_DRY), vn_param_get_info(VN_PARAM_OCTAVE_DRY).defaultValue);
 
     // An impulse response at a rate that is not finite is not taken.
     const float ir[] = {0.5f, 0.25f};
     vn_engine_set_ir(engine(), ir, 2, 48000);
     vn_engine_set_ir(engine(), nullptr, 0, NAN);
-    EXPECT_EQ(e.impulse.size(), 2u);
-    EXPECT_EQ(e.impulseRate, 48000.0);
+    EXPECT_EQ(e.impulseResponse().size(), 2u);
+    EXPECT_EQ(e.impulseResponseRate(), 48000.0);
 
     // Tuner range: NaN and infinities are ignored.
     vn_engine_tuner_range(engine(), 60, 700);
     vn_engine_tuner_range(engine(), NAN, 900);
     vn_engine_tuner_range(engine(), 80, INFINITY);
-    EXPECT_EQ(e.inputTuner.lowHz(), 60.0);
-    EXPECT_EQ(e.listenTuner.highHz(), 700.0);
+    EXPECT_EQ(e.instrumentTuner().lowHz(), 60.0);
+    EXPECT_EQ(e.microphoneTuner().highHz(), 700.0);
 }
 
 // ---- The real-time threads never allocate, free, lock or write ----

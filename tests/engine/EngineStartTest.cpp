@@ -66,7 +66,7 @@ protected:
         EXPECT_EQ(s.latencyMs, 0.0);
         EXPECT_EQ(aggregate(), kNoObject) << "no aggregate left behind";
         EXPECT_EQ(sim.runningIoCount(), 0);
-        EXPECT_EQ(engine.device, 0u);
+        EXPECT_EQ(engine.routing().device, 0u);
     }
 
     HostEvents host; // outlives the engine, which may still be calling it until it is gone
@@ -189,7 +189,7 @@ TEST(EngineStartSlowAggregate, ReportsChannelsThatNeverAppear) {
     EXPECT_FALSE(engine.start(kMic, 0, kSpeakers, 0, 128, 0, error));
     EXPECT_GE(std::chrono::steady_clock::now() - t0, 900ms);
     EXPECT_EQ(error, "Couldn't combine Sim Microphone and Sim Speakers.");
-    EXPECT_EQ(engine.aggregate, 0u);
+    EXPECT_EQ(engine.routing().aggregate, 0u);
 
     engine.setMeeting(kLoopback.c_str(), "", 0);
     EXPECT_FALSE(engine.start("", 0, kSpeakers, 0, 128, 0, error));
@@ -207,11 +207,11 @@ TEST_F(EngineStart, OneDeviceNeedsNoAggregate) {
     EXPECT_EQ(s.usesAggregate, 0);
     EXPECT_EQ(s.systemAudio, 0);
     EXPECT_EQ(s.meeting, 0);
-    EXPECT_EQ(engine.device, sim.find(kInterface));
-    EXPECT_EQ(engine.inputIndex, 1);
-    EXPECT_EQ(engine.inputOffset, 0);
-    EXPECT_EQ(engine.peakChannels, 2);
-    EXPECT_TRUE(engine.stereoOutput);
+    EXPECT_EQ(engine.routing().device, sim.find(kInterface));
+    EXPECT_EQ(engine.routing().inputIndex, 1);
+    EXPECT_EQ(engine.routing().inputOffset, 0);
+    EXPECT_EQ(engine.routing().peakChannels, 2);
+    EXPECT_TRUE(engine.routing().stereoOutput);
     EXPECT_EQ(s.sampleRate, 48000.0);
     EXPECT_EQ(s.bufferFrames, 128);
     // Interface latencies: in 24 + 8, out 32 + 16, two buffers and 23 frames.
@@ -233,18 +233,18 @@ TEST_F(EngineStart, InputAndOutputOnTwoDevicesJoinInAnAggregate) {
     ASSERT_TRUE(start(kMic, 0, kInterface, 1)) << error;
     const ObjectId agg = aggregate();
     ASSERT_NE(agg, kNoObject);
-    EXPECT_EQ(engine.device, agg);
+    EXPECT_EQ(engine.routing().device, agg);
     EXPECT_EQ(engine.status().usesAggregate, 1);
     EXPECT_EQ(sim.name(agg), "Fretvane I/O");
     // The output device first (the clock), then the input: the microphone follows the interface's inputs.
     EXPECT_EQ(sim.channelLayout(agg, Scope::Input), (std::vector<int32_t>{2, 1}));
     EXPECT_EQ(sim.channelName(agg, Scope::Input, 0), "Inst 1");
-    EXPECT_EQ(engine.inputIndex, 2);
-    EXPECT_EQ(engine.inputOffset, 2);
-    EXPECT_EQ(engine.peakChannels, 1);
-    EXPECT_EQ(engine.outputChannel, 1);
-    EXPECT_FALSE(engine.stereoOutput) << "the interface's last output";
-    EXPECT_EQ(engine.tapIndex, -1);
+    EXPECT_EQ(engine.routing().inputIndex, 2);
+    EXPECT_EQ(engine.routing().inputOffset, 2);
+    EXPECT_EQ(engine.routing().peakChannels, 1);
+    EXPECT_EQ(engine.routing().outputChannel, 1);
+    EXPECT_FALSE(engine.routing().stereoOutput) << "the interface's last output";
+    EXPECT_EQ(engine.routing().tapIndex, -1);
 
     engine.stop();
     expectStopped();
@@ -252,8 +252,8 @@ TEST_F(EngineStart, InputAndOutputOnTwoDevicesJoinInAnAggregate) {
 
 TEST_F(EngineStart, WithoutAnInputTheChannelIsNotChecked) {
     ASSERT_TRUE(start("", 99, kSpeakers, 0)) << error;
-    EXPECT_EQ(engine.inputIndex, -1);
-    EXPECT_EQ(engine.peakChannels, 0);
+    EXPECT_EQ(engine.routing().inputIndex, -1);
+    EXPECT_EQ(engine.routing().peakChannels, 0);
     EXPECT_EQ(engine.status().usesAggregate, 0);
 }
 
@@ -261,21 +261,21 @@ TEST_F(EngineStart, ComputerAudioFollowsTheInputsOfEveryDevice) {
     engine.setSystemTap(SimBackend::kComputerAudioUid);
     ASSERT_TRUE(start(kInterface, 0, kInterface, 0)) << error;
     EXPECT_EQ(engine.status().usesAggregate, 1) << "one device and the computer's audio";
-    EXPECT_EQ(engine.tapIndex, 2);
+    EXPECT_EQ(engine.routing().tapIndex, 2);
     EXPECT_EQ(engine.status().systemAudio, 1);
 
     ASSERT_TRUE(start(kMic, 0, kInterface, 0)) << error;
-    EXPECT_EQ(engine.tapIndex, 3);
-    EXPECT_EQ(engine.inputIndex, 2);
+    EXPECT_EQ(engine.routing().tapIndex, 3);
+    EXPECT_EQ(engine.routing().inputIndex, 2);
 
     // With Meeting Mode too: interface (2 in), microphone (1 in), loopback (2 in), then the two taps.
     engine.setMeeting(kLoopback.c_str(), kMic.c_str(), 0);
     ASSERT_TRUE(start(kInterface, 1, kInterface, 0)) << error;
-    EXPECT_EQ(engine.tapIndex, 5);
-    EXPECT_EQ(engine.sendIndex, 2);
-    EXPECT_EQ(engine.micIndex, 2);
-    EXPECT_EQ(engine.inputIndex, 1);
-    EXPECT_EQ(sim.channelLayout(engine.device, Scope::Input), (std::vector<int32_t>{2, 1, 2, 2}));
+    EXPECT_EQ(engine.routing().tapIndex, 5);
+    EXPECT_EQ(engine.routing().sendIndex, 2);
+    EXPECT_EQ(engine.routing().micIndex, 2);
+    EXPECT_EQ(engine.routing().inputIndex, 1);
+    EXPECT_EQ(sim.channelLayout(engine.routing().device, Scope::Input), (std::vector<int32_t>{2, 1, 2, 2}));
 
     engine.setMeeting("", "", 0);
     engine.setSystemTap(nullptr);
@@ -292,7 +292,7 @@ TEST_F(EngineStart, ComputerAudioIsNotTakenFromTheRigsOwnOutput) {
     EXPECT_EQ(s.running, 1);
     EXPECT_EQ(s.usesAggregate, 1);
     EXPECT_EQ(s.systemAudio, 0);
-    EXPECT_EQ(engine.tapIndex, -1);
+    EXPECT_EQ(engine.routing().tapIndex, -1);
 }
 
 TEST_F(EngineStart, MeetingModeSendAndVoiceSitAfterTheRig) {
@@ -315,15 +315,15 @@ TEST_F(EngineStart, MeetingModeSendAndVoiceSitAfterTheRig) {
         const vn_engine_status s = engine.status();
         EXPECT_EQ(s.usesAggregate, 1);
         EXPECT_EQ(s.meeting, 1);
-        EXPECT_EQ(engine.sendIndex, 2);
-        EXPECT_TRUE(engine.stereoSend);
-        EXPECT_EQ(engine.micIndex, c.micIndex);
+        EXPECT_EQ(engine.routing().sendIndex, 2);
+        EXPECT_TRUE(engine.routing().stereoSend);
+        EXPECT_EQ(engine.routing().micIndex, c.micIndex);
         EXPECT_EQ(s.meetingVoice, c.micIndex >= 0 ? 1 : 0);
     }
     engine.setMeeting("", "", 0);
     ASSERT_TRUE(start(kInterface, 0, kInterface, 0)) << error;
     EXPECT_EQ(engine.status().meeting, 0);
-    EXPECT_EQ(engine.sendIndex, -1);
+    EXPECT_EQ(engine.routing().sendIndex, -1);
 }
 
 TEST_F(EngineStart, MonoMeetingDeviceAfterAnotherOutput) {
@@ -336,10 +336,10 @@ TEST_F(EngineStart, MonoMeetingDeviceAfterAnotherOutput) {
     engine.setMeeting("test:mono", kMic.c_str(), 0);
     ASSERT_TRUE(start(kMic, 0, kSpeakers, 0)) << error;
     // Speakers (0 in, 2 out), microphone (1 in), mono cable (1 in, 1 out).
-    EXPECT_EQ(engine.sendIndex, 2);
-    EXPECT_FALSE(engine.stereoSend);
-    EXPECT_EQ(engine.micIndex, 0);
-    EXPECT_EQ(engine.inputIndex, 0);
+    EXPECT_EQ(engine.routing().sendIndex, 2);
+    EXPECT_FALSE(engine.routing().stereoSend);
+    EXPECT_EQ(engine.routing().micIndex, 0);
+    EXPECT_EQ(engine.routing().inputIndex, 0);
 }
 
 // ---- Rate and buffer size ----
@@ -439,22 +439,22 @@ TEST_F(EngineStart, OneNotificationCanCarrySeveralEvents) {
     ASSERT_TRUE(waitFor([&] { return host.size() >= 2; }));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(host.take(), (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(engine.overloads.load(), 1);
+    EXPECT_EQ(engine.readMeters().overloads, 1);
 }
 
 TEST_F(EngineStart, OverloadsAreCountedOnceAndResetByAStart) {
     ASSERT_TRUE(start(kMic, 0, kInterface, 0)) << error;
     sim.overload(kInterface); // the interface is inside the running aggregate
-    ASSERT_TRUE(waitFor([&] { return engine.overloads.load() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return engine.readMeters().overloads >= 1; }));
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(engine.overloads.load(), 1);
+    EXPECT_EQ(engine.readMeters().overloads, 1);
 
     engine.stop();
     sim.overload(kInterface);
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(engine.overloads.load(), 1) << "not listening while stopped";
+    EXPECT_EQ(engine.readMeters().overloads, 1) << "not listening while stopped";
     ASSERT_TRUE(start(kMic, 0, kInterface, 0)) << error;
-    EXPECT_EQ(engine.overloads.load(), 0);
+    EXPECT_EQ(engine.readMeters().overloads, 0);
 }
 
 TEST_F(EngineStart, DeviceListChangesReachTheHostWhileStopped) {
@@ -472,25 +472,25 @@ TEST_F(EngineStart, DeviceListChangesReachTheHostWhileStopped) {
 // ---- Stored settings ----
 
 TEST_F(EngineStart, ParametersAreKeptAsGiven) {
-    EXPECT_EQ(engine.params[VN_PARAM_OUTPUT_LEVEL].load(), vn::paramInfo(VN_PARAM_OUTPUT_LEVEL).defaultValue);
+    EXPECT_EQ(engine.param(VN_PARAM_OUTPUT_LEVEL), vn::paramInfo(VN_PARAM_OUTPUT_LEVEL).defaultValue);
     engine.setParam(VN_PARAM_INPUT_GAIN, 1000.0f); // the chain clamps its own copy
-    EXPECT_EQ(engine.params[VN_PARAM_INPUT_GAIN].load(), 1000.0f);
+    EXPECT_EQ(engine.param(VN_PARAM_INPUT_GAIN), 1000.0f);
     for (float bad : {NAN, INFINITY, -INFINITY})
         engine.setParam(VN_PARAM_INPUT_GAIN, bad);
-    EXPECT_EQ(engine.params[VN_PARAM_INPUT_GAIN].load(), 1000.0f);
+    EXPECT_EQ(engine.param(VN_PARAM_INPUT_GAIN), 1000.0f);
     engine.setParam(77, 1.0f);
     engine.setParam(-1, 1.0f);
-    EXPECT_EQ(engine.params[0].load(), 1000.0f);
-    EXPECT_EQ(engine.params[76].load(), vn::paramInfo(76).defaultValue);
+    EXPECT_EQ(engine.param(0), 1000.0f);
+    EXPECT_EQ(engine.param(76), vn::paramInfo(76).defaultValue);
 
     const float ir[3] = {1, 0.5f, 0.25f};
     engine.setImpulseResponse(ir, 3, 44100);
-    EXPECT_EQ(engine.impulse, (std::vector<float>{1, 0.5f, 0.25f}));
-    EXPECT_EQ(engine.impulseRate, 44100);
+    EXPECT_EQ(engine.impulseResponse(), (std::vector<float>{1, 0.5f, 0.25f}));
+    EXPECT_EQ(engine.impulseResponseRate(), 44100);
     engine.setImpulseResponse(ir, 0, 48000);
-    EXPECT_TRUE(engine.impulse.empty());
+    EXPECT_TRUE(engine.impulseResponse().empty());
     engine.setImpulseResponse(nullptr, 3, 48000);
-    EXPECT_TRUE(engine.impulse.empty());
+    EXPECT_TRUE(engine.impulseResponse().empty());
 }
 
 TEST(EngineStatusText, Describe) {
@@ -532,11 +532,11 @@ TEST_F(EngineFunctions, AFreshEngine) {
     vn_engine_set_param(engine, 77, 1.0f);
     vn_engine_set_param(engine, VN_PARAM_OUTPUT_LEVEL, -6.0f);
     vn_engine_set_param(engine, VN_PARAM_OUTPUT_LEVEL, NAN);
-    EXPECT_EQ(self->params[VN_PARAM_OUTPUT_LEVEL].load(), -6.0f);
+    EXPECT_EQ(self->param(VN_PARAM_OUTPUT_LEVEL), -6.0f);
     vn_engine_set_system_tap(engine, nullptr);
     vn_engine_set_meeting(engine, nullptr, nullptr, 3);
-    EXPECT_EQ(self->meetingUid, "");
-    EXPECT_EQ(self->micChannel, 3);
+    EXPECT_EQ(self->meetingDevice(), "");
+    EXPECT_EQ(self->meetingMicrophoneChannel(), 3);
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <cmath>
+#include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,10 +35,15 @@ TEST(ParamTable, RowsAreUniqueAndConsistent) {
 }
 
 TEST(ParamTable, NamedRowsSitAtTheirIds) {
-    struct Case { int id; const char* key; const char* name; const char* unit; };
+    struct Case {
+        int id;
+        const char* key;
+        const char* name;
+        const char* unit;
+    };
     const Case cases[] = {
-        {0, "input.gain", "Input", "dB"},    {1, "output.level", "Master", "dB"},
-        {28, "amp.model", "Channel", ""},   {39, "cab.highcut", "High Cut", "Hz"},
+        {0, "input.gain", "Input", "dB"},        {1, "output.level", "Master", "dB"},
+        {28, "amp.model", "Channel", ""},        {39, "cab.highcut", "High Cut", "Hz"},
         {65, "order.stomps", "Stomp Order", ""}, {69, "tuner.mute", "Tuner Mute", ""},
         {76, "octave.dry", "Dry", ""},
     };
@@ -49,9 +55,101 @@ TEST(ParamTable, NamedRowsSitAtTheirIds) {
     }
 }
 
+TEST(ParamTable, EveryIdSitsOnTheRowOfItsKey) {
+    struct Case {
+        vn_param_id id;
+        const char* key;
+    };
+    const Case cases[] = {
+        {VN_PARAM_INPUT_GAIN, "input.gain"},
+        {VN_PARAM_OUTPUT_LEVEL, "output.level"},
+        {VN_PARAM_GATE_ON, "gate.on"},
+        {VN_PARAM_GATE_THRESHOLD, "gate.threshold"},
+        {VN_PARAM_GATE_RELEASE, "gate.release"},
+        {VN_PARAM_WAH_ON, "wah.on"},
+        {VN_PARAM_WAH_MODE, "wah.mode"},
+        {VN_PARAM_WAH_POSITION, "wah.position"},
+        {VN_PARAM_WAH_SENS, "wah.sens"},
+        {VN_PARAM_WAH_RESO, "wah.reso"},
+        {VN_PARAM_COMP_ON, "comp.on"},
+        {VN_PARAM_COMP_SUSTAIN, "comp.sustain"},
+        {VN_PARAM_COMP_ATTACK, "comp.attack"},
+        {VN_PARAM_COMP_LEVEL, "comp.level"},
+        {VN_PARAM_COMP_BLEND, "comp.blend"},
+        {VN_PARAM_OD_ON, "od.on"},
+        {VN_PARAM_OD_DRIVE, "od.drive"},
+        {VN_PARAM_OD_TONE, "od.tone"},
+        {VN_PARAM_OD_LEVEL, "od.level"},
+        {VN_PARAM_DIST_ON, "dist.on"},
+        {VN_PARAM_DIST_GAIN, "dist.gain"},
+        {VN_PARAM_DIST_TONE, "dist.tone"},
+        {VN_PARAM_DIST_LEVEL, "dist.level"},
+        {VN_PARAM_FUZZ_ON, "fuzz.on"},
+        {VN_PARAM_FUZZ_FUZZ, "fuzz.fuzz"},
+        {VN_PARAM_FUZZ_TONE, "fuzz.tone"},
+        {VN_PARAM_FUZZ_LEVEL, "fuzz.level"},
+        {VN_PARAM_AMP_ON, "amp.on"},
+        {VN_PARAM_AMP_MODEL, "amp.model"},
+        {VN_PARAM_AMP_GAIN, "amp.gain"},
+        {VN_PARAM_AMP_BASS, "amp.bass"},
+        {VN_PARAM_AMP_MID, "amp.mid"},
+        {VN_PARAM_AMP_TREBLE, "amp.treble"},
+        {VN_PARAM_AMP_PRESENCE, "amp.presence"},
+        {VN_PARAM_AMP_MASTER, "amp.master"},
+        {VN_PARAM_CAB_ON, "cab.on"},
+        {VN_PARAM_CAB_MODEL, "cab.model"},
+        {VN_PARAM_CAB_MIC, "cab.mic"},
+        {VN_PARAM_CAB_LOWCUT, "cab.lowcut"},
+        {VN_PARAM_CAB_HIGHCUT, "cab.highcut"},
+        {VN_PARAM_EQ_ON, "eq.on"},
+        {VN_PARAM_EQ_BAND1, "eq.band1"},
+        {VN_PARAM_EQ_BAND2, "eq.band2"},
+        {VN_PARAM_EQ_BAND3, "eq.band3"},
+        {VN_PARAM_EQ_BAND4, "eq.band4"},
+        {VN_PARAM_EQ_BAND5, "eq.band5"},
+        {VN_PARAM_EQ_LEVEL, "eq.level"},
+        {VN_PARAM_MOD_ON, "mod.on"},
+        {VN_PARAM_MOD_MODE, "mod.mode"},
+        {VN_PARAM_MOD_RATE, "mod.rate"},
+        {VN_PARAM_MOD_DEPTH, "mod.depth"},
+        {VN_PARAM_MOD_MIX, "mod.mix"},
+        {VN_PARAM_MOD_FEEDBACK, "mod.feedback"},
+        {VN_PARAM_DELAY_ON, "delay.on"},
+        {VN_PARAM_DELAY_MODE, "delay.mode"},
+        {VN_PARAM_DELAY_TIME, "delay.time"},
+        {VN_PARAM_DELAY_FEEDBACK, "delay.feedback"},
+        {VN_PARAM_DELAY_MIX, "delay.mix"},
+        {VN_PARAM_DELAY_TONE, "delay.tone"},
+        {VN_PARAM_REVERB_ON, "reverb.on"},
+        {VN_PARAM_REVERB_TYPE, "reverb.type"},
+        {VN_PARAM_REVERB_MIX, "reverb.mix"},
+        {VN_PARAM_REVERB_DECAY, "reverb.decay"},
+        {VN_PARAM_REVERB_PREDELAY, "reverb.predelay"},
+        {VN_PARAM_REVERB_TONE, "reverb.tone"},
+        {VN_PARAM_ORDER_STOMPS, "order.stomps"},
+        {VN_PARAM_ORDER_FX, "order.fx"},
+        {VN_PARAM_LOOPER_LEVEL, "looper.level"},
+        {VN_PARAM_TRACK_LEVEL, "track.level"},
+        {VN_PARAM_TUNER_MUTE, "tuner.mute"},
+        {VN_PARAM_BOOST_ON, "boost.on"},
+        {VN_PARAM_BOOST_GAIN, "boost.gain"},
+        {VN_PARAM_BOOST_TONE, "boost.tone"},
+        {VN_PARAM_OCTAVE_ON, "octave.on"},
+        {VN_PARAM_OCTAVE_SUB, "octave.sub"},
+        {VN_PARAM_OCTAVE_UP, "octave.up"},
+        {VN_PARAM_OCTAVE_DRY, "octave.dry"},
+    };
+    static_assert(std::size(cases) == vn::kParamCount);
+    for (const Case& c : cases) {
+        EXPECT_STREQ(vn::paramInfo(c.id).key, c.key) << "id " << static_cast<int>(c.id);
+        EXPECT_STREQ(vn_param_get_info(c.id).key, c.key);
+    }
+}
+
 TEST(ParamTable, ChoiceMaximaAndOrderDefaults) {
-    const std::vector<std::pair<const char*, float>> choices = {
-        {"wah.mode", 1}, {"amp.model", 9}, {"cab.model", 7}, {"mod.mode", 6}, {"delay.mode", 4}, {"reverb.type", 4}};
+    const std::vector<std::pair<const char*, float>> choices = {{"wah.mode", 1},   {"amp.model", 9},
+                                                                {"cab.model", 7},  {"mod.mode", 6},
+                                                                {"delay.mode", 4}, {"reverb.type", 4}};
     int seen = 0;
     for (int id = 0; id < vn::kParamCount; ++id) {
         const vn_param_info& row = vn::paramInfo(id);
@@ -97,7 +195,8 @@ TEST(FactoryPresets, CountNamesAndClamping) {
     EXPECT_STREQ(vn_factory_preset_name(23), "Cathedral Pad");
     EXPECT_STREQ(vn_factory_preset_name(24), "Cathedral Pad");
     std::set<std::string> names;
-    for (int i = 0; i < 24; ++i) names.insert(vn_factory_preset_name(i));
+    for (int i = 0; i < 24; ++i)
+        names.insert(vn_factory_preset_name(i));
     EXPECT_EQ(names.size(), 24u);
 }
 
@@ -155,7 +254,9 @@ struct DecodeCase {
     bool ok;
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.code << " with n = " << c.n; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.code << " with n = " << c.n;
+}
 
 class OrderDecode : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -168,23 +269,20 @@ TEST_P(OrderDecode, GivesPermutationShorterPermutationOrIdentity) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderDecode,
-    ::testing::Values(
-        DecodeCase{1602, 4, {3, 1, 0, 2}, true},            // full permutation
-        DecodeCase{1602, 5, {3, 1, 0, 2, 4}, true},         // shorter permutation, last unit appended
-        DecodeCase{460005, 7, {1, 6, 0, 2, 3, 4, 5}, true}, // the default stomp order
-        DecodeCase{5349, 7, {0, 1, 2, 3, 4, 5, 6}, true},   // octal 12345: succeeds with six digits
-        DecodeCase{83, 4, {0, 1, 2, 3}, true},
-        DecodeCase{1672, 4, {3, 2, 1, 0}, true},
-        DecodeCase{8, 4, {1, 0, 2, 3}, true},               // octal 10: two digits, then 2 and 3
-        DecodeCase{228, 4, {0, 1, 2, 3}, false},            // a digit too large
-        DecodeCase{27, 4, {0, 1, 2, 3}, false},             // a repeated digit
-        DecodeCase{4095, 4, {0, 1, 2, 3}, false},
-        DecodeCase{0, 7, {0, 1, 2, 3, 4, 5, 6}, false},
-        DecodeCase{-1, 4, {0, 1, 2, 3}, false},
-        DecodeCase{NAN, 4, {0, 1, 2, 3}, false},
-        DecodeCase{INFINITY, 4, {0, 1, 2, 3}, false},
-        DecodeCase{1601.5f, 4, {3, 1, 0, 2}, true},         // rounds half away from zero
-        DecodeCase{1e30f, 4, {0, 1, 2, 3}, false}));        // extra digits
+    ::testing::Values(DecodeCase{1602, 4, {3, 1, 0, 2}, true},    // full permutation
+                      DecodeCase{1602, 5, {3, 1, 0, 2, 4}, true}, // shorter permutation, last unit appended
+                      DecodeCase{460005, 7, {1, 6, 0, 2, 3, 4, 5}, true}, // the default stomp order
+                      DecodeCase{
+                          5349, 7, {0, 1, 2, 3, 4, 5, 6}, true}, // octal 12345: succeeds with six digits
+                      DecodeCase{83, 4, {0, 1, 2, 3}, true}, DecodeCase{1672, 4, {3, 2, 1, 0}, true},
+                      DecodeCase{8, 4, {1, 0, 2, 3}, true},    // octal 10: two digits, then 2 and 3
+                      DecodeCase{228, 4, {0, 1, 2, 3}, false}, // a digit too large
+                      DecodeCase{27, 4, {0, 1, 2, 3}, false},  // a repeated digit
+                      DecodeCase{4095, 4, {0, 1, 2, 3}, false},
+                      DecodeCase{0, 7, {0, 1, 2, 3, 4, 5, 6}, false}, DecodeCase{-1, 4, {0, 1, 2, 3}, false},
+                      DecodeCase{NAN, 4, {0, 1, 2, 3}, false}, DecodeCase{INFINITY, 4, {0, 1, 2, 3}, false},
+                      DecodeCase{1601.5f, 4, {3, 1, 0, 2}, true},  // rounds half away from zero
+                      DecodeCase{1e30f, 4, {0, 1, 2, 3}, false})); // extra digits
 
 TEST(OrderCode, DecodeRoundTripsEveryPermutationOfFour) {
     std::vector<int32_t> p = {0, 1, 2, 3};

@@ -50,11 +50,11 @@ TEST(LocalizedSection, JapaneseHeadingsKeepTheirTrailingPart) {
         {"pre chorus", "プリコーラス"},
         {"prechorus 1", "プリコーラス 1"},
         {"Pre-Chorus", "プリコーラス"},
-        {"  verse 3 ", "バース 3"},   // trimmed when translated
-        {"Coda", "Coda"},             // not a known section word
-        {"2", "2"},                   // only a number
+        {"  verse 3 ", "バース 3"}, // trimmed when translated
+        {"Coda", "Coda"},           // not a known section word
+        {"2", "2"},                 // only a number
         {"", ""},
-        {"chorus ２", "サビ ２"},     // any character classed as a number
+        {"chorus ２", "サビ ２"}, // any character classed as a number
     };
     for (const Case& c : cases)
         EXPECT_EQ(fv::localizedSection(QString::fromUtf8(c.label)), QString::fromUtf8(c.shown)) << c.label;
@@ -83,9 +83,10 @@ TEST(AppLanguage, ChoicesAndStoredCodes) {
         const char* reads;
     };
     const Case cases[] = {{"zh-Hant-TW", "zh-Hans"}, {"zh-Hans", "zh-Hans"}, {"en-GB", "en"},
-                          {"ja-JP", "ja"},           {"fr-FR", "fr"},         {"ja", "ja"}};
+                          {"ja-JP", "ja"},           {"fr-FR", "fr"},        {"ja", "ja"}};
     for (const Case& c : cases) {
-        store.setTexts(QStringLiteral("AppleLanguages"), {QString::fromLatin1(c.stored), QStringLiteral("en")});
+        store.setTexts(QStringLiteral("AppleLanguages"),
+                       {QString::fromLatin1(c.stored), QStringLiteral("en")});
         EXPECT_EQ(fv::AppLanguage::chosen(store), QString::fromLatin1(c.reads)) << c.stored;
     }
     fv::AppLanguage::setChosen(store, QStringLiteral("ja"));
@@ -100,7 +101,8 @@ TEST(AppLanguage, AtLaunchKeepsTheFirstReading) {
     QTemporaryDir dir;
     fv::SettingsStore store(true, dir.filePath(QStringLiteral("s.ini")));
     const auto first = fv::AppLanguage::atLaunch(store);
-    fv::AppLanguage::setChosen(store, first == QStringLiteral("ja") ? QStringLiteral("en") : QStringLiteral("ja"));
+    fv::AppLanguage::setChosen(store,
+                               first == QStringLiteral("ja") ? QStringLiteral("en") : QStringLiteral("ja"));
     EXPECT_EQ(fv::AppLanguage::atLaunch(store), first);
 }
 
@@ -111,7 +113,8 @@ TEST(AppLanguage, AtLaunchKeepsTheFirstReading) {
 
 namespace {
 
-fv::Chord chord(int letter, int accidental, const char* suffix, std::optional<fv::NoteName> bass = std::nullopt) {
+fv::Chord chord(int letter, int accidental, const char* suffix,
+                std::optional<fv::NoteName> bass = std::nullopt) {
     fv::Chord c;
     c.root = fv::NoteName(letter, accidental);
     c.suffix = suffix;
@@ -127,7 +130,8 @@ TEST(LocalizedSpokenName, SignsQualitiesAndBass) {
     EXPECT_EQ(fv::localizedSpokenName(chord(3, 0, "weird")), QStringLiteral("F weird"));
     EXPECT_EQ(fv::localizedSpokenName(chord(0, 0, "", fv::NoteName(2, 0))), QStringLiteral("C major over E"));
     WithTable ja("ja");
-    EXPECT_EQ(fv::localizedSpokenName(chord(5, 0, "m", fv::NoteName(4, 0))), QStringLiteral("A マイナー（ベース G）"));
+    EXPECT_EQ(fv::localizedSpokenName(chord(5, 0, "m", fv::NoteName(4, 0))),
+              QStringLiteral("A マイナー（ベース G）"));
 }
 
 TEST(LocalizedName, TuningNamesGoThroughTheTable) {

@@ -10,8 +10,7 @@
 
 namespace {
 
-template <class T>
-struct Counter {
+template <class T> struct Counter {
     explicit Counter(const fv::Observed<T>& field) : sub(field.subscribe([this] { ++count; })) {}
     int count = 0;
     fv::Subscription sub;

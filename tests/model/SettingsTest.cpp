@@ -69,15 +69,16 @@ TEST(SettingsStoreDefault, LivesUnderTheConfigFolder) {
 void spinEventLoop(std::chrono::milliseconds duration) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < duration.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (t.elapsed() < duration.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // Turns the event loop until `done` holds or a generous deadline passes (a busy machine runs timers late).
-template <class Done>
-bool spinUntil(Done done) {
+template <class Done> bool spinUntil(Done done) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!done() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
 }
 
@@ -137,7 +138,8 @@ TEST(AudioConfig, AnythingButTheSixKeysReadsAsNothing) {
         R"(not json)",
         "",
     };
-    for (const char* json : bad) EXPECT_EQ(fv::AudioConfig::fromJson(json), std::nullopt) << json;
+    for (const char* json : bad)
+        EXPECT_EQ(fv::AudioConfig::fromJson(json), std::nullopt) << json;
     const fv::AudioConfig defaults;
     EXPECT_EQ(defaults.inputUID, QString());
     EXPECT_EQ(defaults.bufferFrames, 64);

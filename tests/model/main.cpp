@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    qputenv("FRETVANE_AUDIO", "sim");         // models run on the simulated audio system
     QStandardPaths::setTestModeEnabled(true); // never the user's own folders
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,146 @@
+// The one central model: it owns the engine handle and is the only caller of the engine on the
+// application side, holds every piece of state a view shows, and saves the session. Main thread only.
+//
+// Its members come in groups per feature (ModelMembers.h); the code is split by topic:
+//   AppModel.cpp          start-up order, the engine's events, the tick timer, shut-down
+//   AppModelSession.cpp   the saved sound and its debounced save
+//   AppModelParams.cpp    parameters and presets as the session needs them
+//   AppModelAudio.cpp     devices, starting audio and the output mute
+//   AppModelFeatures.cpp  what the start-up asks of the feature members, and the settings reactions
+#pragma once
+
+#include "AppServices.h"
+#include "ChordBook.h"
+#include "ModelMembers.h"
+#include "PresetStore.h"
+#include "SettingsStore.h"
+#include "SubModels.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+namespace fv {
+
+class AppModel final : public QObject,
+                       public AudioMembers,
+                       public InterfaceMembers,
+                       public RigMembers,
+                       public MIDIMembers,
+                       public TrackMembers,
+                       public RecordMembers,
+                       public SongMembers,
+                       public MeetingMembers,
+                       public UpdateMembers,
+                       public RemoteMembers,
+                       public TunerMembers {
+    Q_OBJECT
+
+public:
+    // Brings the engine up, restores the settings and the last sound, and either opens the setup guide
+    // (first run) or starts audio. `startsAudio` false: a model for self-checks and snapshots, which
+    // starts no audio and writes no setting and no file.
+    explicit AppModel(bool startsAudio, AppServices services = {});
+    // Leaves the engine running (it lives as long as the process) but stops hearing from it.
+    ~AppModel() override;
+
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+private:
+    AppServices services_; // first: everything below is made from it
+
+public:
+    MeterModel meters;
+    TunerModel tuner;
+    TransportModel transport;
+
+    vn_engine* const engine;
+    const bool persists;
+
+    ChordBook chordBook;
+    PresetStore store;
+
+    SettingsStore& settings() { return *settings_; }
+    const SettingsStore& settings() const { return *settings_; }
+    // The application-support folder of the presets, songs, clips, packs and stems.
+    const QString& dataFolder() const { return services_.dataFolder; }
+    Instant now() const { return services_.clock->now(); }
+
+    // ---- Parameters and presets ----
+    ParamValue& param(vn_param_id id) { return params[id]; }
+    const ParamValue& param(vn_param_id id) const { return params[id]; }
+    // The parameter with this dotted key, or null.
+    ParamValue* param(const QString& key);
+
+    void set(vn_param_id id, float value);
+    void apply(const std::map<QString, float>& values, bool presetOnly);
+    void load(const Preset& preset);
+    void refreshModified();
+    bool usesUserIR() const;
+    std::map<QString, float> presetValues() const;
+    std::vector<Preset> packPresets() const;
+    bool loadIR(const QString& path, bool selectCab);
+
+    // ---- Session ----
+    // Saves the sound 0.5 s after the last of a burst of changes; nothing when not persisting.
+    void scheduleSave();
+    bool isSavePending() const { return saveWork->isPending(); }
+
+    // ---- Audio ----
+    void refreshDevices();
+    void startAudio();
+    void stopAudio();
+    void scheduleRestart();
+    void updateTunerMute();
+
+    // Runs on the main thread for each event the engine reports (1 devices, 2 sample rate).
+    void handleEngineEvent(int32_t event);
+    // Called 30 times a second by `timer`.
+    void tick();
+
+    // ---- What the start-up asks of the features ----
+    void restoreMeeting();
+    void startUpdates();
+    void refreshStemModel();
+    void setUpMIDI();
+    void setUpSongs();
+    void restoreTuner();
+    void restoreTrack();
+    void setUpRemote();
+    void saveCurrentSong();
+    void refreshTunerEar();
+    void remoteEnabledChanged();
+    void tunerSettingsChanged(const TunerSettings& previous);
+    void macAudioEnabledChanged();
+    void showSetupChanged();
+    void loadClips();
+
+    // The application is about to quit: save, stop listening, stop the engine.
+    void shutDown();
+
+    bool isTimerRunning() const { return timer.isActive(); }
+
+private:
+    vn_engine* createEngine();
+    void attachReactions();
+    void writeSettingOnAssignment(Observed<bool>& field, const char* key);
+    void computeAdvanced();
+    void firstRunOrStart(bool startsAudio);
+    void connectEngineEvents();
+
+    void restoreSession();
+    void saveSession();
+    void startAudioNow();
+
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<Debouncer> saveWork;
+    std::unique_ptr<Debouncer> restartWork;
+    std::unique_ptr<Debouncer> deviceWork;
+    QTimer timer;
+    int relayId_ = 0;
+};
+
+} // namespace fv

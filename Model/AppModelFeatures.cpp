@@ -1,0 +1,91 @@
+// What the start-up asks of the feature members (each reads its own stored state; those not built yet
+// find nothing stored), and the reactions that run on every assignment of a field.
+#include "AppModel.h"
+
+#include "Log.h"
+
+namespace fv {
+
+void AppModel::writeSettingOnAssignment(Observed<bool>& field, const char* key) {
+    const QString k = QString::fromLatin1(key);
+    field.setReaction([this, &field, k](const bool&) { settings_->setBool(k, field()); });
+}
+
+void AppModel::attachReactions() {
+    config.setReaction([this](const AudioConfig& previous) {
+        if (previous == config()) return;
+        settings_->setData(QStringLiteral("audio.config"), config().toJson());
+        scheduleRestart();
+    });
+    writeSettingOnAssignment(showsFullRig, "rig.full");
+    writeSettingOnAssignment(showsAllPedals, "rig.allPedals");
+    writeSettingOnAssignment(advanced, "ui.advanced");
+    writeSettingOnAssignment(recordDI, "record.di");
+    writeSettingOnAssignment(chordsFollowKey, "track.chordsFollowKey");
+    macAudioEnabled.setReaction([this](const bool& previous) {
+        if (previous != macAudioEnabled()) macAudioEnabledChanged();
+    });
+    showSetup.setReaction([this](const bool&) { showSetupChanged(); });
+    setupMuted.setReaction([this](const bool&) { updateTunerMute(); });
+    tunerMutesOutput.setReaction([this](const bool&) { updateTunerMute(); });
+    showTuner.setReaction([this](const bool&) {
+        updateTunerMute();
+        refreshTunerEar();
+    });
+    tunerSettings.setReaction([this](const TunerSettings& previous) { tunerSettingsChanged(previous); });
+    remoteEnabled.setReaction([this](const bool&) { remoteEnabledChanged(); });
+}
+
+void AppModel::macAudioEnabledChanged() {
+    settings_->setBool(QStringLiteral("macaudio.enabled"), macAudioEnabled());
+    macAudioError = std::nullopt;
+    scheduleRestart();
+}
+
+void AppModel::showSetupChanged() {}
+
+void AppModel::restoreMeeting() {
+    meetingDeviceUID = settings_->text(QStringLiteral("meeting.device"));
+    meetingMicUID = settings_->text(QStringLiteral("meeting.mic"));
+    meetingMicChannel =
+        static_cast<int>(settings_->intValue(QStringLiteral("meeting.micChannel")).value_or(0));
+    if (auto db = settings_->doubleValue(QStringLiteral("meeting.voiceDb")))
+        meetingVoiceDb = static_cast<float>(*db);
+    if (auto db = settings_->doubleValue(QStringLiteral("meeting.rigDb")))
+        meetingRigDb = static_cast<float>(*db);
+}
+
+void AppModel::startUpdates() {}
+
+void AppModel::refreshStemModel() {}
+
+void AppModel::setUpMIDI() {
+    midiMap = services_.midi->storedMap(*settings_).value_or(defaultMIDIMap());
+    if (persists) services_.midi->start();
+}
+
+void AppModel::setUpSongs() {
+    chordBook.onChange = [this] { scheduleSave(); };
+}
+
+void AppModel::restoreTuner() {}
+
+void AppModel::restoreTrack() {}
+
+void AppModel::setUpRemote() {}
+
+void AppModel::saveCurrentSong() {}
+
+void AppModel::refreshTunerEar() {}
+
+void AppModel::remoteEnabledChanged() {
+    if (persists) settings_->setBool(QStringLiteral("remote.enabled"), remoteEnabled());
+}
+
+void AppModel::tunerSettingsChanged(const TunerSettings& previous) {
+    (void)previous;
+}
+
+void AppModel::loadClips() {}
+
+} // namespace fv

@@ -1,0 +1,69 @@
+// What the model is given at construction instead of reaching for globals: the engine's creation, the
+// files it keeps, and the neighbour services whose stored state it reads at start. Tests hand in fakes.
+#pragma once
+
+#include "ModelClock.h"
+#include "ModelTypes.h"
+#include "TonePack.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct vn_engine;
+
+namespace fv {
+
+class SettingsStore;
+
+// Installed packs, read from the packs folder.
+class PackLibrary {
+public:
+    virtual ~PackLibrary() = default;
+    // One pack per subfolder that loads, sorted by name; none when the folder is missing.
+    virtual std::vector<TonePack> loadAll(const QString& folder) {
+        (void)folder;
+        return {};
+    }
+};
+
+// MIDI input and the stored controller map.
+class MIDIService {
+public:
+    virtual ~MIDIService() = default;
+    // The map kept in the settings, or none when nothing usable is stored.
+    virtual std::optional<MIDIMap> storedMap(const SettingsStore& settings) {
+        (void)settings;
+        return {};
+    }
+    // Starts listening; sources and messages come back to the model on the main thread.
+    virtual void start() {}
+};
+
+struct AppServices {
+    // Creates the one engine of the model; a null result is fatal.
+    std::function<vn_engine*()> createEngine;
+    // Ends the program with a message the player can read; must not return.
+    std::function<void(const QString& message)> fatal;
+    // The settings file; empty: the user's own.
+    QString settingsFile;
+    // The application-support folder that holds the presets, songs, clips, packs and stems; empty:
+    // "Fretvane" under the user's data folder.
+    QString dataFolder;
+    // The command line, for the flags the model itself looks at ("--setup").
+    QStringList arguments;
+    std::shared_ptr<PackLibrary> packs;
+    std::shared_ptr<MIDIService> midi;
+    std::shared_ptr<ModelClock> clock;
+
+    // The real ones: the engine library, the user's folders, the process's arguments.
+    static AppServices standard();
+    // Fills what was left empty with the standard services.
+    AppServices completed() const;
+};
+
+} // namespace fv

@@ -1,0 +1,66 @@
+// Small value types of the model's feature members: what MIDI controllers drive, the tuner's settings
+// and ear, the update and stem-separation states.
+#pragma once
+
+#include "notation/Tuning.h"
+
+#include <QString>
+
+#include <map>
+
+namespace fv {
+
+// What a MIDI controller drives: a parameter by its dotted key, or a named action.
+struct MIDITarget {
+    enum class Kind { param, action };
+    Kind kind = Kind::param;
+    QString name; // the parameter key or the action's name
+
+    static MIDITarget param(QString key) { return {Kind::param, std::move(key)}; }
+    static MIDITarget action(QString action) { return {Kind::action, std::move(action)}; }
+    bool operator==(const MIDITarget&) const = default;
+};
+
+using MIDIMap = std::map<int, MIDITarget>;
+
+// Controller 11 (the expression pedal) on the wah's position.
+inline MIDIMap defaultMIDIMap() {
+    return {{11, MIDITarget::param(QStringLiteral("wah.position"))}};
+}
+
+struct TunerSettings {
+    TunerInstrument instrument = TunerInstrument::guitar;
+    std::map<QString, QString> tuningIDs; // instrument name -> tuning id
+    std::map<QString, Tuning> custom;     // instrument name -> the player's own tuning
+    bool prefersMicrophone = false;
+    bool operator==(const TunerSettings&) const = default;
+};
+
+// What the tuner listens to, or why it cannot.
+struct TunerEar {
+    enum class Kind { microphone, failed, input, audioOff, noMicrophone, needsPermission };
+    Kind kind = Kind::input;
+    QString text; // the microphone's name or the failure
+    bool operator==(const TunerEar&) const = default;
+};
+
+struct UpdateState {
+    enum class Kind { idle, checking, upToDate, downloading, ready, manual, failed };
+    Kind kind = Kind::idle;
+    QString text; // the release's version, or the message of a failure
+    bool operator==(const UpdateState&) const = default;
+};
+
+enum class StemLevel { full, reduced, off };
+
+struct SeparationState {
+    enum class Kind { idle, working, failed };
+    Kind kind = Kind::idle;
+    double progress = 0;
+    QString message;
+    bool operator==(const SeparationState&) const = default;
+};
+
+enum class SongNaming { empty, copy, rename };
+
+} // namespace fv

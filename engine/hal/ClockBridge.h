@@ -1,0 +1,86 @@
+// Carries one stream from a device on one clock to a device on another. A lock-free ring sits between
+// the two sides and a variable-ratio resampler on one of them; the resampler's ratio follows the ring's
+// fill, so drift between the two clocks never runs the ring dry or over. The fill is read in time, not
+// in frames: the other side's last frame count is carried forward to now at its nominal rate, which
+// takes out the saw-tooth of its periods and leaves only the slow drift for the loop to follow.
+#pragma once
+
+#include "hal/FrameRing.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class VResampler;
+
+namespace vn::hal {
+
+class ClockBridge {
+public:
+    struct Setup {
+        int32_t channels = 2;
+        double writeRate = 48000; // nominal rate of the producer's clock
+        double readRate = 48000;  // nominal rate of the consumer's clock
+        int32_t writePeriod = 64; // the most frames one write brings
+        int32_t readPeriod = 64;  // the most frames one read takes
+        // Where the resampler sits: on the reading side for a capture on a foreign clock (the ring holds
+        // the device's own frames), on the writing side for a playback on one (the ring holds the
+        // device's frames, made from the rig's).
+        bool resampleOnWrite = false;
+        int32_t margin = 64; // frames kept beyond two periods against jitter and drift
+    };
+
+    ClockBridge();
+    ~ClockBridge();
+    ClockBridge(const ClockBridge&) = delete;
+    ClockBridge& operator=(const ClockBridge&) = delete;
+
+    // Control thread, before either side runs: sizes the ring and the resampler.
+    void prepare(const Setup& setup);
+
+    // The producer's thread: `count` frames (at most writePeriod) that reached it at time `now` (seconds,
+    // one clock shared with the reader).
+    void write(const float* frames, int32_t count, double now);
+    // The consumer's thread: fills `count` frames (at most readPeriod); silence until the ring has filled
+    // to its target the first time and after an underrun.
+    void read(float* frames, int32_t count, double now);
+
+    // The delay the bridge adds, in frames of the consumer's rate.
+    double latencyFrames() const;
+    int64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+    int64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
+    // How far the fill stands from its target, in frames of the ring, as last measured.
+    double fillError() const { return fillError_.load(std::memory_order_relaxed); }
+    // The ratio the resampler runs at, relative to the nominal rates' ratio.
+    double correction() const { return correction_.load(std::memory_order_relaxed); }
+    double targetFill() const { return target_; }
+    const Setup& setup() const { return setup_; }
+
+private:
+    // A frame count and the time it was reached, published by one side for the other.
+    struct Stamp {
+        std::atomic<uint32_t> sequence{0};
+        std::atomic<int64_t> frames{0};
+        std::atomic<double> time{0};
+        void publish(int64_t f, double t);
+        bool load(int64_t* f, double* t) const;
+    };
+
+    // Runs the loop once on the resampling side and sets the resampler's ratio.
+    void steer(double fill, double seconds);
+
+    Setup setup_;
+    FrameRing ring_;
+    std::unique_ptr<VResampler> resampler_;
+    double ringRate_ = 48000;
+    double target_ = 0;
+    double hold_ = 0; // longest the other side's stamp is carried forward, in seconds
+    double integral_ = 0;
+    double kp_ = 0, ki_ = 0;
+    bool primed_ = false; // the consumer's side
+    Stamp writerStamp_, readerStamp_;
+    std::atomic<int64_t> underruns_{0}, overruns_{0};
+    std::atomic<double> fillError_{0}, correction_{1};
+};
+
+} // namespace vn::hal

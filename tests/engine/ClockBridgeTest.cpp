@@ -1,0 +1,178 @@
+// The clock bridge between two devices that drift apart, driven by two simulated clocks over ten
+// minutes of sound: the ring never runs dry or over, its fill stays steady, and a tone comes out at the
+// pitch it went in with.
+#include "hal/ClockBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using vn::hal::ClockBridge;
+
+struct Case {
+    const char* name;
+    double writeRate, readRate;   // nominal
+    double writeDrift, readDrift; // how far each clock really runs from its nominal rate
+    int32_t writePeriod, readPeriod;
+    bool resampleOnWrite;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The tone's frequency relative to the expected one, from the slope of its phase over a stretch of
+// output (complex demodulation in blocks, phase unwrapped, least squares).
+class PitchMeter {
+public:
+    PitchMeter(double cyclesPerSample, int32_t block)
+        : omega_(2 * std::numbers::pi * cyclesPerSample), step_(std::polar(1.0, omega_)), block_(block) {}
+
+    void push(float x) {
+        sum_ += static_cast<double>(x) * std::conj(phasor_);
+        phasor_ *= step_;
+        if (++inBlock_ < block_) return;
+        phasor_ /= std::abs(phasor_);
+        double phase = std::arg(sum_);
+        if (!phases_.empty()) {
+            while (phase - phases_.back() > std::numbers::pi)
+                phase -= 2 * std::numbers::pi;
+            while (phase - phases_.back() < -std::numbers::pi)
+                phase += 2 * std::numbers::pi;
+        }
+        phases_.push_back(phase);
+        sum_ = 0;
+        inBlock_ = 0;
+    }
+
+    // Pitch error in cents over blocks [from, to).
+    double cents(size_t from, size_t to) const {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (size_t i = from; i < to && i < phases_.size(); ++i) {
+            const double x = static_cast<double>(i), y = phases_[i];
+            n += 1;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx); // radians per block
+        const double relative = slope / (omega_ * block_);
+        return 1200 * std::log2(1 + relative);
+    }
+    size_t blocks() const { return phases_.size(); }
+
+private:
+    double omega_;
+    std::complex<double> step_;
+    int32_t block_;
+    std::complex<double> phasor_{1, 0}, sum_{0, 0};
+    int32_t inBlock_ = 0;
+    std::vector<double> phases_;
+};
+
+class ClockBridgeDrift : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ClockBridgeDrift, HoldsItsFillAndThePitchOverTenMinutes) {
+    const Case& c = GetParam();
+    ClockBridge bridge;
+    ClockBridge::Setup setup;
+    setup.channels = 1;
+    setup.writeRate = c.writeRate;
+    setup.readRate = c.readRate;
+    setup.writePeriod = c.writePeriod;
+    setup.readPeriod = c.readPeriod;
+    setup.resampleOnWrite = c.resampleOnWrite;
+    bridge.prepare(setup);
+
+    constexpr double kSeconds = 600;
+    constexpr double kTone = 997;
+    const double writeSeconds = c.writePeriod / (c.writeRate * (1 + c.writeDrift));
+    const double readSeconds = c.readPeriod / (c.readRate * (1 + c.readDrift));
+    // The tone as heard in real time, counted in the reader's real samples.
+    const double expected = kTone * (1 + c.writeDrift) / (c.readRate * (1 + c.readDrift));
+    const int32_t block = 4800;
+    PitchMeter meter(expected, block);
+
+    std::vector<float> in(static_cast<size_t>(c.writePeriod)), out(static_cast<size_t>(c.readPeriod));
+    int64_t written = 0, writes = 0, reads = 0;
+    double worstFill = 0;
+    bool started = false;
+    while (true) {
+        const double tw = static_cast<double>(writes) * writeSeconds;
+        const double tr = static_cast<double>(reads) * readSeconds;
+        if (std::min(tw, tr) > kSeconds) break;
+        if (tw <= tr) {
+            for (float& x : in)
+                x = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * kTone *
+                                                      static_cast<double>(written++) / c.writeRate));
+            bridge.write(in.data(), c.writePeriod, tw);
+            ++writes;
+        } else {
+            bridge.read(out.data(), c.readPeriod, tr);
+            ++reads;
+            for (float x : out) {
+                started = started || x != 0.0f;
+                if (started) meter.push(x);
+            }
+            if (tr > 20) worstFill = std::max(worstFill, std::abs(bridge.fillError()));
+        }
+    }
+
+    EXPECT_EQ(bridge.underruns(), 0);
+    EXPECT_EQ(bridge.overruns(), 0);
+    // Steady: once settled, the fill stays within a few frames of its target.
+    EXPECT_LT(worstFill, 4.0);
+    EXPECT_GT(bridge.latencyFrames(), 0.0);
+    EXPECT_LT(bridge.latencyFrames(), 2.5 * (c.writePeriod + c.readPeriod) + 200);
+
+    // After the first minute, every half minute of output is within 0.01 cent of the true pitch.
+    const size_t perWindow = static_cast<size_t>(30 * c.readRate / block);
+    const size_t first = static_cast<size_t>(60 * c.readRate / block);
+    ASSERT_GT(meter.blocks(), first + 10 * perWindow);
+    for (size_t from = first; from + perWindow <= meter.blocks(); from += perWindow)
+        EXPECT_LT(std::abs(meter.cents(from, from + perWindow)), 0.01) << "window from block " << from;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoClocks, ClockBridgeDrift,
+    ::testing::Values(Case{"CaptureFast", 48000, 48000, +0.001, 0, 256, 64, false},
+                      Case{"CaptureSlowOtherRate", 44100, 48000, -0.001, 0, 64, 64, false},
+                      Case{"SendToSlowDevice", 48000, 48000, 0, -0.001, 64, 128, true},
+                      Case{"SendToFastDeviceOtherRate", 48000, 44100, 0, +0.001, 64, 256, true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A writer that stops: the reader plays silence, counts one underrun and fills up again before it
+// plays on, so a stalled card gives a gap, not a stutter.
+TEST(ClockBridge, AStalledWriterGivesOneUnderrunThenRecovers) {
+    ClockBridge bridge;
+    ClockBridge::Setup setup;
+    setup.channels = 2;
+    bridge.prepare(setup);
+    std::vector<float> in(128, 0.25f), out(128);
+    double t = 0;
+    const double period = 64 / 48000.0;
+    auto cycle = [&](bool writerRuns) {
+        if (writerRuns) bridge.write(in.data(), 64, t);
+        bridge.read(out.data(), 64, t + period / 2);
+        t += period;
+    };
+    for (int i = 0; i < 200; ++i)
+        cycle(true);
+    EXPECT_NEAR(out[10], 0.25f, 0.01f);
+    for (int i = 0; i < 10; ++i)
+        cycle(false);
+    EXPECT_EQ(bridge.underruns(), 1);
+    EXPECT_EQ(out[0], 0.0f);
+    for (int i = 0; i < 200; ++i)
+        cycle(true);
+    EXPECT_EQ(bridge.underruns(), 1);
+    EXPECT_NEAR(out[10], 0.25f, 0.01f);
+}
+
+} // namespace
