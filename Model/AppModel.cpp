@@ -51,6 +51,7 @@ AppServices AppServices::standard() {
     s.fatal = [](const QString& message) { qFatal("%s", qPrintable(message)); };
     s.dataFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                        .filePath(QStringLiteral("Fretvane"));
+    s.musicFolder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     if (QCoreApplication::instance()) s.arguments = QCoreApplication::arguments();
     s.packs = std::make_shared<PackLibrary>();
     s.midi = std::make_shared<MIDIService>();
@@ -64,6 +65,7 @@ AppServices AppServices::completed() const {
     if (!s.createEngine) s.createEngine = standard.createEngine;
     if (!s.fatal) s.fatal = standard.fatal;
     if (s.dataFolder.isEmpty()) s.dataFolder = standard.dataFolder;
+    if (s.musicFolder.isEmpty()) s.musicFolder = standard.musicFolder;
     if (!s.packs) s.packs = standard.packs;
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
@@ -79,6 +81,9 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       settings_(std::make_unique<SettingsStore>(startsAudio, services_.settingsFile)),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
       deviceWork(services_.clock->makeDebouncer(this)) {
+    const QDir music(QDir(services_.musicFolder).filePath(QStringLiteral("Fretvane")));
+    trackFolder = music.path();
+    sheetFolder = music.filePath(QStringLiteral("Sheets"));
     for (const ParamInfo& info : ParamInfo::all())
         params.emplace_back(info);
 

@@ -1,10 +1,11 @@
 // The one central model: it owns the engine handle and is the only caller of the engine on the
-// application side, holds every piece of state a view shows, and saves the session. Main thread only.
+// application side, holds all the state a view shows, and saves the session. Main thread only.
 //
 // Its members come in groups per feature (ModelMembers.h); the code is split by topic:
 //   AppModel.cpp          start-up order, the engine's events, the tick timer, shut-down
 //   AppModelSession.cpp   the saved sound and its debounced save
 //   AppModelParams.cpp    parameters and presets as the session needs them
+//   AppModelPresets.cpp   the preset commands, impulse responses and the pedal order
 //   AppModelAudio.cpp     devices, starting audio and the output mute
 //   AppModelFeatures.cpp  what the start-up asks of the feature members, and the settings reactions
 #pragma once
@@ -12,6 +13,7 @@
 #include "AppServices.h"
 #include "ChordBook.h"
 #include "ModelMembers.h"
+#include "OpenPanel.h"
 #include "PresetStore.h"
 #include "SettingsStore.h"
 #include "SubModels.h"
@@ -82,7 +84,37 @@ public:
     bool usesUserIR() const;
     std::map<QString, float> presetValues() const;
     std::vector<Preset> packPresets() const;
+
+    // ---- Presets, impulse responses and the pedal order (AppModelPresets.cpp) ----
+    // Loads the preset `step` places on in the list, wrapping at both ends; the first one when no
+    // preset is current.
+    void stepPreset(int step);
+    // Saves the sound under the trimmed name: over the player's preset of that name, or as a new one
+    // placed before the pack presets. A blank name saves nothing.
+    void savePreset(const QString& name);
+    // Overwrites the current preset when it is the player's own; false otherwise.
+    bool saveCurrentPreset();
+    // Reloads the current preset when the sound departs from it.
+    void resetPreset();
+    // Deletes the current preset when it is the player's own; the sound stays as it is.
+    void deleteCurrentPreset();
+    std::vector<Preset> factoryPresets() const;
+    std::vector<Preset> userPresets() const;
+    void replacePackPresets(const std::vector<Preset>& packPresets);
+    // Reads at most two seconds of the file, averaged to one channel, into the cabinet; with
+    // `selectCab` the cabinet is switched on and set to play it. On failure `irError` says why and
+    // everything stays as it was.
     bool loadIR(const QString& path, bool selectCab);
+    // Asks the player for an impulse response through `openPanel` and loads it into the cabinet.
+    void chooseIR();
+    std::vector<StompKind> stompOrder() const;
+    std::vector<EffectKind> effectOrder() const;
+    // Moves one pedal or effect to `position`, clamped to the order's ends.
+    void move(StompKind kind, int position);
+    void move(EffectKind kind, int position);
+
+    // Shows the view layer's file panel; none until the views set it.
+    OpenPanel openPanel;
 
     // ---- Session ----
     // Saves the sound 0.5 s after the last of a burst of changes; nothing when not persisting.
@@ -135,7 +167,13 @@ private:
     void saveSession();
     void startAudioNow();
 
+    const Preset* currentPreset() const;
+    std::optional<QString> irPathForPreset() const;
+    std::vector<int32_t> order(vn_param_id id, int count) const;
+    void writeUserPresets();
+
     std::unique_ptr<SettingsStore> settings_;
+    OptionalText lastPresetSaveError_;
     std::unique_ptr<Debouncer> saveWork;
     std::unique_ptr<Debouncer> restartWork;
     std::unique_ptr<Debouncer> deviceWork;

@@ -102,12 +102,4 @@ std::vector<Preset> AppModel::packPresets() const {
     return out;
 }
 
-// The file is only remembered for now; reading it and handing it to the engine come with the
-// impulse-response loader.
-bool AppModel::loadIR(const QString& path, bool selectCab) {
-    (void)selectCab;
-    qCDebug(logRig) << "impulse response not loaded yet:" << path;
-    return false;
-}
-
 } // namespace fv

@@ -54,6 +54,8 @@ struct AppServices {
     // The application-support folder that holds the presets, songs, clips, packs and stems; empty:
     // "Fretvane" under the user's data folder.
     QString dataFolder;
+    // The user's music folder, under which the tracks and sheets folders start; empty: the user's own.
+    QString musicFolder;
     // The command line, for the flags the model itself looks at ("--setup").
     QStringList arguments;
     std::shared_ptr<PackLibrary> packs;

@@ -10,7 +10,7 @@
 
 namespace fv {
 
-// One pending piece of work per purpose: a new request cancels and replaces the pending one.
+// One pending job per purpose: a new request cancels and replaces the pending one.
 class Debouncer {
 public:
     virtual ~Debouncer() = default;

@@ -1,6 +1,8 @@
 // The model's stored state, one group per feature. `AppModel` is all of these at once, so a member keeps
 // its own name (`model.currentPresetID`, `model.showTuner`); the groups only keep the header readable.
-// Reactions to assignments are attached by the model when it is made.
+// Reactions to assignments are attached by the model when it is made. Members whose types belong to a
+// feature still to come (songs, clips, stem models, chord suggestions, the remote server, tasks) arrive
+// with that feature.
 #pragma once
 
 #include "AudioRecords.h"
@@ -96,6 +98,7 @@ struct TrackMembers {
     Observed<std::optional<double>> chordDetection;
     Observed<OptionalText> chordDetectionError;
     Observed<bool> chordsFollowKey{true};
+    std::map<QString, std::vector<int16_t>> trackStems; // stem name -> interleaved 16-bit samples
     std::map<QString, StemLevel> appliedStems;
     bool followingTrack = false;
 };

@@ -720,4 +720,42 @@
         <translation>このデバイスは 32 ビット浮動小数点オーディオに対応していません。</translation>
     </message>
 </context>
+<context>
+    <name>AppModel</name>
+    <message>
+        <source>IR file not found: %1</source>
+        <translation>IR ファイルが見つかりません：%1</translation>
+    </message>
+    <message>
+        <source>Couldn't read %1</source>
+        <translation>%1 を読み込めませんでした</translation>
+    </message>
+    <message>
+        <source>Choose a speaker cabinet impulse response (WAV or AIFF)</source>
+        <translation>スピーカーキャビネットのインパルスレスポンスを選択（WAV または AIFF）</translation>
+    </message>
+    <message>
+        <source>Audio files</source>
+        <translation>オーディオファイル</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>すべてのファイル</translation>
+    </message>
+</context>
+<context>
+    <name>PresetStore</name>
+    <message>
+        <source>Your presets couldn't be read. The file was kept as “%1”.</source>
+        <translation>プリセットを読み込めませんでした。ファイルは「%1」として保存してあります。</translation>
+    </message>
+    <message>
+        <source>Your presets in “%1” couldn't be read.</source>
+        <translation>「%1」のプリセットを読み込めませんでした。</translation>
+    </message>
+    <message>
+        <source>Couldn't save your presets: %1</source>
+        <translation>プリセットを保存できませんでした：%1</translation>
+    </message>
+</context>
 </TS>

@@ -720,4 +720,42 @@
         <translation>此设备不提供 32 位浮点音频。</translation>
     </message>
 </context>
+<context>
+    <name>AppModel</name>
+    <message>
+        <source>IR file not found: %1</source>
+        <translation>找不到脉冲响应文件：%1</translation>
+    </message>
+    <message>
+        <source>Couldn't read %1</source>
+        <translation>无法读取 %1</translation>
+    </message>
+    <message>
+        <source>Choose a speaker cabinet impulse response (WAV or AIFF)</source>
+        <translation>选择音箱柜脉冲响应（WAV 或 AIFF）</translation>
+    </message>
+    <message>
+        <source>Audio files</source>
+        <translation>音频文件</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>所有文件</translation>
+    </message>
+</context>
+<context>
+    <name>PresetStore</name>
+    <message>
+        <source>Your presets couldn't be read. The file was kept as “%1”.</source>
+        <translation>无法读取你的预设。该文件已保留为“%1”。</translation>
+    </message>
+    <message>
+        <source>Your presets in “%1” couldn't be read.</source>
+        <translation>无法读取“%1”中的预设。</translation>
+    </message>
+    <message>
+        <source>Couldn't save your presets: %1</source>
+        <translation>无法保存你的预设：%1</translation>
+    </message>
+</context>
 </TS>

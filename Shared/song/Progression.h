@@ -4,6 +4,8 @@
 
 #include "notation/Chord.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +17,12 @@ struct Progression {
     // One bar: its chords in the order written; never empty.
     using Bar = std::vector<Chord>;
 
-    std::string text;                     // bars separated by "|" or line breaks
-    double bpm = 90;                      // beats per minute
+    std::string text; // bars separated by "|" or line breaks
+    double bpm = 90;  // beats per minute
     int beatsPerBar = 4;
-    bool click = true;                    // the click is heard while the progression plays
+    bool click = true;                           // the click is heard while the progression plays
     std::optional<std::vector<double>> barTimes; // start of each bar in a backing track, seconds, rising
-    std::optional<std::string> barTrack;  // path of the track those times belong to
+    std::optional<std::string> barTrack;         // path of the track those times belong to
 
     // Equality field by field; a NaN tempo never equals anything.
     bool operator==(const Progression&) const = default;
@@ -43,5 +45,13 @@ struct Progression {
     // The position in `bar` of the chord that sounds on `beat`: the chords share the bar's beats evenly.
     int chordIndex(const Bar& bar, int beat) const;
 };
+
+// JSON: {"text", "bpm", "beatsPerBar", "click", "barTimes"?, "barTrack"?}. Reading throws
+// nlohmann::json::exception for a missing or null required member, a wrong type or an integer beyond 32
+// bits; other members are ignored. Writing never writes a number that is not finite: such a tempo is
+// written as 90, and bar times holding one are left out.
+void to_json(nlohmann::json& j, const Progression& progression);
+void to_json(nlohmann::ordered_json& j, const Progression& progression); // members in the order above
+void from_json(const nlohmann::json& j, Progression& progression);
 
 } // namespace fv

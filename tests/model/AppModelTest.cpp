@@ -69,6 +69,7 @@ protected:
         s.createEngine = [] { return sharedEngine(); };
         s.settingsFile = settingsPath();
         s.dataFolder = dataPath();
+        s.musicFolder = dir.filePath(QStringLiteral("Music"));
         s.arguments = std::move(arguments);
         s.packs = packs;
         s.midi = midi;
@@ -215,6 +216,8 @@ TEST_F(AppModelTest, FreshModelShowsRestingValues) {
     EXPECT_EQ(m.state(), fv::EngineState::stopped());
     EXPECT_EQ(m.midiMap(), fv::defaultMIDIMap());
     EXPECT_TRUE(m.tunerMutesOutput());
+    EXPECT_EQ(m.trackFolder(), dir.filePath(QStringLiteral("Music/Fretvane")));
+    EXPECT_EQ(m.sheetFolder(), dir.filePath(QStringLiteral("Music/Fretvane/Sheets")));
     EXPECT_FALSE(m.presets().empty());
     EXPECT_TRUE(m.presets().front().isFactory());
 }

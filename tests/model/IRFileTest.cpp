@@ -1,5 +1,6 @@
 #include "IRFile.h"
 #include "AudioFixtures.h"
+#include "Localization.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,19 @@ TEST_F(IRFileTest, FilesThatGiveNoAudioAreErrors) {
         EXPECT_EQ(fv::IRFile::errorText(path(c.name), error).toStdString(), c.text);
     }
     EXPECT_TRUE(std::holds_alternative<ImpulseResponse>(fv::IRFile::read(path("ir.wav"))));
+}
+
+TEST(IRFileText, NamesTheFileInThePlayersLanguage) {
+    const QString path = QStringLiteral("/irs/Room 1.wav");
+    ASSERT_TRUE(fv::installTranslations(QStringLiteral("ja")));
+    EXPECT_EQ(fv::IRFile::errorText(path, {.missing = true, .description = {}}),
+              QStringLiteral("IR ファイルが見つかりません：Room 1.wav"));
+    ASSERT_TRUE(fv::installTranslations(QStringLiteral("zh-Hans")));
+    EXPECT_EQ(fv::IRFile::errorText(path, {.missing = false, .description = {}}),
+              QStringLiteral("无法读取 Room 1.wav"));
+    fv::installTranslations(QStringLiteral("none"));
+    EXPECT_EQ(fv::IRFile::errorText(path, {.missing = false, .description = {}}),
+              QStringLiteral("Couldn't read Room 1.wav"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -125,6 +126,11 @@ TEST(ParamInfoTest, KindsFromRawValues) {
     EXPECT_EQ(fv::effectKind(4), std::nullopt);
     for (size_t i = 0; i < fv::kAllStompKinds.size(); ++i)
         EXPECT_EQ(fv::rawValue(fv::kAllStompKinds[i]), static_cast<int32_t>(i));
+    // Usable as keys of Qt's and the standard library's hashed containers.
+    const QSet<fv::StompKind> stomps(fv::kAllStompKinds.begin(), fv::kAllStompKinds.end());
+    const std::unordered_set<fv::EffectKind> effects(fv::kAllEffectKinds.begin(), fv::kAllEffectKinds.end());
+    EXPECT_EQ(stomps.size(), 7);
+    EXPECT_EQ(effects.size(), 4u);
     for (size_t i = 0; i < fv::kAllEffectKinds.size(); ++i)
         EXPECT_EQ(fv::rawValue(fv::kAllEffectKinds[i]), static_cast<int32_t>(i));
 }

@@ -1,4 +1,5 @@
 #include "PresetStore.h"
+#include "ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/fsuid.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,29 +26,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-// A folder nobody may write into. Root ignores permission bits, so while one is in use this thread's
-// file accesses run as an ordinary user (the filesystem uid is per thread).
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& path) : path_(path) {
-        ::chmod(QFile::encodeName(path).constData(), 0555);
-        if (::geteuid() == 0) {
-            ::setfsuid(65534);
-            asOrdinaryUser_ = true;
-        }
-    }
-    ~ReadOnlyFolder() { release(); }
-    void release() {
-        if (asOrdinaryUser_) ::setfsuid(0);
-        asOrdinaryUser_ = false;
-        ::chmod(QFile::encodeName(path_).constData(), 0755);
-    }
-
-private:
-    QString path_;
-    bool asOrdinaryUser_ = false;
-};
 
 class PresetStoreTest : public ::testing::Test {
 protected:
@@ -158,7 +134,7 @@ TEST_F(PresetStoreTest, SaveIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
     ASSERT_EQ(store.save(sample()), std::nullopt);
     const QByteArray old = readAll(url());
     {
-        ReadOnlyFolder readOnly(folder());
+        fixtures::ReadOnlyFolder readOnly(folder());
         const auto failure = store.save({sample()[0]});
         ASSERT_TRUE(failure.has_value());
         EXPECT_FALSE(failure->isEmpty());
@@ -177,7 +153,7 @@ TEST_F(PresetStoreTest, UnreadableFileThatCannotBeMovedIsNeverOverwritten) {
     writeAll(url(), "garbage");
     PresetStore store(url());
     {
-        ReadOnlyFolder readOnly(folder());
+        fixtures::ReadOnlyFolder readOnly(folder());
         const PresetStore::Loaded loaded = store.load();
         EXPECT_TRUE(loaded.error.has_value());
         EXPECT_FALSE(loaded.movedTo.has_value());
