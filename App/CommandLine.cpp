@@ -18,6 +18,15 @@ const std::vector<Option>& options() {
          .help = "the Guitar Pro track to read, counted from 1 (default: the first fretted track that plays)",
          .section = Section::developer,
          .of = "--sheet-of"},
+
+        {.flag = "--snapshot",
+         .value = "FILE",
+         .help = "draw a picture into the PNG FILE at scale 2, without a display; what it shows:",
+         .section = Section::snapshot},
+        {.flag = "--gallery",
+         .help = "every control of the control kit in its states",
+         .section = Section::snapshot,
+         .of = "--snapshot"},
     };
     return table;
 }
@@ -34,7 +43,8 @@ QString usage() {
         width = std::max(width, column(o).size());
 
     QString text = QStringLiteral("usage: fretvane [--no-audio]\n"
-                                  "       fretvane DEVELOPER-COMMAND [OPTIONS]\n");
+                                  "       fretvane DEVELOPER-COMMAND [OPTIONS]\n"
+                                  "       fretvane --snapshot FILE PICTURE\n");
     auto section = [&](Section which, const QString& title) {
         text += QLatin1Char('\n') + title + QLatin1Char('\n');
         for (const Option& o : options())

@@ -12,6 +12,7 @@ namespace fv::CommandLine {
 enum class Section {
     launch,    // how the window starts
     developer, // modes that print what they find and end the process
+    snapshot,  // pictures drawn off screen
 };
 
 // One row of the usage text. A flag belongs here once what it does is built; an option of a developer

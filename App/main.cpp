@@ -1,6 +1,7 @@
 // Fretvane's entry point: the window, or one developer mode that runs instead of it.
 #include "CommandLine.h"
 #include "DevTools.h"
+#include "Gallery.h"
 #include "Localization.h"
 #include "SettingsStore.h"
 
@@ -10,6 +11,9 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // The control kit's gallery needs a widget application of its own.
+    if (fv::Gallery::requested(argc, argv)) return fv::Gallery::run(argc, argv);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
     fv::DevTools::setArguments(QCoreApplication::arguments());

@@ -59,33 +59,58 @@ bool LevelMeterView::showLevel(float level) {
     return true;
 }
 
-void LevelMeterView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
-    const QSizeF area = size();
-    constexpr double kRadius = 2.0;
+void LevelMeterView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    empty_ = QPixmap();
+    full_ = QPixmap();
+}
 
+void LevelMeterView::renderFaces(double pixelRatio) {
+    const QSize pixels = (QSizeF(size()) * pixelRatio).toSize();
+    const QRectF bounds = rect();
+    constexpr double kRadius = 2.0;
     QPainterPath shape;
     shape.addRoundedRect(bounds, kRadius, kRadius);
-    p.fillPath(shape, QColor(0, 0, 0, 128));
 
-    const QRectF lit = meterFillRect(area, level_, horizontal_);
-    if (lit.width() > 0.0 && lit.height() > 0.0) {
-        QLinearGradient gradient = horizontal_ ? QLinearGradient(bounds.topLeft(), bounds.topRight())
-                                               : QLinearGradient(bounds.bottomLeft(), bounds.topLeft());
-        const QColor colours[] = {Theme::ok(), Theme::ok(), Theme::warn(), Theme::warn(), Theme::bad()};
-        for (size_t i = 0; i < kMeterGradientStops.size(); ++i)
-            gradient.setColorAt(kMeterGradientStops[i], colours[i]);
-        p.save();
-        p.setClipRect(lit);
-        p.fillPath(shape, gradient);
-        p.restore();
+    QLinearGradient gradient = horizontal_ ? QLinearGradient(bounds.topLeft(), bounds.topRight())
+                                           : QLinearGradient(bounds.bottomLeft(), bounds.topLeft());
+    const QColor colours[] = {Theme::ok(), Theme::ok(), Theme::warn(), Theme::warn(), Theme::bad()};
+    for (size_t i = 0; i < kMeterGradientStops.size(); ++i)
+        gradient.setColorAt(kMeterGradientStops[i], colours[i]);
+
+    for (QPixmap* face : {&empty_, &full_}) {
+        *face = QPixmap(pixels);
+        face->setDevicePixelRatio(pixelRatio);
+        face->fill(Qt::transparent);
+        QPainter p(face);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(shape, QColor(0, 0, 0, 128)); // the track
+        if (face == &full_) p.fillPath(shape, gradient);
+        // The scale marks lie over the bar.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (float db : kMeterMarksDb)
+            p.fillRect(meterMarkRect(size(), db, horizontal_), QColor(255, 255, 255, 46));
     }
+}
 
-    p.setRenderHint(QPainter::Antialiasing, false);
-    for (float db : kMeterMarksDb)
-        p.fillRect(meterMarkRect(area, db, horizontal_), QColor(255, 255, 255, 46));
+void LevelMeterView::paintEvent(QPaintEvent* event) {
+    const double ratio = devicePixelRatioF();
+    if (empty_.isNull() || empty_.devicePixelRatio() != ratio ||
+        empty_.size() != (QSizeF(size()) * ratio).toSize())
+        renderFaces(ratio);
+    QPainter p(this);
+    const QRectF dirty = event->rect();
+    const QRectF lit = meterFillRect(size(), level_, horizontal_);
+    const QRectF unlit = horizontal_ ? QRectF(lit.right(), 0, width() - lit.right(), height())
+                                     : QRectF(0, 0, width(), height() - lit.height());
+    // Copy each part's strip from its face, in device pixels.
+    auto blit = [&](const QPixmap& face, const QRectF& part) {
+        const QRectF target = part.intersected(dirty);
+        if (target.isEmpty()) return;
+        p.drawPixmap(target, face, QRectF(target.topLeft() * ratio, target.size() * ratio));
+    };
+    blit(empty_, unlit);
+    blit(full_, lit);
 }
 
 LevelMeter::LevelMeter(MeterFeed::Channel channel, bool horizontal, QWidget* parent, MeterFeed& feed)

@@ -2,6 +2,7 @@
 // observed state, no layout pass, and at most one small repaint per meter per tick.
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -61,8 +62,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The meter drawn empty and full at the current size and pixel ratio; a repaint copies the strip it
+    // needs from each.
+    void renderFaces(double pixelRatio);
+
+    QPixmap empty_;
+    QPixmap full_;
     float level_ = 0.0f;
     bool horizontal_ = false;
     int repaintRequests_ = 0;

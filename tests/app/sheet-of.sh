@@ -185,7 +185,7 @@ case "$out" in
   "usage: fretvane "*) ;;
   *) fail "$label: printed '$out'" ;;
 esac
-for flag in --no-audio --sheet-of --gp-track; do
+for flag in --no-audio --sheet-of --gp-track --snapshot --gallery; do
   printf '%s\n' "$out" | grep -q -- "^ *$flag" || fail "$label: no line for $flag"
 done
 printf '%s\n' "$out" | grep -q -- "--chords-of" && fail "$label: lists a command that is not built"
