@@ -54,8 +54,9 @@ QString usage() {
     section(Section::launch, QStringLiteral("Starting:"));
     section(
         Section::developer,
-        QStringLiteral("Developer commands (each prints what it finds and exits, with status 1 and a message "
-                       "on standard error when it fails):"));
+        QStringLiteral("Developer commands (each prints what it finds and exits; when it fails, it says why\n"
+                       "on standard error and exits with status 1):"));
+    section(Section::snapshot, QStringLiteral("Pictures:"));
     return text;
 }
 
