@@ -2,6 +2,7 @@
 
 #include "dsp/Denormals.h"
 #include "dsp/Formulas.h"
+#include "dsp/Peak.h"
 #include "play/BackingTrack.h"
 #include "play/Looper.h"
 #include "play/Metronome.h"
@@ -10,16 +11,6 @@
 #include <cmath>
 
 namespace vn {
-namespace {
-
-float peakOf(const float* x, int32_t n) {
-    float p = 0;
-    for (int32_t i = 0; i < n; ++i)
-        p = std::max(p, std::fabs(x[i]));
-    return p;
-}
-
-} // namespace
 
 Chain::Chain(double sampleRate, int32_t maxBlock)
     : sampleRate_(sampleRate), maxBlock_(std::max(maxBlock, 16)) {

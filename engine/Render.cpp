@@ -5,6 +5,7 @@
 
 #include "dsp/Denormals.h"
 #include "dsp/Formulas.h"
+#include "dsp/Peak.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,13 +44,6 @@ Channel findChannel(const hal::BufferList* list, int32_t c) {
 void copySlice(const Channel& from, int32_t offset, int32_t n, float* to) {
     for (int32_t i = 0; i < n; ++i)
         to[i] = from.at(offset + i);
-}
-
-float peakOf(const float* x, int32_t n) {
-    float p = 0.0f;
-    for (int32_t i = 0; i < n; ++i)
-        p = std::max(p, std::fabs(x[i]));
-    return p;
 }
 
 // A meter cell only rises on the real-time side; the host takes it with an exchange.

@@ -12,6 +12,7 @@
 // sample is finite. --list prints the factory presets and the parameters with their ranges.
 #include "Chain.h"
 #include "Params.h"
+#include "WavFile.h"
 #include "hal/SimWav.h"
 
 #include <cmath>
@@ -64,8 +65,8 @@ struct Result {
 // Plays `mono` through `chain` into a stereo WAV at `path`.
 bool renderTo(vn::Chain& chain, const std::vector<float>& mono, double rate, const std::string& path,
               Result& result) {
-    vn::hal::WavWriter out;
-    if (!out.open(path, 2, rate)) return false;
+    vn::WavFile out;
+    if (!out.open(path, 2, rate, vn::WavFile::Encoding::Float32)) return false;
     std::vector<float> left(128), right(128), interleaved(256);
     double energy = 0;
     float peak = 0;

@@ -2,6 +2,7 @@
 
 #include "analysis/Helpers.h"
 #include "analysis/RealFFT.h"
+#include "dsp/Formulas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ int32_t separateCenter(const int16_t* samples, int64_t frames, double rate, int1
     const int32_t half = N / 2;
     std::vector<float> window(N);
     for (int32_t i = 0; i < N; ++i)
-        window[i] = static_cast<float>(std::sin(M_PI * i / N));
+        window[i] = static_cast<float>(std::sin(kPi * i / N));
 
     std::vector<float> band(half, 0.0f);
     int32_t kMin = -1, kMax = -1;

@@ -3,6 +3,7 @@
 #include "analysis/Harmony.h"
 #include "analysis/RealFFT.h"
 #include "dsp/Biquad.h"
+#include "dsp/Formulas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +65,8 @@ void tuningPass(const std::vector<float>& x, double r, RealFFT& fft, const std::
             const double frequency = (b + offset) * r / kChromaSize;
             const double s = 12.0 * std::log2(frequency / 440.0);
             const double phase = s - std::floor(s);
-            sumCos += mag[b] * std::cos(2 * M_PI * phase);
-            sumSin += mag[b] * std::sin(2 * M_PI * phase);
+            sumCos += mag[b] * std::cos(2 * kPi * phase);
+            sumSin += mag[b] * std::sin(2 * kPi * phase);
         }
     }
     if (!maxima.empty()) {
@@ -73,7 +74,7 @@ void tuningPass(const std::vector<float>& x, double r, RealFFT& fft, const std::
         reference = std::max(1e-6f, maxima[maxima.size() * 9 / 10]);
     }
     if (sumCos != 0 || sumSin != 0) {
-        const double t = std::atan2(sumSin, sumCos) / (2 * M_PI) * 100.0;
+        const double t = std::atan2(sumSin, sumCos) / (2 * kPi) * 100.0;
         tuning = t >= 50.0 ? t - 100.0 : t;
     }
 }
@@ -105,7 +106,7 @@ bool extractFeatures(const std::vector<float>& x, double r, Features& features, 
         const double p = std::round(m);
         BinNote& note = notes[k];
         note.pitchClass = ((static_cast<int32_t>(p) % 12) + 12) % 12;
-        const double c = std::cos(M_PI * (m - p));
+        const double c = std::cos(kPi * (m - p));
         note.weight = static_cast<float>(c * c);
         note.bassBin = f < 262.0;
         note.trebleBin = f >= 98.0;

@@ -1,5 +1,7 @@
 #include "analysis/Helpers.h"
 
+#include "dsp/Formulas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace vn {
 std::vector<float> hann(int32_t n) {
     std::vector<float> w(static_cast<size_t>(std::max(n, 0)));
     for (int32_t i = 0; i < n; ++i)
-        w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
+        w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * kPi * i / n));
     return w;
 }
 

@@ -1,5 +1,7 @@
 #include "analysis/RealFFT.h"
 
+#include "dsp/Formulas.h"
+
 #include <fftw3.h>
 
 #include <cmath>
@@ -50,7 +52,7 @@ RealFFT::RealFFT(int32_t n) : size(n), bins(n / 2) {
     std::vector<float> x(static_cast<size_t>(size)), re(static_cast<size_t>(bins)),
         im(static_cast<size_t>(bins));
     for (int32_t i = 0; i < size; ++i)
-        x[i] = static_cast<float>(std::cos(16.0 * M_PI * i / size));
+        x[i] = static_cast<float>(std::cos(16.0 * kPi * i / size));
     forward(x.data(), re.data(), im.data());
     forwardScale = static_cast<float>((size / 2.0) / std::hypot(double(re[8]), double(im[8])));
     forward(x.data(), re.data(), im.data());

@@ -1,5 +1,7 @@
 #include "analysis/Resampler.h"
 
+#include "dsp/Formulas.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -29,7 +31,7 @@ const std::array<float, kTableSize>& kernel() {
         const double norm = besselI0(kBeta);
         for (int i = 0; i < kTableSize; ++i) {
             const double x = double(i) / kSteps;
-            const double sinc = x < 1e-9 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
+            const double sinc = x < 1e-9 ? 1.0 : std::sin(kPi * x) / (kPi * x);
             const double r = std::min(1.0, x / kZeroCrossings);
             t[i] = static_cast<float>(sinc * besselI0(kBeta * std::sqrt(1.0 - r * r)) / norm);
         }

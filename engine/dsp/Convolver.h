@@ -62,6 +62,9 @@ public:
     const Response* currentResponse() const { return current; }
 
 private:
+    // A fixed 128-point transform of its own rather than the FFTW wrapper: it writes the split, padded
+    // spectra (kBinStride) the partition products run over, and its fixed tables keep the output the
+    // same whatever plan FFTW would choose on a machine.
     struct Fft {
         // Split tables of the half-length complex transform and the real-split twiddles.
         std::vector<float> cosines, sines;     // kFftSize / 4 entries (complex stage twiddles)

@@ -74,15 +74,6 @@ void Modulation::reset() {
     drum[0] = drum[1] = 0.0f;
 }
 
-// Linear interpolation between the samples `delay` rounded down and one further back.
-float Modulation::readLine(const float* line, float delay) const {
-    const auto whole = static_cast<int32_t>(delay);
-    const float frac = delay - static_cast<float>(whole);
-    const float a = line[(writeIndex - whole) & mask];
-    const float b = line[(writeIndex - whole - 1) & mask];
-    return a + (b - a) * frac;
-}
-
 float Modulation::processSample(int32_t channel, float x, float ph) {
     float* line = channel == 0 ? lineLeft.data() : lineRight.data();
     const float fs = static_cast<float>(sampleRate);

@@ -1,6 +1,8 @@
 // Stereo modulation: chorus, flanger, phaser, tremolo, vibrato, rotary speaker and vibe, driven by one LFO.
 #pragma once
 
+#include "dsp/DelayLine.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +27,9 @@ public:
     float lfoPhase() const { return phase; }
 
 private:
-    float readLine(const float* line, float delay) const;
+    float readLine(const float* line, float delay) const {
+        return readDelayLine(line, static_cast<uint32_t>(mask), static_cast<uint32_t>(writeIndex), delay);
+    }
 
     double sampleRate = 48000;
     std::vector<float> lineLeft, lineRight;

@@ -19,15 +19,6 @@ constexpr float kSizes[5] = {0.55f, 1.35f, 0.8f, 0.5f, 1.55f}; // room, hall, pl
 constexpr float kDiffusion[5] = {0.62f, 0.7f, 0.78f, 0.86f, 0.72f};
 constexpr float kDampingScale[5] = {1.0f, 1.0f, 1.4f, 0.6f, 0.8f};
 
-// Linear interpolation between the samples `d` rounded down and one further back.
-inline float readAt(const float* line, uint32_t mask, uint32_t w, float d) {
-    const auto whole = static_cast<uint32_t>(d);
-    const float frac = d - static_cast<float>(whole);
-    const float a = line[(w - whole) & mask];
-    const float b = line[(w - whole - 1) & mask];
-    return a + (b - a) * frac;
-}
-
 } // namespace
 
 void Reverb::prepare(double fs) {
@@ -50,6 +41,7 @@ void Reverb::prepare(double fs) {
     mixCoeff = smoothingCoeff(0.02, fs);
     highPass[0].coeff = highPass[1].coeff = onePoleCoeff(120, fs);
     type = -1;
+    tail.prepare(fs);
     reset();
 }
 
@@ -100,12 +92,13 @@ void Reverb::reset() {
         std::fill(d.begin(), d.end(), 0.0f);
     std::fill(predelayLine.begin(), predelayLine.end(), 0.0f);
     for (OnePole& d : damping)
-        d.state = 0;
-    highPass[0].state = highPass[1].state = 0;
+        d.reset();
+    highPass[0].reset();
+    highPass[1].reset();
     for (float& p : lfoPhases)
         p = 0;
     inputGain = inputTarget = 0;
-    idleCount = 0;
+    tail.reset();
     writeIndex = 0;
     cleared = true;
 }
@@ -150,7 +143,7 @@ void Reverb::process(float* left, float* right, int32_t n) {
             lfoPhases[i] = p;
             const float x = 2.0f * p - 1.0f;
             const float m = 1.0f - 4.0f * x * (1.0f - std::fabs(x));
-            y[i] = readAt(line[i], lineMasks[i], w, lineLengths[i] + m * modDepth);
+            y[i] = readDelayLine(line[i], lineMasks[i], w, lineLengths[i] + m * modDepth);
         }
 
         const float outL = 0.35f * (y[0] - y[1] + y[2] - y[3] + y[4] - y[5] + y[6] - y[7]);
@@ -165,27 +158,19 @@ void Reverb::process(float* left, float* right, int32_t n) {
                     y[k + stride] = p - q;
                 }
         for (int i = 0; i < 8; ++i) {
-            OnePole& d = damping[i];
-            d.state += (y[i] * 0.35355338f * lineGains[i] - d.state) * d.coeff;
-            line[i][w & lineMasks[i]] = d.state + kInputSigns[i] * 0.35f * a;
+            const float damped = damping[i].lowpass(y[i] * 0.35355338f * lineGains[i]);
+            line[i][w & lineMasks[i]] = damped + kInputSigns[i] * 0.35f * a;
         }
         writeIndex = w + 1;
 
         mix += (mixTarget - mix) * mixCoeff;
-        highPass[0].state += (outL - highPass[0].state) * highPass[0].coeff;
-        highPass[1].state += (outR - highPass[1].state) * highPass[1].coeff;
-        const float wetL = outL - highPass[0].state, wetR = outR - highPass[1].state;
+        const float wetL = highPass[0].highpass(outL), wetR = highPass[1].highpass(outR);
         left[f] += mix * wetL;
         right[f] += mix * wetR;
         activity = std::max(activity, std::fabs(in) + std::fabs(wetL) + std::fabs(wetR));
     }
 
-    if (on || activity >= 1e-5f) {
-        idleCount = 0;
-    } else {
-        idleCount += n;
-        if (idleCount > static_cast<int32_t>(0.5 * sampleRate)) reset();
-    }
+    if (tail.died(on, activity, n)) reset();
 }
 
 } // namespace vn

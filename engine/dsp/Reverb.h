@@ -3,6 +3,9 @@
 // has died.
 #pragma once
 
+#include "dsp/DelayLine.h"
+#include "dsp/OnePole.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -29,10 +32,6 @@ public:
     bool isCleared() const { return cleared; }
 
 private:
-    struct OnePole {
-        float coeff = 0, state = 0;
-    };
-
     double sampleRate = 48000;
     std::vector<float> lines[8];
     std::vector<float> diffusers[4];
@@ -56,7 +55,7 @@ private:
     float decay = 1;
     int32_t type = -1;
     int32_t predelay = 1; // samples
-    int32_t idleCount = 0;
+    TailWatch tail;
     uint32_t writeIndex = 0;
     bool on = false;
     bool cleared = true;

@@ -21,6 +21,7 @@ void StereoDelay::prepare(double fs) {
     inputCoeff = smoothingCoeff(0.008, fs);
     mixCoeff = smoothingCoeff(0.02, fs);
     highLeft.coeff = highRight.coeff = onePoleCoeff(80, fs);
+    tail.prepare(fs);
     reset();
 }
 
@@ -53,21 +54,14 @@ void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newF
 void StereoDelay::reset() {
     std::fill(lineLeft.begin(), lineLeft.end(), 0.0f);
     std::fill(lineRight.begin(), lineRight.end(), 0.0f);
-    lowLeft.state = lowRight.state = highLeft.state = highRight.state = 0.0f;
+    for (OnePole* filter : {&lowLeft, &lowRight, &highLeft, &highRight})
+        filter->reset();
     writeIndex = 0;
     lfoPhase = 0;
-    idleCount = 0;
+    tail.reset();
     inputGain = inputTarget = 0;
     cleared = true;
     delay = delayTarget;
-}
-
-float StereoDelay::read(const float* line, float d) const {
-    const auto whole = static_cast<int32_t>(d);
-    const float frac = d - static_cast<float>(whole);
-    const float a = line[(writeIndex - whole) & mask];
-    const float b = line[(writeIndex - whole - 1) & mask];
-    return a + (b - a) * frac;
 }
 
 void StereoDelay::process(float* left, float* right, int32_t n) {
@@ -92,22 +86,17 @@ void StereoDelay::process(float* left, float* right, int32_t n) {
             if (mode == kTape) wobble += 0.12f * std::sin(11.0f * lfoPhase); // flutter
             d += wobble * wobbleDepth;
         }
-        const float l = read(lineL, d);
-        const float r = read(lineR, mode == kDual ? 0.75f * d : d);
+        const auto m = static_cast<uint32_t>(mask);
+        const auto w = static_cast<uint32_t>(writeIndex);
+        const float l = readDelayLine(lineL, m, w, d);
+        const float r = readDelayLine(lineR, m, w, mode == kDual ? 0.75f * d : d);
 
         inputGain += (inputTarget - inputGain) * inputCoeff;
         const float in = (left[i] + right[i]) * 0.5f * inputGain;
 
         // Each return is band-limited: low-pass, then the low end taken out.
-        lowLeft.state += (l - lowLeft.state) * lowLeft.coeff;
-        highLeft.state += (lowLeft.state - highLeft.state) * highLeft.coeff;
-        const float fl = lowLeft.state - highLeft.state;
-        float fr = 0;
-        if (twoLines) {
-            lowRight.state += (r - lowRight.state) * lowRight.coeff;
-            highRight.state += (lowRight.state - highRight.state) * highRight.coeff;
-            fr = lowRight.state - highRight.state;
-        }
+        const float fl = highLeft.highpass(lowLeft.lowpass(l));
+        const float fr = twoLines ? highRight.highpass(lowRight.lowpass(r)) : 0.0f;
 
         switch (mode) {
         case kDigital:
@@ -135,12 +124,7 @@ void StereoDelay::process(float* left, float* right, int32_t n) {
         activity = std::max(activity, std::fabs(in) + std::fabs(l) + std::fabs(r));
     }
 
-    if (on || activity >= 1e-5f) {
-        idleCount = 0;
-    } else {
-        idleCount += n;
-        if (idleCount > static_cast<int32_t>(0.5 * sampleRate)) reset();
-    }
+    if (tail.died(on, activity, n)) reset();
 }
 
 } // namespace vn

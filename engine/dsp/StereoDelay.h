@@ -2,6 +2,9 @@
 // input so repeats ring out, and clears itself once they have died.
 #pragma once
 
+#include "dsp/DelayLine.h"
+#include "dsp/OnePole.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -24,14 +27,11 @@ public:
     float delaySamples() const { return delay; }
 
 private:
-    float read(const float* line, float d) const;
-
     double sampleRate = 48000;
     std::vector<float> lineLeft, lineRight;
     int32_t mask = 0;
     int32_t writeIndex = 0;
     int32_t mode = kDigital;
-    int32_t idleCount = 0;
     bool on = false;
     bool cleared = true;
     float feedback = 0;
@@ -46,10 +46,8 @@ private:
     float mix = 0;
     float mixTarget = 0;
     float mixCoeff = 0;
-    struct OnePole {
-        float coeff = 0, state = 0;
-    };
     OnePole lowLeft, lowRight, highLeft, highRight;
+    TailWatch tail;
 };
 
 } // namespace vn

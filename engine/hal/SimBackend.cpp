@@ -1,5 +1,6 @@
 #include "hal/SimBackend.h"
 
+#include "WavFile.h"
 #include "hal/SimWav.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ struct SimBackend::Io {
 
 struct SimBackend::FileSink {
     std::string path;
-    WavWriter writer;
+    WavFile writer;
     IoId owner = 0;
 };
 
@@ -647,9 +648,9 @@ Status SimBackend::startIo(IoId id) {
     if (fileSink_ && hasOutputs) {
         std::lock_guard lock(fileMutex_);
         const int32_t channels = io->outputs.front().channels;
-        WavWriter& w = fileSink_->writer;
+        WavFile& w = fileSink_->writer;
         if (!w.isOpen() || w.channels() != channels || w.rate() != rate) {
-            if (!w.open(fileSink_->path, channels, rate))
+            if (!w.open(fileSink_->path, channels, rate, WavFile::Encoding::Float32))
                 std::fprintf(stderr, "fretvane: simulated output %s: cannot write the file\n",
                              fileSink_->path.c_str());
         }
@@ -666,7 +667,7 @@ void SimBackend::stopIoThread(Io& io) {
     io.started = false;
     if (fileSink_) {
         std::lock_guard lock(fileMutex_);
-        if (fileSink_->owner == io.id) fileSink_->writer.finish();
+        if (fileSink_->owner == io.id) fileSink_->writer.updateHeader();
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace vn::hal {
 namespace {
@@ -13,17 +12,6 @@ uint32_t le32(const unsigned char* p) {
 }
 uint16_t le16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-void put32(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
-}
-void put16(unsigned char* p, uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
 }
 
 float decode(const unsigned char* p, int bits, bool isFloat) {
@@ -118,69 +106,6 @@ bool readWav(const std::string& path, WavData& out, std::string& error) {
     for (size_t i = 0; i < out.samples.size(); ++i)
         out.samples[i] = decode(data + i * static_cast<size_t>(step), bits, isFloat);
     return true;
-}
-
-WavWriter::~WavWriter() {
-    close();
-}
-
-bool WavWriter::open(const std::string& path, int32_t channels, double rate) {
-    close();
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
-    channels_ = channels;
-    rate_ = rate;
-    dataBytes_ = 0;
-    // A float file carries the extension size in its format chunk and a "fact" chunk with the frame
-    // count, as readers of non-PCM WAV files expect.
-    unsigned char header[kHeaderBytes] = {};
-    std::memcpy(header, "RIFF", 4);
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    put32(header + 16, 18);
-    put16(header + 20, 3); // IEEE float
-    put16(header + 22, static_cast<uint16_t>(channels));
-    put32(header + 24, static_cast<uint32_t>(std::lround(rate)));
-    put32(header + 28, static_cast<uint32_t>(std::lround(rate)) * 4u * static_cast<uint32_t>(channels));
-    put16(header + 32, static_cast<uint16_t>(4 * channels));
-    put16(header + 34, 32);
-    put16(header + 36, 0); // no further format bytes
-    std::memcpy(header + 38, "fact", 4);
-    put32(header + 42, 4);
-    std::memcpy(header + kDataSizeAt - 4, "data", 4);
-    std::fwrite(header, 1, sizeof header, file_);
-    finish();
-    return true;
-}
-
-// Samples go out in the machine's order, which is little-endian on every platform we build for.
-void WavWriter::write(const float* interleaved, int32_t frames) {
-    if (!file_ || frames <= 0) return;
-    const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels_);
-    // Stop before the 4 GiB the header can describe.
-    if (dataBytes_ + count * 4 > std::numeric_limits<uint32_t>::max() - kHeaderBytes) return;
-    dataBytes_ += 4 * std::fwrite(interleaved, 4, count, file_);
-}
-
-void WavWriter::finish() {
-    if (!file_) return;
-    auto patch = [&](long at, uint32_t value) {
-        unsigned char bytes[4];
-        put32(bytes, value);
-        std::fseek(file_, at, SEEK_SET);
-        std::fwrite(bytes, 1, 4, file_);
-    };
-    patch(4, static_cast<uint32_t>(kHeaderBytes - 8 + dataBytes_));
-    patch(kFrameCountAt, static_cast<uint32_t>(dataBytes_ / (4u * static_cast<uint64_t>(channels_))));
-    patch(kDataSizeAt, static_cast<uint32_t>(dataBytes_));
-    std::fseek(file_, 0, SEEK_END);
-    std::fflush(file_);
-}
-
-void WavWriter::close() {
-    if (!file_) return;
-    finish();
-    std::fclose(file_);
-    file_ = nullptr;
 }
 
 } // namespace vn::hal

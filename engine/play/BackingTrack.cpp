@@ -1,5 +1,7 @@
 #include "play/BackingTrack.h"
 
+#include "dsp/Formulas.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -8,7 +10,6 @@
 namespace vn {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kSampleScale = 1.0f / 32768.0f;
 
 // Quality factors of four sections that together make an eighth-order Butterworth low-pass.
@@ -16,11 +17,13 @@ constexpr double kButterworthQ[4] = {0.5098, 0.6013, 0.9, 2.5629};
 
 // Four-point Catmull-Rom cubic between y0 (t = 0) and y1 (t = 1).
 inline float cubic(float ym1, float y0, float y1, float y2, float t) {
-    return y0 + t * (0.5f * (y1 - ym1) +
-                     t * (ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2 + t * (0.5f * (y2 - ym1) + 1.5f * (y0 - y1))));
+    return y0 + t * (0.5f * (y1 - ym1) + t * (ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2 +
+                                              t * (0.5f * (y2 - ym1) + 1.5f * (y0 - y1))));
 }
 
-inline int64_t clampFrame(int64_t i, int64_t last) { return i < 0 ? 0 : (i > last ? last : i); }
+inline int64_t clampFrame(int64_t i, int64_t last) {
+    return i < 0 ? 0 : (i > last ? last : i);
+}
 
 // out[j] = mean of left + right over `step` frames from first + j * step, scaled to about -1..1.
 void monoMix(const TrackData& t, int64_t first, int32_t count, int32_t step, float* out) {
@@ -139,7 +142,9 @@ void BackingTrack::load(const int16_t* samples, int64_t frames, double rate, boo
     delete pending_.exchange(t, std::memory_order_acq_rel);
 }
 
-void BackingTrack::collectGarbage() { delete retired_.exchange(nullptr, std::memory_order_acq_rel); }
+void BackingTrack::collectGarbage() {
+    delete retired_.exchange(nullptr, std::memory_order_acq_rel);
+}
 
 void BackingTrack::setSpeed(float speed) {
     if (std::isfinite(speed)) speed_.store(std::clamp(speed, 0.5f, 1.0f), std::memory_order_relaxed);
@@ -250,9 +255,11 @@ void BackingTrack::updateAntiAlias(double ratio) {
     if (ratio <= 0) return; // bypassed; the design stays for the next time
     const double rate = current_->rate;
     for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < 4; ++k) filters_[4 * c + k].lowpass(rate, ratio * rate, kButterworthQ[k]);
+        for (int k = 0; k < 4; ++k)
+            filters_[4 * c + k].lowpass(rate, ratio * rate, kButterworthQ[k]);
     if (previous == 0)
-        for (Biquad& section : filters_) section.reset();
+        for (Biquad& section : filters_)
+            section.reset();
 }
 
 void BackingTrack::renderDirect(const TrackData& t, float* left, float* right, int32_t n, float gain,
@@ -314,7 +321,8 @@ void BackingTrack::resetStretch() {
     // The next grain's tail is then the natural continuation at the position.
     grainStart_ = static_cast<int64_t>(position_) - t.hop;
     readPosition_ = t.hop + 1.0;
-    for (Biquad& section : filters_) section.reset();
+    for (Biquad& section : filters_)
+        section.reset();
 }
 
 void BackingTrack::stretchHop(double step) {

@@ -9,113 +9,12 @@
 namespace vn {
 namespace {
 
-constexpr int32_t kFullScale = 8388607;
-constexpr int32_t kBytesPerSample = 3;
-
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(uint8_t* p, uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-
 std::string describe(int err) {
     char buffer[256];
     return strerror_r(err, buffer, sizeof buffer); // the GNU form returns the text to use
 }
 
 } // namespace
-
-// ---- WAV files -------------------------------------------------------------------------------------
-
-int32_t Recorder::encodeSample(float v) {
-    if (v < -1.0f) return -kFullScale;
-    if (v > 1.0f) return kFullScale;
-    if (std::isnan(v)) return 0;
-    return static_cast<int32_t>(std::lround(static_cast<double>(v) * kFullScale));
-}
-
-bool Recorder::writeHeader(std::FILE* file, int32_t channels, double rate, int64_t frames) {
-    const auto wholeRate = static_cast<uint32_t>(rate);
-    const int64_t bytes = frames * channels * kBytesPerSample;
-    const auto dataSize = static_cast<uint32_t>(std::min<int64_t>(bytes, kMaxDataSize));
-    uint8_t h[44];
-    std::memcpy(h, "RIFF", 4);
-    put32(h + 4, dataSize + 36);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, 1); // integer PCM
-    put16(h + 22, static_cast<uint32_t>(channels));
-    put32(h + 24, wholeRate);
-    put32(h + 28, static_cast<uint32_t>(channels) * wholeRate * kBytesPerSample);
-    put16(h + 32, static_cast<uint32_t>(channels * kBytesPerSample));
-    put16(h + 34, 24);
-    std::memcpy(h + 36, "data", 4);
-    put32(h + 40, dataSize);
-    return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file) == sizeof h;
-}
-
-bool Recorder::WavFile::open(const std::string& target, int32_t count, double sampleRate) {
-    close();
-    path = target;
-    failure = 0;
-    file = std::fopen(target.c_str(), "wb");
-    if (!file) {
-        failure = errno;
-        return false;
-    }
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    channels = count;
-    rate = sampleRate;
-    frames = 0;
-    if (!writeHeader(file, channels, rate, 0)) {
-        failure = errno;
-        std::fclose(file);
-        file = nullptr;
-        return false;
-    }
-    return true;
-}
-
-bool Recorder::WavFile::write(const float* values, int64_t count, int32_t stride, int32_t offset) {
-    if (!file || count <= 0) return true;
-    const size_t frameBytes = static_cast<size_t>(channels) * kBytesPerSample;
-    const size_t bytes = static_cast<size_t>(count) * frameBytes;
-    if (block.size() < bytes) block.resize(bytes);
-    uint8_t* out = block.data();
-    for (int64_t i = 0; i < count; ++i) {
-        const float* frame = values + offset + i * stride;
-        for (int32_t c = 0; c < channels; ++c) {
-            const auto v = static_cast<uint32_t>(encodeSample(frame[c]));
-            out[0] = static_cast<uint8_t>(v);
-            out[1] = static_cast<uint8_t>(v >> 8);
-            out[2] = static_cast<uint8_t>(v >> 16);
-            out += kBytesPerSample;
-        }
-    }
-    const size_t written = std::fwrite(block.data(), 1, bytes, file);
-    frames += static_cast<int64_t>(written / frameBytes);
-    if (written != bytes) {
-        failure = errno != 0 ? errno : EIO;
-        return false;
-    }
-    return true;
-}
-
-bool Recorder::WavFile::close() {
-    if (!file) return true;
-    bool ok = writeHeader(file, channels, rate, frames);
-    if (!ok) failure = errno;
-    if (std::fclose(file) != 0 && ok) {
-        failure = errno;
-        ok = false;
-    }
-    file = nullptr;
-    return ok;
-}
 
 // ---- Recorder --------------------------------------------------------------------------------------
 

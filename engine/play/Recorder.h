@@ -3,6 +3,8 @@
 // ring into a stereo file (and, on request, a mono file of the dry input).
 #pragma once
 
+#include "WavFile.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -15,47 +17,6 @@ namespace vn {
 
 class Recorder {
 public:
-    // One 24-bit PCM WAV file: a 44-byte header written on open and again, with the final sizes, on
-    // close. Writes are unbuffered, so a failed write is seen by the call that made it.
-    class WavFile {
-    public:
-        WavFile() = default;
-        WavFile(const WavFile&) = delete;
-        WavFile& operator=(const WavFile&) = delete;
-        ~WavFile() { close(); }
-
-        // Creates or truncates `path` and writes the header for 0 frames; false when either fails.
-        bool open(const std::string& path, int32_t channels, double rate);
-        // Appends `frames` frames, taking the `channels` values at values[offset + i * stride] for frame
-        // i, in one write. Counts only whole frames that reached the file; false on a write error.
-        // Nothing happens when no file is open.
-        bool write(const float* values, int64_t frames, int32_t stride, int32_t offset);
-        // Rewrites the header with the frames written and closes; false when that fails.
-        bool close();
-
-        bool isOpen() const { return file != nullptr; }
-        int64_t frameCount() const { return frames; }
-        const std::string& filePath() const { return path; }
-        int lastErrno() const { return failure; }
-
-    private:
-        std::FILE* file = nullptr;
-        int32_t channels = 0;
-        double rate = 48000.0;
-        int64_t frames = 0;
-        std::string path;
-        std::vector<uint8_t> block;
-        int failure = 0;
-    };
-
-    // The 44 header bytes at the start of `file`. The data size is capped so that the RIFF size fits
-    // 32 bits; bytes past the cap stay in the file uncounted.
-    static bool writeHeader(std::FILE* file, int32_t channels, double rate, int64_t frames);
-    static constexpr uint32_t kMaxDataSize = 4294967259u;
-    // A sample as a 24-bit integer: clipped to -1..1 (symmetric, -8388608 never occurs), rounded
-    // with halves away from zero; NaN is silence.
-    static int32_t encodeSample(float v);
-
     Recorder() = default;
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;

@@ -6,6 +6,7 @@
 #include "AllocationGuard.h"
 #include "Chain.h"
 #include "Engine.h"
+#include "WavFile.h"
 #include "hal/SimWav.h"
 
 #include <cmath>
@@ -371,8 +372,8 @@ TEST(EngineHost, PlaysInWavThroughTheRigIntoOutWav) {
     const std::string in = (dir / "in.wav").string(), out = (dir / "out.wav").string();
     const std::vector<float> guitar = chord(48000, 48000);
     {
-        vn::hal::WavWriter writer;
-        ASSERT_TRUE(writer.open(in, 1, 48000));
+        vn::WavFile writer;
+        ASSERT_TRUE(writer.open(in, 1, 48000, vn::WavFile::Encoding::Float32));
         writer.write(guitar.data(), static_cast<int32_t>(guitar.size()));
         writer.close();
     }

@@ -1,3 +1,4 @@
+#include "WavFile.h"
 #include "hal/SimBackend.h"
 #include "hal/SimWav.h"
 
@@ -371,8 +372,8 @@ TEST(SimBackend, FilesFeedTheInputsAndTakeTheMainOutput) {
     const std::string in = (dir / "in.wav").string(), out = (dir / "out.wav").string();
     const std::vector<float> tone = vn::test::pluck(110, 48000, 4800);
     {
-        WavWriter w;
-        ASSERT_TRUE(w.open(in, 1, 48000));
+        vn::WavFile w;
+        ASSERT_TRUE(w.open(in, 1, 48000, vn::WavFile::Encoding::Float32));
         w.write(tone.data(), 4800);
     }
     {
@@ -404,14 +405,14 @@ TEST(SimBackend, FilesFeedTheInputsAndTakeTheMainOutput) {
 }
 
 // A float file others read without complaint: an 18-byte format chunk and a "fact" chunk with the frames.
-TEST(SimWav, FloatFilesCarryTheFormatExtensionAndFrameCount) {
+TEST(WavFile, FloatFilesCarryTheFormatExtensionAndFrameCount) {
     const auto path =
         std::filesystem::temp_directory_path() / ("fv-wav-" + std::to_string(::getpid()) + ".wav");
     const std::vector<float> frames = {0.5f, -0.5f, 0.25f, -0.25f, 1.0f, -1.0f};
     {
-        WavWriter w;
-        ASSERT_TRUE(w.open(path.string(), 2, 44100));
-        w.write(frames.data(), 3);
+        vn::WavFile w;
+        ASSERT_TRUE(w.open(path.string(), 2, 44100, vn::WavFile::Encoding::Float32));
+        ASSERT_TRUE(w.write(frames.data(), 3));
     }
     std::vector<unsigned char> bytes(std::filesystem::file_size(path));
     std::FILE* f = std::fopen(path.c_str(), "rb");

@@ -183,7 +183,7 @@ TEST(Wav, SamplesAreSymmetric24BitIntegers) {
                           {static_cast<float>(-2.6 / 8388607), -3},
                           {static_cast<float>(-2.4 / 8388607), -2}};
     for (const Case& c : cases)
-        EXPECT_EQ(vn::Recorder::encodeSample(c.v), c.code) << c.v;
+        EXPECT_EQ(vn::WavFile::encodeSample(c.v), c.code) << c.v;
 }
 
 // Past about 4.1 hours of stereo the header's sizes stop growing at the largest the RIFF size allows.
@@ -202,7 +202,7 @@ TEST(Wav, HeaderSizesAreCapped) {
         SCOPED_TRACE(c.frames);
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(vn::Recorder::writeHeader(f, c.channels, 48000, c.frames));
+        ASSERT_TRUE(vn::WavFile::writeHeader(f, c.channels, 48000, c.frames));
         std::vector<uint8_t> bytes(44);
         std::rewind(f);
         ASSERT_EQ(std::fread(bytes.data(), 1, 44, f), 44u);
