@@ -719,6 +719,38 @@
         <source>This device doesn't provide 32-bit float audio.</source>
         <translation>このデバイスは 32 ビット浮動小数点オーディオに対応していません。</translation>
     </message>
+    <message>
+        <source>That input channel doesn't exist on %1.</source>
+        <translation>%1 にその入力チャンネルはありません。</translation>
+    </message>
+    <message>
+        <source>That output channel doesn't exist on %1.</source>
+        <translation>%1 にその出力チャンネルはありません。</translation>
+    </message>
+    <message>
+        <source>Couldn't combine %1 and %2.</source>
+        <translation>%1 と %2 を組み合わせられませんでした。</translation>
+    </message>
+    <message>
+        <source>Couldn't reach %1 for Meeting Mode.</source>
+        <translation>ミーティングモード用の %1 に接続できませんでした。</translation>
+    </message>
+    <message>
+        <source>Couldn't combine %1 (%2).</source>
+        <translation>%1 を組み合わせられませんでした（%2）。</translation>
+    </message>
+    <message>
+        <source>Couldn't start the audio device (%1).</source>
+        <translation>オーディオデバイスを開始できませんでした（%1）。</translation>
+    </message>
+    <message>
+        <source>Couldn't attach to the audio device (%1).</source>
+        <translation>オーディオデバイスに接続できませんでした（%1）。</translation>
+    </message>
+    <message>
+        <source>Couldn't listen to %1 (%2).</source>
+        <translation>%1 の入力を聴けませんでした（%2）。</translation>
+    </message>
 </context>
 <context>
     <name>AppModel</name>

@@ -719,6 +719,38 @@
         <source>This device doesn't provide 32-bit float audio.</source>
         <translation>此设备不提供 32 位浮点音频。</translation>
     </message>
+    <message>
+        <source>That input channel doesn't exist on %1.</source>
+        <translation>%1 上没有该输入通道。</translation>
+    </message>
+    <message>
+        <source>That output channel doesn't exist on %1.</source>
+        <translation>%1 上没有该输出通道。</translation>
+    </message>
+    <message>
+        <source>Couldn't combine %1 and %2.</source>
+        <translation>无法组合 %1 和 %2。</translation>
+    </message>
+    <message>
+        <source>Couldn't reach %1 for Meeting Mode.</source>
+        <translation>无法连接到用于会议模式的 %1。</translation>
+    </message>
+    <message>
+        <source>Couldn't combine %1 (%2).</source>
+        <translation>无法组合 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>Couldn't start the audio device (%1).</source>
+        <translation>无法启动音频设备（%1）。</translation>
+    </message>
+    <message>
+        <source>Couldn't attach to the audio device (%1).</source>
+        <translation>无法连接到音频设备（%1）。</translation>
+    </message>
+    <message>
+        <source>Couldn't listen to %1 (%2).</source>
+        <translation>无法收听 %1（%2）。</translation>
+    </message>
 </context>
 <context>
     <name>AppModel</name>
