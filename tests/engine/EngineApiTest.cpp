@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 
 extern char** environ;
 
@@ -149,6 +150,11 @@ TEST_F(EngineRun, ClampsAndValuesThatAreNotFinite) {
     }
     vn_engine_set_track(engine(), song.data(), frames, 0);
     ASSERT_TRUE(waitFor([&] { return trackStatus(engine()).loaded == 0; }, 60s));
+    // The null form unloads even with a rate that is not finite.
+    vn_engine_set_track(engine(), song.data(), frames, 44100);
+    ASSERT_TRUE(waitFor([&] { return trackStatus(engine()).loaded == 1; }, 60s));
+    vn_engine_set_track(engine(), nullptr, 0, NAN);
+    ASSERT_TRUE(waitFor([&] { return trackStatus(engine()).loaded == 0; }, 60s));
 
     // Click: beats, tempo and level within their ranges; NaN and infinities keep what was there.
     vn_click_status click{};
@@ -164,14 +170,21 @@ TEST_F(EngineRun, ClampsAndValuesThatAreNotFinite) {
     vn_engine_click_status(engine(), &click);
     EXPECT_EQ(click.bpm, 100.0);
 
-    // Meeting Mode levels: below 0 is 0; not finite keeps the gain.
-    vn_engine_meeting_levels(engine(), 0.5f, 2.0f);
-    vn_engine_meeting_levels(engine(), -1.0f, NAN);
-    EXPECT_EQ(e.meetingSend().voiceLevel(), 0.0f);
-    EXPECT_EQ(e.meetingSend().rigLevel(), 2.0f);
-    vn_engine_meeting_levels(engine(), INFINITY, -INFINITY);
-    EXPECT_EQ(e.meetingSend().voiceLevel(), 0.0f);
-    EXPECT_EQ(e.meetingSend().rigLevel(), 2.0f);
+    // Meeting Mode levels: below 0 and NaN are 0; an infinite gain keeps what was there.
+    struct Levels {
+        float voice, rig, wantVoice, wantRig;
+    };
+    const Levels levels[] = {{-1.0f, NAN, 0.0f, 0.0f},
+                             {NAN, -1.0f, 0.0f, 0.0f},
+                             {INFINITY, -INFINITY, 0.5f, 0.0f},
+                             {-INFINITY, INFINITY, 0.0f, 2.0f},
+                             {1.5f, 0.25f, 1.5f, 0.25f}};
+    for (const Levels& l : levels) {
+        vn_engine_meeting_levels(engine(), 0.5f, 2.0f);
+        vn_engine_meeting_levels(engine(), l.voice, l.rig);
+        EXPECT_EQ(e.meetingSend().voiceLevel(), l.wantVoice) << l.voice << " " << l.rig;
+        EXPECT_EQ(e.meetingSend().rigLevel(), l.wantRig) << l.voice << " " << l.rig;
+    }
 
     // Parameters: stored as given (the running rig clamps its own copy); unknown ids and values that
     // are not finite are ignored.
@@ -184,12 +197,19 @@ TEST_F(EngineRun, ClampsAndValuesThatAreNotFinite) {
     EXPECT_EQ(e.param(VN_PARAM_OUTPUT_LEVEL), 40.0f);
     EXPECT_EQ(e.param(VN_PARAM_OCTAVE_DRY), vn_param_get_info(VN_PARAM_OCTAVE_DRY).defaultValue);
 
-    // An impulse response at a rate that is not finite is not taken.
+    // An impulse response at a rate that is not finite is not taken; the null and empty forms unload
+    // whatever the rate.
     const float ir[] = {0.5f, 0.25f};
     vn_engine_set_ir(engine(), ir, 2, 48000);
-    vn_engine_set_ir(engine(), nullptr, 0, NAN);
+    vn_engine_set_ir(engine(), ir, 1, NAN);
     EXPECT_EQ(e.impulseResponse().size(), 2u);
     EXPECT_EQ(e.impulseResponseRate(), 48000.0);
+    for (const auto& [samples, count, rate] : {std::tuple{static_cast<const float*>(nullptr), 2, NAN},
+                                               std::tuple{ir, 0, INFINITY}, std::tuple{ir, -1, NAN}}) {
+        vn_engine_set_ir(engine(), ir, 2, 48000);
+        vn_engine_set_ir(engine(), samples, count, static_cast<double>(rate));
+        EXPECT_TRUE(e.impulseResponse().empty()) << count << " " << rate;
+    }
 
     // Tuner range: NaN and infinities are ignored.
     vn_engine_tuner_range(engine(), 60, 700);
