@@ -1,5 +1,6 @@
 // Fretvane's entry point: the window, a snapshot of it, or one developer mode that runs instead of it.
 #include "AppModel.h"
+#include "CommandLine.h"
 #include "DarkTheme.h"
 #include "DevTools.h"
 #include "Gallery.h"
@@ -87,6 +88,16 @@ int runWindow(int argc, char** argv, const QStringList& arguments, bool startsAu
 
 int main(int argc, char** argv) {
     const QStringList arguments = argumentsOf(argc, argv);
+    const fv::CommandLine::Reading commandLine = fv::CommandLine::read(arguments);
+    if (commandLine.help) {
+        std::fputs(fv::CommandLine::usage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (commandLine.unknown) {
+        std::fprintf(stderr, "fretvane: unknown option %s (fretvane --help lists the options)\n",
+                     commandLine.unknown->toUtf8().constData());
+        return 2;
+    }
     fv::DevTools::setArguments(arguments);
     const fv::Launch::Decision decision = fv::Launch::decide(arguments, fv::DevTools::requested());
 

@@ -1,0 +1,162 @@
+#include "CommandLine.h"
+
+#include "DevTools.h"
+
+namespace fv::CommandLine {
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> table = {
+        {.flag = "--no-audio", .help = "start without audio and without saving anything"},
+        {.flag = "--help", .help = "print this text and exit"},
+        {.flag = "--setup", .help = "with --no-audio: open the setup guide"},
+
+        // The window's start-up state (with --no-audio) and the snapshot's, in one list.
+        {.flag = "--tone", .help = "the tone page instead of the song page", .section = Section::state},
+        {.flag = "--rig", .help = "the tone page with the full rig", .section = Section::state},
+        {.flag = "--song", .help = "snapshot: keep the song page", .section = Section::state},
+        {.flag = "--chords",
+         .value = "C,G,Am",
+         .help = "add these chords, show the chord panel",
+         .section = Section::state},
+        {.flag = "--progression",
+         .value = "TEXT",
+         .help = "set and show the chord progression",
+         .section = Section::state},
+        {.flag = "--lyrics",
+         .value = "FILE",
+         .help = "show this sheet on the song page",
+         .section = Section::state},
+        {.flag = "--select", .value = "CHORD", .help = "select this chord", .section = Section::state},
+        {.flag = "--placing",
+         .value = "CHORD",
+         .help = "arm this chord for placing on the sheet",
+         .section = Section::state},
+        {.flag = "--rhythm",
+         .help = "scroll the sheet in time with the progression",
+         .section = Section::state},
+        {.flag = "--all-pedals", .help = "show every pedal", .section = Section::state},
+        {.flag = "--advanced", .help = "show the advanced features", .section = Section::state},
+        {.flag = "--performance",
+         .help = "snapshot: performance mode (with the song page)",
+         .section = Section::state},
+        {.flag = "--preset",
+         .value = "N",
+         .help = "snapshot: load the Nth preset, from 0",
+         .section = Section::state},
+        {.flag = "--user-ir",
+         .help = "snapshot: the cabinet plays the impulse response",
+         .section = Section::state},
+        {.flag = "--ir",
+         .value = "FILE",
+         .help = "snapshot: load this impulse response",
+         .section = Section::state},
+        {.flag = "--tuner",
+         .help = "snapshot: the tuner over the window, reading A2 -7 cents",
+         .section = Section::state},
+        {.flag = "--preset-name",
+         .value = "NAME",
+         .help = "window: load the preset of this name",
+         .section = Section::state},
+        {.flag = "--sheets",
+         .value = "FOLDER",
+         .help = "window: the sheet library's folder",
+         .section = Section::state},
+        {.flag = "--demo-song",
+         .value = "NAME",
+         .help = "window: one song of this name, made current",
+         .section = Section::state},
+        {.flag = "--track-library", .help = "window: open the track library", .section = Section::state},
+        {.flag = "--window-size",
+         .value = "WxH",
+         .help = "window: the content's size in points",
+         .section = Section::state},
+        {.flag = "--meeting", .help = "window: open Meeting Mode", .section = Section::state},
+        {.flag = "--meeting-on",
+         .help = "window: open Meeting Mode and look for its device",
+         .section = Section::state},
+        {.flag = "--stem-offer", .help = "window: open the track tools", .section = Section::state},
+        {.flag = "--stem-downloading", .help = "window: open the track tools", .section = Section::state},
+        {.flag = "--update-ready",
+         .help = "window: an update ready to install, its panel open",
+         .section = Section::state},
+        {.flag = "--update-quit",
+         .help = "window: with --update-ready, install and quit after 3 s",
+         .section = Section::state},
+
+        {.flag = "--sheet-of",
+         .value = "FILE",
+         .help = "print what the sheet reader finds in a sheet or Guitar Pro file",
+         .section = Section::developer},
+        {.flag = "--gp-track",
+         .value = "N",
+         .help = "the Guitar Pro track to read, counted from 1 (default: the first fretted track that plays)",
+         .section = Section::developer,
+         .of = "--sheet-of"},
+
+        {.flag = "--snapshot",
+         .value = "FILE",
+         .help = "draw a picture into the PNG FILE at scale 2, without a display; what it shows:",
+         .section = Section::snapshot},
+        {.flag = "--gallery",
+         .help = "every control of the control kit in its states",
+         .section = Section::snapshot,
+         .of = "--snapshot"},
+    };
+    return table;
+}
+
+QString usage() {
+    auto column = [](const Option& o) {
+        QString head =
+            QStringLiteral("  ") + (o.of ? QStringLiteral("  ") : QString()) + QLatin1String(o.flag);
+        if (o.value) head += QLatin1Char(' ') + QLatin1String(o.value);
+        return head;
+    };
+    qsizetype width = 0;
+    for (const Option& o : options())
+        width = std::max(width, column(o).size());
+
+    QString text = QStringLiteral("usage: fretvane [--no-audio]\n"
+                                  "       fretvane DEVELOPER-COMMAND [OPTIONS]\n"
+                                  "       fretvane --snapshot FILE PICTURE\n");
+    auto section = [&](Section which, const QString& title) {
+        text += QLatin1Char('\n') + title + QLatin1Char('\n');
+        for (const Option& o : options())
+            if (o.section == which)
+                text += column(o).leftJustified(width + 2) + QString::fromUtf8(o.help) + QLatin1Char('\n');
+    };
+    section(Section::launch, QStringLiteral("Starting:"));
+    section(
+        Section::developer,
+        QStringLiteral("Developer commands (each prints what it finds and exits; when it fails, it says why\n"
+                       "on standard error and exits with status 1):"));
+    section(Section::snapshot, QStringLiteral("Pictures:"));
+    section(
+        Section::state,
+        QStringLiteral("The state the window starts in (with --no-audio) or is drawn in (with --snapshot):"));
+    return text;
+}
+
+Reading read(const QStringList& arguments) {
+    std::vector<DevTools::Flag> known = DevTools::flags();
+    for (const Option& o : options())
+        known.push_back({o.flag, o.value != nullptr});
+
+    Reading reading;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.startsWith(QLatin1String("--"))) continue;
+        const auto found = std::find_if(known.begin(), known.end(), [&](const DevTools::Flag& f) {
+            return argument == QLatin1String(f.flag);
+        });
+        if (found == known.end()) {
+            if (!reading.unknown) reading.unknown = argument;
+            continue;
+        }
+        if (argument == QLatin1String("--help")) reading.help = true;
+        if (found->takesValue) ++i; // its value, whatever it looks like
+    }
+    return reading;
+}
+
+} // namespace fv::CommandLine
