@@ -312,6 +312,7 @@ void probe(bool entering) {
 }
 
 TEST_F(AlsaEngine, TheIoThreadNeverAllocatesFreesOrLocksOverARun) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     vn::test::resetRealtimeCounts();
     vn::hal::ioProbe = &probe;
     vn_engine_set_meeting(engine(), "fv_send", "fv_mic", 0);
