@@ -11,6 +11,7 @@
 #include "ParamValue.h"
 #include "Preset.h"
 #include "TonePack.h"
+#include "song/Song.h"
 #include "vn_engine.h"
 
 #include <QString>
@@ -114,6 +115,8 @@ struct RecordMembers {
 };
 
 struct SongMembers {
+    Observed<std::vector<Song>> songs;
+    Observed<OptionalText> songError; // the song list couldn't be read or saved
     Observed<std::optional<double>> syncAnalysis;
     Observed<OptionalText> syncNotice;
     Observed<bool> performanceMode{false};

@@ -110,7 +110,7 @@ Status AlsaBackend::openIo(Io& io) {
         Device* m = list[k];
         for (bool capture : {true, false}) {
             const AlsaSide& side = capture ? m->in : m->out;
-            if (side.channels <= 0) continue;
+            if (side.channels <= 0 || (io.inputOnly && !capture)) continue;
             auto s = std::make_unique<Stream>();
             s->uid = m->uid;
             s->device = m->id;
@@ -179,7 +179,11 @@ Status AlsaBackend::openIo(Io& io) {
         b.readRate = io.rate;
         b.writePeriod = PulseMonitor::kFrames;
         b.readPeriod = io.period;
-        b.margin = 256; // the server's own scheduling is coarser than a card's
+        // The server hands its audio over in bursts of up to some tens of milliseconds: a deeper ring,
+        // a slower loop and an averaged fill keep that from running it dry or bending the pitch.
+        b.margin = 2048;
+        b.loopHz = 0.02;
+        b.smoothing = 1.0;
         io.computerBridge->prepare(b);
         if (monitor->start(io.rate, io.computerBridge.get(), &error))
             io.computer = std::move(monitor);
@@ -268,7 +272,21 @@ void AlsaBackend::ioLoop(Io* io) {
             return false;
         }
         overload();
-        if (recover(s, error) < 0) {
+        // The clock's two sides restart together, playback primed first, so that a linked capture does
+        // not start against an empty playback buffer.
+        const bool bothSides = s.clock && clockIn && clockOut;
+        int err = 0;
+        if (bothSides) {
+            for (Stream* side : {clockOut, clockIn}) {
+                snd_pcm_drop(side->pcm);
+                if (err >= 0) err = snd_pcm_prepare(side->pcm);
+            }
+            for (Stream* side : {clockOut, clockIn})
+                if (err >= 0) err = startStream(*side);
+        } else {
+            err = recover(s, error);
+        }
+        if (err < 0) {
             die();
             return false;
         }
@@ -280,6 +298,8 @@ void AlsaBackend::ioLoop(Io* io) {
                          : snd_pcm_writei(s.pcm, s.raw.data(), static_cast<snd_pcm_uframes_t>(frames));
     };
 
+    if (ioThreadProbe) [[unlikely]]
+        ioThreadProbe(true);
     while (!io->stop.load(std::memory_order_relaxed)) {
         double now = monotonicSeconds();
         double due = now + 1.0;
@@ -408,6 +428,8 @@ void AlsaBackend::ioLoop(Io* io) {
             if (n < 0 && !failed(*clockOut, static_cast<int>(n))) break;
         }
     }
+    if (ioThreadProbe) [[unlikely]]
+        ioThreadProbe(false);
 }
 
 // ---- IO on the control thread ----
@@ -426,6 +448,15 @@ Status AlsaBackend::createIo(ObjectId id, IoFn fn, void* context, IoId* out) {
     return Status::Ok;
 }
 
+Status AlsaBackend::createInputIo(ObjectId id, IoFn fn, void* context, IoId* out) {
+    const Status status = createIo(id, fn, context, out);
+    if (ok(status)) {
+        std::lock_guard lock(mutex_);
+        ios_[*out]->inputOnly = true;
+    }
+    return status;
+}
+
 static void closeStreams(AlsaBackend::Io& io) {
     if (io.computer) io.computer->stop();
     io.computer.reset();
@@ -441,33 +472,9 @@ static void closeStreams(AlsaBackend::Io& io) {
     io.stopFd = -1;
 }
 
-Status AlsaBackend::startIo(IoId id) {
-    std::unique_lock lock(mutex_);
-    auto it = ios_.find(id);
-    if (it == ios_.end()) return Status::NoObject;
-    Io& io = *it->second;
-    if (io.started) return Status::Ok;
+Status AlsaBackend::runIo(Io& io) {
     Device* d = device(io.device);
     if (!d || !d->present) return Status::NotRunning;
-
-    // A device that a running IO already captures is heard through that IO: hardware devices open once.
-    if (!d->aggregate && d->in.channels > 0 && d->out.channels == 0)
-        for (auto& [otherId, other] : ios_) {
-            if (!other->started || other->host || other.get() == &io) continue;
-            int32_t index = 0;
-            for (auto& s : other->streams) {
-                if (!s->capture) continue;
-                if (s->device == d->id && !other->guest.io.load()) {
-                    other->guest.stream = index;
-                    other->guest.io.store(&io);
-                    io.host = other.get();
-                    io.started = true;
-                    return Status::Ok;
-                }
-                ++index;
-            }
-        }
-
     io.stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     io.stop = false;
     io.dead = false;
@@ -476,6 +483,8 @@ Status AlsaBackend::startIo(IoId id) {
         closeStreams(io);
         return status;
     }
+    // Playback first, primed, so that a linked capture starts with it rather than before it.
+    std::stable_partition(io.streams.begin(), io.streams.end(), [](const auto& s) { return !s->capture; });
     for (auto& s : io.streams) {
         if (const int err = startStream(*s); err < 0) {
             std::fprintf(stderr, "fretvane: cannot start %s: %s\n", s->uid.c_str(), snd_strerror(err));
@@ -499,6 +508,77 @@ Status AlsaBackend::startIo(IoId id) {
     return Status::Ok;
 }
 
+void AlsaBackend::haltIo(Io& io) {
+    io.stop = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(io.stopFd, &one, sizeof one);
+    if (io.thread.joinable()) io.thread.join();
+    std::lock_guard lock(mutex_);
+    closeStreams(io);
+    io.started = false;
+}
+
+// The index among `host`'s inputs of the stream that captures `device`, -1 when it captures none.
+static int32_t capturedAt(const AlsaBackend::Io& host, ObjectId device) {
+    int32_t index = 0;
+    for (auto& s : host.streams) {
+        if (!s->capture) continue;
+        if (s->device == device) return index;
+        ++index;
+    }
+    return -1;
+}
+
+Status AlsaBackend::startIo(IoId id) {
+    std::unique_lock lock(mutex_);
+    auto it = ios_.find(id);
+    if (it == ios_.end()) return Status::NoObject;
+    Io& io = *it->second;
+    if (io.started) return Status::Ok;
+    Device* d = device(io.device);
+    if (!d || !d->present) return Status::NotRunning;
+
+    // A device that a running IO already captures is heard through that IO: hardware devices open once.
+    if (io.inputOnly && !d->aggregate)
+        for (auto& [otherId, other] : ios_) {
+            if (!other->started || other->host || other.get() == &io || other->guest.io.load()) continue;
+            const int32_t at = capturedAt(*other, d->id);
+            if (at < 0) continue;
+            other->guest.stream = at;
+            other->guest.io.store(&io);
+            io.host = other.get();
+            io.started = true;
+            return Status::Ok;
+        }
+
+    // A listener running on its own on a device this IO needs hands it over and becomes a guest.
+    Io* listener = nullptr;
+    if (!io.inputOnly)
+        for (auto& [otherId, other] : ios_) {
+            if (!other->started || other->host || !other->inputOnly || other.get() == &io) continue;
+            for (Device* m : members(*d))
+                if (m->id == other->device && m->in.channels > 0) listener = other.get();
+        }
+    if (listener) {
+        lock.unlock();
+        haltIo(*listener);
+        lock.lock();
+    }
+    const Status status = runIo(io);
+    if (listener) {
+        const int32_t at = ok(status) ? capturedAt(io, listener->device) : -1;
+        if (at >= 0) {
+            io.guest.stream = at;
+            io.guest.io.store(listener);
+            listener->host = &io;
+            listener->started = true;
+        } else {
+            runIo(*listener); // back on its own
+        }
+    }
+    return status;
+}
+
 Status AlsaBackend::stopIo(IoId id) {
     Io* io;
     {
@@ -517,21 +597,14 @@ Status AlsaBackend::stopIo(IoId id) {
             return Status::Ok;
         }
     }
-    io->stop = true;
-    const uint64_t one = 1;
-    [[maybe_unused]] const auto n = ::write(io->stopFd, &one, sizeof one);
-    if (io->thread.joinable()) io->thread.join();
     Io* guest = io->guest.io.exchange(nullptr);
-    {
-        std::lock_guard lock(mutex_);
-        closeStreams(*io);
-        io->started = false;
-    }
+    haltIo(*io);
     // A listener that was served from this capture opens the device itself now.
     if (guest) {
+        std::lock_guard lock(mutex_);
         guest->host = nullptr;
         guest->started = false;
-        startIo(guest->id);
+        runIo(*guest);
     }
     return Status::Ok;
 }

@@ -152,6 +152,11 @@ public:
     virtual Status destroyAggregate(ObjectId aggregate) = 0;
 
     virtual Status createIo(ObjectId device, IoFn fn, void* context, IoId* out) = 0;
+    // An IO that only listens to the device's inputs (its callback gets no output), so that a device
+    // another IO plays on or captures from can be shared rather than opened twice.
+    virtual Status createInputIo(ObjectId device, IoFn fn, void* context, IoId* out) {
+        return createIo(device, fn, context, out);
+    }
     virtual Status startIo(IoId io) = 0;
     // After stopIo returns the callback is not running and is not called again.
     virtual Status stopIo(IoId io) = 0;
@@ -170,6 +175,8 @@ public:
 // Test hook: called as a backend's IO thread enters (true) and leaves (false) the part of each cycle
 // that must not allocate, lock or wait.
 inline void (*ioProbe)(bool entering) = nullptr;
+// Test hook: called as a backend's IO thread starts its loop (true) and leaves it (false).
+inline void (*ioThreadProbe)(bool entering) = nullptr;
 
 // The process-wide backend, chosen on first use: FRETVANE_AUDIO=sim selects the simulation,
 // FRETVANE_AUDIO=alsa the machine's audio through ALSA; without either, ALSA when the machine has

@@ -7,8 +7,10 @@
 #include "Chain.h"
 #include "Engine.h"
 #include "WavFile.h"
+#include "dsp/Denormals.h"
 #include "hal/SimWav.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -337,6 +339,39 @@ TEST_F(EngineRun, TheRenderNeverAllocatesFreesLocksOrWritesOverAWholeRun) {
     EXPECT_GT(std::filesystem::file_size(path("wet.wav")), 44u);
     EXPECT_GT(std::filesystem::file_size(path("capture.wav")), 44u);
 }
+
+// ---- Every real-time callback runs with denormals flushed to zero ----
+
+#ifdef VN_HAVE_MXCSR
+std::atomic<int> flushedEntries{0}, unflushedEntries{0};
+
+void denormalProbe(bool entering) {
+    if (!entering) return;
+    const bool flushed = (_mm_getcsr() & 0x8040) == 0x8040; // FTZ and DAZ
+    (flushed ? flushedEntries : unflushedEntries).fetch_add(1);
+}
+
+TEST_F(EngineRun, BothRealtimeCallbacksFlushDenormalsFromTheirFirstLine) {
+    play(kInterface, chord(kRate, 4800));
+    play(kMic, tone::sine(196, kRate, 4800, 0.3));
+    const unsigned before = _mm_getcsr();
+    vn::realtimeProbe = &denormalProbe;
+    // The tuner microphone on an IO of its own, with no rig running.
+    char error[256];
+    ASSERT_TRUE(vn_engine_tuner_listen(engine(), kMic, error, sizeof error)) << error;
+    EXPECT_TRUE(waitFor([] { return flushedEntries.load() + unflushedEntries.load() >= 20; }, 60s));
+    vn_engine_tuner_listen_stop(engine());
+    const int listening = flushedEntries.load() + unflushedEntries.load();
+    // Then the rig's own IO.
+    ASSERT_TRUE(start(kInterface, 0, kInterface, 0, 64)) << lastError();
+    pass(4800);
+    vn_engine_stop(engine());
+    vn::realtimeProbe = nullptr;
+    EXPECT_GT(flushedEntries.load(), listening);
+    EXPECT_EQ(unflushedEntries.load(), 0);
+    EXPECT_EQ(_mm_getcsr(), before) << "the calling thread's mode is left alone";
+}
+#endif
 
 // ---- A host that plays in.wav through the rig into out.wav, configured by the environment ----
 
