@@ -369,7 +369,9 @@ TEST_F(AlsaEngine, TheIoThreadNeverAllocatesFreesOrLocksOverARun) {
         EXPECT_EQ(c.allocations, 0u);
         EXPECT_EQ(c.frees, 0u);
         EXPECT_EQ(c.locks, 0u);
-        if (!wholeLoop) EXPECT_EQ(c.writes, 0u);
+        if (!wholeLoop) {
+            EXPECT_EQ(c.writes, 0u);
+        }
     }
 }
 
