@@ -205,6 +205,9 @@ std::unique_ptr<QWidget> build() {
                                   {QStringLiteral("踏板"), QStringLiteral("オート")},
                                   ChoiceSwitch::Style{Theme::ok(), 10}),
                  QStringLiteral("CJK"));
+    auto* focusedSegments = choices->add(new ChoiceSwitch(params->bind("wah.mode", 0.0f), Choices::wahModes(),
+                                                          ChoiceSwitch::Style{Theme::accent(), 10}),
+                                         QStringLiteral("focus"));
     auto* menu = choices->add(new ChoiceMenu(params->bind("amp.model", 1.0f), Choices::ampModels(),
                                              std::nullopt, ChoiceMenu::Style{}),
                               QStringLiteral("menu"));
@@ -285,7 +288,7 @@ std::unique_ptr<QWidget> build() {
     focused->setFocus(Qt::TabFocusReason);
     for (ParamControl* control :
          {static_cast<ParamControl*>(focusedSwitch), static_cast<ParamControl*>(focusedMenu),
-          static_cast<ParamControl*>(focusedFader)})
+          static_cast<ParamControl*>(focusedSegments), static_cast<ParamControl*>(focusedFader)})
         control->setFocusShown(true);
     hovered->setHovering(true);
     return sheet;

@@ -316,6 +316,10 @@ bool AlsaBackend::machineCanPlay(std::string* why) {
 }
 
 AlsaBackend::AlsaBackend() {
+    // Each PCM is used by one thread at a time (opened and closed by the control thread, run by its IO
+    // thread in between), so ALSA's own locking of plugin PCMs would only put a mutex on the IO thread.
+    // A user's explicit setting stands.
+    setenv("LIBASOUND_THREAD_SAFE", "0", 0);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     notifyFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notifyFd_ >= 0) {
@@ -524,7 +528,19 @@ Status AlsaBackend::setNominalRate(ObjectId id, double rate) {
     if (m.empty() || !offers(*m.front())) return Status::Unsupported;
     // The clock takes the rate; every other member follows when it can, so that less is resampled.
     for (Device* member : m)
-        if (offers(*member)) member->rate = rate;
+        if (offers(*member) && preferredRate(*member) != rate) {
+            member->rate = rate;
+            rateMoved_.push_back(member->id);
+        }
+    // Whoever listens to a device's rate hears of the move, as from a device that changed it itself.
+    if (!rateMoved_.empty()) {
+        for (auto& [other, g] : devices_)
+            if (g->aggregate &&
+                std::find(g->members.begin(), g->members.end(), m.front()->id) != g->members.end() &&
+                g->members.front() == m.front()->id)
+                rateMoved_.push_back(other);
+        wake();
+    }
     return Status::Ok;
 }
 
