@@ -210,9 +210,6 @@ public:
     void openSheetLibrary();
     void chooseSheetFile();
     void exportSheet();
-    void choosePack();
-    void exportPack();
-    void revealPacks();
     void checkForUpdates(bool userAsked);
 
     // The application is about to quit: save, stop listening, stop the engine.

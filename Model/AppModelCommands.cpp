@@ -127,9 +127,4 @@ void AppModel::stopProgression() {}
 void AppModel::chooseSheetFile() {}
 void AppModel::exportSheet() {}
 
-// Filled in by the packs.
-void AppModel::choosePack() {}
-void AppModel::exportPack() {}
-void AppModel::revealPacks() {}
-
 } // namespace fv
