@@ -328,6 +328,13 @@ void AlsaBackend::ioLoop(Io* io) {
         timespec ts{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
         ppoll(io->fds.data(), io->fds.size(), &ts, nullptr);
         if (io->stop.load(std::memory_order_relaxed)) break;
+        // Plugins (a sound server's among them) clear their wake-up only when asked what woke them.
+        for (auto& s : io->streams) {
+            if (s->fdCount == 0 || io->fds[s->firstFd].fd < 0) continue;
+            unsigned short revents = 0;
+            snd_pcm_poll_descriptors_revents(s->pcm, io->fds.data() + s->firstFd,
+                                             static_cast<unsigned>(s->fdCount), &revents);
+        }
         now = monotonicSeconds();
 
         // The bridged devices, each at its own pace.
@@ -635,7 +642,7 @@ void AlsaBackend::watchLoop() {
             uint64_t count;
             [[maybe_unused]] const auto n = ::read(wakeFd_, &count, sizeof count);
         }
-        bool listChanged = false;
+        bool listChanged = serverChanged_.exchange(false);
         if (notifyFd_ >= 0 && (fds[1].revents & POLLIN)) {
             alignas(inotify_event) char buffer[4096];
             const ssize_t n = ::read(notifyFd_, buffer, sizeof buffer);
