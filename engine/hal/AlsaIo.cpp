@@ -298,6 +298,8 @@ void AlsaBackend::ioLoop(Io* io) {
                          : snd_pcm_writei(s.pcm, s.raw.data(), static_cast<snd_pcm_uframes_t>(frames));
     };
 
+    if (ioThreadProbe) [[unlikely]]
+        ioThreadProbe(true);
     while (!io->stop.load(std::memory_order_relaxed)) {
         double now = monotonicSeconds();
         double due = now + 1.0;
@@ -426,6 +428,8 @@ void AlsaBackend::ioLoop(Io* io) {
             if (n < 0 && !failed(*clockOut, static_cast<int>(n))) break;
         }
     }
+    if (ioThreadProbe) [[unlikely]]
+        ioThreadProbe(false);
 }
 
 // ---- IO on the control thread ----
