@@ -528,7 +528,19 @@ Status AlsaBackend::setNominalRate(ObjectId id, double rate) {
     if (m.empty() || !offers(*m.front())) return Status::Unsupported;
     // The clock takes the rate; every other member follows when it can, so that less is resampled.
     for (Device* member : m)
-        if (offers(*member)) member->rate = rate;
+        if (offers(*member) && preferredRate(*member) != rate) {
+            member->rate = rate;
+            rateMoved_.push_back(member->id);
+        }
+    // Whoever listens to a device's rate hears of the move, as from a device that changed it itself.
+    if (!rateMoved_.empty()) {
+        for (auto& [other, g] : devices_)
+            if (g->aggregate &&
+                std::find(g->members.begin(), g->members.end(), m.front()->id) != g->members.end() &&
+                g->members.front() == m.front()->id)
+                rateMoved_.push_back(other);
+        wake();
+    }
     return Status::Ok;
 }
 

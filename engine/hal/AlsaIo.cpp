@@ -655,6 +655,9 @@ void AlsaBackend::watchLoop() {
         std::vector<std::pair<ObjectId, std::vector<Event>>> events;
         {
             std::lock_guard lock(mutex_);
+            for (ObjectId moved : rateMoved_)
+                events.push_back({moved, {Event::NominalRate}});
+            rateMoved_.clear();
             for (auto& [id, io] : ios_) {
                 if (const int32_t over = io->overloads.exchange(0); over > 0)
                     for (ObjectId target : io->announceTo)
