@@ -1,6 +1,7 @@
 #include "hal/AlsaBackend.h"
 
 #include "hal/AlsaInternal.h"
+#include "hal/PulseMonitor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -329,6 +330,16 @@ AlsaBackend::AlsaBackend() {
         notifyWatch_ = inotify_add_watch(notifyFd_, dir, IN_CREATE | IN_DELETE);
     }
     watcher_ = std::thread([this] { watchLoop(); });
+    // The sound server's own outputs and inputs coming and going change the list as cards do.
+    if (pulseRuns()) {
+        auto watch = std::make_unique<PulseWatch>();
+        auto changed = [](void* self) {
+            auto* backend = static_cast<AlsaBackend*>(self);
+            backend->serverChanged_ = true;
+            backend->wake();
+        };
+        if (watch->start(changed, this)) serverWatch_ = std::move(watch);
+    }
 }
 
 AlsaBackend::~AlsaBackend() {
@@ -340,6 +351,7 @@ AlsaBackend::~AlsaBackend() {
     }
     for (IoId id : running)
         destroyIo(id);
+    serverWatch_.reset();
     quit_ = true;
     wake();
     watcher_.join();

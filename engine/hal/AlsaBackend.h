@@ -111,6 +111,8 @@ private:
     int notifyFd_ = -1; // cards coming and going
     int notifyWatch_ = -1;
     std::atomic<bool> quit_{false};
+    std::atomic<bool> serverChanged_{false};
+    std::unique_ptr<class PulseWatch> serverWatch_;
     std::thread watcher_;
 };
 

@@ -635,7 +635,7 @@ void AlsaBackend::watchLoop() {
             uint64_t count;
             [[maybe_unused]] const auto n = ::read(wakeFd_, &count, sizeof count);
         }
-        bool listChanged = false;
+        bool listChanged = serverChanged_.exchange(false);
         if (notifyFd_ >= 0 && (fds[1].revents & POLLIN)) {
             alignas(inotify_event) char buffer[4096];
             const ssize_t n = ::read(notifyFd_, buffer, sizeof buffer);
