@@ -175,6 +175,21 @@ public:
     void showSetupChanged();
     void loadClips();
 
+    // ---- MIDI (AppModelMIDI.cpp) ----
+    // The title under which a target is shown to the player.
+    static QString title(const MIDITarget& target) { return midiTitle(target); }
+    // A controller that drives the target, or none.
+    std::optional<int> midiCC(const MIDITarget& target) const;
+    // Drops every controller of the target and saves the map.
+    void forgetMIDI(const MIDITarget& target);
+    // Writes "midi.map" when persisting.
+    void saveMIDIMap();
+    // What the MIDI actions reach in features that have no code of their own yet.
+    void markSection();
+    void toggleSheetPlay();
+    void startProgression();
+    void stopProgression();
+
     // ---- What the window's menus and prompts call (AppModelCommands.cpp) ----
     // Stops audio while it runs, otherwise starts it.
     void toggleAudio();
@@ -197,16 +212,12 @@ public:
     bool stemsReduced() const;
     void toggleLead();
     void stepTrackSpeed(int step);
-    void markSection();
     void openTrackTrim();
     void chooseTrack();
     void detectChords();
     void toggleCapture();
     void toggleRecording();
     void revealRecordings();
-    void toggleSheetPlay();
-    void startProgression();
-    void stopProgression();
     void openSheetLibrary();
     void chooseSheetFile();
     void exportSheet();
@@ -228,6 +239,11 @@ private:
     void computeAdvanced();
     void firstRunOrStart(bool startsAudio);
     void connectEngineEvents();
+
+    void handleMIDI(const MIDIEvent& event);
+    // A footswitch press, told from the release of a momentary switch; records the message.
+    bool isPress(int cc, int value);
+    void perform(MIDIAction action);
 
     void restoreSession();
     void saveSession();

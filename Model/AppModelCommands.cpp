@@ -113,7 +113,6 @@ void AppModel::checkForUpdates(bool userAsked) {
 // Filled in by the backing tracks, recording and capture.
 void AppModel::toggleLead() {}
 void AppModel::stepTrackSpeed(int) {}
-void AppModel::markSection() {}
 void AppModel::openTrackTrim() {}
 void AppModel::chooseTrack() {}
 void AppModel::detectChords() {}
@@ -121,9 +120,7 @@ void AppModel::toggleCapture() {}
 void AppModel::toggleRecording() {}
 void AppModel::revealRecordings() {}
 
-// Filled in by the progression player and the sheet files.
-void AppModel::startProgression() {}
-void AppModel::stopProgression() {}
+// Filled in by the sheet files.
 void AppModel::chooseSheetFile() {}
 void AppModel::exportSheet() {}
 
