@@ -182,13 +182,13 @@ void AppModel::startAudioNow() {
     if (!ok && meetingMode()) {
         // Give Meeting Mode up rather than the rig, and say why on the Meeting Mode panel.
         meetingMode = false;
-        meetingError = LK(QString::fromUtf8(message.data()));
+        meetingError = localizedEngineMessage(QString::fromUtf8(message.data()));
         vn_engine_set_meeting(engine, nullptr, nullptr, 0);
         ok = start();
     }
     message.back() = '\0';
     const QString engineMessage = QString::fromUtf8(message.data());
-    state = ok ? EngineState::running() : EngineState::failed(LK(engineMessage));
+    state = ok ? EngineState::running() : EngineState::failed(localizedEngineMessage(engineMessage));
     vn_engine_status s{};
     vn_engine_get_status(engine, &s);
     status = s;

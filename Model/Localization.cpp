@@ -8,9 +8,12 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace fv {
 
@@ -20,6 +23,39 @@ QString LK(const QString& key) {
 }
 
 namespace {
+
+// The engine's messages with names in them: the English wording with placeholders and a pattern that
+// finds the names. A status is a four-character code in quotes or a number.
+struct MessageTemplate {
+    const char* english;
+    const char* pattern;
+};
+
+constexpr const char* kStatus = R"(('[^']{4}'|-?\d+))";
+
+const std::vector<std::pair<QString, QRegularExpression>>& messageTemplates() {
+    static const std::vector<std::pair<QString, QRegularExpression>> templates = [] {
+        const QString status = QString::fromLatin1(kStatus);
+        const MessageTemplate rows[] = {
+            {"That input channel doesn't exist on %1.", R"(That input channel doesn't exist on (.+)\.)"},
+            {"That output channel doesn't exist on %1.", R"(That output channel doesn't exist on (.+)\.)"},
+            {"Couldn't reach %1 for Meeting Mode.", R"(Couldn't reach (.+) for Meeting Mode\.)"},
+            {"Couldn't combine %1 (%2).", R"(Couldn't combine (.+) \(%S\)\.)"},
+            {"Couldn't combine %1 and %2.", R"(Couldn't combine (.+) and (.+)\.)"},
+            {"Couldn't start the audio device (%1).", R"(Couldn't start the audio device \(%S\)\.)"},
+            {"Couldn't attach to the audio device (%1).", R"(Couldn't attach to the audio device \(%S\)\.)"},
+            {"Couldn't listen to %1 (%2).", R"(Couldn't listen to (.+) \(%S\)\.)"},
+        };
+        std::vector<std::pair<QString, QRegularExpression>> out;
+        for (const MessageTemplate& row : rows) {
+            QString pattern = QString::fromUtf8(row.pattern).replace(QStringLiteral("%S"), status);
+            out.emplace_back(QString::fromUtf8(row.english),
+                             QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
+        }
+        return out;
+    }();
+    return templates;
+}
 
 QString spokenNote(const NoteName& note) {
     QString text = QString::fromLatin1(NoteName::letters[static_cast<size_t>(((note.letter % 7) + 7) % 7)]);
@@ -32,6 +68,18 @@ QString spokenNote(const NoteName& note) {
 
 } // namespace
 
+QString localizedEngineMessage(const QString& message) {
+    for (const auto& [english, pattern] : messageTemplates()) {
+        const QRegularExpressionMatch match = pattern.match(message);
+        if (!match.hasMatch()) continue;
+        const QString text = LK(english);
+        // One pass, so a name holding "%2" stays as it is.
+        return pattern.captureCount() == 1 ? text.arg(match.captured(1))
+                                           : text.arg(match.captured(1), match.captured(2));
+    }
+    return LK(message);
+}
+
 QString localizedSpokenName(const Chord& chord) {
     const ChordQuality* quality = ChordQuality::lookup(Chord::normalize(chord.suffix));
     const QString qualityText =
@@ -41,7 +89,9 @@ QString localizedSpokenName(const Chord& chord) {
     return LK(QStringLiteral("%1 %2 over %3")).arg(root, qualityText, spokenNote(*chord.bass));
 }
 
-QString localizedName(const Tuning& tuning) { return LK(QString::fromStdString(tuning.name)); }
+QString localizedName(const Tuning& tuning) {
+    return LK(QString::fromStdString(tuning.name));
+}
 
 const std::map<QString, QString>& sectionKeys() {
     static const std::map<QString, QString> keys = {
@@ -61,7 +111,9 @@ const std::map<QString, QString>& sectionKeys() {
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
 
 // The code point ending at `end` (exclusive), stepping over a surrogate pair.
 char32_t codePointBefore(const QString& s, qsizetype end, qsizetype* start) {
@@ -78,8 +130,10 @@ char32_t codePointBefore(const QString& s, qsizetype end, qsizetype* start) {
 
 QString localizedSection(const QString& label) {
     qsizetype from = 0, to = label.size();
-    while (from < to && isBlank(label.at(from))) ++from;
-    while (to > from && isBlank(label.at(to - 1))) --to;
+    while (from < to && isBlank(label.at(from)))
+        ++from;
+    while (to > from && isBlank(label.at(to - 1)))
+        --to;
     const QString trimmed = label.mid(from, to - from);
 
     // The trailing run of numbers and spaces.

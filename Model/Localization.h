@@ -19,6 +19,11 @@ class SettingsStore;
 // names, chord quality names, tuning names, section headings).
 QString LK(const QString& key);
 
+// An engine message in the interface language. Messages that carry a device name or a status are
+// looked up by their English wording with placeholders ("That input channel doesn't exist on %1.") and
+// the names put back; every other message is looked up as it is.
+QString localizedEngineMessage(const QString& message);
+
 // A chord read out: root with its sharp or flat signs, the quality's localised name, and " over " the
 // bass ("C♯ minor 7th over E"); an unknown suffix is shown as written.
 QString localizedSpokenName(const Chord& chord);

@@ -5,7 +5,9 @@
 namespace fv {
 
 std::optional<SystemAudioTap> SystemAudioTap::create() {
-    return std::nullopt;
+    const char* uid = vn_system_audio_uid();
+    if (!uid || !*uid) return std::nullopt;
+    return SystemAudioTap{QString::fromUtf8(uid)};
 }
 
 } // namespace fv

@@ -1,6 +1,7 @@
 #include "LevelMeter.h"
 
 #include "ControlMath.h"
+#include "SubModels.h"
 #include "Theme.h"
 
 #include <QLinearGradient>
@@ -28,6 +29,15 @@ void MeterFeed::publish(Channel channel, float db) {
     const float level = meterLevel(db);
     for (const Entry& e : entries_)
         if (e.channel == channel && e.view) e.view->showLevel(level);
+}
+
+void MeterFeed::publish(const MeterModel& levels) {
+    publish(Channel::input, levels.inputDb);
+    publish(Channel::outputL, levels.outLDb);
+    publish(Channel::outputR, levels.outRDb);
+    publish(Channel::meetingVoice, levels.voiceDb);
+    publish(Channel::meetingRig, levels.rigSendDb);
+    publish(Channel::meetingSend, levels.sendDb);
 }
 
 LevelMeterView::LevelMeterView(bool horizontal, QWidget* parent) : QWidget(parent), horizontal_(horizontal) {

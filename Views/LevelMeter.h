@@ -11,6 +11,7 @@
 namespace fv {
 
 class LevelMeterView;
+class MeterModel;
 
 class MeterFeed {
 public:
@@ -28,6 +29,8 @@ public:
     void registerView(LevelMeterView* view, Channel channel);
     // Shows a level on every meter of `channel`.
     void publish(Channel channel, float db);
+    // Shows the six levels the tick keeps in the meter model, one channel each.
+    void publish(const MeterModel& levels);
 
     // Entries held, live or not (for tests and diagnostics).
     size_t entryCount() const { return entries_.size(); }

@@ -232,6 +232,12 @@ bool vn_engine_tuner_listen_in_time(vn_engine* engine) {
 
 // ---- Computer audio and Meeting Mode ----
 
+const char* vn_system_audio_uid(void) {
+    static std::string uid;
+    uid = vn::hal::systemBackend().computerAudioUid();
+    return uid.empty() ? nullptr : uid.c_str();
+}
+
 void vn_engine_set_system_tap(vn_engine* engine, const char* tapUID) {
     engineOf(engine)->setSystemTap(tapUID);
 }

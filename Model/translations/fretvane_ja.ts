@@ -723,6 +723,38 @@
         <source>Meeting Mode needs a virtual device of its own: the rig's output is already going to that one.</source>
         <translation>ミーティングモードには専用の仮想デバイスが必要です。リグの出力はすでにそのデバイスに送られています。</translation>
     </message>
+    <message>
+        <source>That input channel doesn't exist on %1.</source>
+        <translation>%1 にその入力チャンネルはありません。</translation>
+    </message>
+    <message>
+        <source>That output channel doesn't exist on %1.</source>
+        <translation>%1 にその出力チャンネルはありません。</translation>
+    </message>
+    <message>
+        <source>Couldn't combine %1 and %2.</source>
+        <translation>%1 と %2 を組み合わせられませんでした。</translation>
+    </message>
+    <message>
+        <source>Couldn't reach %1 for Meeting Mode.</source>
+        <translation>ミーティングモード用の %1 に接続できませんでした。</translation>
+    </message>
+    <message>
+        <source>Couldn't combine %1 (%2).</source>
+        <translation>%1 を組み合わせられませんでした（%2）。</translation>
+    </message>
+    <message>
+        <source>Couldn't start the audio device (%1).</source>
+        <translation>オーディオデバイスを開始できませんでした（%1）。</translation>
+    </message>
+    <message>
+        <source>Couldn't attach to the audio device (%1).</source>
+        <translation>オーディオデバイスに接続できませんでした（%1）。</translation>
+    </message>
+    <message>
+        <source>Couldn't listen to %1 (%2).</source>
+        <translation>%1 の入力を聴けませんでした（%2）。</translation>
+    </message>
 </context>
 <context>
     <name>AppModel</name>
@@ -784,6 +816,25 @@
     <message>
         <source>Couldn't save your presets: %1</source>
         <translation>プリセットを保存できませんでした：%1</translation>
+    </message>
+</context>
+<context>
+    <name>fv::Footswitch</name>
+    <message>
+        <source>Turn on</source>
+        <translation>オンにする</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>オフにする</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>オフ</translation>
     </message>
 </context>
 </TS>

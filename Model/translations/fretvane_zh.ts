@@ -723,6 +723,38 @@
         <source>Meeting Mode needs a virtual device of its own: the rig's output is already going to that one.</source>
         <translation>会议模式需要一个专用的虚拟设备：效果器的输出已经发往该设备。</translation>
     </message>
+    <message>
+        <source>That input channel doesn't exist on %1.</source>
+        <translation>%1 上没有该输入通道。</translation>
+    </message>
+    <message>
+        <source>That output channel doesn't exist on %1.</source>
+        <translation>%1 上没有该输出通道。</translation>
+    </message>
+    <message>
+        <source>Couldn't combine %1 and %2.</source>
+        <translation>无法组合 %1 和 %2。</translation>
+    </message>
+    <message>
+        <source>Couldn't reach %1 for Meeting Mode.</source>
+        <translation>无法连接到用于会议模式的 %1。</translation>
+    </message>
+    <message>
+        <source>Couldn't combine %1 (%2).</source>
+        <translation>无法组合 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>Couldn't start the audio device (%1).</source>
+        <translation>无法启动音频设备（%1）。</translation>
+    </message>
+    <message>
+        <source>Couldn't attach to the audio device (%1).</source>
+        <translation>无法连接到音频设备（%1）。</translation>
+    </message>
+    <message>
+        <source>Couldn't listen to %1 (%2).</source>
+        <translation>无法收听 %1（%2）。</translation>
+    </message>
 </context>
 <context>
     <name>AppModel</name>
@@ -784,6 +816,25 @@
     <message>
         <source>Couldn't save your presets: %1</source>
         <translation>无法保存你的预设：%1</translation>
+    </message>
+</context>
+<context>
+    <name>fv::Footswitch</name>
+    <message>
+        <source>Turn on</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>开</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关</translation>
     </message>
 </context>
 </TS>

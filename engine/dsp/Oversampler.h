@@ -1,6 +1,7 @@
 // Polyphase up- and down-sampling by Factor with one linear-phase windowed-sinc low-pass. Used as
 // Oversampler<8> around the stomps and the amplifier so their clipping does not fold back into the audible
-// band. The pair delays the signal by (taps - 1) high-rate samples: 191 at 8x, 23.875 base-rate samples.
+// band. The pair delays the signal by (taps - 1) = 191 high-rate samples at 8x; where the down-sampler
+// picks its samples, the base-rate output follows the input by 23 samples.
 #pragma once
 
 #include "dsp/Formulas.h"

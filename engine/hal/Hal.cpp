@@ -1,7 +1,9 @@
 #include "hal/Hal.h"
 
+#include "hal/AlsaBackend.h"
 #include "hal/SimBackend.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -21,7 +23,24 @@ std::string describe(Status status) {
 namespace {
 
 std::unique_ptr<Backend> makeSystemBackend() {
-    // Only the simulation exists so far, so it serves whatever FRETVANE_AUDIO asks for.
+    const char* asked = std::getenv("FRETVANE_AUDIO");
+    const std::string choice = asked ? asked : "";
+    if (choice == "sim") {
+        std::fprintf(stderr, "fretvane: audio on the simulated devices (FRETVANE_AUDIO=sim)\n");
+        return std::make_unique<SimBackend>(SimConfig::fromEnvironment());
+    }
+    if (choice == "alsa") {
+        std::fprintf(stderr, "fretvane: audio through ALSA (FRETVANE_AUDIO=alsa)\n");
+        return std::make_unique<AlsaBackend>();
+    }
+    if (!choice.empty())
+        std::fprintf(stderr, "fretvane: FRETVANE_AUDIO=%s is neither sim nor alsa\n", choice.c_str());
+    std::string why;
+    if (AlsaBackend::machineCanPlay(&why)) {
+        std::fprintf(stderr, "fretvane: audio through ALSA: %s\n", why.c_str());
+        return std::make_unique<AlsaBackend>();
+    }
+    std::fprintf(stderr, "fretvane: audio on the simulated devices: %s\n", why.c_str());
     return std::make_unique<SimBackend>(SimConfig::fromEnvironment());
 }
 

@@ -161,10 +161,19 @@ public:
     // After removeListener returns the listener is not running (unless it is the caller) and is not
     // called again.
     virtual Status removeListener(ObjectId object, Event event, ListenerFn fn, void* context) = 0;
+
+    // The identifier of the computer's own audio for an aggregate's computerAudioUid, "" when the
+    // machine offers none.
+    virtual std::string computerAudioUid() { return {}; }
 };
 
-// The process-wide backend, chosen on first use: FRETVANE_AUDIO=sim selects the simulation, which is
-// also the fallback when the machine has no sound card.
+// Test hook: called as a backend's IO thread enters (true) and leaves (false) the part of each cycle
+// that must not allocate, lock or wait.
+inline void (*ioProbe)(bool entering) = nullptr;
+
+// The process-wide backend, chosen on first use: FRETVANE_AUDIO=sim selects the simulation,
+// FRETVANE_AUDIO=alsa the machine's audio through ALSA; without either, ALSA when the machine has
+// somewhere to play (a card or a sound server), otherwise the simulation. The choice is logged.
 Backend& systemBackend();
 
 } // namespace vn::hal

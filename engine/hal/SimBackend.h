@@ -93,6 +93,7 @@ public:
     Status destroyIo(IoId io) override;
     Status addListener(ObjectId object, Event event, ListenerFn fn, void* context) override;
     Status removeListener(ObjectId object, Event event, ListenerFn fn, void* context) override;
+    std::string computerAudioUid() override { return kComputerAudioUid; }
 
     // ---- What a test or a host does to the simulated machine ----
 

@@ -290,6 +290,9 @@ bool vn_engine_tuner_listen_in_time(vn_engine* engine);
 /* ---- Computer audio and Meeting Mode ------------------------------------------------------------ */
 
 void vn_engine_set_system_tap(vn_engine* engine, const char* tapUID);
+/* The identifier of the computer's own audio (the sound server's monitor of its default output) to pass
+   to vn_engine_set_system_tap, or null when the machine offers none (no sound server runs). */
+const char* vn_system_audio_uid(void);
 void vn_engine_set_meeting(vn_engine* engine, const char* meetingUID, const char* microphoneUID,
                            int32_t microphoneChannel);
 void vn_engine_meeting_levels(vn_engine* engine, float voiceGain, float rigGain);

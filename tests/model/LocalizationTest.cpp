@@ -36,6 +36,40 @@ TEST(LK, EngineMessagesAndRigNamesReadInTheChosenLanguage) {
     EXPECT_EQ(fv::LK(QStringLiteral("Reverb")), QStringLiteral("Reverb"));
 }
 
+TEST(LK, EngineMessagesWithNamesKeepTheNames) {
+    struct Case {
+        const char* code;
+        const char* message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ja", "That input channel doesn't exist on Scarlett 2i2.",
+         "Scarlett 2i2 にその入力チャンネルはありません。"},
+        {"zh-Hans", "That output channel doesn't exist on USB Audio (2).",
+         "USB Audio (2) 上没有该输出通道。"},
+        {"ja", "Couldn't combine Mic and Speakers.", "Mic と Speakers を組み合わせられませんでした。"},
+        {"ja", "Couldn't combine Mic, Box and Speakers ('nope').",
+         "Mic, Box and Speakers を組み合わせられませんでした（'nope'）。"},
+        {"zh-Hans", "Couldn't combine Mic and Speakers (-50).", "无法组合 Mic and Speakers（-50）。"},
+        {"ja", "Couldn't start the audio device ('stop').",
+         "オーディオデバイスを開始できませんでした（'stop'）。"},
+        {"zh-Hans", "Couldn't listen to Desk Mic (-10851).", "无法收听 Desk Mic（-10851）。"},
+        {"ja", "Couldn't reach Loopback %2 for Meeting Mode.",
+         "ミーティングモード用の Loopback %2 に接続できませんでした。"},
+        {"ja", "The output device is not connected.", "出力デバイスが接続されていません。"},
+        {"ja", "Something the tables don't know.", "Something the tables don't know."},
+    };
+    for (const Case& c : cases) {
+        WithTable table(c.code);
+        ASSERT_TRUE(table.loaded) << c.code;
+        EXPECT_EQ(fv::localizedEngineMessage(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown))
+            << c.message;
+    }
+    fv::installTranslations(QStringLiteral("none"));
+    EXPECT_EQ(fv::localizedEngineMessage(QStringLiteral("Couldn't combine A and B.")),
+              QStringLiteral("Couldn't combine A and B."));
+}
+
 TEST(LocalizedSection, JapaneseHeadingsKeepTheirTrailingPart) {
     WithTable ja("ja");
     struct Case {

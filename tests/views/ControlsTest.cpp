@@ -6,6 +6,7 @@
 #include "Footswitch.h"
 #include "KitFixture.h"
 #include "Knob.h"
+#include "Localization.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -351,4 +352,15 @@ TEST(ChoiceMenuControlTest, AChoiceOutsideTheOrderStartsFromItsFirstPlace) {
     model.value = 5.0f;
     mouse(&menu, QEvent::MouseButtonPress, menu.leftArrowRect().center());
     EXPECT_EQ(model.value.get(), 2.0f);
+}
+
+TEST(FootswitchControlTest, LabelReadsInTheInterfaceLanguage) {
+    FakeRig rig;
+    Footswitch sw(rig.bind("delay.on"));
+    ASSERT_TRUE(installTranslations(QStringLiteral("ja")));
+    EXPECT_EQ(accessibleText(&sw, QAccessible::Name), QStringLiteral("オンにする"));
+    rig.param("delay.on").value = 1.0f;
+    EXPECT_EQ(accessibleText(&sw, QAccessible::Name), QStringLiteral("オフにする"));
+    installTranslations(QStringLiteral("none"));
+    EXPECT_EQ(accessibleText(&sw, QAccessible::Name), QStringLiteral("Turn off"));
 }

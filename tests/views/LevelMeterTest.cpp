@@ -1,6 +1,7 @@
 // Meters and their feed: who follows a channel, when a meter repaints, and what it shows.
 #include "LevelMeter.h"
 #include "ControlMath.h"
+#include "SubModels.h"
 #include "Theme.h"
 
 #include <QImage>
@@ -38,6 +39,26 @@ TEST(MeterFeedTest, ChannelsReachOnlyTheirMeters) {
 
     feed.publish(Channel::meetingSend, 0.0f); // a channel nobody shows
     EXPECT_EQ(other.level(), 0.0f);
+}
+
+TEST(MeterFeedTest, TheTicksLevelsReachTheirChannels) {
+    MeterFeed feed;
+    std::vector<std::unique_ptr<LevelMeter>> meters;
+    const Channel channels[] = {Channel::input,        Channel::outputL,    Channel::outputR,
+                                Channel::meetingVoice, Channel::meetingRig, Channel::meetingSend};
+    for (Channel c : channels)
+        meters.push_back(std::make_unique<LevelMeter>(c, false, nullptr, feed));
+    MeterModel levels;
+    levels.inputDb = -30;
+    levels.outLDb = -20;
+    levels.outRDb = -10;
+    levels.voiceDb = -40;
+    levels.rigSendDb = -50;
+    levels.sendDb = 0;
+    feed.publish(levels);
+    const float dbs[] = {-30, -20, -10, -40, -50, 0};
+    for (size_t i = 0; i < meters.size(); ++i)
+        EXPECT_FLOAT_EQ(meters[i]->level(), meterLevel(dbs[i])) << i;
 }
 
 TEST(MeterFeedTest, PublishingWithoutMetersDoesNothing) {

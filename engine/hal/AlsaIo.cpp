@@ -1,0 +1,602 @@
+// The running IO of the ALSA backend: opening the PCMs, the IO thread, xruns and vanished devices,
+// the capture a second IO shares, and the watcher thread that turns what happened into events.
+#include "hal/AlsaInternal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace vn::hal {
+
+namespace {
+
+double monotonicSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+Status statusOf(int error) {
+    switch (error) {
+    case -EBUSY:
+        return Status::Busy;
+    case -ENOENT:
+    case -ENODEV:
+    case -ENXIO:
+        return Status::NotRunning;
+    case -EINVAL:
+        return Status::Unsupported;
+    default:
+        return Status::Failed;
+    }
+}
+
+bool gone(int error) {
+    return error == -ENODEV || error == -ENXIO || error == -EBADFD || error == -EIO || error == -ENOTTY;
+}
+
+} // namespace
+
+bool ioHolds(const std::map<IoId, std::unique_ptr<AlsaBackend::Io>>& ios, ObjectId device) {
+    for (auto& [id, io] : ios)
+        if (io->started)
+            for (auto& s : io->streams)
+                if (s->device == device) return true;
+    return false;
+}
+
+// ---- Opening ----
+
+static int openStream(AlsaBackend::Stream& s, snd_pcm_stream_t direction) {
+    int err = snd_pcm_open(&s.pcm, s.uid.c_str(), direction, SND_PCM_NONBLOCK);
+    if (err < 0) {
+        s.pcm = nullptr;
+        return err;
+    }
+    snd_pcm_hw_params_t* hw;
+    snd_pcm_hw_params_alloca(&hw);
+    if ((err = snd_pcm_hw_params_any(s.pcm, hw)) < 0) return err;
+    snd_pcm_hw_params_set_rate_resample(s.pcm, hw, 0);
+    if ((err = snd_pcm_hw_params_set_access(s.pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0) return err;
+    if ((err = snd_pcm_hw_params_set_format(s.pcm, hw, s.format)) < 0) return err;
+    if ((err = snd_pcm_hw_params_set_channels(s.pcm, hw, static_cast<unsigned>(s.channels))) < 0) return err;
+    unsigned rate = static_cast<unsigned>(std::lround(s.rate));
+    if ((err = snd_pcm_hw_params_set_rate_near(s.pcm, hw, &rate, nullptr)) < 0) return err;
+    s.rate = rate;
+    snd_pcm_uframes_t period = static_cast<snd_pcm_uframes_t>(s.period);
+    if ((err = snd_pcm_hw_params_set_period_size_near(s.pcm, hw, &period, nullptr)) < 0) return err;
+    // Three periods: one being played or filled, one queued, one being written or read.
+    unsigned periods = 3;
+    if (snd_pcm_hw_params_set_periods_near(s.pcm, hw, &periods, nullptr) < 0) {
+        snd_pcm_uframes_t buffer = 3 * period;
+        snd_pcm_hw_params_set_buffer_size_near(s.pcm, hw, &buffer);
+    }
+    if ((err = snd_pcm_hw_params(s.pcm, hw)) < 0) return err;
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
+    snd_pcm_hw_params_get_buffer_size(hw, &buffer);
+    s.period = static_cast<int32_t>(period);
+    s.bufferFrames = static_cast<int32_t>(buffer);
+    snd_pcm_sw_params_t* sw;
+    snd_pcm_sw_params_alloca(&sw);
+    snd_pcm_sw_params_current(s.pcm, sw);
+    snd_pcm_sw_params_set_avail_min(s.pcm, sw, period);
+    snd_pcm_sw_params_set_start_threshold(s.pcm, sw, buffer * 2); // started by hand
+    if ((err = snd_pcm_sw_params(s.pcm, sw)) < 0) return err;
+    return snd_pcm_prepare(s.pcm);
+}
+
+Status AlsaBackend::openIo(Io& io) {
+    Device* d = device(io.device);
+    if (!d || !d->present) return Status::NoObject;
+    std::vector<Device*> list = members(*d);
+    if (list.empty()) return Status::NoObject;
+    Device* clock = list.front();
+    io.rate = preferredRate(*clock);
+    io.period = clock->frames;
+    io.announceTo = {io.device};
+    for (Device* m : list)
+        if (m->id != io.device) io.announceTo.push_back(m->id);
+
+    for (size_t k = 0; k < list.size(); ++k) {
+        Device* m = list[k];
+        for (bool capture : {true, false}) {
+            const AlsaSide& side = capture ? m->in : m->out;
+            if (side.channels <= 0) continue;
+            auto s = std::make_unique<Stream>();
+            s->uid = m->uid;
+            s->device = m->id;
+            s->capture = capture;
+            s->clock = k == 0;
+            s->unclocked = m->unclocked;
+            s->format = side.format;
+            s->channels = side.channels;
+            s->rate = k == 0 ? io.rate : preferredRate(*m);
+            s->period = k == 0 ? io.period
+                               : std::clamp(static_cast<int32_t>(std::lround(io.period * s->rate / io.rate)),
+                                            side.periods.minimum, side.periods.maximum);
+            if (side.format == SND_PCM_FORMAT_UNKNOWN) return Status::Unsupported;
+            const int err = busy_.count(m->uid)
+                                ? -EBUSY
+                                : openStream(*s, capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK);
+            if (err < 0) {
+                if (s->pcm) snd_pcm_close(s->pcm);
+                std::fprintf(stderr, "fretvane: cannot open %s for %s: %s\n", m->uid.c_str(),
+                             capture ? "capture" : "playback", snd_strerror(err));
+                return statusOf(err);
+            }
+            if (k == 0) {
+                io.rate = s->rate; // what the device really runs at
+                io.period = s->period;
+            }
+            io.streams.push_back(std::move(s));
+        }
+    }
+    // The clock's two sides on one card run from one start.
+    if (clock->card >= 0 && io.streams.size() >= 2 && io.streams[0]->clock && io.streams[1]->clock)
+        snd_pcm_link(io.streams[0]->pcm, io.streams[1]->pcm);
+
+    // Buffers: each stream's frames as the callback sees them, inputs then outputs in member order.
+    std::vector<Stream*> ins, outs;
+    for (auto& s : io.streams) {
+        const auto frames = static_cast<size_t>(s->period) * static_cast<size_t>(s->channels);
+        s->raw.assign(frames * static_cast<size_t>(bytesPerSample(s->format)), 0);
+        s->samples.assign(frames, 0.0f);
+        if (!s->clock) {
+            s->rig.assign(static_cast<size_t>(io.period) * static_cast<size_t>(s->channels), 0.0f);
+            s->bridge = std::make_unique<ClockBridge>();
+            ClockBridge::Setup b;
+            b.channels = s->channels;
+            b.resampleOnWrite = !s->capture;
+            b.writeRate = s->capture ? s->rate : io.rate;
+            b.readRate = s->capture ? io.rate : s->rate;
+            b.writePeriod = s->capture ? s->period : io.period;
+            b.readPeriod = s->capture ? io.period : s->period;
+            s->bridge->prepare(b);
+        }
+        (s->capture ? ins : outs).push_back(s.get());
+    }
+    io.inBuffers.clear();
+    io.outBuffers.clear();
+    for (Stream* s : ins)
+        io.inBuffers.push_back({s->clock ? s->samples.data() : s->rig.data(), s->channels});
+    if (d->computerAudio) {
+        std::string error;
+        auto monitor = std::make_unique<PulseMonitor>();
+        io.computerFrames.assign(static_cast<size_t>(io.period) * 2, 0.0f);
+        io.computerBridge = std::make_unique<ClockBridge>();
+        ClockBridge::Setup b;
+        b.channels = 2;
+        b.writeRate = io.rate;
+        b.readRate = io.rate;
+        b.writePeriod = PulseMonitor::kFrames;
+        b.readPeriod = io.period;
+        b.margin = 256; // the server's own scheduling is coarser than a card's
+        io.computerBridge->prepare(b);
+        if (monitor->start(io.rate, io.computerBridge.get(), &error))
+            io.computer = std::move(monitor);
+        else
+            std::fprintf(stderr, "fretvane: no computer audio: %s\n", error.c_str());
+        io.inBuffers.push_back({io.computerFrames.data(), 2});
+    }
+    for (Stream* s : outs)
+        io.outBuffers.push_back({s->clock ? s->samples.data() : s->rig.data(), s->channels});
+    io.inList = {io.inBuffers.data(), static_cast<int32_t>(io.inBuffers.size())};
+    io.outList = {io.outBuffers.data(), static_cast<int32_t>(io.outBuffers.size())};
+
+    // Poll descriptors: the stop request first, then every clocked PCM's own.
+    io.fds.assign(1, pollfd{io.stopFd, POLLIN, 0});
+    for (auto& s : io.streams) {
+        if (s->unclocked) continue;
+        const int n = snd_pcm_poll_descriptors_count(s->pcm);
+        if (n <= 0) continue;
+        s->firstFd = io.fds.size();
+        s->fdCount = static_cast<size_t>(n);
+        io.fds.resize(io.fds.size() + static_cast<size_t>(n));
+        snd_pcm_poll_descriptors(s->pcm, io.fds.data() + s->firstFd, static_cast<unsigned>(n));
+    }
+    return Status::Ok;
+}
+
+// ---- The IO thread ----
+
+namespace {
+
+// Silence queued ahead of the first period: all of the buffer but the period being written.
+int prime(AlsaBackend::Stream& s) {
+    if (s.capture) return 0;
+    std::fill(s.raw.begin(), s.raw.end(), 0);
+    int64_t left = std::max<int64_t>(s.bufferFrames - s.period, 0);
+    if (s.unclocked) left = 0; // a PCM without a clock takes whatever it gets at once
+    while (left > 0) {
+        const auto n = std::min<int64_t>(left, s.period);
+        const snd_pcm_sframes_t w = snd_pcm_writei(s.pcm, s.raw.data(), static_cast<snd_pcm_uframes_t>(n));
+        if (w < 0) return static_cast<int>(w);
+        left -= w;
+    }
+    return 0;
+}
+
+int startStream(AlsaBackend::Stream& s) {
+    if (const int err = prime(s); err < 0) return err;
+    const int err = snd_pcm_start(s.pcm);
+    return err == -EBADFD ? 0 : err; // already started through its linked twin
+}
+
+// After an xrun: back to a prepared, primed, running stream.
+int recover(AlsaBackend::Stream& s, int error) {
+    int err = snd_pcm_recover(s.pcm, error, 1);
+    if (err < 0) return err;
+    if (snd_pcm_state(s.pcm) == SND_PCM_STATE_RUNNING) return 0;
+    return startStream(s);
+}
+
+} // namespace
+
+void AlsaBackend::ioLoop(Io* io) {
+    Stream* clockIn = nullptr;
+    Stream* clockOut = nullptr;
+    for (auto& s : io->streams)
+        if (s->clock) (s->capture ? clockIn : clockOut) = s.get();
+    Stream* pace = clockOut ? clockOut : clockIn;
+    const double start = monotonicSeconds();
+    for (auto& s : io->streams)
+        s->next = start + s->period / s->rate;
+
+    // Ends the run for good: the device went away.
+    auto die = [&] {
+        io->dead.store(true);
+        wake();
+    };
+    auto overload = [&] {
+        io->overloads.fetch_add(1, std::memory_order_relaxed);
+        wake();
+    };
+    // A transfer failed: recover an xrun, give up on a vanished device; false ends the loop.
+    auto failed = [&](Stream& s, int error) {
+        if (error == -EAGAIN) return true;
+        if (gone(error)) {
+            die();
+            return false;
+        }
+        overload();
+        if (recover(s, error) < 0) {
+            die();
+            return false;
+        }
+        return true;
+    };
+    auto transfer = [&](Stream& s, int32_t frames) -> snd_pcm_sframes_t {
+        if (s.unplugged.load(std::memory_order_relaxed)) return -ENODEV;
+        return s.capture ? snd_pcm_readi(s.pcm, s.raw.data(), static_cast<snd_pcm_uframes_t>(frames))
+                         : snd_pcm_writei(s.pcm, s.raw.data(), static_cast<snd_pcm_uframes_t>(frames));
+    };
+
+    while (!io->stop.load(std::memory_order_relaxed)) {
+        double now = monotonicSeconds();
+        double due = now + 1.0;
+        for (auto& s : io->streams)
+            if (s->unclocked) due = std::min(due, s->next);
+        // Only wait on what is not ready yet, so that one ready side does not spin the loop.
+        for (auto& s : io->streams)
+            for (size_t i = 0; i < s->fdCount; ++i)
+                io->fds[s->firstFd + i].fd = -1;
+        for (auto& s : io->streams) {
+            if (s->unclocked || s->fdCount == 0) continue;
+            const snd_pcm_sframes_t avail = snd_pcm_avail_update(s->pcm);
+            if (avail >= s->period && s->clock) continue;
+            if (avail >= s->period) {
+                due = now;
+                continue;
+            }
+            snd_pcm_poll_descriptors(s->pcm, io->fds.data() + s->firstFd, static_cast<unsigned>(s->fdCount));
+        }
+        bool clockReady = pace && !pace->unclocked;
+        if (pace && !pace->unclocked)
+            for (Stream* s : {clockIn, clockOut})
+                if (s && snd_pcm_avail_update(s->pcm) < s->period) clockReady = false;
+        if (clockReady) due = now;
+        const double wait = std::max(due - now, 0.0);
+        timespec ts{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
+        ppoll(io->fds.data(), io->fds.size(), &ts, nullptr);
+        if (io->stop.load(std::memory_order_relaxed)) break;
+        now = monotonicSeconds();
+
+        // The bridged devices, each at its own pace.
+        bool ok = true;
+        for (auto& sp : io->streams) {
+            Stream& s = *sp;
+            if (s.clock) continue;
+            for (int rounds = 0; rounds < 8 && ok; ++rounds) {
+                if (s.unclocked) {
+                    if (now < s.next) break;
+                    s.next += s.period / s.rate;
+                } else {
+                    const snd_pcm_sframes_t avail = snd_pcm_avail_update(s.pcm);
+                    if (avail < 0) {
+                        ok = failed(s, static_cast<int>(avail));
+                        break;
+                    }
+                    if (avail < s.period) break;
+                }
+                if (!s.capture) {
+                    s.bridge->read(s.samples.data(), s.period, now);
+                    fromFloat(s.format, s.samples.data(), s.raw.data(),
+                              static_cast<int64_t>(s.period) * s.channels);
+                }
+                const snd_pcm_sframes_t n = transfer(s, s.period);
+                if (n < 0) {
+                    ok = failed(s, static_cast<int>(n));
+                    break;
+                }
+                if (s.capture) {
+                    toFloat(s.format, s.raw.data(), s.samples.data(), n * s.channels);
+                    s.bridge->write(s.samples.data(), static_cast<int32_t>(n), now);
+                }
+            }
+        }
+        if (!ok) break;
+
+        // The clock's period.
+        if (!pace) continue;
+        if (pace->unclocked) {
+            if (now < pace->next) continue;
+            pace->next += io->period / io->rate;
+            if (now - pace->next > 4.0 * io->period / io->rate) { // asleep too long: start afresh
+                pace->next = now + io->period / io->rate;
+                overload();
+            }
+        } else {
+            bool ready = true;
+            for (Stream* s : {clockIn, clockOut}) {
+                if (!s) continue;
+                const snd_pcm_sframes_t avail = snd_pcm_avail_update(s->pcm);
+                if (avail < 0) {
+                    ok = failed(*s, static_cast<int>(avail));
+                    ready = false;
+                } else if (avail < s->period) {
+                    ready = false;
+                }
+            }
+            if (!ok) break;
+            if (!ready) continue;
+        }
+        const int32_t frames = io->period;
+        if (clockIn) {
+            const snd_pcm_sframes_t n = transfer(*clockIn, frames);
+            if (n < 0) {
+                if (!failed(*clockIn, static_cast<int>(n))) break;
+                std::fill(clockIn->raw.begin(), clockIn->raw.end(), 0);
+            }
+        }
+        if (ioProbe) [[unlikely]]
+            ioProbe(true);
+        if (clockIn)
+            toFloat(clockIn->format, clockIn->raw.data(), clockIn->samples.data(),
+                    static_cast<int64_t>(frames) * clockIn->channels);
+        for (auto& s : io->streams)
+            if (!s->clock && s->capture) s->bridge->read(s->rig.data(), frames, now);
+        if (io->computerBridge) io->computerBridge->read(io->computerFrames.data(), frames, now);
+        for (Buffer& b : io->outBuffers)
+            std::fill_n(b.data, static_cast<size_t>(frames) * static_cast<size_t>(b.channels), 0.0f);
+        io->fn(io->context, io->inBuffers.empty() ? nullptr : &io->inList,
+               io->outBuffers.empty() ? nullptr : &io->outList, frames);
+        // A second IO listening to one of these inputs hears it from here.
+        io->inGuest.store(true);
+        if (Io* g = io->guest.io.load(); g && io->guest.stream >= 0) {
+            BufferList one{&io->inBuffers[static_cast<size_t>(io->guest.stream)], 1};
+            g->fn(g->context, &one, nullptr, frames);
+        }
+        io->inGuest.store(false);
+        for (auto& s : io->streams)
+            if (!s->clock && !s->capture) s->bridge->write(s->rig.data(), frames, now);
+        if (clockOut)
+            fromFloat(clockOut->format, clockOut->samples.data(), clockOut->raw.data(),
+                      static_cast<int64_t>(frames) * clockOut->channels);
+        if (ioProbe) [[unlikely]]
+            ioProbe(false);
+        if (clockOut) {
+            const snd_pcm_sframes_t n = transfer(*clockOut, frames);
+            if (n < 0 && !failed(*clockOut, static_cast<int>(n))) break;
+        }
+    }
+}
+
+// ---- IO on the control thread ----
+
+Status AlsaBackend::createIo(ObjectId id, IoFn fn, void* context, IoId* out) {
+    std::lock_guard lock(mutex_);
+    if (!device(id)) return Status::NoObject;
+    if (!fn) return Status::BadArgument;
+    auto io = std::make_unique<Io>();
+    io->id = nextIo_++;
+    io->device = id;
+    io->fn = fn;
+    io->context = context;
+    *out = io->id;
+    ios_[io->id] = std::move(io);
+    return Status::Ok;
+}
+
+static void closeStreams(AlsaBackend::Io& io) {
+    if (io.computer) io.computer->stop();
+    io.computer.reset();
+    for (auto& s : io.streams)
+        if (s->pcm) {
+            snd_pcm_drop(s->pcm);
+            snd_pcm_close(s->pcm);
+        }
+    io.streams.clear();
+    io.inBuffers.clear();
+    io.outBuffers.clear();
+    if (io.stopFd >= 0) close(io.stopFd);
+    io.stopFd = -1;
+}
+
+Status AlsaBackend::startIo(IoId id) {
+    std::unique_lock lock(mutex_);
+    auto it = ios_.find(id);
+    if (it == ios_.end()) return Status::NoObject;
+    Io& io = *it->second;
+    if (io.started) return Status::Ok;
+    Device* d = device(io.device);
+    if (!d || !d->present) return Status::NotRunning;
+
+    // A device that a running IO already captures is heard through that IO: hardware devices open once.
+    if (!d->aggregate && d->in.channels > 0 && d->out.channels == 0)
+        for (auto& [otherId, other] : ios_) {
+            if (!other->started || other->host || other.get() == &io) continue;
+            int32_t index = 0;
+            for (auto& s : other->streams) {
+                if (!s->capture) continue;
+                if (s->device == d->id && !other->guest.io.load()) {
+                    other->guest.stream = index;
+                    other->guest.io.store(&io);
+                    io.host = other.get();
+                    io.started = true;
+                    return Status::Ok;
+                }
+                ++index;
+            }
+        }
+
+    io.stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    io.stop = false;
+    io.dead = false;
+    const Status status = openIo(io);
+    if (!ok(status)) {
+        closeStreams(io);
+        return status;
+    }
+    for (auto& s : io.streams) {
+        if (const int err = startStream(*s); err < 0) {
+            std::fprintf(stderr, "fretvane: cannot start %s: %s\n", s->uid.c_str(), snd_strerror(err));
+            closeStreams(io);
+            return statusOf(err);
+        }
+    }
+    io.started = true;
+    io.thread = std::thread([this, p = &io] { ioLoop(p); });
+    // Real-time scheduling where the system allows it, at a moderate priority below the sound server's.
+    sched_param param{};
+    param.sched_priority = 70;
+    const int err = pthread_setschedparam(io.thread.native_handle(), SCHED_FIFO, &param);
+    static bool told = false;
+    if (!told) {
+        std::fprintf(stderr, "fretvane: audio runs on %s, %.0f Hz, %d frames, %s\n", d->name.c_str(), io.rate,
+                     io.period,
+                     err == 0 ? "real-time priority" : "normal priority (real-time not permitted)");
+        told = true;
+    }
+    return Status::Ok;
+}
+
+Status AlsaBackend::stopIo(IoId id) {
+    Io* io;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = ios_.find(id);
+        if (it == ios_.end()) return Status::NoObject;
+        io = it->second.get();
+        if (!io->started) return Status::Ok;
+        if (io->host) {
+            // A guest leaves its host; wait out a callback that may be under way.
+            io->host->guest.io.store(nullptr);
+            while (io->host->inGuest.load())
+                std::this_thread::yield();
+            io->host = nullptr;
+            io->started = false;
+            return Status::Ok;
+        }
+    }
+    io->stop = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(io->stopFd, &one, sizeof one);
+    if (io->thread.joinable()) io->thread.join();
+    Io* guest = io->guest.io.exchange(nullptr);
+    {
+        std::lock_guard lock(mutex_);
+        closeStreams(*io);
+        io->started = false;
+    }
+    // A listener that was served from this capture opens the device itself now.
+    if (guest) {
+        guest->host = nullptr;
+        guest->started = false;
+        startIo(guest->id);
+    }
+    return Status::Ok;
+}
+
+Status AlsaBackend::destroyIo(IoId id) {
+    const Status s = stopIo(id);
+    if (!ok(s)) return s;
+    std::lock_guard lock(mutex_);
+    ios_.erase(id);
+    return Status::Ok;
+}
+
+void AlsaBackend::unplug(const std::string& uid) {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, io] : ios_)
+        for (auto& s : io->streams)
+            if (s->uid == uid) s->unplugged = true;
+}
+
+// ---- The watcher: events from the IO threads and cards coming and going ----
+
+void AlsaBackend::watchLoop() {
+    while (!quit_) {
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {notifyFd_, POLLIN, 0}};
+        if (poll(fds, notifyFd_ >= 0 ? 2 : 1, -1) < 0) continue;
+        if (quit_) break;
+        if (fds[0].revents & POLLIN) {
+            uint64_t count;
+            [[maybe_unused]] const auto n = ::read(wakeFd_, &count, sizeof count);
+        }
+        bool listChanged = false;
+        if (notifyFd_ >= 0 && (fds[1].revents & POLLIN)) {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = ::read(notifyFd_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                const std::string name = e->len ? e->name : "";
+                if (name.rfind("controlC", 0) == 0 || name.rfind("pcmC", 0) == 0 || name == "snd")
+                    listChanged = true;
+                if (name == "snd" && (e->mask & IN_CREATE)) {
+                    inotify_rm_watch(notifyFd_, notifyWatch_);
+                    notifyWatch_ = inotify_add_watch(notifyFd_, "/dev/snd", IN_CREATE | IN_DELETE);
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        // What the IO threads counted since the last look.
+        std::vector<std::pair<ObjectId, std::vector<Event>>> events;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [id, io] : ios_) {
+                if (const int32_t over = io->overloads.exchange(0); over > 0)
+                    for (ObjectId target : io->announceTo)
+                        events.push_back({target, {Event::Overload}});
+                if (io->dead.exchange(false)) {
+                    for (ObjectId target : io->announceTo)
+                        events.push_back({target, {Event::Alive}});
+                    listChanged = true;
+                }
+            }
+        }
+        for (auto& [object, list] : events)
+            deliver(object, list);
+        if (listChanged) deliver(kSystemObject, {Event::DeviceList});
+    }
+}
+
+} // namespace vn::hal

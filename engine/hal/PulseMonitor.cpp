@@ -1,0 +1,125 @@
+#include "hal/PulseMonitor.h"
+
+#include "hal/ClockBridge.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+namespace vn::hal {
+
+namespace {
+
+double monotonicSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+PulseMonitor::~PulseMonitor() {
+    stop();
+}
+
+void PulseMonitor::contextChanged(pa_context*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<PulseMonitor*>(self)->loop_, 0);
+}
+
+void PulseMonitor::streamChanged(pa_stream*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<PulseMonitor*>(self)->loop_, 0);
+}
+
+void PulseMonitor::readable(pa_stream* stream, size_t, void* selfPointer) {
+    auto* self = static_cast<PulseMonitor*>(selfPointer);
+    const double now = monotonicSeconds();
+    while (pa_stream_readable_size(stream) > 0) {
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
+        // A hole in the stream is silence of that length.
+        const auto* frames = data ? static_cast<const float*>(data) : self->zeros_.data();
+        auto left = static_cast<int64_t>(bytes / (2 * sizeof(float)));
+        while (left > 0) {
+            const auto n = static_cast<int32_t>(std::min<int64_t>(left, kFrames));
+            self->bridge_->write(frames, n, now);
+            if (data) frames += 2 * n;
+            left -= n;
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+bool PulseMonitor::start(double rate, ClockBridge* bridge, std::string* error) {
+    stop();
+    bridge_ = bridge;
+    zeros_.assign(2 * kFrames, 0.0f);
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_) {
+        *error = "the sound server's client could not start";
+        return false;
+    }
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Fretvane");
+    pa_context_set_state_callback(context_, &PulseMonitor::contextChanged, this);
+    pa_threaded_mainloop_lock(loop_);
+    bool ready = false;
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
+        pa_threaded_mainloop_start(loop_) >= 0) {
+        for (;;) {
+            const pa_context_state_t s = pa_context_get_state(context_);
+            if (s == PA_CONTEXT_READY) ready = true;
+            if (s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s)) break;
+            pa_threaded_mainloop_wait(loop_);
+        }
+    }
+    if (!ready) {
+        pa_threaded_mainloop_unlock(loop_);
+        *error = "no sound server answers, so there is no computer audio to capture";
+        stop();
+        return false;
+    }
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(std::lround(rate)), 2};
+    stream_ = pa_stream_new(context_, "Computer audio", &spec, nullptr);
+    pa_stream_set_state_callback(stream_, &PulseMonitor::streamChanged, this);
+    pa_stream_set_read_callback(stream_, &PulseMonitor::readable, this);
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.fragsize = static_cast<uint32_t>(kFrames * 2 * sizeof(float));
+    ready = false;
+    if (pa_stream_connect_record(stream_, "@DEFAULT_MONITOR@", &attr, PA_STREAM_ADJUST_LATENCY) >= 0) {
+        for (;;) {
+            const pa_stream_state_t s = pa_stream_get_state(stream_);
+            if (s == PA_STREAM_READY) ready = true;
+            if (s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s)) break;
+            pa_threaded_mainloop_wait(loop_);
+        }
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    if (!ready) {
+        *error = "the sound server has no default output to listen to";
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void PulseMonitor::stop() {
+    if (!loop_) return;
+    pa_threaded_mainloop_stop(loop_);
+    if (stream_) {
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+    }
+    if (context_) {
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    pa_threaded_mainloop_free(loop_);
+    loop_ = nullptr;
+}
+
+} // namespace vn::hal
