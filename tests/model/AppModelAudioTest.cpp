@@ -391,22 +391,36 @@ TEST_F(AppModelAudioTest, ToggleStopsWhenRunningAndStartsFromStoppedOrFailed) {
     ASSERT_TRUE(settlesIn(m, EngineState::running()));
 }
 
-TEST_F(AppModelAudioTest, ComputerAudioThatCannotBeReachedLeavesTheRigRunning) {
-    AppModel& m = make(choice("none", SimBackend::kSpeakersUid));
-    ASSERT_TRUE(settlesIn(m, EngineState::running()));
-    drainEvents();
-    AudioLog log;
-    m.macAudioEnabled = true;
-    EXPECT_EQ(SettingsStore(false, settingsPath()).boolValue(QStringLiteral("macaudio.enabled")), true);
-    clock->advance(250ms);
-    ASSERT_TRUE(spinUntil([&] { return log.count("Audio running") == 1; }));
-    EXPECT_EQ(m.state(), EngineState::running());
-    if (m.status().systemAudio == 0) {
-        EXPECT_EQ(m.macAudioError(), std::optional(QStringLiteral("Couldn't reach computer audio")));
-        EXPECT_EQ(log.count("Computer audio unavailable"), 1);
+TEST_F(AppModelAudioTest, ComputerAudioComesInUnlessTheRigPlaysThroughThatVeryOutput) {
+    struct Case {
+        const char* output;
+        bool reachable;
+    };
+    // The computer's audio is what its default output plays: taken from there it would carry the rig.
+    for (const Case c : {Case{SimBackend::kInterfaceUid, true}, Case{SimBackend::kSpeakersUid, false}}) {
+        AppModel& m = make(choice("none", c.output));
+        ASSERT_TRUE(settlesIn(m, EngineState::running()));
+        drainEvents();
+        AudioLog log;
+        m.macAudioEnabled = true;
+        EXPECT_EQ(SettingsStore(false, settingsPath()).boolValue(QStringLiteral("macaudio.enabled")), true);
+        clock->advance(250ms);
+        ASSERT_TRUE(spinUntil([&] { return log.count("Audio running") == 1; }));
+        EXPECT_EQ(m.state(), EngineState::running()) << c.output;
+        EXPECT_EQ(m.status().systemAudio, c.reachable ? 1 : 0) << c.output;
+        EXPECT_EQ(m.macAudioError().has_value(), !c.reachable) << c.output;
+        if (!c.reachable) {
+            EXPECT_EQ(m.macAudioError(), std::optional(QStringLiteral("Couldn't reach computer audio")));
+            EXPECT_EQ(log.count("Computer audio unavailable (tap not in the device)"), 1);
+        }
+        m.macAudioEnabled = false;
+        EXPECT_EQ(m.macAudioError(), std::nullopt);
+        clock->advance(250ms);
+        ASSERT_TRUE(spinUntil([&] { return log.count("Audio running") == 2; }));
+        EXPECT_EQ(m.status().systemAudio, 0);
+        model.reset();
+        SettingsStore(true, settingsPath()).remove(QStringLiteral("macaudio.enabled"));
     }
-    m.macAudioEnabled = false;
-    EXPECT_EQ(m.macAudioError(), std::nullopt);
 }
 
 TEST_F(AppModelAudioTest, TheFailureReadsInTheInterfaceLanguage) {
