@@ -76,9 +76,11 @@ AppServices AppServices::completed() const {
 // persists flag, the chord book, the parameters; then the stored settings and the last sound, the
 // features, the engine's events, the tick, the quit handling, the devices, and audio or the setup guide.
 AppModel::AppModel(bool startsAudio, AppServices services)
-    : services_(services.completed()), engine(createEngine()), persists(startsAudio), chordBook(startsAudio),
+    : services_(services.completed()),
+      settings_(std::make_unique<SettingsStore>(startsAudio, services_.settingsFile)), engine(createEngine()),
+      persists(startsAudio), chordBook(startsAudio, settings_.get(), services_.clock.get()),
       store(QDir(services_.dataFolder).filePath(QStringLiteral("UserPresets.json"))),
-      settings_(std::make_unique<SettingsStore>(startsAudio, services_.settingsFile)),
+      songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
       deviceWork(services_.clock->makeDebouncer(this)) {
     const QDir music(QDir(services_.musicFolder).filePath(QStringLiteral("Fretvane")));

@@ -18,6 +18,7 @@
 #include "OpenPanel.h"
 #include "PresetStore.h"
 #include "SettingsStore.h"
+#include "SongStore.h"
 #include "SubModels.h"
 
 #include <QObject>
@@ -54,7 +55,8 @@ public:
     AppModel& operator=(const AppModel&) = delete;
 
 private:
-    AppServices services_; // first: everything below is made from it
+    AppServices services_;                    // first: everything below is made from it
+    std::unique_ptr<SettingsStore> settings_; // before the chord book, which restores from it
 
 public:
     MeterModel meters;
@@ -66,6 +68,7 @@ public:
 
     ChordBook chordBook;
     PresetStore store;
+    SongStore songStore;
 
     SettingsStore& settings() { return *settings_; }
     const SettingsStore& settings() const { return *settings_; }
@@ -181,6 +184,8 @@ public:
     void restoreTrack();
     void setUpRemote();
     void saveCurrentSong();
+    // Writes the whole song list when persisting; a failure is shown through `songError`.
+    void saveSongs();
     void refreshTunerEar();
     void remoteEnabledChanged();
     void tunerSettingsChanged(const TunerSettings& previous);
@@ -222,8 +227,8 @@ private:
     std::vector<int32_t> order(vn_param_id id, int count) const;
     void writeUserPresets();
 
-    std::unique_ptr<SettingsStore> settings_;
     OptionalText lastPresetSaveError_;
+    OptionalText lastSongSaveError_;
     std::unique_ptr<Debouncer> saveWork;
     std::unique_ptr<Debouncer> restartWork;
     std::unique_ptr<Debouncer> deviceWork;

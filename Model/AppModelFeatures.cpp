@@ -57,7 +57,23 @@ void AppModel::setUpMIDI() {
 }
 
 void AppModel::setUpSongs() {
+    // An unreadable file is kept aside (when persisting) so the next save cannot replace the songs.
+    SongStore::Loaded loaded = songStore.load(persists);
+    if (loaded.error) songError = loaded.error;
+    songs = std::move(loaded.songs);
     chordBook.onChange = [this] { scheduleSave(); };
+}
+
+void AppModel::saveSongs() {
+    if (!persists) return;
+    // The list in memory keeps the change either way; the next save that works writes all of it.
+    if (const auto failure = songStore.save(songs())) {
+        lastSongSaveError_ = SongStore::saveErrorText(*failure);
+        songError = lastSongSaveError_;
+    } else if (lastSongSaveError_) {
+        if (songError() == lastSongSaveError_) songError = std::nullopt;
+        lastSongSaveError_.reset();
+    }
 }
 
 void AppModel::restoreTuner() {}

@@ -5,6 +5,7 @@
 #include "notation/Chord.h"
 #include "notation/ChordQuality.h"
 #include "notation/Tuning.h"
+#include "text/Text.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -141,7 +142,7 @@ QString localizedSection(const QString& label) {
     while (cut > 0) {
         qsizetype start = 0;
         const char32_t c = codePointBefore(trimmed, cut, &start);
-        if (c != U' ' && !QChar::isNumber(c)) break;
+        if (c != U' ' && !text::isNumber(c)) break;
         cut = start;
     }
     const QString base = trimmed.left(cut).toLower();

@@ -12,6 +12,7 @@
 #include "Preset.h"
 #include "SystemAudioTap.h"
 #include "TonePack.h"
+#include "song/Song.h"
 #include "vn_engine.h"
 
 #include <QString>
@@ -117,6 +118,8 @@ struct RecordMembers {
 };
 
 struct SongMembers {
+    Observed<std::vector<Song>> songs;
+    Observed<OptionalText> songError; // the song list couldn't be read or saved
     Observed<std::optional<double>> syncAnalysis;
     Observed<OptionalText> syncNotice;
     Observed<bool> performanceMode{false};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "notation/Tuning.h"
+#include "song/Song.h" // StemLevel
 
 #include <QString>
 
@@ -50,8 +51,6 @@ struct UpdateState {
     QString text; // the release's version, or the message of a failure
     bool operator==(const UpdateState&) const = default;
 };
-
-enum class StemLevel { full, reduced, off };
 
 struct SeparationState {
     enum class Kind { idle, working, failed };

@@ -102,6 +102,66 @@ void BM_DecodeShiftJIS(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeShiftJIS)->Unit(benchmark::kMicrosecond);
 
+// ---- Sheets up to the size limit, in the shapes that stress the reader ----
+// Every shape is just under kMaxTextBytes and is read the way opening a file reads it: decoded,
+// parsed with its grids, made into a sheet, and its key guessed. Each must stay well under a second;
+// the counter "bytes" shows the size read.
+
+constexpr std::size_t kLimit = fv::SheetFile::kMaxTextBytes - 100;
+
+std::string repeatUpTo(const std::string& unit, std::size_t size, const std::string& head = "",
+                       const std::string& tail = "") {
+    std::string s = head;
+    while (s.size() + unit.size() + tail.size() <= size)
+        s += unit;
+    return s + tail;
+}
+
+std::string shape(int which) {
+    switch (which) {
+    case 0: // one line of lyrics
+        return repeatUpTo("la la ", kLimit);
+    case 1: // a chord line over a lyric line: 190,000 chords
+        return repeatUpTo("Am   ", kLimit - 200) + "\nla la la\n";
+    case 2: // a chord line alone
+        return repeatUpTo("C G ", kLimit);
+    case 3: // one grid line of one-chord bars
+        return repeatUpTo("| C ", kLimit - 40, "{sog}\n", "|\n{eog}\n");
+    case 4: // 10,000 grid lines
+        return repeatUpTo(std::string("| C . G . | Am . F . | % . . . | ") + std::string(60, ' ') + "|\n",
+                          kLimit - 20, "{sog}\n", "{eog}\n");
+    case 5: // 100,000 short lines
+        return repeatUpTo("la [C]la\n", kLimit);
+    case 6: // inline chords only, on one line
+        return repeatUpTo("[Am]", kLimit);
+    case 7: // a tab block of one very long string row per string
+    {
+        std::string s;
+        for (const char* name : {"e", "B", "G", "D", "A", "E"})
+            s += repeatUpTo("-5-", kLimit / 6 - 4, std::string(name) + "|") + "\n";
+        return s;
+    }
+    default: // chord lines over lyrics, 50,000 pairs
+        return repeatUpTo("G     D/F#   Em\nla la la la la\n", kLimit);
+    }
+}
+
+void BM_ReadSheetShape(benchmark::State& state) {
+    const std::string bytes = shape(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const std::optional<std::string> text = fv::SheetFile::decode(bytes);
+        const fv::ImportedSheet imported = fv::SheetFile::parse(*text);
+        const fv::LyricSheet sheet(imported.text);
+        benchmark::DoNotOptimize(fv::SheetKey::guess(sheet.chords()));
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_ReadSheetShape)
+    ->ArgName("shape")
+    ->DenseRange(0, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -165,7 +165,7 @@ void BM_Amp(benchmark::State& state) {
         u.process(b, n);
     });
 }
-BENCHMARK(BM_Amp)->ArgName("model")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Amp)->ArgName("model")->DenseRange(0, 9);
 
 void BM_Equalizer(benchmark::State& state) {
     vn::Equalizer u;
@@ -180,8 +180,9 @@ void BM_Equalizer(benchmark::State& state) {
 }
 BENCHMARK(BM_Equalizer);
 
-// Gate, up-sampling, all seven stomps, the three-stage amplifier, down-sampling and the equaliser.
-void BM_AllOn(benchmark::State& state) {
+// Gate, up-sampling, all seven stomps, the three-stage amplifier, down-sampling and the equaliser: the
+// chain's first half without its cabinet, effects or output stage.
+void BM_GateStompsAmpEqualizer(benchmark::State& state) {
     vn::NoiseGate gate;
     vn::Wah wah;
     vn::Compressor comp;
@@ -234,7 +235,7 @@ void BM_AllOn(benchmark::State& state) {
         eq.process(b, right.data(), n);
     });
 }
-BENCHMARK(BM_AllOn);
+BENCHMARK(BM_GateStompsAmpEqualizer);
 
 } // namespace
 

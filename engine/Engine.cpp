@@ -355,6 +355,7 @@ double Engine::estimateLatencyMs() {
 }
 
 void Engine::addDeviceListeners() {
+    noticedRate.store(sampleRate);
     for (hal::Event e : kDeviceEvents)
         backend.addListener(routing_.device, e, &Engine::onPropertyChanged, this);
 }
@@ -396,8 +397,14 @@ void Engine::onPropertyChanged(void* context, hal::ObjectId object, const hal::E
             engine->post(kEventDevices);
             break;
         case hal::Event::NominalRate: {
+            // Judged by what changed since the last notice: a late or repeated notice reads the rate a
+            // move already reported, and is not a second event.
             const std::optional<double> rate = engine->backend.nominalRate(object);
-            if (rate && std::abs(*rate - engine->sampleRate) > kRateTolerance) engine->post(kEventRate);
+            if (!rate) break;
+            const double before = engine->noticedRate.exchange(*rate);
+            if (std::abs(*rate - engine->sampleRate) > kRateTolerance &&
+                std::abs(*rate - before) > kRateTolerance)
+                engine->post(kEventRate);
             break;
         }
         case hal::Event::Overload:

@@ -238,6 +238,8 @@ private:
     std::atomic<float> inputPeak{0}, outputPeakL{0}, outputPeakR{0}, cpuLoad{0}, gateGain{0}, systemPeak{0},
         voicePeak{0}, rigSendPeak{0}, sendPeak{0};
     std::atomic<int32_t> overloads{0};
+    // The running device's rate as the last rate notice read it (the start's rate until one comes).
+    std::atomic<double> noticedRate{0};
     std::atomic<float> channelPeaks[8] = {};
 
     // The host's callback and its context, published as a pair: a reader retries while the control

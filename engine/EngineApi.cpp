@@ -1,6 +1,6 @@
 // The engine's flat C interface: each function forwards to one engine operation or writes one setting.
 // Strings may be null (read as ""); a float argument that is not finite is ignored, and a loader given
-// one loads nothing.
+// data with one loads nothing (its null or empty form still unloads).
 #include "CText.h"
 #include "Engine.h"
 
@@ -29,7 +29,11 @@ bool finish(bool ok, const std::string& error, char* buffer, int32_t length) {
 }
 
 void loadTrack(vn_engine* engine, const int16_t* samples, int64_t frames, double rate, bool swap, bool play) {
-    if (!std::isfinite(rate)) return;
+    const bool empty = !samples || frames <= 0;
+    if (!std::isfinite(rate)) {
+        if (!empty) return;
+        rate = 0.0;
+    }
     engineOf(engine)->track().load(samples, frames, rate, swap, play);
 }
 
@@ -83,6 +87,10 @@ void vn_engine_read_meters(vn_engine* engine, vn_meters* out) {
 }
 
 void vn_engine_set_ir(vn_engine* engine, const float* samples, int32_t count, double rate) {
+    if (!samples || count <= 0) {
+        engineOf(engine)->setImpulseResponse(nullptr, 0, std::isfinite(rate) ? rate : 0.0);
+        return;
+    }
     engineOf(engine)->setImpulseResponse(samples, count, rate);
 }
 
@@ -248,7 +256,9 @@ void vn_engine_set_meeting(vn_engine* engine, const char* meetingUID, const char
 }
 
 void vn_engine_meeting_levels(vn_engine* engine, float voiceGain, float rigGain) {
-    engineOf(engine)->setMeetingLevels(voiceGain, rigGain);
+    // NaN and anything below 0 silence the source; only an infinite gain is ignored.
+    const auto level = [](float g) { return std::isnan(g) || g < 0.0f ? 0.0f : g; };
+    engineOf(engine)->setMeetingLevels(level(voiceGain), level(rigGain));
 }
 
 void vn_engine_meeting_tone(vn_engine* engine) {

@@ -43,7 +43,7 @@ bool Engine::openListenIo(uint32_t microphone, const std::string& name, std::str
     listenTuner.prepare(listenRate, true);
     listenDevice = microphone;
     hal::IoId io = 0;
-    hal::Status status = backend.createIo(microphone, &Engine::listenProc, this, &io);
+    hal::Status status = backend.createInputIo(microphone, &Engine::listenProc, this, &io);
     if (hal::ok(status)) {
         status = backend.startIo(io);
         if (hal::ok(status)) {

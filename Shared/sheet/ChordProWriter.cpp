@@ -54,8 +54,8 @@ bool isBlankOfSpacesAndTabs(std::string_view line) {
 
 // Directives that open the sheet's body: the header goes above them with a blank line between.
 bool opensBody(std::string_view name) {
-    static constexpr std::string_view bodyNames[] = {"c", "comment", "ci", "comment_italic", "cb", "comment_box",
-                                                     "highlight", "chorus"};
+    static constexpr std::string_view bodyNames[] = {"c",  "comment",     "ci",        "comment_italic",
+                                                     "cb", "comment_box", "highlight", "chorus"};
     return std::find(std::begin(bodyNames), std::end(bodyNames), name) != std::end(bodyNames) ||
            name.starts_with("so") || name.starts_with("start_of");
 }
@@ -79,7 +79,8 @@ std::vector<std::string> grid(const Progression& progression) {
             for (int i = 0; i < b; ++i) {
                 std::string cell;
                 for (int j = 0; j < count; ++j)
-                    if (j * b / count == i) cell += (cell.empty() ? "" : "~") + cellName(bar[static_cast<std::size_t>(j)]);
+                    if (j * b / count == i)
+                        cell += (cell.empty() ? "" : "~") + cellName(bar[static_cast<std::size_t>(j)]);
                 cells.push_back(cell.empty() ? "." : cell);
             }
         } else {
@@ -102,13 +103,15 @@ std::vector<std::string> grid(const Progression& progression) {
     return rows;
 }
 
-std::string chordPro(std::string_view sheet, const std::optional<std::string>& title, const Progression& progression) {
+std::string chordPro(std::string_view sheet, const std::optional<std::string>& title,
+                     const Progression& progression) {
     const std::vector<std::string> lines = splitLines(sheet);
     std::map<std::size_t, std::size_t> tabLines;
     std::map<std::size_t, std::string> headings;
     for (const LyricLine& line : LyricSheet(sheet).lines) {
         if (const TabBlock* block = line.tab())
-            tabLines[static_cast<std::size_t>(line.id)] = static_cast<std::size_t>(std::max(block->sourceLines, 1));
+            tabLines[static_cast<std::size_t>(line.id)] =
+                static_cast<std::size_t>(std::max(block->sourceLines, 1));
         else if (const std::string* name = line.section())
             headings[static_cast<std::size_t>(line.id)] = *name;
     }
@@ -154,7 +157,8 @@ std::string chordPro(std::string_view sheet, const std::optional<std::string>& t
         if (const auto tab = tabLines.find(i); tab != tabLines.end()) {
             const std::size_t end = std::min(lines.size(), i + tab->second);
             if (!inTab) out.emplace_back("{start_of_tab}");
-            out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(end));
+            out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(i),
+                       lines.begin() + static_cast<std::ptrdiff_t>(end));
             if (!inTab) out.emplace_back("{end_of_tab}");
             i = end;
             continue;
@@ -175,8 +179,10 @@ std::string chordPro(std::string_view sheet, const std::optional<std::string>& t
     }
     if (barCount > 0) {
         const int b = beatsOf(progression);
-        if (std::isfinite(progression.bpm))
-            header.push_back("{tempo: " + std::to_string(static_cast<long>(std::round(std::clamp(progression.bpm, 1.0, 999.0)))) + "}");
+        // A tempo that rounds outside 1..999 is no tempo a reader would take: it is left out.
+        const double bpm = std::round(progression.bpm);
+        if (bpm >= 1 && bpm <= 999)
+            header.push_back("{tempo: " + std::to_string(static_cast<long>(bpm)) + "}");
         header.push_back("{time: " + std::to_string(b) + "/" + (b == 6 ? "8" : "4") + "}");
     }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <set>
 #include <span>
 
@@ -47,7 +48,8 @@ const std::set<std::string, std::less<>>& sectionLabels() {
 
 // Words that may stand between the chords of a chord line.
 bool isFiller(std::string_view word) {
-    static constexpr std::array<std::string_view, 8> fillers = {"|", "||", "-", "/", "%", "N.C.", "NC", "n.c."};
+    static constexpr std::array<std::string_view, 8> fillers = {"|", "||",   "-",  "/",
+                                                                "%", "N.C.", "NC", "n.c."};
     return std::find(fillers.begin(), fillers.end(), word) != fillers.end();
 }
 
@@ -177,29 +179,68 @@ std::string mergeChordLine(const std::vector<std::pair<std::string, std::size_t>
     for (const auto& chord : chords)
         widest = std::max(widest, chord.second);
     if (line.size() < widest) line.resize(widest, " ");
-    for (auto it = chords.rbegin(); it != chords.rend(); ++it) {
-        std::size_t p = it->second;
-        if (p < line.size() && text::isWhiteSpace(line[p])) {
-            std::size_t q = p;
-            while (q < line.size() && text::isWhiteSpace(line[q]))
-                ++q;
-            if (q < line.size()) p = q;
+
+    // Where each mark goes, found right to left on the lyric as it is: a mark already placed counts as
+    // a word (its text has no white space), so a chord over trailing spaces joins the next chord. The
+    // run starts and next words are worked out once, so a long line costs no more than its length.
+    const std::size_t n = line.size();
+    std::vector<bool> white(n);
+    for (std::size_t k = 0; k < n; ++k)
+        white[k] = text::isWhiteSpace(line[k]);
+    std::vector<std::size_t> nextWord(n + 1, n), runStart(n + 1, 0);
+    for (std::size_t k = n; k-- > 0;)
+        nextWord[k] = white[k] ? nextWord[k + 1] : k;
+    for (std::size_t k = 1; k <= n; ++k)
+        runStart[k] = white[k - 1] ? k : runStart[k - 1];
+    std::vector<std::size_t> at(chords.size());
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::size_t placed = kNone; // the leftmost mark so far
+    for (std::size_t c = chords.size(); c-- > 0;) {
+        std::size_t p = chords[c].second;
+        if (p < n && white[p]) {
+            const std::size_t q = std::min(nextWord[p], std::max(placed, p));
+            if (q < n || placed != kNone) p = q;
         } else {
-            while (p > 0 && !text::isWhiteSpace(line[p - 1]))
-                --p;
+            p = std::min(p, n);
+            p = runStart[p];
         }
-        text::Chars mark = text::characters("[" + it->first + "]");
-        line.insert(line.begin() + static_cast<std::ptrdiff_t>(p), mark.begin(), mark.end());
+        at[c] = p;
+        placed = std::min(placed, p);
     }
-    return text::join(line);
+
+    // Marks at one place keep the chords' order.
+    std::string out;
+    out.reserve(lyric.size() + n + chords.size() * 8);
+    std::size_t c = 0;
+    std::vector<std::size_t> order(chords.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return at[a] < at[b]; });
+    for (std::size_t k = 0; k <= n; ++k) {
+        while (c < order.size() && at[order[c]] == k) {
+            out += '[';
+            out += chords[order[c]].first;
+            out += ']';
+            ++c;
+        }
+        if (k < n) out += line[k];
+    }
+    return out;
 }
 
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     std::size_t at = s.find(from);
-    while (at != std::string::npos) {
-        s.replace(at, from.size(), to);
-        at = s.find(from, at + to.size());
+    if (at == std::string::npos) return;
+    std::string out;
+    out.reserve(s.size());
+    std::size_t done = 0;
+    for (; at != std::string::npos; at = s.find(from, done)) {
+        out.append(s, done, at - done);
+        out += to;
+        done = at + from.size();
     }
+    out.append(s, done);
+    s = std::move(out);
 }
 
 } // namespace
@@ -268,7 +309,8 @@ LyricSheet::LyricSheet(std::string_view sheetText) {
             if (const auto d = directive(trimmed)) {
                 std::string heading = directiveHeading(*this, *d);
                 if (!heading.empty()) {
-                    lines.emplace_back().kind.emplace<LyricLine::Section>(LyricLine::Section{std::move(heading)});
+                    lines.emplace_back().kind.emplace<LyricLine::Section>(
+                        LyricLine::Section{std::move(heading)});
                     lines.back().id = id;
                 }
             }
@@ -290,7 +332,8 @@ std::vector<Chord> LyricSheet::chords() const {
         for (const LyricCell& cell : *lineCells) {
             if (!cell.chord) continue;
             auto chord = Chord::parse(*cell.chord);
-            if (chord && std::find(out.begin(), out.end(), *chord) == out.end()) out.push_back(std::move(*chord));
+            if (chord && std::find(out.begin(), out.end(), *chord) == out.end())
+                out.push_back(std::move(*chord));
         }
     }
     return out;
@@ -389,8 +432,8 @@ std::vector<LyricCell> LyricSheet::cells(std::string_view line) {
 
     std::vector<LyricCell> out;
     LyricCell cur;
-    bool curHasWord = false;  // the current text holds a non-whitespace character
-    std::string_view last;    // the last character of the current text
+    bool curHasWord = false; // the current text holds a non-whitespace character
+    std::string_view last;   // the last character of the current text
     const auto close = [&] {
         if (cur.chord || !cur.text.empty()) out.push_back(std::move(cur));
         cur = LyricCell{};

@@ -85,8 +85,8 @@ bool isUtf8(std::string_view bytes) {
 // Charsets whose byte sequences are strict enough that converting without an error is evidence in
 // itself. Any bytes convert under a single-byte charset, so such a guess must be confident.
 bool isMultiByteCharset(std::string_view name) {
-    static constexpr std::array<std::string_view, 8> names = {"Shift_JIS", "GB18030",     "EUC-JP",     "EUC-KR",
-                                                              "Big5",      "ISO-2022-JP", "ISO-2022-KR", "ISO-2022-CN"};
+    static constexpr std::array<std::string_view, 8> names = {
+        "Shift_JIS", "GB18030", "EUC-JP", "EUC-KR", "Big5", "ISO-2022-JP", "ISO-2022-KR", "ISO-2022-CN"};
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 constexpr int32_t kMultiByteConfidence = 10;
@@ -122,7 +122,8 @@ std::optional<std::string> decodeDetected(std::string_view bytes) {
     const std::string_view charset(name);
     // UTF-8 has already failed, and UTF-16 or UTF-32 without a mark and without a zero byte is a guess.
     if (charset.starts_with("UTF-")) return std::nullopt;
-    if (confidence < (isMultiByteCharset(charset) ? kMultiByteConfidence : kSingleByteConfidence)) return std::nullopt;
+    if (confidence < (isMultiByteCharset(charset) ? kMultiByteConfidence : kSingleByteConfidence))
+        return std::nullopt;
     return convertLosslessly(bytes, name);
 }
 
@@ -248,7 +249,8 @@ FileBytes readBounded(const std::filesystem::path& path, std::uintmax_t limit) {
 } // namespace
 
 const std::set<std::string, std::less<>>& extensions() {
-    static const std::set<std::string, std::less<>> set = {"cho", "crd", "chopro", "chordpro", "chord", "pro", "tab", "txt"};
+    static const std::set<std::string, std::less<>> set = {"cho",   "crd", "chopro", "chordpro",
+                                                           "chord", "pro", "tab",    "txt"};
     return set;
 }
 
@@ -271,7 +273,8 @@ ReadResult read(const std::filesystem::path& path, const std::vector<std::string
     return parse(*decoded);
 }
 
-Result<GPSong> readGuitarPro(const std::filesystem::path& path, const std::vector<std::string>& preferredLanguages) {
+Result<GPSong> readGuitarPro(const std::filesystem::path& path,
+                             const std::vector<std::string>& preferredLanguages) {
     FileBytes file = readBounded(path, kMaxGuitarProBytes);
     if (file.error) return file.error;
     if (file.tooBig) return GuitarProError::damaged();
@@ -393,9 +396,11 @@ ImportedSheet parse(std::string_view input) {
 
         std::vector<std::string> rest;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const bool inGrid = std::any_of(chosen.begin(), chosen.end(), [i](const Grid* g) { return i >= g->first && i <= g->last; });
+            const bool inGrid = std::any_of(chosen.begin(), chosen.end(),
+                                            [i](const Grid* g) { return i >= g->first && i <= g->last; });
             if (inGrid) continue;
-            if (isBlankOfSpacesAndTabs(lines[i]) && (rest.empty() || isBlankOfSpacesAndTabs(rest.back()))) continue;
+            if (isBlankOfSpacesAndTabs(lines[i]) && (rest.empty() || isBlankOfSpacesAndTabs(rest.back())))
+                continue;
             rest.push_back(lines[i]);
         }
         out.textWithoutGrid = LyricSheet::normalize(joinLines(rest));
@@ -406,7 +411,8 @@ ImportedSheet parse(std::string_view input) {
 }
 
 std::optional<double> tempo(std::string_view value) {
-    const std::string prefix = numericPrefix(value, [](const std::string& c) { return c == "." || text::isNumber(c); });
+    const std::string prefix =
+        numericPrefix(value, [](const std::string& c) { return c == "." || text::isNumber(c); });
     // A plain decimal: ASCII digits with at most one point, and at least one digit.
     if (std::count(prefix.begin(), prefix.end(), '.') > 1) return std::nullopt;
     std::string digits = prefix;
@@ -465,7 +471,8 @@ std::vector<std::string> bars(std::string_view gridLine, const std::vector<std::
             break;
         }
         // "|S D D U U |" is a strumming pattern, not chords.
-        if (cut.empty() && (ch[j] == "S" || ch[j] == "s") && (j + 1 == n || ch[j + 1] == " ")) chordless = true;
+        if (cut.empty() && (ch[j] == "S" || ch[j] == "s") && (j + 1 == n || ch[j + 1] == " "))
+            chordless = true;
         cut.emplace_back();
         started = true;
         i = j;
@@ -478,19 +485,21 @@ std::vector<std::string> bars(std::string_view gridLine, const std::vector<std::
     bool afterDoubleRepeat = false;
     for (const std::vector<std::string>& bar : cut) {
         if (bar.empty()) continue;
-        std::vector<std::string> all = previous;
-        all.insert(all.end(), out.begin(), out.end());
+        // The bars so far: the section's earlier ones, then this line's (read in place, not copied).
+        const std::size_t count = previous.size() + out.size();
+        const auto all = [&](std::size_t k) -> const std::string& {
+            return k < previous.size() ? previous[k] : out[k - previous.size()];
+        };
         const bool doubleRepeat = std::find(bar.begin(), bar.end(), "%%") != bar.end();
         if (doubleRepeat) {
-            const std::size_t count = all.size();
             const auto lastNotRepeat = [&all](std::size_t from) {
                 for (std::size_t k = from; k >= 1; --k)
-                    if (all[k] != "%") return k;
+                    if (all(k) != "%") return k;
                 return std::size_t{0};
             };
             if (count >= 2) {
-                const std::string first = all[lastNotRepeat(count - 2)];
-                const std::string second = all[lastNotRepeat(count - 1)];
+                const std::string first = all(lastNotRepeat(count - 2));
+                const std::string second = all(lastNotRepeat(count - 1));
                 out.push_back(first);
                 out.push_back(second);
             } else if (count == 1) {
@@ -515,7 +524,7 @@ std::vector<std::string> bars(std::string_view gridLine, const std::vector<std::
         }
         if (!names.empty()) {
             out.push_back(std::move(names));
-        } else if (!all.empty() && (!afterDoubleRepeat || std::find(bar.begin(), bar.end(), "%") != bar.end())) {
+        } else if (count > 0 && (!afterDoubleRepeat || std::find(bar.begin(), bar.end(), "%") != bar.end())) {
             out.emplace_back("%");
         }
         afterDoubleRepeat = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -619,20 +620,21 @@ Latency AlsaBackend::latency(ObjectId id, Scope scope) {
     std::vector<Device*> m = members(*d);
     if (m.empty()) return {};
     const int32_t period = m.front()->frames;
+    const double clockRate = preferredRate(*m.front());
     Latency out;
-    // Playback keeps two more periods queued behind the one being written; a bridged member adds its
-    // ring's fill.
-    bool first = true;
+    // Playback keeps two periods queued behind the one being written; a bridged member adds its
+    // ring's fill and the resampler's filter (as the bridge sizes them: both periods and a margin).
     for (Device* member : m) {
         const AlsaSide& side = scope == Scope::Input ? member->in : member->out;
         if (side.channels <= 0) continue;
-        uint32_t frames = scope == Scope::Output ? static_cast<uint32_t>(2 * member->frames) : 0;
-        if (member != m.front())
-            frames += static_cast<uint32_t>(member->frames + period + 64 + 32 +
-                                            (scope == Scope::Input ? member->frames : 0));
+        const int32_t own =
+            member == m.front()
+                ? period
+                : std::clamp(static_cast<int32_t>(std::lround(period * preferredRate(*member) / clockRate)),
+                             side.periods.minimum, side.periods.maximum);
+        uint32_t frames = scope == Scope::Output ? static_cast<uint32_t>(2 * own) : 0;
+        if (member != m.front()) frames += static_cast<uint32_t>(own + period + 64 + 32);
         out.device = std::max(out.device, frames);
-        if (first) out.firstStream = 0;
-        first = false;
     }
     return out;
 }

@@ -47,6 +47,7 @@ public:
     Status createAggregate(const AggregateDescription& description, ObjectId* out) override;
     Status destroyAggregate(ObjectId aggregate) override;
     Status createIo(ObjectId device, IoFn fn, void* context, IoId* out) override;
+    Status createInputIo(ObjectId device, IoFn fn, void* context, IoId* out) override;
     Status startIo(IoId io) override;
     Status stopIo(IoId io) override;
     Status destroyIo(IoId io) override;
@@ -78,6 +79,8 @@ private:
     ObjectId newId() { return nextId_++; }
     void addStreams(Device& d);
     Status openIo(Io& io);
+    Status runIo(Io& io); // opens, starts and runs the thread, under mutex_
+    void haltIo(Io& io);  // joins the thread and closes the PCMs; mutex_ not held
     void ioLoop(Io* io);
     void watchLoop();
     void wake();

@@ -111,6 +111,7 @@ struct AlsaBackend::Io {
     Guest guest;
     std::atomic<bool> inGuest{false};
     Io* host = nullptr; // set while this IO is a guest
+    bool inputOnly = false;
 };
 
 // ---- Sample formats ----
@@ -185,7 +186,11 @@ inline int32_t quantize(float x, double scale, int32_t top) {
 inline void fromFloat(snd_pcm_format_t f, const float* from, uint8_t* to, int64_t samples) {
     switch (f) {
     case SND_PCM_FORMAT_FLOAT_LE:
-        std::memcpy(to, from, static_cast<size_t>(samples) * 4);
+        for (int64_t i = 0; i < samples; ++i) {
+            const float x = from[i];
+            const float v = x != x ? 0.0f : std::clamp(x, -1.0f, 1.0f); // NaN gives silence
+            std::memcpy(to + 4 * i, &v, 4);
+        }
         break;
     case SND_PCM_FORMAT_S32_LE:
         for (int64_t i = 0; i < samples; ++i) {

@@ -110,7 +110,7 @@ Status AlsaBackend::openIo(Io& io) {
         Device* m = list[k];
         for (bool capture : {true, false}) {
             const AlsaSide& side = capture ? m->in : m->out;
-            if (side.channels <= 0) continue;
+            if (side.channels <= 0 || (io.inputOnly && !capture)) continue;
             auto s = std::make_unique<Stream>();
             s->uid = m->uid;
             s->device = m->id;
@@ -426,6 +426,15 @@ Status AlsaBackend::createIo(ObjectId id, IoFn fn, void* context, IoId* out) {
     return Status::Ok;
 }
 
+Status AlsaBackend::createInputIo(ObjectId id, IoFn fn, void* context, IoId* out) {
+    const Status status = createIo(id, fn, context, out);
+    if (ok(status)) {
+        std::lock_guard lock(mutex_);
+        ios_[*out]->inputOnly = true;
+    }
+    return status;
+}
+
 static void closeStreams(AlsaBackend::Io& io) {
     if (io.computer) io.computer->stop();
     io.computer.reset();
@@ -441,33 +450,9 @@ static void closeStreams(AlsaBackend::Io& io) {
     io.stopFd = -1;
 }
 
-Status AlsaBackend::startIo(IoId id) {
-    std::unique_lock lock(mutex_);
-    auto it = ios_.find(id);
-    if (it == ios_.end()) return Status::NoObject;
-    Io& io = *it->second;
-    if (io.started) return Status::Ok;
+Status AlsaBackend::runIo(Io& io) {
     Device* d = device(io.device);
     if (!d || !d->present) return Status::NotRunning;
-
-    // A device that a running IO already captures is heard through that IO: hardware devices open once.
-    if (!d->aggregate && d->in.channels > 0 && d->out.channels == 0)
-        for (auto& [otherId, other] : ios_) {
-            if (!other->started || other->host || other.get() == &io) continue;
-            int32_t index = 0;
-            for (auto& s : other->streams) {
-                if (!s->capture) continue;
-                if (s->device == d->id && !other->guest.io.load()) {
-                    other->guest.stream = index;
-                    other->guest.io.store(&io);
-                    io.host = other.get();
-                    io.started = true;
-                    return Status::Ok;
-                }
-                ++index;
-            }
-        }
-
     io.stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     io.stop = false;
     io.dead = false;
@@ -499,6 +484,77 @@ Status AlsaBackend::startIo(IoId id) {
     return Status::Ok;
 }
 
+void AlsaBackend::haltIo(Io& io) {
+    io.stop = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(io.stopFd, &one, sizeof one);
+    if (io.thread.joinable()) io.thread.join();
+    std::lock_guard lock(mutex_);
+    closeStreams(io);
+    io.started = false;
+}
+
+// The index among `host`'s inputs of the stream that captures `device`, -1 when it captures none.
+static int32_t capturedAt(const AlsaBackend::Io& host, ObjectId device) {
+    int32_t index = 0;
+    for (auto& s : host.streams) {
+        if (!s->capture) continue;
+        if (s->device == device) return index;
+        ++index;
+    }
+    return -1;
+}
+
+Status AlsaBackend::startIo(IoId id) {
+    std::unique_lock lock(mutex_);
+    auto it = ios_.find(id);
+    if (it == ios_.end()) return Status::NoObject;
+    Io& io = *it->second;
+    if (io.started) return Status::Ok;
+    Device* d = device(io.device);
+    if (!d || !d->present) return Status::NotRunning;
+
+    // A device that a running IO already captures is heard through that IO: hardware devices open once.
+    if (io.inputOnly && !d->aggregate)
+        for (auto& [otherId, other] : ios_) {
+            if (!other->started || other->host || other.get() == &io || other->guest.io.load()) continue;
+            const int32_t at = capturedAt(*other, d->id);
+            if (at < 0) continue;
+            other->guest.stream = at;
+            other->guest.io.store(&io);
+            io.host = other.get();
+            io.started = true;
+            return Status::Ok;
+        }
+
+    // A listener running on its own on a device this IO needs hands it over and becomes a guest.
+    Io* listener = nullptr;
+    if (!io.inputOnly)
+        for (auto& [otherId, other] : ios_) {
+            if (!other->started || other->host || !other->inputOnly || other.get() == &io) continue;
+            for (Device* m : members(*d))
+                if (m->id == other->device && m->in.channels > 0) listener = other.get();
+        }
+    if (listener) {
+        lock.unlock();
+        haltIo(*listener);
+        lock.lock();
+    }
+    const Status status = runIo(io);
+    if (listener) {
+        const int32_t at = ok(status) ? capturedAt(io, listener->device) : -1;
+        if (at >= 0) {
+            io.guest.stream = at;
+            io.guest.io.store(listener);
+            listener->host = &io;
+            listener->started = true;
+        } else {
+            runIo(*listener); // back on its own
+        }
+    }
+    return status;
+}
+
 Status AlsaBackend::stopIo(IoId id) {
     Io* io;
     {
@@ -517,21 +573,14 @@ Status AlsaBackend::stopIo(IoId id) {
             return Status::Ok;
         }
     }
-    io->stop = true;
-    const uint64_t one = 1;
-    [[maybe_unused]] const auto n = ::write(io->stopFd, &one, sizeof one);
-    if (io->thread.joinable()) io->thread.join();
     Io* guest = io->guest.io.exchange(nullptr);
-    {
-        std::lock_guard lock(mutex_);
-        closeStreams(*io);
-        io->started = false;
-    }
+    haltIo(*io);
     // A listener that was served from this capture opens the device itself now.
     if (guest) {
+        std::lock_guard lock(mutex_);
         guest->host = nullptr;
         guest->started = false;
-        startIo(guest->id);
+        runIo(*guest);
     }
     return Status::Ok;
 }

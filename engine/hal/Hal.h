@@ -152,6 +152,11 @@ public:
     virtual Status destroyAggregate(ObjectId aggregate) = 0;
 
     virtual Status createIo(ObjectId device, IoFn fn, void* context, IoId* out) = 0;
+    // An IO that only listens to the device's inputs (its callback gets no output), so that a device
+    // another IO plays on or captures from can be shared rather than opened twice.
+    virtual Status createInputIo(ObjectId device, IoFn fn, void* context, IoId* out) {
+        return createIo(device, fn, context, out);
+    }
     virtual Status startIo(IoId io) = 0;
     // After stopIo returns the callback is not running and is not called again.
     virtual Status stopIo(IoId io) = 0;

@@ -8,6 +8,9 @@ namespace {
 
 // Sum of squared differences of a[k] and b[k] for k < n: differences in float, squares summed in double
 // over four independent lanes.
+// Periods shorter than this many kept samples are refined in two steps.
+constexpr double kShortPeriod = 12.0;
+
 double squaredDifference(const float* a, const float* b, int32_t n) {
     double lane[4] = {};
     int32_t k = 0;
@@ -29,7 +32,8 @@ constexpr vn_tuner_reading kNothing{0.0f, 0.0f, -120.0f};
 } // namespace
 
 Tuner::Tuner(double rate) {
-    for (auto& slot : ring_) slot.store(0.0f, std::memory_order_relaxed);
+    for (auto& slot : ring_)
+        slot.store(0.0f, std::memory_order_relaxed);
     frame_.fill(0.0f);
     difference_.fill(0.0f);
     prepare(rate, false);
@@ -57,7 +61,8 @@ void Tuner::prepare(double rate, bool microphone) {
     microphone_ = microphone;
     gateDb_ = microphone ? -66.0f : -58.0f;
     phase_ = 0;
-    for (auto& slot : ring_) slot.store(0.0f, std::memory_order_relaxed);
+    for (auto& slot : ring_)
+        slot.store(0.0f, std::memory_order_relaxed);
     written_.store(0, std::memory_order_release);
 }
 
@@ -67,6 +72,44 @@ void Tuner::setRange(double lowHz, double highHz) {
     highHz_ = highHz < 2 * lowHz_ ? 2 * lowHz_ : std::min(highHz, 1500.0);
 }
 
+// The period over `periods` whole periods near `period`: the lag of least squared difference among the
+// seven around period x periods, found between lags by a parabola. `inside` tells whether the least one
+// lay within them; when it did not, the falling side is followed (by less than half a period, so never
+// to the next whole period) and the estimate comes from there.
+double Tuner::refine(double period, int32_t periods, bool& inside) const {
+    const int32_t span = static_cast<int32_t>(std::round(period * periods));
+    const float* reference = frame_.data() + 1020 - span;
+    const auto at = [&](int32_t lag) { return squaredDifference(reference, reference + lag, 1024); };
+    double e[7];
+    for (int32_t j = 0; j < 7; ++j)
+        e[j] = at(span - 3 + j);
+    int32_t b = 0;
+    for (int32_t j = 1; j < 7; ++j)
+        if (e[j] < e[b]) b = j;
+    inside = b >= 1 && b <= 5;
+    if (inside) {
+        const double den = e[b - 1] - 2.0 * e[b] + e[b + 1];
+        return den > 1e-12 ? (span - 3 + b + (e[b - 1] - e[b + 1]) / 2.0 / den) / periods : period;
+    }
+    // The walk compares from earlier in the frame so that every lag it may reach fits.
+    const int32_t reach = static_cast<int32_t>(period / 2) + 2;
+    const float* early = reference - reach;
+    const auto far = [&](int32_t lag) { return squaredDifference(early, early + lag, 1024); };
+    const int32_t step = b == 0 ? -1 : 1;
+    int32_t best = span - 3 + b;
+    double here = far(best), previous = far(best - step), next = far(best + step);
+    for (int32_t moved = 0; next < here && moved < period / 2 && best + step > 1; ++moved) {
+        best += step;
+        previous = here;
+        here = next;
+        next = far(best + step);
+    }
+    const double below = step < 0 ? next : previous, above = step < 0 ? previous : next;
+    const double den = below - 2.0 * here + above;
+    if (next < here || !(den > 1e-12)) return period;
+    return (best + (below - above) / 2.0 / den) / periods;
+}
+
 vn_tuner_reading Tuner::analyze() {
     const uint32_t count = written_.load(std::memory_order_acquire);
     if (count < static_cast<uint32_t>(kFrameSize)) return kNothing;
@@ -74,9 +117,9 @@ vn_tuner_reading Tuner::analyze() {
         frame_[i] = ring_[(count - kFrameSize + i) % kRingSize].load(std::memory_order_relaxed);
 
     double energy = 0;
-    for (float x : frame_) energy += static_cast<double>(x) * x;
-    const float level =
-        static_cast<float>(20.0 * std::log10(std::max(1e-9, std::sqrt(energy / kFrameSize))));
+    for (float x : frame_)
+        energy += static_cast<double>(x) * x;
+    const float level = static_cast<float>(20.0 * std::log10(std::max(1e-9, std::sqrt(energy / kFrameSize))));
     const vn_tuner_reading noPitch{0.0f, 0.0f, level};
     if (level < gateDb_) return noPitch;
 
@@ -97,14 +140,17 @@ vn_tuner_reading Tuner::analyze() {
     }
 
     float smallest = 1.0f;
-    for (int32_t t = minLag; t <= maxLag; ++t) smallest = std::min(smallest, nsd[t]);
+    for (int32_t t = minLag; t <= maxLag; ++t)
+        smallest = std::min(smallest, nsd[t]);
     if (smallest > 0.35f) return noPitch;
     const float threshold = smallest < 0.15f ? 0.15f : smallest + 0.04f;
 
     int32_t t = minLag;
-    while (t <= maxLag && !(nsd[t] < threshold)) ++t;
+    while (t <= maxLag && !(nsd[t] < threshold))
+        ++t;
     if (t > maxLag) return noPitch;
-    while (t < maxLag && nsd[t + 1] < nsd[t]) ++t;
+    while (t < maxLag && nsd[t + 1] < nsd[t])
+        ++t;
     const int32_t lag = t;
 
     double period = t;
@@ -121,17 +167,14 @@ vn_tuner_reading Tuner::analyze() {
     // Refine over as many whole periods as fit in 600 samples: the error of one lag is shared by all.
     const int32_t periods = static_cast<int32_t>(600.0 / period);
     if (periods >= 2) {
-        const int32_t span = static_cast<int32_t>(std::round(period * periods));
-        double e[7];
-        for (int32_t j = 0; j < 7; ++j)
-            e[j] = squaredDifference(frame_.data() + 1020 - span, frame_.data() + 1017 + j, 1024);
-        int32_t b = 0;
-        for (int32_t j = 1; j < 7; ++j)
-            if (e[j] < e[b]) b = j;
-        if (b >= 1 && b <= 5) {
-            const double den = e[b - 1] - 2.0 * e[b] + e[b + 1];
-            if (den > 1e-12) period = (span - 3 + b + (e[b - 1] - e[b + 1]) / 2.0 / den) / periods;
-        }
+        bool inside = false;
+        // Short periods (above about 900 Hz): the first estimate's error, times the many periods, can
+        // reach the next whole period or leave the seven lags looked at. Correct it over a few periods
+        // first, then refine around the corrected candidate.
+        const bool shortPeriod = period < kShortPeriod;
+        double refined = shortPeriod ? period : refine(period, periods, inside);
+        if (!inside) refined = refine(refine(period, std::max(2, periods / 8), inside), periods, inside);
+        period = refined;
     }
 
     vn_tuner_reading reading;

@@ -40,6 +40,7 @@ public:
     void push(const float* samples, int32_t n);
 
 private:
+    double refine(double period, int32_t periods, bool& inside) const;
     double inputRate_ = 48000;
     double analysisRate_ = 12000;
     double lowHz_ = 25;

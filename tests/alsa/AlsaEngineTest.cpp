@@ -103,6 +103,10 @@ protected:
         conf.close();
         setenv("ALSA_CONFIG_PATH", (dir() / "asound.conf").c_str(), 1);
         setenv("FRETVANE_AUDIO", "alsa", 1);
+        // No sound server here, whatever the machine runs.
+        setenv("XDG_RUNTIME_DIR", dir().c_str(), 1);
+        unsetenv("PULSE_SERVER");
+        unsetenv("PIPEWIRE_RUNTIME_DIR");
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -258,6 +262,37 @@ TEST_F(AlsaEngine, AMicrophoneOnItsOwnClockCrossesTheBridgeAndTheSendGetsTheRig)
     // The send carries the rig (no voice was chosen) on its own clock.
     const std::vector<float> send = readRaw(dir() / "send.raw");
     EXPECT_GT(bestCorrelation(simulatedRig(kFrames, true), send, 4800, 24000, 2048), 0.97);
+}
+
+// A tuner microphone that the running rig already captures is heard from that stream: a card's
+// device opens only once.
+TEST_F(AlsaEngine, TheTunerListensToTheRunningInputWithoutOpeningItTwice) {
+    ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
+    char error[256] = {};
+    ASSERT_TRUE(vn_engine_tuner_listen(engine(), "fv_rig", error, sizeof error)) << error;
+    vn_tuner_reading reading{};
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vn_engine_tuner(engine(), &reading);
+            return reading.frequency > 0;
+        },
+        std::chrono::seconds(5)));
+    EXPECT_NEAR(reading.frequency, 110.0f, 2.0f);
+    // Restarting the rig hands the microphone back to the listener, which then opens it itself.
+    ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
+    EXPECT_TRUE(vn_engine_tuner_listen_in_time(engine()));
+}
+
+// Without a sound server there is no computer audio: the engine is told so and runs without it.
+TEST_F(AlsaEngine, WithoutASoundServerThereIsNoComputerAudio) {
+    EXPECT_EQ(vn_system_audio_uid(), nullptr);
+    vn_engine_set_system_tap(engine(), vn::hal::AlsaBackend::kComputerAudioUid);
+    ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
+    vn_engine_status status{};
+    vn_engine_get_status(engine(), &status);
+    EXPECT_EQ(status.running, 1);
+    EXPECT_EQ(status.systemAudio, 0);
+    vn_engine_set_system_tap(engine(), nullptr);
 }
 
 // ---- Failures ----

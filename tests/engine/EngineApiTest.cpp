@@ -7,14 +7,17 @@
 #include "Chain.h"
 #include "Engine.h"
 #include "WavFile.h"
+#include "dsp/Denormals.h"
 #include "hal/SimWav.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 
 extern char** environ;
 
@@ -149,6 +152,11 @@ TEST_F(EngineRun, ClampsAndValuesThatAreNotFinite) {
     }
     vn_engine_set_track(engine(), song.data(), frames, 0);
     ASSERT_TRUE(waitFor([&] { return trackStatus(engine()).loaded == 0; }, 60s));
+    // The null form unloads even with a rate that is not finite.
+    vn_engine_set_track(engine(), song.data(), frames, 44100);
+    ASSERT_TRUE(waitFor([&] { return trackStatus(engine()).loaded == 1; }, 60s));
+    vn_engine_set_track(engine(), nullptr, 0, NAN);
+    ASSERT_TRUE(waitFor([&] { return trackStatus(engine()).loaded == 0; }, 60s));
 
     // Click: beats, tempo and level within their ranges; NaN and infinities keep what was there.
     vn_click_status click{};
@@ -164,14 +172,21 @@ TEST_F(EngineRun, ClampsAndValuesThatAreNotFinite) {
     vn_engine_click_status(engine(), &click);
     EXPECT_EQ(click.bpm, 100.0);
 
-    // Meeting Mode levels: below 0 is 0; not finite keeps the gain.
-    vn_engine_meeting_levels(engine(), 0.5f, 2.0f);
-    vn_engine_meeting_levels(engine(), -1.0f, NAN);
-    EXPECT_EQ(e.meetingSend().voiceLevel(), 0.0f);
-    EXPECT_EQ(e.meetingSend().rigLevel(), 2.0f);
-    vn_engine_meeting_levels(engine(), INFINITY, -INFINITY);
-    EXPECT_EQ(e.meetingSend().voiceLevel(), 0.0f);
-    EXPECT_EQ(e.meetingSend().rigLevel(), 2.0f);
+    // Meeting Mode levels: below 0 and NaN are 0; an infinite gain keeps what was there.
+    struct Levels {
+        float voice, rig, wantVoice, wantRig;
+    };
+    const Levels levels[] = {{-1.0f, NAN, 0.0f, 0.0f},
+                             {NAN, -1.0f, 0.0f, 0.0f},
+                             {INFINITY, -INFINITY, 0.5f, 0.0f},
+                             {-INFINITY, INFINITY, 0.0f, 2.0f},
+                             {1.5f, 0.25f, 1.5f, 0.25f}};
+    for (const Levels& l : levels) {
+        vn_engine_meeting_levels(engine(), 0.5f, 2.0f);
+        vn_engine_meeting_levels(engine(), l.voice, l.rig);
+        EXPECT_EQ(e.meetingSend().voiceLevel(), l.wantVoice) << l.voice << " " << l.rig;
+        EXPECT_EQ(e.meetingSend().rigLevel(), l.wantRig) << l.voice << " " << l.rig;
+    }
 
     // Parameters: stored as given (the running rig clamps its own copy); unknown ids and values that
     // are not finite are ignored.
@@ -184,12 +199,19 @@ TEST_F(EngineRun, ClampsAndValuesThatAreNotFinite) {
     EXPECT_EQ(e.param(VN_PARAM_OUTPUT_LEVEL), 40.0f);
     EXPECT_EQ(e.param(VN_PARAM_OCTAVE_DRY), vn_param_get_info(VN_PARAM_OCTAVE_DRY).defaultValue);
 
-    // An impulse response at a rate that is not finite is not taken.
+    // An impulse response at a rate that is not finite is not taken; the null and empty forms unload
+    // whatever the rate.
     const float ir[] = {0.5f, 0.25f};
     vn_engine_set_ir(engine(), ir, 2, 48000);
-    vn_engine_set_ir(engine(), nullptr, 0, NAN);
+    vn_engine_set_ir(engine(), ir, 1, NAN);
     EXPECT_EQ(e.impulseResponse().size(), 2u);
     EXPECT_EQ(e.impulseResponseRate(), 48000.0);
+    for (const auto& [samples, count, rate] : {std::tuple{static_cast<const float*>(nullptr), 2, NAN},
+                                               std::tuple{ir, 0, INFINITY}, std::tuple{ir, -1, NAN}}) {
+        vn_engine_set_ir(engine(), ir, 2, 48000);
+        vn_engine_set_ir(engine(), samples, count, static_cast<double>(rate));
+        EXPECT_TRUE(e.impulseResponse().empty()) << count << " " << rate;
+    }
 
     // Tuner range: NaN and infinities are ignored.
     vn_engine_tuner_range(engine(), 60, 700);
@@ -316,6 +338,39 @@ TEST_F(EngineRun, TheRenderNeverAllocatesFreesLocksOrWritesOverAWholeRun) {
     EXPECT_GT(std::filesystem::file_size(path("wet.wav")), 44u);
     EXPECT_GT(std::filesystem::file_size(path("capture.wav")), 44u);
 }
+
+// ---- Every real-time callback runs with denormals flushed to zero ----
+
+#ifdef VN_HAVE_MXCSR
+std::atomic<int> flushedEntries{0}, unflushedEntries{0};
+
+void denormalProbe(bool entering) {
+    if (!entering) return;
+    const bool flushed = (_mm_getcsr() & 0x8040) == 0x8040; // FTZ and DAZ
+    (flushed ? flushedEntries : unflushedEntries).fetch_add(1);
+}
+
+TEST_F(EngineRun, BothRealtimeCallbacksFlushDenormalsFromTheirFirstLine) {
+    play(kInterface, chord(kRate, 4800));
+    play(kMic, tone::sine(196, kRate, 4800, 0.3));
+    const unsigned before = _mm_getcsr();
+    vn::realtimeProbe = &denormalProbe;
+    // The tuner microphone on an IO of its own, with no rig running.
+    char error[256];
+    ASSERT_TRUE(vn_engine_tuner_listen(engine(), kMic, error, sizeof error)) << error;
+    EXPECT_TRUE(waitFor([] { return flushedEntries.load() + unflushedEntries.load() >= 20; }, 60s));
+    vn_engine_tuner_listen_stop(engine());
+    const int listening = flushedEntries.load() + unflushedEntries.load();
+    // Then the rig's own IO.
+    ASSERT_TRUE(start(kInterface, 0, kInterface, 0, 64)) << lastError();
+    pass(4800);
+    vn_engine_stop(engine());
+    vn::realtimeProbe = nullptr;
+    EXPECT_GT(flushedEntries.load(), listening);
+    EXPECT_EQ(unflushedEntries.load(), 0);
+    EXPECT_EQ(_mm_getcsr(), before) << "the calling thread's mode is left alone";
+}
+#endif
 
 // ---- A host that plays in.wav through the rig into out.wav, configured by the environment ----
 

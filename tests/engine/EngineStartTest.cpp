@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -409,26 +411,60 @@ TEST_F(EngineStart, UnpluggingTheRunningDeviceIsADeviceEvent) {
     EXPECT_EQ(host.take(), (std::vector<int32_t>{1, 1}));
 }
 
+// Counts the rate notifications of one object. Added after the engine's own listener, it hears each
+// notification after the engine has judged it, so waiting for it waits for the engine.
+class RateNotices {
+public:
+    RateNotices(SimBackend& sim, ObjectId object) : sim_(sim), object_(object) {
+        sim_.addListener(object_, Event::NominalRate, &RateNotices::listen, this);
+    }
+    ~RateNotices() { sim_.removeListener(object_, Event::NominalRate, &RateNotices::listen, this); }
+    int count() const { return count_.load(); }
+
+private:
+    static void listen(void* context, ObjectId, const Event*, int32_t) {
+        ++static_cast<RateNotices*>(context)->count_;
+    }
+    SimBackend& sim_;
+    ObjectId object_;
+    std::atomic<int> count_{0};
+};
+
 TEST_F(EngineStart, AMovedRateIsARateEvent) {
     ASSERT_TRUE(start(kInterface, 0, kInterface, 0, 128, 48000)) << error;
-    host.take();
-    sim.moveRate(kInterface, 48000.4); // within tolerance
-    sim.moveRate(kSpeakers, 44100);    // not the device in use
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(host.size(), 0u);
-    sim.moveRate(kInterface, 44100);
-    ASSERT_TRUE(waitFor([&] { return host.size() >= 1; }));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(host.take(), std::vector<int32_t>{2});
+    {
+        RateNotices notices(sim, sim.find(kInterface));
+        host.take();
+        sim.moveRate(kSpeakers, 44100);    // not the device in use
+        sim.moveRate(kInterface, 48000.4); // within tolerance
+        ASSERT_TRUE(waitFor([&] { return notices.count() == 1; }));
+        EXPECT_EQ(host.take(), std::vector<int32_t>{});
+        sim.moveRate(kInterface, 44100);
+        ASSERT_TRUE(waitFor([&] { return notices.count() == 2; }));
+        EXPECT_EQ(host.take(), std::vector<int32_t>{2});
+        // A late or repeated notice of a rate already reported is not a new change.
+        sim.raise(sim.find(kInterface), {Event::NominalRate});
+        ASSERT_TRUE(waitFor([&] { return notices.count() == 3; }));
+        EXPECT_EQ(host.take(), std::vector<int32_t>{});
+        // Back within tolerance of the running rate is no event either; away again is.
+        sim.moveRate(kInterface, 48000);
+        sim.moveRate(kInterface, 96000);
+        ASSERT_TRUE(waitFor([&] { return notices.count() == 5; }));
+        EXPECT_EQ(host.take(), std::vector<int32_t>{2});
+    }
 
-    // On an aggregate, its clock moving moves it.
+    // On an aggregate, its clock moving moves it; notices of the start itself are no event.
+    sim.moveRate(kInterface, 48000, false);
     ASSERT_TRUE(start(kMic, 0, kInterface, 0, 128, 48000)) << error;
-    std::this_thread::sleep_for(20ms);
+    RateNotices notices(sim, aggregate());
+    sim.raise(aggregate(), {Event::NominalRate});
+    ASSERT_TRUE(waitFor([&] { return notices.count() == 1; }));
     host.take();
     sim.moveRate(kInterface, 96000);
-    ASSERT_TRUE(waitFor([&] { return host.size() >= 1; }));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(host.take(), std::vector<int32_t>{2});
+    ASSERT_TRUE(waitFor([&] { return notices.count() == 2; }));
+    const std::vector<int32_t> events = host.take(); // device-list events of the aggregate may be among them
+    EXPECT_EQ(std::count(events.begin(), events.end(), 2), 1);
+    engine.stop();
 }
 
 TEST_F(EngineStart, OneNotificationCanCarrySeveralEvents) {

@@ -84,6 +84,7 @@ std::vector<float> ramp(int frames, int channels) {
 }
 
 TEST(SimBackend, InputsPlayTheirSignalAndOutputsAreHeard) {
+    Through through; // outlives the backend and its IO thread
     SimBackend sim(fastConfig());
     const ObjectId dev = sim.find(SimBackend::kInterfaceUid);
     const std::vector<float> signal = ramp(1000, 2);
@@ -91,7 +92,6 @@ TEST(SimBackend, InputsPlayTheirSignalAndOutputsAreHeard) {
     sim.recordOutput(SimBackend::kInterfaceUid, 4000);
     ASSERT_EQ(sim.setBufferFrames(dev, 100), Status::Ok);
 
-    Through through;
     IoId io = 0;
     ASSERT_EQ(sim.createIo(dev, &Through::io, &through, &io), Status::Ok);
     ASSERT_EQ(sim.startIo(io), Status::Ok);
@@ -112,13 +112,6 @@ TEST(SimBackend, InputsPlayTheirSignalAndOutputsAreHeard) {
 }
 
 TEST(SimBackend, ASignalAtAnotherRateIsConverted) {
-    SimBackend sim(fastConfig());
-    // One cycle of a 1 kHz sine at 24 kHz, played by a device at 48 kHz: 2 kHz worth of frames per cycle.
-    std::vector<float> sine(24);
-    for (int i = 0; i < 24; ++i)
-        sine[static_cast<size_t>(i)] = static_cast<float>(std::sin(2 * M_PI * i / 24));
-    sim.setInput(SimBackend::kMicrophoneUid, sine, 1, 24000);
-    const ObjectId mic = sim.find(SimBackend::kMicrophoneUid);
     struct Grab {
         std::mutex m;
         std::vector<float> got;
@@ -133,6 +126,13 @@ TEST(SimBackend, ASignalAtAnotherRateIsConverted) {
             return got.size();
         }
     } grab;
+    SimBackend sim(fastConfig());
+    // One cycle of a 1 kHz sine at 24 kHz, played by a device at 48 kHz: 2 kHz worth of frames per cycle.
+    std::vector<float> sine(24);
+    for (int i = 0; i < 24; ++i)
+        sine[static_cast<size_t>(i)] = static_cast<float>(std::sin(2 * M_PI * i / 24));
+    sim.setInput(SimBackend::kMicrophoneUid, sine, 1, 24000);
+    const ObjectId mic = sim.find(SimBackend::kMicrophoneUid);
     IoId io = 0;
     ASSERT_EQ(sim.createIo(mic, &Grab::io, &grab, &io), Status::Ok);
     ASSERT_EQ(sim.startIo(io), Status::Ok);
@@ -143,8 +143,6 @@ TEST(SimBackend, ASignalAtAnotherRateIsConverted) {
 }
 
 TEST(SimBackend, LoopbackReturnsWhatItPlays) {
-    SimBackend sim(fastConfig());
-    const ObjectId loop = sim.find(SimBackend::kLoopbackUid);
     // Writes a counter to the outputs and keeps what the inputs bring back.
     struct Echo {
         std::mutex m;
@@ -161,6 +159,8 @@ TEST(SimBackend, LoopbackReturnsWhatItPlays) {
             }
         }
     } echo;
+    SimBackend sim(fastConfig());
+    const ObjectId loop = sim.find(SimBackend::kLoopbackUid);
     ASSERT_EQ(sim.setBufferFrames(loop, 64), Status::Ok);
     IoId io = 0;
     ASSERT_EQ(sim.createIo(loop, &Echo::io, &echo, &io), Status::Ok);
@@ -230,6 +230,14 @@ TEST(SimBackend, ComputerAudioIsWithheldWhereItWouldCarryItsOwnOutput) {
 }
 
 TEST(SimBackend, ComputerAudioReachesTheAggregate) {
+    struct Tap {
+        std::atomic<float> left{0}, right{0};
+        static void io(void* c, const BufferList* in, const BufferList*, int32_t) {
+            auto* t = static_cast<Tap*>(c);
+            t->left = in->buffers[1].data[0];
+            t->right = in->buffers[1].data[1];
+        }
+    } tap;
     SimBackend sim(fastConfig());
     sim.setComputerAudio({0.25f, -0.5f}, 2, 0);
     AggregateDescription desc;
@@ -239,14 +247,6 @@ TEST(SimBackend, ComputerAudioReachesTheAggregate) {
     ObjectId agg = 0;
     ASSERT_EQ(sim.createAggregate(desc, &agg), Status::Ok);
     ASSERT_TRUE(waitFor([&] { return sim.channelLayout(agg, Scope::Input).size() == 2; }));
-    struct Tap {
-        std::atomic<float> left{0}, right{0};
-        static void io(void* c, const BufferList* in, const BufferList*, int32_t) {
-            auto* t = static_cast<Tap*>(c);
-            t->left = in->buffers[1].data[0];
-            t->right = in->buffers[1].data[1];
-        }
-    } tap;
     IoId io = 0;
     ASSERT_EQ(sim.createIo(agg, &Tap::io, &tap, &io), Status::Ok);
     ASSERT_EQ(sim.startIo(io), Status::Ok);
@@ -257,9 +257,9 @@ TEST(SimBackend, ComputerAudioReachesTheAggregate) {
 TEST(SimBackend, ARequestedRateTakesAMomentAndIsAnnounced) {
     SimConfig config = fastConfig();
     config.rateSettle = 50ms;
+    Events events; // listeners outlive the backend, whose worker may still be delivering
     SimBackend sim(config);
     const ObjectId dev = sim.find(SimBackend::kInterfaceUid);
-    Events events;
     ASSERT_EQ(sim.addListener(dev, Event::NominalRate, &Events::listen, &events), Status::Ok);
     EXPECT_EQ(sim.setNominalRate(dev, 44000), Status::Unsupported);
     ASSERT_EQ(sim.setNominalRate(dev, 96000), Status::Ok);
@@ -277,9 +277,9 @@ TEST(SimBackend, ARequestedRateTakesAMomentAndIsAnnounced) {
 }
 
 TEST(SimBackend, OneNotificationCarriesWhatTheListenerAskedFor) {
+    Events events, other; // listeners outlive the backend, whose worker may still be delivering
     SimBackend sim(fastConfig());
     const ObjectId dev = sim.find(SimBackend::kInterfaceUid);
-    Events events, other;
     for (Event e : {Event::Overload, Event::NominalRate, Event::Alive})
         ASSERT_EQ(sim.addListener(dev, e, &Events::listen, &events), Status::Ok);
     ASSERT_EQ(sim.addListener(dev, Event::Overload, &Events::listen, &other), Status::Ok);
@@ -299,12 +299,14 @@ TEST(SimBackend, OneNotificationCarriesWhatTheListenerAskedFor) {
 }
 
 TEST(SimBackend, UnpluggingStopsTheIoAndIsAnnounced) {
+    // Listeners and the IO's context outlive the backend: its worker delivers the device-list events
+    // of the plugging below while the test ends.
+    Events onDevice, onSystem;
+    Through through;
     SimBackend sim(fastConfig());
     const ObjectId dev = sim.find(SimBackend::kInterfaceUid);
-    Events onDevice, onSystem;
     ASSERT_EQ(sim.addListener(dev, Event::Alive, &Events::listen, &onDevice), Status::Ok);
     ASSERT_EQ(sim.addListener(kSystemObject, Event::DeviceList, &Events::listen, &onSystem), Status::Ok);
-    Through through;
     IoId io = 0;
     ASSERT_EQ(sim.createIo(dev, &Through::io, &through, &io), Status::Ok);
     ASSERT_EQ(sim.startIo(io), Status::Ok);
@@ -328,6 +330,7 @@ TEST(SimBackend, UnpluggingStopsTheIoAndIsAnnounced) {
 }
 
 TEST(SimBackend, InjectedFailuresHitOnce) {
+    Through through;
     SimBackend sim(fastConfig());
     const ObjectId dev = sim.find(SimBackend::kInterfaceUid);
     sim.failNext(SimBackend::Op::SetRate, Status::Busy);
@@ -341,7 +344,6 @@ TEST(SimBackend, InjectedFailuresHitOnce) {
     sim.failNext(SimBackend::Op::CreateAggregate, Status::Failed);
     EXPECT_EQ(sim.createAggregate(desc, &agg), Status::Failed);
 
-    Through through;
     IoId io = 0;
     sim.failNext(SimBackend::Op::CreateIo, Status::Busy);
     EXPECT_EQ(sim.createIo(dev, &Through::io, &through, &io), Status::Busy);
@@ -353,9 +355,9 @@ TEST(SimBackend, InjectedFailuresHitOnce) {
 }
 
 TEST(SimBackend, RealClockKeepsTheDevicePace) {
+    Through through;
     SimBackend sim; // real time
     const ObjectId dev = sim.find(SimBackend::kInterfaceUid);
-    Through through;
     IoId io = 0;
     ASSERT_EQ(sim.createIo(dev, &Through::io, &through, &io), Status::Ok);
     ASSERT_EQ(sim.startIo(io), Status::Ok);
@@ -380,9 +382,9 @@ TEST(SimBackend, FilesFeedTheInputsAndTakeTheMainOutput) {
         SimConfig config = fastConfig();
         config.inputPath = in;
         config.outputPath = out;
+        Through through;
         SimBackend sim(config);
         sim.recordOutput(SimBackend::kInterfaceUid, 9600);
-        Through through;
         IoId io = 0;
         const ObjectId dev = sim.find(SimBackend::kInterfaceUid);
         ASSERT_EQ(sim.createIo(dev, &Through::io, &through, &io), Status::Ok);

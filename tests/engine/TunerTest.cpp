@@ -24,7 +24,8 @@ std::vector<float> signal(Wave wave, double freq, double rate, double seconds) {
         if (wave == Wave::Sine) {
             v = 0.5 * std::sin(2 * kPi * freq * t);
         } else {
-            for (int k = 1; k <= 12 && k * freq < 0.45 * rate; ++k) v += std::sin(2 * kPi * k * freq * t + 0.3 * k) / k;
+            for (int k = 1; k <= 12 && k * freq < 0.45 * rate; ++k)
+                v += std::sin(2 * kPi * k * freq * t + 0.3 * k) / k;
             v *= 0.3;
             if (wave == Wave::Plucked) v *= std::exp(-t / 0.8);
         }
@@ -38,9 +39,12 @@ vn_tuner_reading read(vn::Tuner& tuner, const std::vector<float>& x) {
     return tuner.analyze();
 }
 
-double cents(double measured, double expected) { return 1200.0 * std::log2(measured / expected); }
+double cents(double measured, double expected) {
+    return 1200.0 * std::log2(measured / expected);
+}
 
-// ---- Pitch -------------------------------------------------------------------------------------------------
+// ---- Pitch
+// -------------------------------------------------------------------------------------------------
 
 struct Setting {
     double rate;
@@ -57,13 +61,27 @@ class TunerAccuracy : public ::testing::TestWithParam<Setting> {};
 // From the lowest bass string to the top of a guitar's neck, within a cent.
 TEST_P(TunerAccuracy, ReadsWithinOneCentFrom41HzTo880Hz) {
     const Setting s = GetParam();
-    for (double f : {41.2, 55.0, 73.42, 82.41, 110.0, 146.83, 196.0, 246.94, 329.63, 442.55, 523.25, 659.26, 880.0}) {
+    for (double f :
+         {41.2, 55.0, 73.42, 82.41, 110.0, 146.83, 196.0, 246.94, 329.63, 442.55, 523.25, 659.26, 880.0}) {
         SCOPED_TRACE(testing::Message() << f << " Hz");
         vn::Tuner tuner(s.rate);
         const vn_tuner_reading r = read(tuner, signal(s.wave, f, s.rate, 0.3));
         ASSERT_GT(r.frequency, 0.0f);
         EXPECT_NEAR(cents(r.frequency, f), 0.0, 1.0);
         EXPECT_GT(r.clarity, 0.9f);
+    }
+}
+
+// Above the neck up to the top of the default range, where a period is only 7 to 14 kept samples and
+// the first estimate can miss the refinement's whole-period lag by several lags.
+TEST_P(TunerAccuracy, ReadsWithinOneCentFrom880HzTo1500Hz) {
+    const Setting s = GetParam();
+    for (double f = 880.0; f <= 1500.0; f += 6.5) {
+        SCOPED_TRACE(testing::Message() << f << " Hz");
+        vn::Tuner tuner(s.rate);
+        const vn_tuner_reading r = read(tuner, signal(s.wave, f, s.rate, 0.3));
+        ASSERT_GT(r.frequency, 0.0f);
+        EXPECT_NEAR(cents(r.frequency, f), 0.0, 1.0);
     }
 }
 
@@ -85,7 +103,8 @@ TEST(Tuner, NoiseAndSilenceHaveNoPitch) {
     std::vector<float> noise(24000);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-    for (float& v : noise) v = uniform(random);
+    for (float& v : noise)
+        v = uniform(random);
     vn_tuner_reading r = read(tuner, noise);
     EXPECT_EQ(r.frequency, 0.0f);
     EXPECT_EQ(r.clarity, 0.0f);
@@ -97,7 +116,8 @@ TEST(Tuner, NoiseAndSilenceHaveNoPitch) {
     EXPECT_EQ(r.level, -180.0f);
 }
 
-// ---- Ring and decimation -----------------------------------------------------------------------------------
+// ---- Ring and decimation
+// -----------------------------------------------------------------------------------
 
 TEST(Tuner, DecimatesToAbout11To12kHz) {
     struct Case {
@@ -151,13 +171,15 @@ TEST(Tuner, NonFiniteInputDoesNotSilenceItForGood) {
     EXPECT_TRUE(std::isfinite(r.level));
 }
 
-// ---- Gate and range ----------------------------------------------------------------------------------------
+// ---- Gate and range
+// ----------------------------------------------------------------------------------------
 
 // A tone 60 dB down is read through a microphone (gate -66 dB) but not on the instrument input (-58 dB).
 TEST(Tuner, GateDependsOnTheInput) {
     const double amp = std::sqrt(2.0) * 1e-3; // -60 dB RMS
     std::vector<float> x = signal(Wave::Sine, 196, 48000, 0.3);
-    for (float& v : x) v = static_cast<float>(v * amp / 0.5);
+    for (float& v : x)
+        v = static_cast<float>(v * amp / 0.5);
     for (bool microphone : {false, true}) {
         vn::Tuner tuner(48000);
         tuner.prepare(48000, microphone);
@@ -175,7 +197,8 @@ TEST(Tuner, RangeRules) {
     struct Case {
         double low, high, wantLow, wantHigh;
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     vn::Tuner tuner(48000);
     EXPECT_EQ(tuner.lowHz(), 25.0);
     EXPECT_EQ(tuner.highHz(), 1500.0);

@@ -89,6 +89,9 @@ TEST(LocalizedSection, JapaneseHeadingsKeepTheirTrailingPart) {
         {"2", "2"},                 // only a number
         {"", ""},
         {"chorus ２", "サビ ２"}, // any character classed as a number
+        {"chorus 二", "サビ 二"}, // CJK numerals are numbers too
+        {"verse十二", "バース十二"},
+        {"solo Ⅳ", "ソロ Ⅳ"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fv::localizedSection(QString::fromUtf8(c.label)), QString::fromUtf8(c.shown)) << c.label;

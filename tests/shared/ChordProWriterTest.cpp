@@ -31,7 +31,8 @@ TEST(ChordProGrid, Rows) {
               (std::vector<std::string>{"| C . G . | Am . . . | % . . . | F~G C D E |"}));
     EXPECT_EQ(SheetFile::grid(progressionOf("A | B | C | D | E")),
               (std::vector<std::string>{"| A . . . | B . . . | C . . . | D . . . |", "| E . . . |"}));
-    EXPECT_EQ(SheetFile::grid(progressionOf("C G Am | D", 90, 3)), (std::vector<std::string>{"| C G Am | D . . |"}));
+    EXPECT_EQ(SheetFile::grid(progressionOf("C G Am | D", 90, 3)),
+              (std::vector<std::string>{"| C G Am | D . . |"}));
     EXPECT_EQ(SheetFile::grid(progressionOf("C | C", 90, 1)), (std::vector<std::string>{"| C | % |"}));
     EXPECT_EQ(SheetFile::grid(progressionOf("C G | D", 90, 0)), (std::vector<std::string>{"| C~G | D |"}));
     EXPECT_TRUE(SheetFile::grid(progressionOf("N.C. x2")).empty());
@@ -50,12 +51,14 @@ TEST(ChordProWriter, SheetTitleAndProgression) {
 TEST(ChordProWriter, HeaderPlacement) {
     // A title in the sheet wins and the header follows it directly.
     EXPECT_EQ(SheetFile::chordPro("{title: Old}\n{artist: X}\nla", "New", progressionOf("G")),
-              "{title: Old}\n{tempo: 90}\n{time: 4/4}\n{artist: X}\nla\n\n" + kGridStart + "\n| G . . . |\n{end_of_grid}\n");
+              "{title: Old}\n{tempo: 90}\n{time: 4/4}\n{artist: X}\nla\n\n" + kGridStart +
+                  "\n| G . . . |\n{end_of_grid}\n");
     // Above a metadata directive, without a blank line; above the body, with one.
     EXPECT_EQ(SheetFile::chordPro("{artist: X}", "T", progressionOf("")), "{title: T}\n{artist: X}\n");
     for (const char* first : {"{c: Intro}", "{start_of_verse}", "{sov}", "{chorus}", "lyrics"}) {
         SCOPED_TRACE(first);
-        EXPECT_EQ(SheetFile::chordPro(first, "T", progressionOf("")), std::string("{title: T}\n\n") + first + "\n");
+        EXPECT_EQ(SheetFile::chordPro(first, "T", progressionOf("")),
+                  std::string("{title: T}\n\n") + first + "\n");
     }
 }
 
@@ -70,8 +73,12 @@ TEST(ChordProWriter, TempoAndTime) {
         {92.4, 4, "{tempo: 92}\n{time: 4/4}\n"},
         {120, 6, "{tempo: 120}\n{time: 6/8}\n"},
         {120, 3, "{tempo: 120}\n{time: 3/4}\n"},
-        {0.2, 4, "{tempo: 1}\n{time: 4/4}\n"},
-        {1e9, 4, "{tempo: 999}\n{time: 4/4}\n"},
+        {0.2, 4, "{time: 4/4}\n"},
+        {0.5, 4, "{tempo: 1}\n{time: 4/4}\n"},
+        {-120, 4, "{time: 4/4}\n"},
+        {999.4, 4, "{tempo: 999}\n{time: 4/4}\n"},
+        {999.5, 4, "{time: 4/4}\n"},
+        {1e9, 4, "{time: 4/4}\n"},
         {std::nan(""), 4, "{time: 4/4}\n"},
         {std::numeric_limits<double>::infinity(), 2, "{time: 2/4}\n"},
         {100, -3, "{tempo: 100}\n{time: 1/4}\n"},
@@ -82,7 +89,8 @@ TEST(ChordProWriter, TempoAndTime) {
         const std::string written = SheetFile::chordPro("", std::nullopt, progressionOf("C", c.bpm, c.beats));
         EXPECT_TRUE(written.starts_with(std::string(c.header) + "\n")) << written;
     }
-    EXPECT_NE(SheetFile::chordPro("", std::nullopt, progressionOf("C", 120, 6)).find("shape=\"4x6\""), std::string::npos);
+    EXPECT_NE(SheetFile::chordPro("", std::nullopt, progressionOf("C", 120, 6)).find("shape=\"4x6\""),
+              std::string::npos);
 }
 
 TEST(ChordProWriter, TabsAndHeadings) {
@@ -97,9 +105,11 @@ TEST(ChordProWriter, TabsAndHeadings) {
 }
 
 TEST(ChordProWriter, OldProgressionGridIsReplaced) {
-    const std::string sheet = "{tempo: 60}\n{sog: Progression}\n| A . . . |\n{eog}\n{sog: Intro}\n| B . . . |\n{eog}\nla";
+    const std::string sheet =
+        "{tempo: 60}\n{sog: Progression}\n| A . . . |\n{eog}\n{sog: Intro}\n| B . . . |\n{eog}\nla";
     EXPECT_EQ(SheetFile::chordPro(sheet, std::nullopt, progressionOf("C")),
-              "{tempo: 90}\n{time: 4/4}\n\n{sog: Intro}\n| B . . . |\n{eog}\nla\n\n" + kGridStart + "\n| C . . . |\n{end_of_grid}\n");
+              "{tempo: 90}\n{time: 4/4}\n\n{sog: Intro}\n| B . . . |\n{eog}\nla\n\n" + kGridStart +
+                  "\n| C . . . |\n{end_of_grid}\n");
     // With an empty progression the sheet's own grid, tempo and time stay.
     EXPECT_EQ(SheetFile::chordPro(sheet, std::nullopt, progressionOf("")), sheet + "\n");
 }
@@ -158,7 +168,8 @@ TEST(ChordProWriter, RoundTrip) {
         };
         const fv::LyricSheet before(sheet), after(read.textWithoutGrid);
         EXPECT_EQ(content(after), content(before));
-        const auto tab = std::find_if(after.lines.begin(), after.lines.end(), [](const auto& l) { return l.tab() != nullptr; });
+        const auto tab = std::find_if(after.lines.begin(), after.lines.end(),
+                                      [](const auto& l) { return l.tab() != nullptr; });
         ASSERT_NE(tab, after.lines.end());
         EXPECT_TRUE(tab->tab()->hasAbove());
         EXPECT_EQ(after.title, "Song");
