@@ -18,22 +18,27 @@ struct Mode {
     bool takesValue;
     // Runs the mode and returns its exit status; empty while the mode is not built.
     std::function<int(const QString& value)> handler;
+    // The further options the mode reads.
+    std::vector<Flag> options = {};
 };
 
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> table = {
-        {"--chords-of", true, {}},
-        {"--separate", true, {}},
-        {"--sheet-of", true, sheetOf},
-        {"--pack-info", true, {}},
+        {"--chords-of", true, {}, {{"--half", false}, {"--double", false}}},
+        {"--separate",
+         true,
+         {},
+         {{"--stem-model", true}, {"--stems", true}, {"--lower", false}, {"--out", true}}},
+        {"--sheet-of", true, sheetOf, {{"--gp-track", true}}},
+        {"--pack-info", true, {}, {{"--export", true}}},
         {"--self-test", true, {}},
         {"--sheet-test", false, {}},
-        {"--meeting-check", false, {}},
+        {"--meeting-check", false, {}, {{"--out", true}, {"--send", true}, {"--hear", true}}},
         {"--rig-json", false, {}},
         {"--update-test", false, {}},
-        {"--stem-download-test", false, {}},
-        {"--update-key", false, {}},
-        {"--sign-update", true, {}},
+        {"--stem-download-test", false, {}, {{"--live", false}}},
+        {"--update-key", false, {}, {{"--out", true}}},
+        {"--sign-update", true, {}, {{"--key", true}}},
     };
     return table;
 }
@@ -46,11 +51,17 @@ void writeLine(std::FILE* stream, const QString& text) {
 
 } // namespace
 
-void setArguments(const QStringList& arguments) { storedArguments() = arguments; }
+void setArguments(const QStringList& arguments) {
+    storedArguments() = arguments;
+}
 
-const QStringList& arguments() { return storedArguments(); }
+const QStringList& arguments() {
+    return storedArguments();
+}
 
-bool has(const QString& flag) { return arguments().mid(1).contains(flag); }
+bool has(const QString& flag) {
+    return arguments().mid(1).contains(flag);
+}
 
 bool requested() {
     for (const Mode& mode : modes())
@@ -71,7 +82,18 @@ void fail(const QString& message) {
     std::_Exit(1);
 }
 
-void printLine(const QString& line) { writeLine(stdout, line); }
+void printLine(const QString& line) {
+    writeLine(stdout, line);
+}
+
+std::vector<Flag> flags() {
+    std::vector<Flag> out;
+    for (const Mode& mode : modes()) {
+        out.push_back({mode.flag, mode.takesValue});
+        out.insert(out.end(), mode.options.begin(), mode.options.end());
+    }
+    return out;
+}
 
 void run() {
     for (const Mode& mode : modes()) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace fv::DevTools {
 
@@ -18,6 +19,15 @@ bool requested();
 // The argument right after the first occurrence of `flag`; absent when the flag is missing or last.
 std::optional<QString> value(const QString& flag);
 bool has(const QString& flag);
+
+// A flag and whether it takes the argument after it as its value.
+struct Flag {
+    const char* flag;
+    bool takesValue;
+};
+// Every flag of the developer modes and their options, built or not, so none of them is taken for a
+// typing mistake.
+std::vector<Flag> flags();
 
 // Writes `message` and a line feed to standard error and ends the process with status 1.
 [[noreturn]] void fail(const QString& message);

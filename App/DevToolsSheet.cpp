@@ -22,35 +22,64 @@
 namespace fv::DevTools {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The user's languages for the texts of binary Guitar Pro files: the chosen interface language, else
 // the system's.
 std::vector<std::string> preferredLanguages() {
     const SettingsStore settings(false);
     QStringList languages;
-    if (const std::optional<QString> chosen = AppLanguage::atLaunch(settings)) languages = {*chosen};
-    else languages = QLocale::system().uiLanguages();
+    if (const std::optional<QString> chosen = AppLanguage::atLaunch(settings))
+        languages = {*chosen};
+    else
+        languages = QLocale::system().uiLanguages();
     std::vector<std::string> out;
     for (const QString& language : languages)
         out.push_back(language.toStdString());
     return out;
 }
 
+// Text taken from a file, safe to show on a terminal: control characters become U+FFFD.
+QString printable(const std::string& text) {
+    QString out = qs(text);
+    for (QChar& c : out)
+        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+    return out;
+}
+
 QString describe(const GuitarProError& error) {
     switch (error.kind) {
-    case GuitarProError::Case::unsupported: return QStringLiteral("unsupported(\"%1\")").arg(qs(error.version));
-    case GuitarProError::Case::notGuitarPro: return QStringLiteral("notGuitarPro");
-    case GuitarProError::Case::damaged: return QStringLiteral("damaged");
+    case GuitarProError::Case::unsupported:
+        if (error.version.empty()) return QStringLiteral("the song has no fretted track");
+        return QStringLiteral("a Guitar Pro version this reader does not know (%1)")
+            .arg(printable(error.version));
+    case GuitarProError::Case::notGuitarPro:
+        return QStringLiteral("not a Guitar Pro file");
+    case GuitarProError::Case::damaged:
+        return QStringLiteral("the file is damaged or cut short");
     }
     return {};
 }
 
 QString describe(const SheetFile::Error& error) {
     if (const auto* own = std::get_if<SheetFile::ReadError>(&error))
-        return *own == SheetFile::ReadError::tooBig ? QStringLiteral("tooBig") : QStringLiteral("notText");
+        return *own == SheetFile::ReadError::tooBig ? QStringLiteral("larger than the 1 MB limit for text")
+                                                    : QStringLiteral("not a text file");
     if (const auto* gp = std::get_if<GuitarProError>(&error)) return describe(*gp);
     return QString::fromLocal8Bit(std::get<std::error_code>(error).message());
+}
+
+// The Guitar Pro reader calls a file over its size limit damaged without reading it; say which it is.
+QString describeGuitarPro(const SheetFile::Error& error, const std::filesystem::path& file) {
+    const auto* gp = std::get_if<GuitarProError>(&error);
+    std::error_code ec;
+    if (gp && gp->kind == GuitarProError::Case::damaged) {
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        if (!ec && size > SheetFile::kMaxGuitarProBytes) return QStringLiteral("larger than the 64 MB limit");
+    }
+    return describe(error);
 }
 
 // A whole number written as one: an optional sign and digits, nothing else; none when it doesn't fit.
@@ -65,7 +94,9 @@ std::optional<int64_t> wholeNumber(const QString& value) {
 }
 
 // A tempo cut to its whole part, written in full whatever its size.
-QString truncated(double value) { return QString::number(std::trunc(value), 'f', 0); }
+QString truncated(double value) {
+    return QString::number(std::trunc(value), 'f', 0);
+}
 
 } // namespace
 
@@ -81,25 +112,38 @@ int sheetOf(const QString& path) {
 
     ImportedSheet sheet;
     if (GuitarPro::isExtension(extension)) {
+        // A track asked for by something other than a number is a mistake worth saying before reading.
+        std::optional<int64_t> track;
+        const std::optional<QString> asked = value(QStringLiteral("--gp-track"));
+        if (asked) {
+            track = wholeNumber(*asked);
+            if (!track)
+                fail(
+                    QStringLiteral("--gp-track takes a track number counted from 1, not \"%1\"").arg(*asked));
+        }
+
         const SheetFile::Result<GPSong> read = SheetFile::readGuitarPro(file, languages);
-        if (!read) fail(cannotRead + describe(read.error()));
+        if (!read) fail(cannotRead + describeGuitarPro(read.error(), file));
         const GPSong& song = read.value();
 
         QStringList tracks;
         for (std::size_t i = 0; i < song.tracks.size(); ++i) {
             const GPTrack& t = song.tracks[i];
-            const QString kind = t.isPercussion ? QStringLiteral("drums")
-                                                : QStringLiteral("%1 strings").arg(t.strings.size());
+            const QString kind =
+                t.isPercussion ? QStringLiteral("drums") : QStringLiteral("%1 strings").arg(t.strings.size());
             tracks << QStringLiteral("%1. %2 (%3)").arg(i + 1).arg(qs(t.name), kind);
         }
         printLine(qs(song.title) + QStringLiteral(" / ") + qs(song.artist) + QStringLiteral(": ") +
                   QString::number(song.bars.size()) + QStringLiteral(" bars, ") + truncated(song.tempo) +
                   QStringLiteral(" bpm, tracks: ") + tracks.join(QStringLiteral(", ")));
 
-        std::optional<int64_t> track;
-        if (const std::optional<QString> asked = value(QStringLiteral("--gp-track"))) track = wholeNumber(*asked);
         if (track) {
-            if (*track < 1 || *track > int64_t(song.tracks.size())) fail(QStringLiteral("no fretted track"));
+            const auto count = int64_t(song.tracks.size());
+            if (count == 0) fail(QStringLiteral("no fretted track"));
+            if (*track < 1 || *track > count)
+                fail(QStringLiteral("there is no track %1: the song's tracks are numbered 1 to %2")
+                         .arg(*track)
+                         .arg(count));
             --*track;
         } else {
             const std::optional<int> fallback = song.defaultTrack();

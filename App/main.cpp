@@ -1,4 +1,5 @@
 // Fretvane's entry point: the window, or one developer mode that runs instead of it.
+#include "CommandLine.h"
 #include "DevTools.h"
 #include "Gallery.h"
 #include "Localization.h"
@@ -16,6 +17,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
     fv::DevTools::setArguments(QCoreApplication::arguments());
+
+    const fv::CommandLine::Reading commandLine = fv::CommandLine::read(QCoreApplication::arguments());
+    if (commandLine.help) {
+        std::fputs(fv::CommandLine::usage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (commandLine.unknown) {
+        std::fprintf(stderr, "fretvane: unknown option %s (fretvane --help lists the options)\n",
+                     commandLine.unknown->toUtf8().constData());
+        return 2;
+    }
 
     // The interface language chosen in the settings applies from the start that follows the choice.
     {

@@ -100,7 +100,7 @@ void ChoiceSwitch::paintEvent(QPaintEvent*) {
         p.drawText(seg, Qt::AlignCenter,
                    fm.elidedText(labels_[i], Qt::ElideRight, seg.width() - 2 * kSegPadX + 1));
     }
-    paintFocus(p, capsule(QRectF(rect()).adjusted(-0.5, -0.5, 0.5, 0.5)));
+    paintFocus(p, capsule(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)));
 }
 
 } // namespace fv

@@ -179,8 +179,8 @@ std::unique_ptr<QWidget> build() {
 
     auto* switches = new Section(QStringLiteral("Footswitches and lights"), sheet.get());
     switches->add(new Footswitch(params->bind("od.on", 0.0f)), QStringLiteral("off"));
-    auto* lit = new Footswitch(params->bind("od.on", 1.0f));
-    switches->add(lit, QStringLiteral("on"));
+    switches->add(new Footswitch(params->bind("od.on", 1.0f)), QStringLiteral("on"));
+    auto* focusedSwitch = switches->add(new Footswitch(params->bind("od.on", 1.0f)), QStringLiteral("focus"));
     for (const auto& [colour, name] :
          {std::pair{Theme::ok(), "ok"}, std::pair{Theme::warn(), "warn"}, std::pair{Theme::bad(), "bad"},
           std::pair{Theme::accent(), "accent"}}) {
@@ -200,6 +200,14 @@ std::unique_ptr<QWidget> build() {
     choices->add(new ChoiceSwitch(params->bind("wah.mode", 0.0f), Choices::wahModes(),
                                   ChoiceSwitch::Style{Theme::ok(), 10}),
                  QStringLiteral("two, tinted"));
+    // Chinese and Japanese labels fall back to the CJK font.
+    choices->add(new ChoiceSwitch(params->bind("wah.mode", 1.0f),
+                                  {QStringLiteral("踏板"), QStringLiteral("オート")},
+                                  ChoiceSwitch::Style{Theme::ok(), 10}),
+                 QStringLiteral("CJK"));
+    auto* focusedSegments = choices->add(new ChoiceSwitch(params->bind("wah.mode", 0.0f), Choices::wahModes(),
+                                                          ChoiceSwitch::Style{Theme::accent(), 10}),
+                                         QStringLiteral("focus"));
     auto* menu = choices->add(new ChoiceMenu(params->bind("amp.model", 1.0f), Choices::ampModels(),
                                              std::nullopt, ChoiceMenu::Style{}),
                               QStringLiteral("menu"));
@@ -214,6 +222,14 @@ std::unique_ptr<QWidget> build() {
                                                std::nullopt, ChoiceMenu::Style{}),
                                 QStringLiteral("shrunk"));
     narrow->setFixedWidth(96);
+    auto* focusedMenu = choices->add(new ChoiceMenu(params->bind("mod.mode", 5.0f), Choices::modModeNames(),
+                                                    std::nullopt, ChoiceMenu::Style{}),
+                                     QStringLiteral("focus"));
+    focusedMenu->setFixedWidth(120);
+    auto* unlabelled = choices->add(new ChoiceMenu(params->bind("amp.model", 9.0f), {"Clean", "Crunch"},
+                                                   std::vector<int>{0, 1}, ChoiceMenu::Style{}),
+                                    QStringLiteral("no label"));
+    unlabelled->setFixedWidth(90);
     choices->finish();
     column->addWidget(choices);
 
@@ -231,6 +247,9 @@ std::unique_ptr<QWidget> build() {
     faders->add(
         new Fader(params->bind("boost.gain", 8.0f), QStringLiteral("Boost"), Fader::Style{90, Theme::ok()}),
         QStringLiteral("0 to 24"));
+    auto* focusedFader = faders->add(
+        new Fader(params->bind("eq.level", 2.0f), QStringLiteral("Level"), Fader::Style{90, Theme::warn()}),
+        QStringLiteral("focus"));
     faders->finish();
     lower->addWidget(faders);
 
@@ -267,8 +286,11 @@ std::unique_ptr<QWidget> build() {
     sheet->show();
     QApplication::setActiveWindow(sheet.get());
     focused->setFocus(Qt::TabFocusReason);
+    for (ParamControl* control :
+         {static_cast<ParamControl*>(focusedSwitch), static_cast<ParamControl*>(focusedMenu),
+          static_cast<ParamControl*>(focusedSegments), static_cast<ParamControl*>(focusedFader)})
+        control->setFocusShown(true);
     hovered->setHovering(true);
-    (void)lit;
     return sheet;
 }
 

@@ -72,7 +72,14 @@ void paint(QPainter& painter, const QString& name, const QRectF& box, const QCol
     const QSize pixels(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr)));
     QImage image = tinted(name, pixels, color);
     image.setDevicePixelRatio(dpr);
-    painter.drawImage(box, image);
+    // On whole device pixels, so the symbol is copied, not resampled.
+    const QPointF device = painter.transform().map(box.topLeft()) * dpr;
+    const QPointF snapped(std::round(device.x()) / dpr, std::round(device.y()) / dpr);
+    const QPointF shift = snapped - painter.transform().map(box.topLeft());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(box.topLeft() + shift, image);
+    painter.restore();
 }
 
 QIcon icon(const QString& name, const QColor& color) {

@@ -18,7 +18,7 @@ namespace fv {
 
 namespace {
 
-constexpr double kTopRoom = 2.0; // the track's stroke reaches 1.5 points outside the face's square
+constexpr double kTopRoom = 5.0; // the track stroke and the focus ring reach outside the face
 constexpr double kSpacing = 4.0;
 constexpr double kBubbleLift = 24.0;
 

@@ -118,8 +118,13 @@ void ParamControl::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
+void ParamControl::setFocusShown(bool shown) {
+    focusShown_ = shown;
+    update();
+}
+
 void ParamControl::paintFocus(QPainter& painter, const QPainterPath& shape) const {
-    if (!hasFocus()) return;
+    if (!hasFocus() && !focusShown_) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);

@@ -47,6 +47,10 @@ public:
     // A press action for controls that act on a press (switches and menus); false when there is none.
     virtual bool press() { return false; }
 
+    // Draws the focus outline as if the control had keyboard focus (snapshots of the kit, where only one
+    // control at a time can really hold it).
+    void setFocusShown(bool shown);
+
 protected:
     // Sends a value through the model.
     void send(float value);
@@ -63,6 +67,7 @@ protected:
 private:
     ParamBinding binding_;
     Subscription subscription_;
+    bool focusShown_ = false;
 };
 
 } // namespace fv

@@ -34,24 +34,36 @@ int32_t WavFile::encodeSample(float v) {
 }
 
 bool WavFile::writeHeader(std::FILE* file, int32_t channels, double rate, int64_t frames, Encoding encoding) {
+    const bool isFloat = encoding == Encoding::Float32;
     const uint32_t sampleBytes = bytesPerSample(encoding);
     const auto wholeRate = static_cast<uint32_t>(rate);
     const int64_t bytes = frames * channels * sampleBytes;
-    const auto dataSize = static_cast<uint32_t>(std::min<int64_t>(bytes, kMaxDataSize));
-    uint8_t h[44];
+    const uint32_t headerBytes = headerSize(encoding);
+    const auto dataSize = static_cast<uint32_t>(std::min<int64_t>(bytes, 0xFFFFFFFFu - (headerBytes - 8)));
+    // Float files carry the format chunk's extension size and a "fact" chunk with the frame count, as
+    // readers of non-PCM WAV files expect.
+    uint8_t h[58] = {};
     std::memcpy(h, "RIFF", 4);
-    put32(h + 4, dataSize + 36);
+    put32(h + 4, dataSize + headerBytes - 8);
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, encoding == Encoding::Float32 ? 3 : 1); // IEEE float or integer PCM
+    put32(h + 16, isFloat ? 18 : 16);
+    put16(h + 20, isFloat ? 3 : 1); // IEEE float or integer PCM
     put16(h + 22, static_cast<uint32_t>(channels));
     put32(h + 24, wholeRate);
     put32(h + 28, static_cast<uint32_t>(channels) * wholeRate * sampleBytes);
     put16(h + 32, static_cast<uint32_t>(channels) * sampleBytes);
     put16(h + 34, 8 * sampleBytes);
-    std::memcpy(h + 36, "data", 4);
-    put32(h + 40, dataSize);
-    return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file) == sizeof h;
+    uint8_t* data = h + 36;
+    if (isFloat) {
+        put16(h + 36, 0); // no further format bytes
+        std::memcpy(h + 38, "fact", 4);
+        put32(h + 42, 4);
+        put32(h + 46, dataSize / (static_cast<uint32_t>(channels) * sampleBytes));
+        data = h + 50;
+    }
+    std::memcpy(data, "data", 4);
+    put32(data + 4, dataSize);
+    return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, headerBytes, file) == headerBytes;
 }
 
 bool WavFile::open(const std::string& target, int32_t count, double sampleRate, Encoding encoding) {

@@ -1,7 +1,7 @@
-// One WAV file written as it goes: a 44-byte header written on open and brought up to date with the
-// frames written by updateHeader() and close(). The recorders write 24-bit PCM; the simulated audio
-// system's output file keeps the rig's float samples as they are. Writes are unbuffered, so a failed
-// write is seen by the call that made it.
+// One WAV file written as it goes: a header (44 bytes for PCM, 58 for float) written on open and brought up
+// to date with the frames written by updateHeader() and close(). The recorders write 24-bit PCM; the
+// simulated audio system's output file keeps the rig's float samples as they are. Writes are unbuffered, so a
+// failed write is seen by the call that made it.
 #pragma once
 
 #include <cstdint>
@@ -39,11 +39,14 @@ public:
     const std::string& filePath() const { return path_; }
     int lastErrno() const { return failure_; }
 
-    // The 44 header bytes at the start of `file`. The data size is capped so that the RIFF size fits
+    // The header bytes at the start of `file`. The data size is capped so that the RIFF size fits
     // 32 bits; bytes past the cap stay in the file uncounted.
     static bool writeHeader(std::FILE* file, int32_t channels, double rate, int64_t frames,
                             Encoding encoding = Encoding::Pcm24);
-    static constexpr uint32_t kMaxDataSize = 4294967259u;
+    static constexpr uint32_t kMaxDataSize = 4294967259u; // for PCM; float files hold 14 bytes less
+    static constexpr uint32_t headerSize(Encoding encoding) {
+        return encoding == Encoding::Float32 ? 58 : 44;
+    }
     // A sample as a 24-bit integer: clipped to -1..1 (symmetric, -8388608 never occurs), rounded with
     // halves away from zero; NaN is silence.
     static int32_t encodeSample(float v);

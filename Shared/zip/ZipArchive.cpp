@@ -11,7 +11,9 @@ namespace fv {
 
 namespace {
 
-uint32_t u16(const std::vector<uint8_t>& b, uint64_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; }
+uint32_t u16(const std::vector<uint8_t>& b, uint64_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
+}
 
 uint32_t u32(const std::vector<uint8_t>& b, uint64_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -60,6 +62,8 @@ GPResult<ZipArchive> ZipArchive::open(std::vector<uint8_t> bytes) {
         e.compressedSize = u32(bytes, o + 20);
         e.size = u32(bytes, o + 24);
         e.offset = u32(bytes, o + 42);
+        e.madeBy = uint16_t(u16(bytes, o + 4));
+        e.externalAttributes = u32(bytes, o + 38);
         archive.entries_.push_back(std::move(e));
         // Extra field and comment are skipped unchecked: an overrun fails the next record's checks.
         o += kDirectoryRecordSize + nameLength + extraLength + commentLength;
@@ -76,12 +80,15 @@ GPResult<std::vector<uint8_t>> ZipArchive::contents(const Entry& entry) const {
     const uint64_t start = o + kLocalHeaderSize + u16(b, o + 26) + u16(b, o + 28);
     if (start + entry.compressedSize > n || entry.size > kMaxEntrySize) return GuitarProError::damaged();
 
-    if (entry.method == 0) return std::vector<uint8_t>(b.begin() + int64_t(start), b.begin() + int64_t(start + entry.compressedSize));
+    if (entry.method == 0)
+        return std::vector<uint8_t>(b.begin() + int64_t(start),
+                                    b.begin() + int64_t(start + entry.compressedSize));
     if (entry.method != 8) return GuitarProError::damaged();
     if (entry.size == 0) return std::vector<uint8_t>();
 
     // A size that the compressed bytes could never inflate to is refused before the buffer exists.
-    if (uint64_t(entry.size) > uint64_t(entry.compressedSize) * kMaxDeflateRatio) return GuitarProError::damaged();
+    if (uint64_t(entry.size) > uint64_t(entry.compressedSize) * kMaxDeflateRatio)
+        return GuitarProError::damaged();
 
     std::vector<uint8_t> out(entry.size);
     z_stream zs{};

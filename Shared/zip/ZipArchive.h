@@ -18,13 +18,19 @@ namespace fv {
 class ZipArchive {
 public:
     struct Entry {
-        std::string name;            // UTF-8, ill-formed bytes replaced by U+FFFD; folders end in "/"
-        int method = 0;              // 0 stored, 8 deflate; others are listed but can't be extracted
+        std::string name; // UTF-8, ill-formed bytes replaced by U+FFFD; folders end in "/"
+        int method = 0;   // 0 stored, 8 deflate; others are listed but can't be extracted
         uint32_t compressedSize = 0;
-        uint32_t size = 0;           // uncompressed
-        uint32_t offset = 0;         // of the local header
+        uint32_t size = 0;               // uncompressed
+        uint32_t offset = 0;             // of the local header
+        uint16_t madeBy = 0;             // "version made by": the high byte names the system (3 is Unix)
+        uint32_t externalAttributes = 0; // for Unix, the file's mode in the high 16 bits
 
         bool operator==(const Entry&) const = default;
+
+        // A symbolic link as Unix archivers store one (its data is the link's target); the mode is read
+        // whatever system the archive names, since a link is never to be taken for a file.
+        bool isSymlink() const { return ((externalAttributes >> 16) & 0170000) == 0120000; }
     };
 
     // The largest entry that is extracted, whatever its method.

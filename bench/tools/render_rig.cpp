@@ -1,13 +1,15 @@
 // Renders a WAV file through the rig, so a sound can be heard and measured without audio devices.
 //
-//   render_rig IN.wav OUT.wav [PRESET NAME | key=value ...]
-//   render_rig IN.wav --all-presets FOLDER
+//   render_rig IN.wav|pluck OUT.wav [--tail S] [PRESET NAME] [key=value ...]
+//   render_rig IN.wav|pluck --all-presets FOLDER [--tail S]
+//   render_rig --list
 //
 // The input's channels are mixed to mono and played through the chain at the file's rate in 128-frame
-// blocks; the output is a stereo 32-bit float WAV. A factory preset is named by its name; key=value pairs
-// set single parameters afterwards. IN.wav may be "pluck": four seconds of a strummed, plucked-string
-// chord at 48 kHz. --all-presets renders every factory preset into FOLDER and checks every sample is
-// finite.
+// blocks, followed by S seconds of silence (3 by default) so delay and reverb tails ring out; the output
+// is a stereo 32-bit float WAV. A factory preset is named by its name, which may be several words;
+// key=value pairs set single parameters afterwards. IN.wav may be "pluck": four seconds of a strummed,
+// plucked-string chord at 48 kHz. --all-presets renders every factory preset into FOLDER and checks every
+// sample is finite. --list prints the factory presets and the parameters with their ranges.
 #include "Chain.h"
 #include "Params.h"
 #include "WavFile.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,23 +90,67 @@ bool renderTo(vn::Chain& chain, const std::vector<float>& mono, double rate, con
     return true;
 }
 
+const char* const kUsage = "usage: render_rig IN.wav|pluck OUT.wav [--tail S] [PRESET NAME] [key=value ...]\n"
+                           "       render_rig IN.wav|pluck --all-presets FOLDER [--tail S]\n"
+                           "       render_rig --list\n";
+
+// A finite number written whole, such as "0.25", "-6" or "1e-3"; none otherwise.
+std::optional<double> number(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+void list() {
+    std::printf("factory presets:\n");
+    for (int i = 0; i < vn::factoryPresetCount(); ++i)
+        std::printf("  %s\n", vn::factoryPreset(i).name);
+    std::printf("parameters (key=value):\n");
+    for (int id = 0; id < vn::kParamCount; ++id) {
+        const vn_param_info& p = vn::paramInfo(id);
+        const char* kind = p.kind == vn::kOnOff ? " (on/off)" : p.kind == vn::kChoice ? " (choice)" : "";
+        std::printf("  %-22s %g to %g%s%s, default %g%s\n", p.key, double(p.min), double(p.max),
+                    *p.unit ? " " : "", p.unit, double(p.defaultValue), kind);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: render_rig IN.wav OUT.wav [PRESET NAME | key=value ...]\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--list") {
+        list();
+        return 0;
+    }
+    double tail = 3;
+    for (size_t a = 0; a < args.size(); ++a) {
+        if (args[a] != "--tail") continue;
+        const std::optional<double> seconds = a + 1 < args.size() ? number(args[a + 1]) : std::nullopt;
+        if (!seconds || *seconds < 0 || *seconds > 600) {
+            std::fprintf(stderr, "render_rig: --tail takes seconds from 0 to 600\n");
+            return 2;
+        }
+        tail = *seconds;
+        args.erase(args.begin() + long(a), args.begin() + long(a) + 2);
+        break;
+    }
+    if (args.size() < 2) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
+
     vn::hal::WavData in;
     std::string error;
-    if (std::strcmp(argv[1], "pluck") == 0) {
+    if (args[0] == "pluck") {
         in = pluck();
-    } else if (!vn::hal::readWav(argv[1], in, error)) {
-        std::fprintf(stderr, "render_rig: %s\n", error.c_str());
+    } else if (!vn::hal::readWav(args[0], in, error)) {
+        std::fprintf(stderr, "render_rig: can't read %s: %s\n", args[0].c_str(), error.c_str());
         return 1;
     }
     const size_t frames = in.channels > 0 ? in.samples.size() / static_cast<size_t>(in.channels) : 0;
-    std::vector<float> mono(frames);
+    std::vector<float> mono(frames + static_cast<size_t>(std::lround(tail * in.rate)), 0.0f);
     for (size_t i = 0; i < frames; ++i) {
         float sum = 0;
         for (int c = 0; c < in.channels; ++c)
@@ -111,9 +158,9 @@ int main(int argc, char** argv) {
         mono[i] = sum / static_cast<float>(in.channels);
     }
 
-    if (std::strcmp(argv[2], "--all-presets") == 0) {
-        if (argc < 4) {
-            std::fprintf(stderr, "render_rig: --all-presets needs a folder\n");
+    if (args[1] == "--all-presets") {
+        if (args.size() != 3) {
+            std::fputs(kUsage, stderr);
             return 2;
         }
         bool allFinite = true;
@@ -121,10 +168,10 @@ int main(int argc, char** argv) {
             vn::Chain chain(in.rate, 1024);
             for (int id = 0; id < vn::kParamCount; ++id)
                 chain.setParam(id, vn::factoryPreset(p).values[id]);
-            const std::string path = std::string(argv[3]) + "/" + vn::factoryPreset(p).name + ".wav";
+            const std::string path = args[2] + "/" + vn::factoryPreset(p).name + ".wav";
             Result r{};
             if (!renderTo(chain, mono, in.rate, path, r)) {
-                std::fprintf(stderr, "render_rig: couldn't create %s\n", path.c_str());
+                std::fprintf(stderr, "render_rig: can't create %s\n", path.c_str());
                 return 1;
             }
             allFinite = allFinite && r.finite;
@@ -134,34 +181,53 @@ int main(int argc, char** argv) {
         return allFinite ? 0 : 1;
     }
 
-    vn::Chain chain(in.rate, 1024);
-    for (int a = 3; a < argc; ++a) {
-        const std::string arg = argv[a];
+    // The words that are not key=value name one preset; the pairs apply after it, in order.
+    std::string presetName;
+    std::vector<std::pair<int, float>> values;
+    for (size_t a = 2; a < args.size(); ++a) {
+        const std::string& arg = args[a];
         const auto eq = arg.find('=');
         if (eq == std::string::npos) {
-            const int preset = findPreset(arg);
-            if (preset < 0) {
-                std::fprintf(stderr, "render_rig: no factory preset named \"%s\"\n", arg.c_str());
-                return 1;
-            }
-            for (int id = 0; id < vn::kParamCount; ++id)
-                chain.setParam(id, vn::factoryPreset(preset).values[id]);
+            presetName += (presetName.empty() ? "" : " ") + arg;
             continue;
         }
-        const int id = findParam(arg.substr(0, eq));
+        const std::string key = arg.substr(0, eq);
+        const int id = findParam(key);
         if (id < 0) {
-            std::fprintf(stderr, "render_rig: no parameter \"%s\"\n", arg.substr(0, eq).c_str());
+            std::fprintf(stderr, "render_rig: no parameter \"%s\" (render_rig --list shows them)\n",
+                         key.c_str());
             return 1;
         }
-        chain.setParam(id, std::strtof(arg.c_str() + eq + 1, nullptr));
+        const std::optional<double> v = number(arg.substr(eq + 1));
+        if (!v || !std::isfinite(float(*v))) {
+            std::fprintf(stderr, "render_rig: %s needs a finite number, not \"%s\"\n", key.c_str(),
+                         arg.substr(eq + 1).c_str());
+            return 1;
+        }
+        values.emplace_back(id, float(*v));
     }
 
+    vn::Chain chain(in.rate, 1024);
+    if (!presetName.empty()) {
+        const int preset = findPreset(presetName);
+        if (preset < 0) {
+            std::fprintf(stderr,
+                         "render_rig: no factory preset named \"%s\" (render_rig --list shows them)\n",
+                         presetName.c_str());
+            return 1;
+        }
+        for (int id = 0; id < vn::kParamCount; ++id)
+            chain.setParam(id, vn::factoryPreset(preset).values[id]);
+    }
+    for (const auto& [id, v] : values)
+        chain.setParam(id, v);
+
     Result r{};
-    if (!renderTo(chain, mono, in.rate, argv[2], r)) {
-        std::fprintf(stderr, "render_rig: couldn't create %s\n", argv[2]);
+    if (!renderTo(chain, mono, in.rate, args[1], r)) {
+        std::fprintf(stderr, "render_rig: can't create %s\n", args[1].c_str());
         return 1;
     }
-    std::printf("%zu frames at %.0f Hz; peak %.1f dBFS, RMS %.1f dBFS%s\n", frames, in.rate, r.peakDb,
+    std::printf("%zu frames at %.0f Hz; peak %.1f dBFS, RMS %.1f dBFS%s\n", mono.size(), in.rate, r.peakDb,
                 r.rmsDb, r.finite ? "" : ", NON-FINITE samples");
     return 0;
 }

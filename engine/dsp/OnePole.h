@@ -19,4 +19,17 @@ struct OnePole {
     void reset() { state = 0.0f; }
 };
 
+// A gain or a time gliding towards its target by the same one-pole step, once per sample.
+struct Glide {
+    float value = 0.0f;
+    float target = 0.0f;
+    float coeff = 0.0f;
+
+    float step() {
+        value += (target - value) * coeff;
+        return value;
+    }
+    void jump() { value = target; }
+};
+
 } // namespace vn

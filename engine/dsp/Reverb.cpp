@@ -37,8 +37,8 @@ void Reverb::prepare(double fs) {
     const uint32_t predelayLength = powerOfTwoAtLeast(static_cast<int64_t>(0.25 * fs) + 8);
     predelayLine.assign(predelayLength, 0.0f);
     predelayMask = predelayLength - 1;
-    inputCoeff = smoothingCoeff(0.01, fs);
-    mixCoeff = smoothingCoeff(0.02, fs);
+    inputFade.coeff = smoothingCoeff(0.01, fs);
+    wet.coeff = smoothingCoeff(0.02, fs);
     highPass[0].coeff = highPass[1].coeff = onePoleCoeff(120, fs);
     type = -1;
     tail.prepare(fs);
@@ -79,9 +79,9 @@ void Reverb::setParams(bool isOn, int32_t newType, float newMix, float newDecay,
     predelay = std::isfinite(samples) ? static_cast<int32_t>(std::clamp(samples, 0.0, double(longest))) : 1;
     if (predelay < 2) predelay = 1;
 
-    mixTarget = newMix;
-    if (cleared) mix = mixTarget; // a cleared unit is silent, so its glide may jump
-    inputTarget = on ? 1.0f : 0.0f;
+    wet.target = newMix;
+    if (cleared) wet.jump(); // a cleared unit is silent, so its glide may jump
+    inputFade.target = on ? 1.0f : 0.0f;
     if (on) cleared = false;
 }
 
@@ -97,7 +97,7 @@ void Reverb::reset() {
     highPass[1].reset();
     for (float& p : lfoPhases)
         p = 0;
-    inputGain = inputTarget = 0;
+    inputFade.value = inputFade.target = 0;
     tail.reset();
     writeIndex = 0;
     cleared = true;
@@ -119,8 +119,7 @@ void Reverb::process(float* left, float* right, int32_t n) {
 
     for (int32_t f = 0; f < n; ++f) {
         const uint32_t w = writeIndex;
-        inputGain += (inputTarget - inputGain) * inputCoeff;
-        const float in = (left[f] + right[f]) * 0.5f * inputGain;
+        const float in = (left[f] + right[f]) * 0.5f * inputFade.step();
 
         pre[w & predelayMask] = in;
         float a = pre[(w - static_cast<uint32_t>(predelay)) & predelayMask];
@@ -163,7 +162,7 @@ void Reverb::process(float* left, float* right, int32_t n) {
         }
         writeIndex = w + 1;
 
-        mix += (mixTarget - mix) * mixCoeff;
+        const float mix = wet.step();
         const float wetL = highPass[0].highpass(outL), wetR = highPass[1].highpass(outR);
         left[f] += mix * wetL;
         right[f] += mix * wetR;

@@ -45,12 +45,8 @@ private:
     float lfoPhases[8] = {};
     OnePole damping[8];
     OnePole highPass[2]; // left, right
-    float inputGain = 0;
-    float inputTarget = 0;
-    float inputCoeff = 0;
-    float mix = 0;
-    float mixTarget = 0;
-    float mixCoeff = 0;
+    Glide inputFade;
+    Glide wet;
     float diffusion = 0;
     float decay = 1;
     int32_t type = -1;

@@ -17,9 +17,9 @@ void StereoDelay::prepare(double fs) {
     mask = length - 1;
     // The longest read, tape flutter included, stays inside the line.
     maxDelay = static_cast<float>(length - 2 - std::ceil(2.12 * 0.0007 * fs));
-    delayCoeff = smoothingCoeff(0.12, fs);
-    inputCoeff = smoothingCoeff(0.008, fs);
-    mixCoeff = smoothingCoeff(0.02, fs);
+    time.coeff = smoothingCoeff(0.12, fs);
+    inputFade.coeff = smoothingCoeff(0.008, fs);
+    wet.coeff = smoothingCoeff(0.02, fs);
     highLeft.coeff = highRight.coeff = onePoleCoeff(80, fs);
     tail.prepare(fs);
     reset();
@@ -32,13 +32,13 @@ void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newF
     mode = std::clamp(newMode, 0, 4);
     const float samples = static_cast<float>(timeMs * 0.001 * fs);
     // Held to what the lines can hold; the shorter dual read must stay behind the write index.
-    if (std::isfinite(samples)) delayTarget = std::clamp(samples, 2.0f, maxDelay);
+    if (std::isfinite(samples)) time.target = std::clamp(samples, 2.0f, maxDelay);
     feedback = std::min(newFeedback, 0.95f);
-    mixTarget = newMix;
+    wet.target = newMix;
     // A cleared unit is silent, so its glides may jump.
     if (cleared) {
-        delay = delayTarget;
-        mix = mixTarget;
+        time.jump();
+        wet.jump();
     }
 
     double base = 2000, range = 6; // 2 kHz .. 12 kHz
@@ -47,7 +47,7 @@ void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newF
     lowLeft.coeff = lowRight.coeff = onePoleCoeff(std::pow(range, static_cast<double>(tone)) * base, fs);
     highLeft.coeff = highRight.coeff = onePoleCoeff(mode == kAnalog ? 120 : mode == kTape ? 150 : 60, fs);
 
-    inputTarget = on ? 1.0f : 0.0f;
+    inputFade.target = on ? 1.0f : 0.0f;
     if (on) cleared = false;
 }
 
@@ -59,9 +59,9 @@ void StereoDelay::reset() {
     writeIndex = 0;
     lfoPhase = 0;
     tail.reset();
-    inputGain = inputTarget = 0;
+    inputFade.value = inputFade.target = 0;
     cleared = true;
-    delay = delayTarget;
+    time.jump();
 }
 
 void StereoDelay::process(float* left, float* right, int32_t n) {
@@ -77,8 +77,7 @@ void StereoDelay::process(float* left, float* right, int32_t n) {
 
     for (int32_t i = 0; i < n; ++i) {
         // Time changes glide, bending the pitch of the repeats.
-        delay += (delayTarget - delay) * delayCoeff;
-        float d = delay;
+        float d = time.step();
         if (wobbleDepth > 0) {
             lfoPhase += lfoStep;
             if (lfoPhase > kTwoPi) lfoPhase -= kTwoPi;
@@ -91,8 +90,7 @@ void StereoDelay::process(float* left, float* right, int32_t n) {
         const float l = readDelayLine(lineL, m, w, d);
         const float r = readDelayLine(lineR, m, w, mode == kDual ? 0.75f * d : d);
 
-        inputGain += (inputTarget - inputGain) * inputCoeff;
-        const float in = (left[i] + right[i]) * 0.5f * inputGain;
+        const float in = (left[i] + right[i]) * 0.5f * inputFade.step();
 
         // Each return is band-limited: low-pass, then the low end taken out.
         const float fl = highLeft.highpass(lowLeft.lowpass(l));
@@ -117,7 +115,7 @@ void StereoDelay::process(float* left, float* right, int32_t n) {
             break;
         }
 
-        mix += (mixTarget - mix) * mixCoeff;
+        const float mix = wet.step();
         left[i] += mix * l;
         right[i] += mix * (twoLines ? r : l);
         writeIndex = (writeIndex + 1) & mask;

@@ -24,7 +24,7 @@ public:
     void reset();
 
     bool isCleared() const { return cleared; }
-    float delaySamples() const { return delay; }
+    float delaySamples() const { return time.value; }
 
 private:
     double sampleRate = 48000;
@@ -36,16 +36,10 @@ private:
     bool cleared = true;
     float feedback = 0;
     float lfoPhase = 0; // radians
-    float delay = 0;    // samples in use
-    float delayTarget = 0;
-    float delayCoeff = 0;
+    Glide time;         // samples
     float maxDelay = 0;
-    float inputGain = 0;
-    float inputTarget = 0;
-    float inputCoeff = 0;
-    float mix = 0;
-    float mixTarget = 0;
-    float mixCoeff = 0;
+    Glide inputFade;
+    Glide wet;
     OnePole lowLeft, lowRight, highLeft, highRight;
     TailWatch tail;
 };

@@ -316,6 +316,10 @@ bool AlsaBackend::machineCanPlay(std::string* why) {
 }
 
 AlsaBackend::AlsaBackend() {
+    // Each PCM is used by one thread at a time (opened and closed by the control thread, run by its IO
+    // thread in between), so ALSA's own locking of plugin PCMs would only put a mutex on the IO thread.
+    // A user's explicit setting stands.
+    setenv("LIBASOUND_THREAD_SAFE", "0", 0);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     notifyFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notifyFd_ >= 0) {

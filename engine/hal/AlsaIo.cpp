@@ -179,7 +179,11 @@ Status AlsaBackend::openIo(Io& io) {
         b.readRate = io.rate;
         b.writePeriod = PulseMonitor::kFrames;
         b.readPeriod = io.period;
-        b.margin = 256; // the server's own scheduling is coarser than a card's
+        // The server hands its audio over in bursts of up to some tens of milliseconds: a deeper ring,
+        // a slower loop and an averaged fill keep that from running it dry or bending the pitch.
+        b.margin = 2048;
+        b.loopHz = 0.02;
+        b.smoothing = 1.0;
         io.computerBridge->prepare(b);
         if (monitor->start(io.rate, io.computerBridge.get(), &error))
             io.computer = std::move(monitor);
@@ -268,7 +272,21 @@ void AlsaBackend::ioLoop(Io* io) {
             return false;
         }
         overload();
-        if (recover(s, error) < 0) {
+        // The clock's two sides restart together, playback primed first, so that a linked capture does
+        // not start against an empty playback buffer.
+        const bool bothSides = s.clock && clockIn && clockOut;
+        int err = 0;
+        if (bothSides) {
+            for (Stream* side : {clockOut, clockIn}) {
+                snd_pcm_drop(side->pcm);
+                if (err >= 0) err = snd_pcm_prepare(side->pcm);
+            }
+            for (Stream* side : {clockOut, clockIn})
+                if (err >= 0) err = startStream(*side);
+        } else {
+            err = recover(s, error);
+        }
+        if (err < 0) {
             die();
             return false;
         }
@@ -280,6 +298,8 @@ void AlsaBackend::ioLoop(Io* io) {
                          : snd_pcm_writei(s.pcm, s.raw.data(), static_cast<snd_pcm_uframes_t>(frames));
     };
 
+    if (ioThreadProbe) [[unlikely]]
+        ioThreadProbe(true);
     while (!io->stop.load(std::memory_order_relaxed)) {
         double now = monotonicSeconds();
         double due = now + 1.0;
@@ -408,6 +428,8 @@ void AlsaBackend::ioLoop(Io* io) {
             if (n < 0 && !failed(*clockOut, static_cast<int>(n))) break;
         }
     }
+    if (ioThreadProbe) [[unlikely]]
+        ioThreadProbe(false);
 }
 
 // ---- IO on the control thread ----
@@ -461,6 +483,8 @@ Status AlsaBackend::runIo(Io& io) {
         closeStreams(io);
         return status;
     }
+    // Playback first, primed, so that a linked capture starts with it rather than before it.
+    std::stable_partition(io.streams.begin(), io.streams.end(), [](const auto& s) { return !s->capture; });
     for (auto& s : io.streams) {
         if (const int err = startStream(*s); err < 0) {
             std::fprintf(stderr, "fretvane: cannot start %s: %s\n", s->uid.c_str(), snd_strerror(err));

@@ -11,7 +11,6 @@ namespace vn::hal {
 namespace {
 
 constexpr unsigned kFilterLength = 32; // half the resampler's filter, in input frames
-constexpr double kLoopHz = 0.1;        // how fast the ratio follows the fill
 constexpr double kDamping = 0.7;
 constexpr double kMaxCorrection = 0.01; // no two working clocks are 1 % apart
 
@@ -63,10 +62,11 @@ void ClockBridge::prepare(const Setup& setup) {
                    static_cast<int32_t>(std::max(4 * target_ + writeInRing + readInRing, 1024.0)));
     resampler_->setup(ratio, static_cast<unsigned>(setup_.channels), kFilterLength);
     resampler_->set_rratio(1.0);
-    const double w = 2 * std::numbers::pi * kLoopHz;
+    const double w = 2 * std::numbers::pi * setup_.loopHz;
     kp_ = 2 * kDamping * w;
     ki_ = w * w;
     integral_ = 0;
+    smoothed_ = 0;
     primed_ = false;
     writerStamp_.sequence.store(0);
     readerStamp_.sequence.store(0);
@@ -77,7 +77,11 @@ void ClockBridge::prepare(const Setup& setup) {
 }
 
 void ClockBridge::steer(double fill, double seconds) {
-    const double error = (fill - target_) / ringRate_; // seconds of sound too many in the ring
+    double error = (fill - target_) / ringRate_; // seconds of sound too many in the ring
+    if (setup_.smoothing > 0) {
+        smoothed_ += (error - smoothed_) * (1 - std::exp(-seconds / setup_.smoothing));
+        error = smoothed_;
+    }
     integral_ = std::clamp(integral_ + ki_ * error * seconds, -kMaxCorrection, kMaxCorrection);
     const double correction = std::clamp(kp_ * error + integral_, -kMaxCorrection, kMaxCorrection);
     // Too full: take more input for each output frame.

@@ -28,6 +28,10 @@ public:
         // device's frames, made from the rig's).
         bool resampleOnWrite = false;
         int32_t margin = 64; // frames kept beyond two periods against jitter and drift
+        double loopHz = 0.1; // how fast the ratio follows the fill
+        // A producer that comes in bursts (a sound server) has its fill averaged over this many seconds
+        // first, so that the bursts do not wobble the pitch.
+        double smoothing = 0;
     };
 
     ClockBridge();
@@ -76,6 +80,7 @@ private:
     double target_ = 0;
     double hold_ = 0; // longest the other side's stamp is carried forward, in seconds
     double integral_ = 0;
+    double smoothed_ = 0;
     double kp_ = 0, ki_ = 0;
     bool primed_ = false; // the consumer's side
     Stamp writerStamp_, readerStamp_;

@@ -175,6 +175,8 @@ public:
 // Test hook: called as a backend's IO thread enters (true) and leaves (false) the part of each cycle
 // that must not allocate, lock or wait.
 inline void (*ioProbe)(bool entering) = nullptr;
+// Test hook: called as a backend's IO thread starts its loop (true) and leaves it (false).
+inline void (*ioThreadProbe)(bool entering) = nullptr;
 
 // The process-wide backend, chosen on first use: FRETVANE_AUDIO=sim selects the simulation,
 // FRETVANE_AUDIO=alsa the machine's audio through ALSA; without either, ALSA when the machine has

@@ -347,22 +347,29 @@ void probe(bool entering) {
 }
 
 TEST_F(AlsaEngine, TheIoThreadNeverAllocatesFreesOrLocksOverARun) {
-    vn::test::resetRealtimeCounts();
-    vn::hal::ioProbe = &probe;
-    vn_engine_set_meeting(engine(), "fv_send", "fv_mic", 0);
-    ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
-    char error[256];
-    ASSERT_TRUE(vn_engine_tuner_listen(engine(), "fv_mic", error, sizeof error)) << error;
-    ASSERT_TRUE(waitFor([] { return framesIn("rig.raw", 2) >= 24000; }, std::chrono::seconds(20)));
-    vn_engine_tuner_listen_stop(engine());
-    vn_engine_stop(engine());
-    vn::hal::ioProbe = nullptr;
-    const vn::test::RealtimeCounts c = vn::test::realtimeCounts();
-    EXPECT_GT(c.calls, 300u);
-    EXPECT_EQ(c.allocations, 0u);
-    EXPECT_EQ(c.frees, 0u);
-    EXPECT_EQ(c.locks, 0u);
-    EXPECT_EQ(c.writes, 0u);
+    // Once around the callback and the backend's own work on the samples, where nothing may even
+    // write; once around the whole loop, the device transfers and waits included, where nothing
+    // allocates or locks (the file PCMs themselves write their files).
+    for (bool wholeLoop : {false, true}) {
+        SCOPED_TRACE(wholeLoop ? "the whole loop" : "the work on the samples");
+        vn::test::resetRealtimeCounts();
+        (wholeLoop ? vn::hal::ioThreadProbe : vn::hal::ioProbe) = &probe;
+        vn_engine_set_meeting(engine(), "fv_send", "fv_mic", 0);
+        ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
+        char error[256];
+        ASSERT_TRUE(vn_engine_tuner_listen(engine(), "fv_mic", error, sizeof error)) << error;
+        ASSERT_TRUE(waitFor([] { return framesIn("rig.raw", 2) >= 24000; }, std::chrono::seconds(20)));
+        vn_engine_tuner_listen_stop(engine());
+        vn_engine_stop(engine());
+        vn::hal::ioProbe = nullptr;
+        vn::hal::ioThreadProbe = nullptr;
+        const vn::test::RealtimeCounts c = vn::test::realtimeCounts();
+        EXPECT_GE(c.calls, wholeLoop ? 1u : 300u);
+        EXPECT_EQ(c.allocations, 0u);
+        EXPECT_EQ(c.frees, 0u);
+        EXPECT_EQ(c.locks, 0u);
+        if (!wholeLoop) EXPECT_EQ(c.writes, 0u);
+    }
 }
 
 } // namespace

@@ -80,19 +80,26 @@ expect_line 9 "   Bass Tune down 1 step"
 expect_line 10 "F|--------------|---------------|---------------|---------------|"
 expect_line 11 "C|-0------------|-0----------0--|-0----------0--|---------------|"
 
-# A value that is no number takes the default track; a number outside the tracks fails.
-run --sheet-of "$data/guitarpro/serenade.gp5"
-default=$out
-label="--gp-track x"
-run --sheet-of "$data/guitarpro/serenade.gp5" --gp-track x
-expect_success
-[ "$out" = "$default" ] || fail "$label: not the default track"
-song_line=$(printf '%s\n' "$default" | head -n 1)
-for n in 0 -3 5; do
+# A track that is no whole number is refused before the file is read; a number outside the tracks
+# fails after the song line.
+song_line=$(printf '%s\n' "$out" | head -n 1)
+for n in x 1.5 "" " 2"; do
+  label="--gp-track '$n'"
+  run --sheet-of "$data/guitarpro/serenade.gp5" --gp-track "$n"
+  expect_failure "--gp-track takes a track number counted from 1, not \"$n\""
+done
+for n in 0 -3 5 99999999999999999999; do
   label="--gp-track $n"
   run --sheet-of "$data/guitarpro/serenade.gp5" --gp-track "$n"
-  expect_failure "no fretted track" "$song_line"
+  case $n in
+    9999*) expect_failure "--gp-track takes a track number counted from 1, not \"$n\"" ;;
+    *) expect_failure "there is no track $n: the song's tracks are numbered 1 to 4" "$song_line" ;;
+  esac
 done
+label="--gp-track +2"
+run --sheet-of "$data/guitarpro/serenade.gp5" --gp-track +2
+expect_success
+expect_line 7 "{comment: Rhythm · D G C F A D}"
 
 label="hammer.gp4"
 run --sheet-of "$data/guitarpro/hammer.gp4"
@@ -140,27 +147,63 @@ expect_failure "can't read $scratch/missing.gp5: No such file or directory"
 label="not a Guitar Pro file"
 printf '{title: not a score}\n[C]la la la la la la la la\n' >"$scratch/song.GP"
 run --sheet-of "$scratch/song.GP"
-expect_failure "can't read $scratch/song.GP: notGuitarPro"
+expect_failure "can't read $scratch/song.GP: not a Guitar Pro file"
 label="cut short"
 head -c 5000 "$data/guitarpro/serenade.gp5" >"$scratch/cut.gp5"
 run --sheet-of "$scratch/cut.gp5"
-expect_failure "can't read $scratch/cut.gp5: damaged"
+expect_failure "can't read $scratch/cut.gp5: the file is damaged or cut short"
+label="unknown version with control characters"
+{ printf '\030FICHIER GUITAR PRO v9.\0\033[31m'; head -c 100 /dev/zero; } >"$scratch/v9.gp5"
+run --sheet-of "$scratch/v9.gp5"
+case "$err" in
+  "can't read $scratch/v9.gp5: a Guitar Pro version this reader does not know ("*")")
+    if printf '%s' "$err" | LC_ALL=C grep -q "$(printf '[\001-\037]')"; then fail "$label: control characters in '$err'"; fi ;;
+  *) fail "$label: error '$err'" ;;
+esac
 label="too big"
 truncate -s 64000001 "$scratch/huge.gpx"
 run --sheet-of "$scratch/huge.gpx"
-expect_failure "can't read $scratch/huge.gpx: damaged"
+expect_failure "can't read $scratch/huge.gpx: larger than the 64 MB limit"
 truncate -s 1000001 "$scratch/huge.txt"
 run --sheet-of "$scratch/huge.txt"
-expect_failure "can't read $scratch/huge.txt: tooBig"
+expect_failure "can't read $scratch/huge.txt: larger than the 1 MB limit for text"
 label="binary text"
 printf 'la\0la' >"$scratch/nul.cho"
 run --sheet-of "$scratch/nul.cho"
-expect_failure "can't read $scratch/nul.cho: notText"
+expect_failure "can't read $scratch/nul.cho: not a text file"
 
 # The flag without its value runs nothing.
 label="flag without value"
 run --sheet-of
 [ "$status" -eq 0 ] && [ -z "$out" ] && [ -z "$err" ] || fail "$label: status $status, printed '$out' '$err'"
+
+# The usage text, and flags the program does not know.
+label="--help"
+run --help
+expect_success
+case "$out" in
+  "usage: fretvane "*) ;;
+  *) fail "$label: printed '$out'" ;;
+esac
+for flag in --no-audio --sheet-of --gp-track --snapshot --gallery; do
+  printf '%s\n' "$out" | grep -q -- "^ *$flag" || fail "$label: no line for $flag"
+done
+printf '%s\n' "$out" | grep -q -- "--chords-of" && fail "$label: lists a command that is not built"
+label="--help among other flags"
+run --sheet-of "$data/guitarpro/hammer.gp4" --help
+expect_success
+case "$out" in "usage: fretvane "*) ;; *) fail "$label: printed '$out'" ;; esac
+for args in "--frobnicate" "--sheet-of $data/guitarpro/hammer.gp4 --gp-trak 1" "--no-audio --Help"; do
+  label="unknown flag in '$args'"
+  # shellcheck disable=SC2086
+  run $args
+  [ "$status" -eq 2 ] || fail "$label: status $status"
+  [ -z "$out" ] || fail "$label: printed '$out'"
+  case "$err" in "fretvane: unknown option --"*) ;; *) fail "$label: error '$err'" ;; esac
+done
+label="a value that looks like a flag is still the value"
+run --sheet-of --weird
+expect_failure "can't read --weird: No such file or directory"
 
 [ "$failures" -eq 0 ] && echo "sheet-of: all checks passed"
 exit $((failures > 0))

@@ -20,6 +20,10 @@ struct Case {
     double writeDrift, readDrift; // how far each clock really runs from its nominal rate
     int32_t writePeriod, readPeriod;
     bool resampleOnWrite;
+    // A producer that delivers `burst` frames at once (a sound server), in writes of writePeriod.
+    int32_t burst = 0;
+    int32_t margin = 64;
+    double loopHz = 0.1, smoothing = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -88,11 +92,15 @@ TEST_P(ClockBridgeDrift, HoldsItsFillAndThePitchOverTenMinutes) {
     setup.writePeriod = c.writePeriod;
     setup.readPeriod = c.readPeriod;
     setup.resampleOnWrite = c.resampleOnWrite;
+    setup.margin = c.margin;
+    setup.loopHz = c.loopHz;
+    setup.smoothing = c.smoothing;
     bridge.prepare(setup);
+    const int32_t burst = c.burst > 0 ? c.burst : c.writePeriod;
 
     constexpr double kSeconds = 600;
     constexpr double kTone = 997;
-    const double writeSeconds = c.writePeriod / (c.writeRate * (1 + c.writeDrift));
+    const double writeSeconds = burst / (c.writeRate * (1 + c.writeDrift));
     const double readSeconds = c.readPeriod / (c.readRate * (1 + c.readDrift));
     // The tone as heard in real time, counted in the reader's real samples.
     const double expected = kTone * (1 + c.writeDrift) / (c.readRate * (1 + c.readDrift));
@@ -108,10 +116,12 @@ TEST_P(ClockBridgeDrift, HoldsItsFillAndThePitchOverTenMinutes) {
         const double tr = static_cast<double>(reads) * readSeconds;
         if (std::min(tw, tr) > kSeconds) break;
         if (tw <= tr) {
-            for (float& x : in)
-                x = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * kTone *
-                                                      static_cast<double>(written++) / c.writeRate));
-            bridge.write(in.data(), c.writePeriod, tw);
+            for (int32_t part = 0; part < burst / c.writePeriod; ++part) {
+                for (float& x : in)
+                    x = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * kTone *
+                                                          static_cast<double>(written++) / c.writeRate));
+                bridge.write(in.data(), c.writePeriod, tw);
+            }
             ++writes;
         } else {
             bridge.read(out.data(), c.readPeriod, tr);
@@ -126,10 +136,11 @@ TEST_P(ClockBridgeDrift, HoldsItsFillAndThePitchOverTenMinutes) {
 
     EXPECT_EQ(bridge.underruns(), 0);
     EXPECT_EQ(bridge.overruns(), 0);
-    // Steady: once settled, the fill stays within a few frames of its target.
-    EXPECT_LT(worstFill, 4.0);
+    // Steady: once settled, the fill stays within a few frames of its target (a burst's worth for a
+    // producer that comes in bursts).
+    EXPECT_LT(worstFill, c.burst > 0 ? c.burst + 4.0 : 4.0);
     EXPECT_GT(bridge.latencyFrames(), 0.0);
-    EXPECT_LT(bridge.latencyFrames(), 2.5 * (c.writePeriod + c.readPeriod) + 200);
+    EXPECT_LT(bridge.latencyFrames(), 2.5 * (burst + c.readPeriod) + c.margin + 200);
 
     // After the first minute, every half minute of output is within 0.01 cent of the true pitch.
     const size_t perWindow = static_cast<size_t>(30 * c.readRate / block);
@@ -144,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"CaptureFast", 48000, 48000, +0.001, 0, 256, 64, false},
                       Case{"CaptureSlowOtherRate", 44100, 48000, -0.001, 0, 64, 64, false},
                       Case{"SendToSlowDevice", 48000, 48000, 0, -0.001, 64, 128, true},
-                      Case{"SendToFastDeviceOtherRate", 48000, 44100, 0, +0.001, 64, 256, true}),
+                      Case{"SendToFastDeviceOtherRate", 48000, 44100, 0, +0.001, 64, 256, true},
+                      Case{"SoundServerInBursts", 48000, 48000, -0.001, 0, 256, 64, false, 2048, 2048, 0.02,
+                           1.0}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A writer that stops: the reader plays silence, counts one underrun and fills up again before it

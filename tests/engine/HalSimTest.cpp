@@ -406,6 +406,47 @@ TEST(SimBackend, FilesFeedTheInputsAndTakeTheMainOutput) {
     std::filesystem::remove_all(dir);
 }
 
+// A float file others read without complaint: an 18-byte format chunk and a "fact" chunk with the frames.
+TEST(WavFile, FloatFilesCarryTheFormatExtensionAndFrameCount) {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("fv-wav-" + std::to_string(::getpid()) + ".wav");
+    const std::vector<float> frames = {0.5f, -0.5f, 0.25f, -0.25f, 1.0f, -1.0f};
+    {
+        vn::WavFile w;
+        ASSERT_TRUE(w.open(path.string(), 2, 44100, vn::WavFile::Encoding::Float32));
+        ASSERT_TRUE(w.write(frames.data(), 3));
+    }
+    std::vector<unsigned char> bytes(std::filesystem::file_size(path));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    auto at = [&](size_t i, int n) {
+        uint32_t v = 0;
+        for (int k = n - 1; k >= 0; --k)
+            v = v << 8 | bytes[i + k];
+        return v;
+    };
+    ASSERT_EQ(bytes.size(), 58u + 24u);
+    EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "fmt ");
+    EXPECT_EQ(at(4, 4), bytes.size() - 8);
+    EXPECT_EQ(at(16, 4), 18u); // format chunk with its extension size
+    EXPECT_EQ(at(20, 2), 3u);  // IEEE float
+    EXPECT_EQ(at(36, 2), 0u);
+    EXPECT_EQ(std::string(bytes.begin() + 38, bytes.begin() + 42), "fact");
+    EXPECT_EQ(at(46, 4), 3u); // frames
+    EXPECT_EQ(std::string(bytes.begin() + 50, bytes.begin() + 54), "data");
+    EXPECT_EQ(at(54, 4), 24u);
+
+    WavData read;
+    std::string error;
+    ASSERT_TRUE(readWav(path.string(), read, error)) << error;
+    EXPECT_EQ(read.channels, 2);
+    EXPECT_EQ(read.rate, 44100);
+    EXPECT_EQ(read.samples, frames);
+    std::filesystem::remove(path);
+}
+
 TEST(SimBackend, ConfiguredFromTheEnvironment) {
     setenv("FRETVANE_SIM_INPUT", "/tmp/in.wav", 1);
     setenv("FRETVANE_SIM_OUTPUT", "/tmp/out.wav", 1);
