@@ -9,6 +9,7 @@
 //   AppModelAudio.cpp     devices, starting and stopping audio, the output mute and the setup guide
 //   AppModelTick.cpp      the 30 Hz tick and the engine's events
 //   AppModelMeeting.cpp   Meeting Mode's part in every start
+//   AppModelPacks.cpp     installing, exporting and removing packs
 //   AppModelFeatures.cpp  what the start-up asks of the feature members, and the settings reactions
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "ChordBook.h"
 #include "ModelMembers.h"
 #include "OpenPanel.h"
+#include "PackPanels.h"
 #include "PresetStore.h"
 #include "SettingsStore.h"
 #include "SongStore.h"
@@ -120,6 +122,23 @@ public:
 
     // Shows the view layer's file panel; none until the views set it.
     OpenPanel openPanel;
+
+    // ---- Packs (AppModelPacks.cpp) ----
+    // The packs folder inside the data folder.
+    QString packsFolder() const;
+    // Asks for packs through `packPanels.open` and installs each, in the panel's order.
+    void choosePack();
+    // Installs one pack; `packNotice` or `packError` says how it went, and the pack list is read again.
+    void installPack(const QString& source);
+    // Saves the player's own presets as one pack file chosen through `packPanels.save`.
+    void exportPack();
+    // Removes an installed pack once `packPanels.confirm` agrees.
+    void removePack(const TonePack& pack);
+    // Creates the packs folder and shows it in the file manager.
+    void revealPacks();
+    // Reads the installed packs again and puts their presets at the end of the preset list.
+    void refreshPacks();
+    PackPanels packPanels;
 
     // ---- Session ----
     // Saves the sound 0.5 s after the last of a burst of changes; nothing when not persisting.

@@ -90,16 +90,4 @@ std::map<QString, float> AppModel::presetValues() const {
     return values;
 }
 
-std::vector<Preset> AppModel::packPresets() const {
-    std::vector<Preset> out;
-    for (const TonePack& pack : packs()) {
-        int index = 0;
-        for (Preset p : pack.presets) {
-            p.id = QStringLiteral("pack:%1:%2").arg(pack.id).arg(index++);
-            out.push_back(std::move(p));
-        }
-    }
-    return out;
-}
-
 } // namespace fv

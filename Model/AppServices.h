@@ -25,10 +25,7 @@ class PackLibrary {
 public:
     virtual ~PackLibrary() = default;
     // One pack per subfolder that loads, sorted by name; none when the folder is missing.
-    virtual std::vector<TonePack> loadAll(const QString& folder) {
-        (void)folder;
-        return {};
-    }
+    virtual std::vector<TonePack> loadAll(const QString& folder);
 };
 
 // MIDI input and the stored controller map.

@@ -15,15 +15,19 @@ namespace {
 struct Failure {};
 
 // The text of an element, trimmed; the empty text for a missing element.
-std::string_view textOf(XMLNode node) { return textbits::trimWhitespace(node.text()); }
+std::string_view textOf(XMLNode node) {
+    return textbits::trimWhitespace(node.text());
+}
 
-std::vector<std::string_view> words(XMLNode node) { return textbits::splitWhitespace(node.text()); }
+std::vector<std::string_view> words(XMLNode node) {
+    return textbits::splitWhitespace(node.text());
+}
 
 double noteValue(std::string_view name) {
     static const std::pair<std::string_view, double> table[] = {
-        {"Long", 16},      {"DoubleWhole", 8}, {"Whole", 4},       {"Half", 2},
-        {"Quarter", 1},    {"Eighth", 0.5},    {"16th", 0.25},     {"32nd", 0.125},
-        {"64th", 0.0625},  {"128th", 0.03125}, {"256th", 0.015625},
+        {"Long", 16},     {"DoubleWhole", 8}, {"Whole", 4},        {"Half", 2},
+        {"Quarter", 1},   {"Eighth", 0.5},    {"16th", 0.25},      {"32nd", 0.125},
+        {"64th", 0.0625}, {"128th", 0.03125}, {"256th", 0.015625},
     };
     for (const auto& [n, v] : table)
         if (n == name) return v;
@@ -61,6 +65,7 @@ struct RawBeat {
     std::string_view chordId;
     std::optional<std::string> text;
     bool vibrato = false; // vibrato on the whole beat, with the bar
+    bool grace = false;   // grace notes: no time of their own in the bar
 };
 
 struct TrackInfo {
@@ -101,7 +106,8 @@ public:
         if (trackNodes.size() > limits_.maxTracks || masterBars.size() > limits_.maxBars) throw Failure{};
 
         std::vector<TrackInfo> tracks;
-        for (XMLNode t : trackNodes) tracks.push_back(trackInfo(t));
+        for (XMLNode t : trackNodes)
+            tracks.push_back(trackInfo(t));
 
         for (XMLNode masterBar : masterBars) {
             song.bars.push_back(barHeader(masterBar));
@@ -109,11 +115,13 @@ public:
             for (size_t i = 0; i < tracks.size(); ++i) {
                 std::vector<GPBeat> beats;
                 if (i < barIDs.size())
-                    if (auto bar = bars_.find(barIDs[i]); bar != bars_.end()) beats = barBeats(bar->second, tracks[i]);
+                    if (auto bar = bars_.find(barIDs[i]); bar != bars_.end())
+                        beats = barBeats(bar->second, tracks[i]);
                 tracks[i].track.bars.push_back(std::move(beats));
             }
         }
-        for (auto& info : tracks) song.tracks.push_back(std::move(info.track));
+        for (auto& info : tracks)
+            song.tracks.push_back(std::move(info.track));
         return song;
     }
 
@@ -130,7 +138,8 @@ private:
         GPTrack& t = info.track;
         t.name = textOf(node.first("Name"));
         std::vector<XMLNode> holders{node};
-        for (XMLNode staff : node.at({"Staves"}).all("Staff")) holders.push_back(staff);
+        for (XMLNode staff : node.at({"Staves"}).all("Staff"))
+            holders.push_back(staff);
         bool tuned = false;
         for (XMLNode holder : holders) {
             for (XMLNode property : holder.at({"Properties"}).all("Property")) {
@@ -143,7 +152,8 @@ private:
                     t.strings.assign(pitches.rbegin(), pitches.rend());
                     tuned = true;
                 } else if (name == "CapoFret") {
-                    if (auto fret = textbits::parseInt(textOf(property.first("Fret")))) t.capo = std::max(*fret, 0);
+                    if (auto fret = textbits::parseInt(textOf(property.first("Fret"))))
+                        t.capo = std::max(*fret, 0);
                 } else if (name == "DiagramCollection" || name == "DiagramWorkingSet") {
                     for (XMLNode item : property.at({"Items"}).all("Item")) {
                         const auto id = item.attribute("id");
@@ -233,8 +243,8 @@ private:
             t = 0;
             for (const GPBeat& b : *chords) {
                 if (b.chord) {
-                    const auto at =
-                        std::find_if(starts.begin(), starts.end(), [&](double s) { return s >= t - 0.000001; });
+                    const auto at = std::find_if(starts.begin(), starts.end(),
+                                                 [&](double s) { return s >= t - 0.000001; });
                     const size_t target = at == starts.end() ? kept.size() - 1 : size_t(at - starts.begin());
                     kept[target].chord = b.chord;
                 }
@@ -247,9 +257,19 @@ private:
     std::vector<GPBeat> voiceBeats(XMLNode voice, const TrackInfo& track) {
         const int strings = int(track.track.strings.size());
         std::vector<GPBeat> beats;
+        // What a grace beat carried besides its notes, for the beat it leads into.
+        std::optional<std::string> graceChord, graceText;
         for (XMLNode beatNode : voiceBeatNodes(voice)) {
             spend(1);
             const RawBeat& raw = rawBeat(beatNode);
+            if (raw.grace) {
+                // Left out, as the binary files leave out theirs, so that bars keep their length.
+                if (auto name = track.chordNames.find(raw.chordId);
+                    !raw.chordId.empty() && name != track.chordNames.end() && !name->second.empty())
+                    graceChord = std::string(name->second);
+                if (raw.text) graceText = raw.text;
+                continue;
+            }
             GPBeat beat;
             beat.duration = raw.duration;
             spend(raw.notes.size());
@@ -266,9 +286,14 @@ private:
                              [](const GPNote& a, const GPNote& b) { return a.string < b.string; });
             if (!raw.chordId.empty()) {
                 auto name = track.chordNames.find(raw.chordId);
-                if (name != track.chordNames.end() && !name->second.empty()) beat.chord = std::string(name->second);
+                if (name != track.chordNames.end() && !name->second.empty())
+                    beat.chord = std::string(name->second);
             }
             beat.text = raw.text;
+            if (!beat.chord) beat.chord = graceChord;
+            if (!beat.text) beat.text = graceText;
+            graceChord.reset();
+            graceText.reset();
             beats.push_back(std::move(beat));
         }
         return beats;
@@ -291,9 +316,11 @@ private:
         for (std::string_view id : words(node.first("Notes")))
             if (auto note = notes_.find(id); note != notes_.end()) raw.notes.push_back(note->second);
         raw.chordId = textOf(node.first("Chord"));
-        if (const std::string_view text = textOf(node.first("FreeText")); !text.empty()) raw.text = std::string(text);
+        if (const std::string_view text = textOf(node.first("FreeText")); !text.empty())
+            raw.text = std::string(text);
         for (XMLNode property : node.at({"Properties"}).all("Property"))
             if (property.attribute("name") == "VibratoWTremBar") raw.vibrato = true;
+        raw.grace = !textOf(node.first("GraceNotes")).empty();
         return raw;
     }
 
@@ -307,8 +334,10 @@ private:
         const XMLNode value = rhythm.first("NoteValue");
         double length = noteValue(value ? textOf(value) : "Quarter");
         const auto dots = textbits::parseInt(rhythm.first("AugmentationDot").attribute("count").value_or(""));
-        if (dots == 1) length *= 1.5;
-        else if (dots && *dots >= 2) length *= 1.75;
+        if (dots == 1)
+            length *= 1.5;
+        else if (dots && *dots >= 2)
+            length *= 1.75;
         const XMLNode tuplet = rhythm.first("PrimaryTuplet");
         const auto num = textbits::parseNumber(tuplet.attribute("num").value_or(""));
         const auto den = textbits::parseNumber(tuplet.attribute("den").value_or(""));
@@ -355,12 +384,18 @@ private:
             } else if (name == "Slide") {
                 using S = GPNote::Slide;
                 if (auto f = textbits::parseInt(textOf(property.first("Flags")))) {
-                    if (*f & 0x04) n.slide = S::outDown;
-                    else if (*f & 0x08) n.slide = S::outUp;
-                    else if (*f & 0x10) n.slide = S::inFromBelow;
-                    else if (*f & 0x20) n.slide = S::inFromAbove;
-                    else if (*f & 0x03) n.slide = S::toNext;
-                    else n.slide.reset();
+                    if (*f & 0x04)
+                        n.slide = S::outDown;
+                    else if (*f & 0x08)
+                        n.slide = S::outUp;
+                    else if (*f & 0x10)
+                        n.slide = S::inFromBelow;
+                    else if (*f & 0x20)
+                        n.slide = S::inFromAbove;
+                    else if (*f & 0x03)
+                        n.slide = S::toNext;
+                    else
+                        n.slide.reset();
                 } else {
                     n.slide.reset();
                 }

@@ -2,6 +2,7 @@
 #include "gp/GPSong.h"
 #include "notation/Chord.h"
 #include "notation/Tab.h"
+#include "sheet/LyricSheet.h"
 #include "sheet/SheetFile.h"
 #include "text/Text.h"
 
@@ -19,10 +20,10 @@
 namespace fv {
 namespace {
 
-constexpr std::size_t kSystemWidth = 76;   // columns of bars in one tab system
-constexpr int kRestRun = 4;                // empty bars in a row that make a rest line
+constexpr std::size_t kSystemWidth = 76;    // columns of bars in one tab system
+constexpr int kRestRun = 4;                 // empty bars in a row that make a rest line
 constexpr std::size_t kBeatTextLength = 24; // characters of a beat's text
-constexpr int64_t kSearchBeats = 16;       // beats looked at before the next-note search stops at a bar end
+constexpr int64_t kSearchBeats = 16;        // beats looked at before the next-note search stops at a bar end
 
 bool isControlOrLineBreak(UChar32 c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
@@ -44,7 +45,8 @@ std::string oneLine(std::string_view s, std::string_view from, std::string_view 
             out += "\uFFFD";
         } else if (isControlOrLineBreak(c)) {
             out += ' ';
-        } else if (const std::size_t k = c < 0x80 ? from.find(char(c)) : std::string_view::npos; k != std::string_view::npos) {
+        } else if (const std::size_t k = c < 0x80 ? from.find(char(c)) : std::string_view::npos;
+                   k != std::string_view::npos) {
             out += to[k];
         } else {
             out.append(s.data() + start, static_cast<std::size_t>(i - start));
@@ -59,7 +61,8 @@ std::string directiveValue(std::string_view s) {
 }
 
 std::string noteName(int midi) {
-    static constexpr std::array<const char*, 12> names = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+    static constexpr std::array<const char*, 12> names = {"C",  "C#", "D",  "Eb", "E",  "F",
+                                                          "F#", "G",  "Ab", "A",  "Bb", "B"};
     return names[static_cast<std::size_t>(((midi % 12) + 12) % 12)];
 }
 
@@ -116,7 +119,9 @@ void write(text::Chars& line, const text::Chars& words, int64_t column) {
     line.insert(line.end(), words.begin(), words.end());
 }
 
-void write(text::Chars& line, std::string_view words, int64_t column) { write(line, text::characters(words), column); }
+void write(text::Chars& line, std::string_view words, int64_t column) {
+    write(line, text::characters(words), column);
+}
 
 // Halves away from zero, kept within [lo, hi]; NaN gives lo.
 int64_t roundedWithin(double x, int64_t lo, int64_t hi) {
@@ -196,7 +201,8 @@ public:
             for (std::size_t k = 0; k < beat.notes.size(); ++k) {
                 const GPNote& note = beat.notes[k];
                 if (note.tied || !onTrack(note)) continue;
-                const GPNote* following = next[i][k] ? next[i][k] : nextAfterBar(b, beats.size() - i - 1, note.string);
+                const GPNote* following =
+                    next[i][k] ? next[i][k] : nextAfterBar(b, beats.size() - i - 1, note.string);
                 std::optional<int64_t> nextFret;
                 if (following && !following->tied) nextFret = following->fret;
                 cells[static_cast<std::size_t>(note.string - 1)] = mark(note, nextFret);
@@ -205,7 +211,10 @@ public:
             std::size_t cellWidth = 0;
             for (const std::string& cell : cells)
                 cellWidth = std::max(cellWidth, cell.size());
-            const auto pad = static_cast<std::size_t>(roundedWithin(beat.duration * 4, 1, 8));
+            // Marks of three characters or more get as many dashes as they are wide, less one, so that
+            // a row of them stays mostly dashes and reads back as a tab row.
+            const auto pad = std::max(static_cast<std::size_t>(roundedWithin(beat.duration * 4, 1, 8)),
+                                      cellWidth > 2 ? cellWidth - 1 : 1);
             for (std::size_t r = 0; r < out.rows.size(); ++r) {
                 out.rows[r] += cells[r];
                 out.rows[r].append(cellWidth - cells[r].size() + pad, '-');
@@ -251,8 +260,9 @@ private:
     // than kSearchBeats beats have been looked at; `seen` beats of bar `b` were looked at already.
     const GPNote* nextAfterBar(std::size_t b, std::size_t seen, int string) const {
         const auto& bars = firstOnString_[static_cast<std::size_t>(string)];
-        const auto found = std::upper_bound(bars.begin(), bars.end(), b,
-                                            [](std::size_t bar, const auto& entry) { return bar < entry.first; });
+        const auto found =
+            std::upper_bound(bars.begin(), bars.end(), b,
+                             [](std::size_t bar, const auto& entry) { return bar < entry.first; });
         if (found == bars.end()) return nullptr;
         const int64_t looked = int64_t(seen) + beatsBefore_[found->first] - beatsBefore_[b + 1];
         return looked < kSearchBeats ? found->second : nullptr;
@@ -261,14 +271,20 @@ private:
     static std::string mark(const GPNote& note, std::optional<int64_t> nextFret) {
         const int64_t fret = note.fret;
         std::string m;
-        if (note.dead) m = "x";
-        else if (note.harmonic) m = "<" + std::to_string(fret) + ">";
-        else if (note.ghost) m = "(" + std::to_string(fret) + ")";
-        else m = std::to_string(fret);
+        if (note.dead)
+            m = "x";
+        else if (note.harmonic)
+            m = "<" + std::to_string(fret) + ">";
+        else if (note.ghost)
+            m = "(" + std::to_string(fret) + ")";
+        else
+            m = std::to_string(fret);
 
         using Slide = GPNote::Slide;
-        if (note.slide == Slide::inFromBelow) m = "/" + m;
-        else if (note.slide == Slide::inFromAbove) m = "\\" + m;
+        if (note.slide == Slide::inFromBelow)
+            m = "/" + m;
+        else if (note.slide == Slide::inFromAbove)
+            m = "\\" + m;
         if (note.tapped) m = "t" + m;
 
         if (note.bend && !note.dead) {
@@ -278,9 +294,12 @@ private:
         }
         const int64_t towards = nextFret.value_or(fret + 1);
         if (note.legato) m += towards < fret ? "p" : "h";
-        if (note.slide == Slide::toNext) m += towards < fret ? "\\" : "/";
-        else if (note.slide == Slide::outDown) m += "\\";
-        else if (note.slide == Slide::outUp) m += "/";
+        if (note.slide == Slide::toNext)
+            m += towards < fret ? "\\" : "/";
+        else if (note.slide == Slide::outDown)
+            m += "\\";
+        else if (note.slide == Slide::outUp)
+            m += "/";
         if (note.vibrato) m += "~";
         return m;
     }
@@ -335,10 +354,14 @@ std::optional<int> beatsPerBar(const GPBarHeader& first) {
     switch (first.numerator) {
     case 2:
     case 4:
-    case 6: return first.numerator;
-    case 3: return first.denominator == 4 || first.denominator == 8 ? std::optional<int>(3) : std::nullopt;
-    case 12: return first.denominator == 8 ? std::optional<int>(4) : std::nullopt;
-    default: return std::nullopt;
+    case 6:
+        return first.numerator;
+    case 3:
+        return first.denominator == 4 || first.denominator == 8 ? std::optional<int>(3) : std::nullopt;
+    case 12:
+        return first.denominator == 8 ? std::optional<int>(4) : std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -400,7 +423,8 @@ ImportedSheet GPSong::sheet(int trackIndex) const {
 
         std::size_t end = b + 1;
         std::size_t width = barTexts[b].width();
-        while (end < count && width + barTexts[end].width() <= kSystemWidth && !marker(end) && !restStarts(end)) {
+        while (end < count && width + barTexts[end].width() <= kSystemWidth && !marker(end) &&
+               !restStarts(end)) {
             width += barTexts[end].width();
             ++end;
         }
@@ -414,7 +438,13 @@ ImportedSheet GPSong::sheet(int trackIndex) const {
         }
         while (!chordTexts.empty() && chordTexts.back().empty())
             chordTexts.pop_back();
-        if (!chordTexts.empty()) lines.push_back(joined(chordTexts, " | "));
+        if (!chordTexts.empty()) {
+            std::string chordLine = joined(chordTexts, " | ");
+            // One chord alone whose quality the reader does not know would read as a heading "[Name]":
+            // the bar line after it keeps it a chord line.
+            if (LyricSheet::sectionName(chordLine)) chordLine += " |";
+            lines.push_back(std::move(chordLine));
+        }
 
         TabBlock block;
         block.labels = names;
@@ -424,7 +454,8 @@ ImportedSheet GPSong::sheet(int trackIndex) const {
             const BarText& bar = barTexts[k];
             for (std::size_t r = 0; r < rows.size(); ++r)
                 rows[r] += bar.rows[r];
-            const bool hasWords = std::any_of(bar.above.begin(), bar.above.end(), [](const std::string& c) { return c != " "; });
+            const bool hasWords = std::any_of(bar.above.begin(), bar.above.end(),
+                                              [](const std::string& c) { return c != " "; });
             if (hasWords) write(block.above, bar.above, column);
             column += int64_t(bar.width());
         }

@@ -23,6 +23,13 @@ inline float allpassCoeff(float f, float fs) {
     return (k - 1.0f) / (k + 1.0f);
 }
 
+// One first-order all-pass stage with coefficient `a` and its state.
+inline float allpassStage(float u, float a, float& state) {
+    const float y = a * u + state;
+    state = u - a * y;
+    return y;
+}
+
 } // namespace
 
 void Modulation::prepare(double fs) {
@@ -98,11 +105,8 @@ float Modulation::processSample(int32_t channel, float x, float ph) {
         const float a = allpassCoeff(200.0f * std::exp2(4.0f * depth * (0.5f * lfo + 0.5f)), fs);
         float u = x + feedback * feedbackState[channel];
         float* state = allpass[channel];
-        for (int i = 0; i < 6; ++i) {
-            y = a * u + state[i];
-            state[i] = u - a * y;
-            u = y;
-        }
+        for (int i = 0; i < 6; ++i)
+            u = allpassStage(u, a, state[i]);
         y = u;
         feedbackState[channel] = softClip(y);
         break;
@@ -136,12 +140,8 @@ float Modulation::processSample(int32_t channel, float x, float ph) {
         const float spread = std::pow(6.0f, depth * q);
         float u = x + 0.5f * feedback * feedbackState[channel];
         float* state = allpass[channel];
-        for (int i = 0; i < 4; ++i) {
-            const float a = allpassCoeff(centres[i] * spread, fs);
-            y = a * u + state[i];
-            state[i] = u - a * y;
-            u = y;
-        }
+        for (int i = 0; i < 4; ++i)
+            u = allpassStage(u, allpassCoeff(centres[i] * spread, fs), state[i]);
         y = u;
         feedbackState[channel] = softClip(y);
         break;

@@ -1,6 +1,7 @@
 #include "hal/AlsaBackend.h"
 
 #include "hal/AlsaInternal.h"
+#include "hal/PulseMonitor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -329,6 +330,16 @@ AlsaBackend::AlsaBackend() {
         notifyWatch_ = inotify_add_watch(notifyFd_, dir, IN_CREATE | IN_DELETE);
     }
     watcher_ = std::thread([this] { watchLoop(); });
+    // The sound server's own outputs and inputs coming and going change the list as cards do.
+    if (pulseRuns()) {
+        auto watch = std::make_unique<PulseWatch>();
+        auto changed = [](void* self) {
+            auto* backend = static_cast<AlsaBackend*>(self);
+            backend->serverChanged_ = true;
+            backend->wake();
+        };
+        if (watch->start(changed, this)) serverWatch_ = std::move(watch);
+    }
 }
 
 AlsaBackend::~AlsaBackend() {
@@ -340,6 +351,7 @@ AlsaBackend::~AlsaBackend() {
     }
     for (IoId id : running)
         destroyIo(id);
+    serverWatch_.reset();
     quit_ = true;
     wake();
     watcher_.join();
@@ -528,7 +540,19 @@ Status AlsaBackend::setNominalRate(ObjectId id, double rate) {
     if (m.empty() || !offers(*m.front())) return Status::Unsupported;
     // The clock takes the rate; every other member follows when it can, so that less is resampled.
     for (Device* member : m)
-        if (offers(*member)) member->rate = rate;
+        if (offers(*member) && preferredRate(*member) != rate) {
+            member->rate = rate;
+            rateMoved_.push_back(member->id);
+        }
+    // Whoever listens to a device's rate hears of the move, as from a device that changed it itself.
+    if (!rateMoved_.empty()) {
+        for (auto& [other, g] : devices_)
+            if (g->aggregate &&
+                std::find(g->members.begin(), g->members.end(), m.front()->id) != g->members.end() &&
+                g->members.front() == m.front()->id)
+                rateMoved_.push_back(other);
+        wake();
+    }
     return Status::Ok;
 }
 

@@ -93,6 +93,7 @@ private:
     std::set<std::string> busy_;
     std::set<std::pair<std::string, double>> refusedRates_;
     bool listed_ = false;
+    std::vector<ObjectId> rateMoved_; // devices whose rate was set, for the watcher to announce
 
     IoId nextIo_ = 1;
     std::map<IoId, std::unique_ptr<Io>> ios_;
@@ -110,6 +111,8 @@ private:
     int notifyFd_ = -1; // cards coming and going
     int notifyWatch_ = -1;
     std::atomic<bool> quit_{false};
+    std::atomic<bool> serverChanged_{false};
+    std::unique_ptr<class PulseWatch> serverWatch_;
     std::thread watcher_;
 };
 

@@ -635,7 +635,7 @@ void AlsaBackend::watchLoop() {
             uint64_t count;
             [[maybe_unused]] const auto n = ::read(wakeFd_, &count, sizeof count);
         }
-        bool listChanged = false;
+        bool listChanged = serverChanged_.exchange(false);
         if (notifyFd_ >= 0 && (fds[1].revents & POLLIN)) {
             alignas(inotify_event) char buffer[4096];
             const ssize_t n = ::read(notifyFd_, buffer, sizeof buffer);
@@ -655,6 +655,9 @@ void AlsaBackend::watchLoop() {
         std::vector<std::pair<ObjectId, std::vector<Event>>> events;
         {
             std::lock_guard lock(mutex_);
+            for (ObjectId moved : rateMoved_)
+                events.push_back({moved, {Event::NominalRate}});
+            rateMoved_.clear();
             for (auto& [id, io] : ios_) {
                 if (const int32_t over = io->overloads.exchange(0); over > 0)
                     for (ObjectId target : io->announceTo)

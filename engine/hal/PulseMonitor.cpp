@@ -122,4 +122,72 @@ void PulseMonitor::stop() {
     loop_ = nullptr;
 }
 
+// ---- The server's devices coming and going ----
+
+PulseWatch::~PulseWatch() {
+    stop();
+}
+
+void PulseWatch::contextChanged(pa_context*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<PulseWatch*>(self)->loop_, 0);
+}
+
+void PulseWatch::raise(void* selfPointer) {
+    auto* self = static_cast<PulseWatch*>(selfPointer);
+    self->changed_(self->changedContext_);
+}
+
+namespace {
+
+void serverEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* self) {
+    const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE) PulseWatch::raise(self);
+}
+
+} // namespace
+
+bool PulseWatch::start(Changed changed, void* context) {
+    stop();
+    changed_ = changed;
+    changedContext_ = context;
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_) return false;
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Fretvane");
+    pa_context_set_state_callback(context_, &PulseWatch::contextChanged, this);
+    pa_threaded_mainloop_lock(loop_);
+    bool ready = false;
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
+        pa_threaded_mainloop_start(loop_) >= 0) {
+        for (;;) {
+            const pa_context_state_t s = pa_context_get_state(context_);
+            if (s == PA_CONTEXT_READY) ready = true;
+            if (s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s)) break;
+            pa_threaded_mainloop_wait(loop_);
+        }
+    }
+    if (ready) {
+        pa_context_set_subscribe_callback(context_, &serverEvent, this);
+        if (pa_operation* o = pa_context_subscribe(
+                context_,
+                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE),
+                nullptr, nullptr))
+            pa_operation_unref(o);
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    if (!ready) stop();
+    return ready;
+}
+
+void PulseWatch::stop() {
+    if (!loop_) return;
+    pa_threaded_mainloop_stop(loop_);
+    if (context_) {
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    pa_threaded_mainloop_free(loop_);
+    loop_ = nullptr;
+}
+
 } // namespace vn::hal

@@ -40,4 +40,33 @@ private:
     std::vector<float> zeros_;
 };
 
+// Follows the sound server's outputs and inputs coming and going (a null sink made for Meeting Mode, a
+// headset plugged in), for the device list.
+class PulseWatch {
+public:
+    using Changed = void (*)(void* context);
+
+    PulseWatch() = default;
+    ~PulseWatch();
+    PulseWatch(const PulseWatch&) = delete;
+    PulseWatch& operator=(const PulseWatch&) = delete;
+
+    // False when no server answers; `changed` runs on the server's thread.
+    bool start(Changed changed, void* context);
+    void stop();
+
+private:
+    static void contextChanged(pa_context* context, void* self);
+
+public:
+    // Runs `changed` for the watch at `self` (the server's event callback does).
+    static void raise(void* self);
+
+private:
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    Changed changed_ = nullptr;
+    void* changedContext_ = nullptr;
+};
+
 } // namespace vn::hal

@@ -347,6 +347,7 @@ void probe(bool entering) {
 }
 
 TEST_F(AlsaEngine, TheIoThreadNeverAllocatesFreesOrLocksOverARun) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     // Once around the callback and the backend's own work on the samples, where nothing may even
     // write; once around the whole loop, the device transfers and waits included, where nothing
     // allocates or locks (the file PCMs themselves write their files).
@@ -368,7 +369,9 @@ TEST_F(AlsaEngine, TheIoThreadNeverAllocatesFreesOrLocksOverARun) {
         EXPECT_EQ(c.allocations, 0u);
         EXPECT_EQ(c.frees, 0u);
         EXPECT_EQ(c.locks, 0u);
-        if (!wholeLoop) EXPECT_EQ(c.writes, 0u);
+        if (!wholeLoop) {
+            EXPECT_EQ(c.writes, 0u);
+        }
     }
 }
 

@@ -27,6 +27,12 @@ thread_local bool armed = false; // inside a real-time callback
 
 std::atomic<std::size_t> armedAllocations{0}, armedFrees{0}, armedLocks{0}, armedWrites{0}, armings{0};
 
+} // namespace
+
+#ifndef FV_NO_ALLOCATION_HOOKS
+
+namespace {
+
 void countAllocation() {
     if (guarded > 0) ++allocations;
     if (armed) armedAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -95,6 +101,37 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
     release(p);
 }
 
+// The nothrow forms too, so that nothing is allocated by one allocator and freed by another
+// (std::stable_sort takes its buffer with them).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    countAllocation();
+    return __libc_malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    countAllocation();
+    return __libc_malloc(size == 0 ? 1 : size);
+}
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    countAllocation();
+    return __libc_memalign(static_cast<std::size_t>(a), size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    countAllocation();
+    return __libc_memalign(static_cast<std::size_t>(a), size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    release(p);
+}
+
 extern "C" {
 
 void* malloc(size_t size) {
@@ -153,6 +190,8 @@ ssize_t write(int fd, const void* data, size_t size) {
 }
 
 } // extern "C"
+
+#endif // FV_NO_ALLOCATION_HOOKS
 
 namespace vn::test {
 

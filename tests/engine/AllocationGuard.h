@@ -1,11 +1,27 @@
 // Test-only proof that real-time code does not allocate, free, lock or write: operator new and delete,
 // the malloc family, pthread_mutex_lock and write are hooked in the test executable and counted on the
-// threads that ask for it.
+// threads that ask for it. A build with sanitizers leaves the hooks out (FV_NO_ALLOCATION_HOOKS): the
+// sanitizers bring their own allocator, and the tests that need the counts say they are skipped.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 
+// At the top of a test that needs the counts.
+#define FV_REQUIRE_ALLOCATION_HOOKS()                                                                        \
+    if (!vn::test::allocationHooksInstalled())                                                               \
+    GTEST_SKIP() << "the allocation hooks are left out of this build (sanitizers own the allocator)"
+
 namespace vn::test {
+
+constexpr bool allocationHooksInstalled() {
+#ifdef FV_NO_ALLOCATION_HOOKS
+    return false;
+#else
+    return true;
+#endif
+}
 
 // While a guard is alive on a thread, every allocation on that thread (operator new or the malloc
 // family) is counted.

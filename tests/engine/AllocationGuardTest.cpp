@@ -6,20 +6,27 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 TEST(AllocationGuard, CountsAllocationsOnItsOwnThreadOnly) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     vn::test::AllocationGuard guard;
     EXPECT_EQ(guard.count(), 0u);
     std::thread([] { std::vector<int> elsewhere(100); }).join();
     const std::size_t afterThread = guard.count(); // the thread object itself may allocate here
     auto owned = std::make_unique<int>(3);
     EXPECT_EQ(guard.count(), afterThread + 1);
+    // The nothrow forms are the hooks' too: what they give, the hooked delete takes back.
+    delete new (std::nothrow) int(4);
+    delete[] new (std::nothrow) int[8];
+    EXPECT_EQ(guard.count(), afterThread + 3);
 }
 
 TEST(AllocationGuard, CountsWhatAnArmedThreadDoes) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     vn::test::resetRealtimeCounts();
     std::mutex m;
     const int fd = ::open("/dev/null", O_WRONLY);

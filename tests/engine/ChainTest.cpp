@@ -379,6 +379,7 @@ TEST(Chain, LooperTrackAndClickJoinAtTheirLevels) {
 }
 
 TEST(Chain, ProcessNeverAllocates) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     vn::Chain chain(kRate, 1024);
     for (int id : {VN_PARAM_WAH_ON, VN_PARAM_COMP_ON, VN_PARAM_OD_ON, VN_PARAM_DIST_ON, VN_PARAM_FUZZ_ON,
                    VN_PARAM_BOOST_ON, VN_PARAM_OCTAVE_ON, VN_PARAM_EQ_ON, VN_PARAM_MOD_ON, VN_PARAM_DELAY_ON,
@@ -396,6 +397,7 @@ TEST(Chain, ProcessNeverAllocates) {
 }
 
 TEST(Chain, PresetChangesNeverAllocate) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     vn::Chain chain(kRate, 1024);
     const std::vector<float> input = pluckedString(4800);
     std::vector<float> l(480), r(480);

@@ -18,6 +18,7 @@ constexpr double kRate = 48000.0;
 constexpr int32_t kBlock = 256;
 
 TEST(EffectsRealtime, NoUnitAllocatesWhileItPlays) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     vn::Cabinet cabinet;
     vn::Modulation modulation;
     vn::StereoDelay delay;

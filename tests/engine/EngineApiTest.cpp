@@ -231,6 +231,7 @@ void probe(bool entering) {
 }
 
 TEST_F(EngineRun, TheRenderNeverAllocatesFreesLocksOrWritesOverAWholeRun) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     vn_engine* e = engine();
     vn::test::resetRealtimeCounts();
     vn::realtimeProbe = &probe;

@@ -431,6 +431,7 @@ TEST_F(LooperTest, NonFiniteInputNeverEntersTheLoop) {
 }
 
 TEST(Looper, ProcessDoesNotAllocate) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     vn::Looper looper;
     looper.allocate(kRate, 2.0);
     std::vector<float> l(512, 0.1f), r(512, -0.1f);

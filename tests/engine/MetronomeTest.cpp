@@ -244,6 +244,7 @@ TEST(Click, ConfigureClampsAndIgnoresNaN) {
 }
 
 TEST(Click, ProcessDoesNotAllocate) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     vn::Metronome m;
     m.configure(4, true, 180, 0.5f);
     std::vector<float> l(1024), r(1024);

@@ -451,6 +451,7 @@ TEST_F(RecorderTest, StartAndStopRaceWithPushes) {
 }
 
 TEST_F(RecorderTest, PushDoesNotAllocate) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     vn::Recorder r;
     std::string error;
     ASSERT_TRUE(r.start(file("wet.wav"), file("dry.wav"), 48000, error));

@@ -165,6 +165,7 @@ TEST_P(UnitState, NoteTailDiesAway) {
 }
 
 TEST_P(UnitState, SettingAndProcessingNeverAllocate) {
+    FV_REQUIRE_ALLOCATION_HOOKS();
     const UnitCase& c = GetParam();
     std::unique_ptr<AnyUnit> u = fresh(c);
     Stereo2 x = notes(c, 0.05, 110, 0.7);

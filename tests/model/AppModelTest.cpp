@@ -42,6 +42,7 @@ fv::TonePack onePack() {
     pack.id = QStringLiteral("blues");
     pack.name = QStringLiteral("Blues");
     fv::Preset p;
+    p.id = QStringLiteral("pack:blues:0");
     p.name = QStringLiteral("Texas");
     pack.presets = {p};
     return pack;

@@ -13,7 +13,8 @@ namespace {
 // A score document assembled from its lists; each field holds the inner XML of that list.
 struct Doc {
     std::string root = "GPIF";
-    std::string score = "<Title><![CDATA[Riff & Roll]]></Title><Artist>The Band</Artist><Album> Live </Album>";
+    std::string score =
+        "<Title><![CDATA[Riff & Roll]]></Title><Artist>The Band</Artist><Album> Live </Album>";
     std::string masterTrack;
     std::string tracks = R"(<Track id="0"><Name>Guitar</Name>
         <Properties><Property name="Tuning"><Pitches>40 45 50 55 59 64</Pitches></Property></Properties></Track>)";
@@ -51,7 +52,9 @@ struct Doc {
 GPResult<GPSong> read(const std::string& xml, const GPIFReader::Limits& limits = {}) {
     return GPIFReader::read(Bytes(xml.begin(), xml.end()), limits);
 }
-GPResult<GPSong> read(const Doc& doc) { return read(doc.xml()); }
+GPResult<GPSong> read(const Doc& doc) {
+    return read(doc.xml());
+}
 
 // The notes of the only beat of the only bar.
 std::vector<GPNote> notesOf(const Doc& doc) {
@@ -99,8 +102,9 @@ TEST(GPIFReader, WholeDocumentProblemsAreDamaged) {
     noBars.masterBars = "";
     Doc noTracks;
     noTracks.tracks = "";
-    for (const std::string& xml : {wrongRoot.xml(), noBars.xml(), noTracks.xml(), std::string("<GPIF><Score>"),
-                                   std::string(""), std::string("<GPIF>&undefined;</GPIF>")})
+    for (const std::string& xml :
+         {wrongRoot.xml(), noBars.xml(), noTracks.xml(), std::string("<GPIF><Score>"), std::string(""),
+          std::string("<GPIF>&undefined;</GPIF>")})
         EXPECT_EQ(read(xml).error(), GuitarProError::damaged()) << xml;
 }
 
@@ -114,7 +118,9 @@ TEST(GPIFReader, Tempo) {
     };
     const std::vector<Case> cases = {
         {automation("Tempo", "96 2"), 96},
-        {automation("Sound", "140") + automation("Tempo", "0 2") + automation("Tempo", "72.5 2") + automation("Tempo", "200"), 72.5},
+        {automation("Sound", "140") + automation("Tempo", "0 2") + automation("Tempo", "72.5 2") +
+             automation("Tempo", "200"),
+         72.5},
         {automation("Tempo", "fast"), 120},
         {automation("Tempo", "inf 2"), 120},
         {"", 120},
@@ -199,27 +205,80 @@ TEST(GPIFReader, NotesAndTheirTechniques) {
         {"palm mute", property("PalmMute"), "", [](GPNote& n) { n.palmMute = true; }},
         {"palm mute as real files write it", property("PalmMuted"), "", [](GPNote& n) { n.palmMute = true; }},
         {"palm mute without Enable", property("PalmMuted", ""), "", [](GPNote&) {}},
-        {"dead, legato, tapped", property("Muted") + property("HopoOrigin") + property("Tapped"), "", [](GPNote& n) { n.dead = n.legato = n.tapped = true; }},
-        {"harmonic of any kind", property("HarmonicType", "<HType>Artificial</HType>"), "", [](GPNote& n) { n.harmonic = true; }},
+        {"dead, legato, tapped", property("Muted") + property("HopoOrigin") + property("Tapped"), "",
+         [](GPNote& n) { n.dead = n.legato = n.tapped = true; }},
+        {"harmonic of any kind", property("HarmonicType", "<HType>Artificial</HType>"), "",
+         [](GPNote& n) { n.harmonic = true; }},
         {"bend enabled alone", property("Bended"), "", [](GPNote& n) { n.bend = 0.0; }},
-        {"bend up", property("Bended") + property("BendDestinationValue", "<Float>100.000000</Float>"), "", [](GPNote& n) { n.bend = 2.0; }},
-        {"bend and release", property("BendMiddleValue", "<Float>50</Float>") + property("BendDestinationValue", "<Float>0</Float>"), "", [](GPNote& n) { n.bend = 1.0; n.release = true; }},
-        {"middle lower than destination", property("BendDestinationValue", "<Float>100</Float>") + property("BendMiddleValue", "<Float>50</Float>"), "", [](GPNote& n) { n.bend = 2.0; }},
+        {"bend up", property("Bended") + property("BendDestinationValue", "<Float>100.000000</Float>"), "",
+         [](GPNote& n) { n.bend = 2.0; }},
+        {"bend and release",
+         property("BendMiddleValue", "<Float>50</Float>") +
+             property("BendDestinationValue", "<Float>0</Float>"),
+         "",
+         [](GPNote& n) {
+             n.bend = 1.0;
+             n.release = true;
+         }},
+        {"middle lower than destination",
+         property("BendDestinationValue", "<Float>100</Float>") +
+             property("BendMiddleValue", "<Float>50</Float>"),
+         "", [](GPNote& n) { n.bend = 2.0; }},
         // The heights are a curve in time order, whatever order the properties come in.
-        {"middle below the destination, written first", property("Bended") + property("BendOriginValue", "<Float>0</Float>") + property("BendMiddleValue", "<Float>50</Float>") + property("BendDestinationValue", "<Float>100</Float>"), "", [](GPNote& n) { n.bend = 2.0; }},
-        {"prebend and release", property("Bended") + property("BendDestinationValue", "<Float>0</Float>") + property("BendMiddleValue", "<Float>50</Float>") + property("BendOriginValue", "<Float>100</Float>"), "", [](GPNote& n) { n.bend = 2.0; n.release = true; }},
-        {"prebend held", property("Bended") + property("BendOriginValue", "<Float>200</Float>") + property("BendMiddleValue", "<Float>200</Float>") + property("BendDestinationValue", "<Float>200</Float>"), "", [](GPNote& n) { n.bend = 4.0; }},
-        {"prebend released part way", property("BendOriginValue", "<Float>200</Float>") + property("BendMiddleValue", "<Float>150</Float>") + property("BendDestinationValue", "<Float>100</Float>"), "", [](GPNote& n) { n.bend = 4.0; n.release = true; }},
-        {"up three tones, down to one and a half", property("Bended") + property("BendOriginValue", "<Float>0</Float>") + property("BendMiddleValue", "<Float>300</Float>") + property("BendDestinationValue", "<Float>150</Float>"), "", [](GPNote& n) { n.bend = 6.0; n.release = true; }},
-        {"a destination below zero", property("BendDestinationValue", "<Float>-50</Float>"), "", [](GPNote& n) { n.bend = 0.0; }},
+        {"middle below the destination, written first",
+         property("Bended") + property("BendOriginValue", "<Float>0</Float>") +
+             property("BendMiddleValue", "<Float>50</Float>") +
+             property("BendDestinationValue", "<Float>100</Float>"),
+         "", [](GPNote& n) { n.bend = 2.0; }},
+        {"prebend and release",
+         property("Bended") + property("BendDestinationValue", "<Float>0</Float>") +
+             property("BendMiddleValue", "<Float>50</Float>") +
+             property("BendOriginValue", "<Float>100</Float>"),
+         "",
+         [](GPNote& n) {
+             n.bend = 2.0;
+             n.release = true;
+         }},
+        {"prebend held",
+         property("Bended") + property("BendOriginValue", "<Float>200</Float>") +
+             property("BendMiddleValue", "<Float>200</Float>") +
+             property("BendDestinationValue", "<Float>200</Float>"),
+         "", [](GPNote& n) { n.bend = 4.0; }},
+        {"prebend released part way",
+         property("BendOriginValue", "<Float>200</Float>") +
+             property("BendMiddleValue", "<Float>150</Float>") +
+             property("BendDestinationValue", "<Float>100</Float>"),
+         "",
+         [](GPNote& n) {
+             n.bend = 4.0;
+             n.release = true;
+         }},
+        {"up three tones, down to one and a half",
+         property("Bended") + property("BendOriginValue", "<Float>0</Float>") +
+             property("BendMiddleValue", "<Float>300</Float>") +
+             property("BendDestinationValue", "<Float>150</Float>"),
+         "",
+         [](GPNote& n) {
+             n.bend = 6.0;
+             n.release = true;
+         }},
+        {"a destination below zero", property("BendDestinationValue", "<Float>-50</Float>"), "",
+         [](GPNote& n) { n.bend = 0.0; }},
         {"slide flags 2", property("Slide", "<Flags>2</Flags>"), "", [](GPNote& n) { n.slide = S::toNext; }},
         {"slide flags 0", property("Slide", "<Flags>0</Flags>"), "", [](GPNote&) {}},
-        {"slide flags 12", property("Slide", "<Flags>12</Flags>"), "", [](GPNote& n) { n.slide = S::outDown; }},
-        {"slide flags 8, 16, 32", property("Slide", "<Flags>8</Flags>"), "", [](GPNote& n) { n.slide = S::outUp; }},
-        {"slide in from below", property("Slide", "<Flags>16</Flags>"), "", [](GPNote& n) { n.slide = S::inFromBelow; }},
-        {"slide in from above", property("Slide", "<Flags>32</Flags>"), "", [](GPNote& n) { n.slide = S::inFromAbove; }},
-        {"slide, then one that is no number", property("Slide", "<Flags>2</Flags>") + property("Slide", "<Flags>x</Flags>"), "", [](GPNote&) {}},
-        {"tie, vibrato, let ring, ghost", "", R"(<Tie origin="false" destination="true"/><Vibrato>Slight</Vibrato><LetRing/><AntiAccent>Normal</AntiAccent>)", [](GPNote& n) { n.tied = n.vibrato = n.letRing = n.ghost = true; }},
+        {"slide flags 12", property("Slide", "<Flags>12</Flags>"), "",
+         [](GPNote& n) { n.slide = S::outDown; }},
+        {"slide flags 8, 16, 32", property("Slide", "<Flags>8</Flags>"), "",
+         [](GPNote& n) { n.slide = S::outUp; }},
+        {"slide in from below", property("Slide", "<Flags>16</Flags>"), "",
+         [](GPNote& n) { n.slide = S::inFromBelow; }},
+        {"slide in from above", property("Slide", "<Flags>32</Flags>"), "",
+         [](GPNote& n) { n.slide = S::inFromAbove; }},
+        {"slide, then one that is no number",
+         property("Slide", "<Flags>2</Flags>") + property("Slide", "<Flags>x</Flags>"), "", [](GPNote&) {}},
+        {"tie, vibrato, let ring, ghost", "",
+         R"(<Tie origin="false" destination="true"/><Vibrato>Slight</Vibrato><LetRing/><AntiAccent>Normal</AntiAccent>)",
+         [](GPNote& n) { n.tied = n.vibrato = n.letRing = n.ghost = true; }},
         {"tie origin only", "", R"(<Tie origin="true" destination="false"/>)", [](GPNote&) {}},
         {"unknown property", property("Accent", "<Flags>8</Flags>"), "", [](GPNote&) {}},
     };
@@ -238,10 +297,11 @@ TEST(GPIFReader, NotesAndTheirTechniques) {
 TEST(GPIFReader, NotesNeedAStringAndAFret) {
     Doc d;
     d.beats = R"(<Beat id="0"><Rhythm ref="0"/><Notes>0 1 2 3 4 5 99 0</Notes></Beat>)";
-    d.notes = Doc::note(5, 1, "", 0) + Doc::note(6, 1, "", 1) +
-              R"(<Note id="2"><Properties><Property name="String"><String>2</String></Property></Properties></Note>)" +
-              Doc::note(-1, 1, "", 3) + Doc::note(3, -2, "", 4) +
-              R"(<Note id="5"><Properties><Property name="String"><String>4</String></Property>
+    d.notes =
+        Doc::note(5, 1, "", 0) + Doc::note(6, 1, "", 1) +
+        R"(<Note id="2"><Properties><Property name="String"><String>2</String></Property></Properties></Note>)" +
+        Doc::note(-1, 1, "", 3) + Doc::note(3, -2, "", 4) +
+        R"(<Note id="5"><Properties><Property name="String"><String>4</String></Property>
                  <Property name="Fret"><Fret>12</Fret></Property>
                  <Property name="String"><String>four</String></Property></Properties></Note>)";
     // Sorted by string, the shared note twice; the fret is the document's, unclamped.
@@ -263,6 +323,34 @@ TEST(GPIFReader, VibratoOfAWholeBeatReachesItsNotesOnly) {
     first.vibrato = second.vibrato = true;
     EXPECT_EQ(bar[0].notes, (std::vector<GPNote>{first, second}));
     EXPECT_EQ(bar[1].notes, std::vector<GPNote>{plain(1, 1)});
+}
+
+// A grace beat takes no time in its bar, as in the binary files: it is left out, and what it carries
+// besides its notes (a chord name, a text) goes to the beat it leads into.
+TEST(GPIFReader, GraceBeatsTakeNoTime) {
+    for (const char* when : {"BeforeBeat", "OnBeat"}) {
+        SCOPED_TRACE(when);
+        Doc d;
+        d.voices = R"(<Voice id="0"><Beats>0 1 2 3</Beats></Voice>)";
+        d.beats = std::string(R"(<Beat id="0"><GraceNotes>)") + when +
+                  R"(</GraceNotes><Rhythm ref="1"/><Notes>0</Notes><FreeText>slide in</FreeText></Beat>
+                     <Beat id="1"><Rhythm ref="0"/><Notes>1</Notes></Beat>
+                     <Beat id="2"><GraceNotes>)" +
+                  when + R"(</GraceNotes><Rhythm ref="1"/><Notes>0</Notes></Beat>
+                     <Beat id="3"><Rhythm ref="2"/><Notes>1</Notes><FreeText>main</FreeText></Beat>)";
+        d.notes = Doc::note(5, 2, "", 0) + Doc::note(5, 4, "", 1);
+        d.rhythms = R"(<Rhythm id="0"><NoteValue>Quarter</NoteValue></Rhythm>
+                       <Rhythm id="1"><NoteValue>32nd</NoteValue></Rhythm>
+                       <Rhythm id="2"><NoteValue>Half</NoteValue></Rhythm>)";
+        const auto song = read(d);
+        ASSERT_TRUE(song.ok());
+        const auto& bar = song->tracks[0].bars[0];
+        ASSERT_EQ(bar.size(), 2u);
+        EXPECT_EQ(bar[0].duration + bar[1].duration, 3.0);
+        EXPECT_EQ(bar[0].notes, std::vector<GPNote>{plain(1, 4)});
+        EXPECT_EQ(bar[0].text, std::optional<std::string>("slide in"));
+        EXPECT_EQ(bar[1].text, std::optional<std::string>("main"));
+    }
 }
 
 TEST(GPIFReader, TrackProperties) {
@@ -297,7 +385,7 @@ TEST(GPIFReader, TrackProperties) {
     const GPTrack& lead = song->tracks[0];
     EXPECT_EQ(lead.name, "Lead");
     EXPECT_EQ(lead.strings, (std::vector<int>{64, 59, 55, 50, 45, 38})); // the track's own tuning
-    EXPECT_EQ(lead.capo, 5);                                              // the staff's, the later one
+    EXPECT_EQ(lead.capo, 5);                                             // the staff's, the later one
     EXPECT_FALSE(lead.isPercussion);
     const auto& beats = lead.bars[0];
     ASSERT_EQ(beats.size(), 5u);
@@ -311,8 +399,9 @@ TEST(GPIFReader, TrackProperties) {
     EXPECT_TRUE(song->tracks[1].isPercussion);
     EXPECT_TRUE(song->tracks[2].isPercussion);
     EXPECT_TRUE(song->tracks[1].strings.empty());
-    for (const GPBeat& b : song->tracks[1].bars[0]) EXPECT_TRUE(b.notes.empty()); // no string to sit on
-    ASSERT_EQ(song->tracks[2].bars.size(), 1u);   // no bar id for the third track: an empty bar
+    for (const GPBeat& b : song->tracks[1].bars[0])
+        EXPECT_TRUE(b.notes.empty());           // no string to sit on
+    ASSERT_EQ(song->tracks[2].bars.size(), 1u); // no bar id for the third track: an empty bar
     EXPECT_TRUE(song->tracks[2].bars[0].empty());
 }
 
@@ -358,7 +447,8 @@ TEST(GPIFReader, VoicesAndChordsFromOtherVoices) {
 
 TEST(GPIFReader, ChordAfterTheLastBeatLandsOnIt) {
     Doc d;
-    d.tracks = R"(<Track id="0"><Properties><Property name="Tuning"><Pitches>40 45 50 55 59 64</Pitches></Property>
+    d.tracks =
+        R"(<Track id="0"><Properties><Property name="Tuning"><Pitches>40 45 50 55 59 64</Pitches></Property>
         <Property name="DiagramCollection"><Items><Item id="0" name="E5"/><Item id="1" name="A5"/></Items></Property>
       </Properties></Track>)";
     d.bars = R"(<Bar id="0"><Voices>0 1</Voices></Bar>)";
@@ -379,16 +469,20 @@ TEST(GPIFReader, RepeatedIdsTakeTheLaterElement) {
 
 TEST(GPIFReader, DeepNestingIsRefusedWithoutRecursion) {
     std::string xml = "<GPIF>";
-    for (int i = 0; i < 200'000; ++i) xml += "<a>";
-    for (int i = 0; i < 200'000; ++i) xml += "</a>";
+    for (int i = 0; i < 200'000; ++i)
+        xml += "<a>";
+    for (int i = 0; i < 200'000; ++i)
+        xml += "</a>";
     xml += "</GPIF>";
     EXPECT_EQ(read(xml).error(), GuitarProError::damaged());
 
     // Within the limit, a deep but harmless branch is built and freed.
     Doc d;
     std::string deep;
-    for (int i = 0; i < 250; ++i) deep += "<x>";
-    for (int i = 0; i < 250; ++i) deep += "</x>";
+    for (int i = 0; i < 250; ++i)
+        deep += "<x>";
+    for (int i = 0; i < 250; ++i)
+        deep += "</x>";
     d.score += deep;
     EXPECT_TRUE(read(d).ok());
 }
@@ -397,11 +491,14 @@ TEST(GPIFReader, DocumentsThatDescribeTooMuchAreDamaged) {
     // Each master bar names the same bar, whose voice list names one long voice many times over.
     Doc d;
     std::string masterBars;
-    for (int i = 0; i < 5000; ++i) masterBars += "<MasterBar><Bars>0</Bars></MasterBar>";
+    for (int i = 0; i < 5000; ++i)
+        masterBars += "<MasterBar><Bars>0</Bars></MasterBar>";
     d.masterBars = masterBars;
     std::string voiceList, beatList;
-    for (int i = 0; i < 2000; ++i) voiceList += "0 ";
-    for (int i = 0; i < 2000; ++i) beatList += "0 ";
+    for (int i = 0; i < 2000; ++i)
+        voiceList += "0 ";
+    for (int i = 0; i < 2000; ++i)
+        beatList += "0 ";
     d.bars = "<Bar id=\"0\"><Voices>" + voiceList + "</Voices></Bar>";
     d.voices = "<Voice id=\"0\"><Beats>" + beatList + "</Beats></Voice>";
     EXPECT_EQ(read(d).error(), GuitarProError::damaged());

@@ -29,8 +29,12 @@ const std::vector<int> kGuitar{64, 59, 55, 50, 45, 40};
 const std::vector<int> kBass{43, 38, 33, 28}; // labels G D A E
 const std::vector<std::string> kLanguages{"en-US"};
 
-GPBeat quarter(std::vector<GPNote> notes = {}) { return GPBeat{.duration = 1, .notes = std::move(notes)}; }
-GPBeat chordBeat(std::string chord) { return GPBeat{.duration = 1, .notes = {{.string = 1, .fret = 0}}, .chord = std::move(chord)}; }
+GPBeat quarter(std::vector<GPNote> notes = {}) {
+    return GPBeat{.duration = 1, .notes = std::move(notes)};
+}
+GPBeat chordBeat(std::string chord) {
+    return GPBeat{.duration = 1, .notes = {{.string = 1, .fret = 0}}, .chord = std::move(chord)};
+}
 
 // One track, one header per bar (4/4 unless changed).
 GPSong songOf(std::vector<std::vector<GPBeat>> bars, std::vector<int> strings = kGuitar) {
@@ -40,7 +44,9 @@ GPSong songOf(std::vector<std::vector<GPBeat>> bars, std::vector<int> strings = 
     return song;
 }
 
-std::string sheetText(const GPSong& song, int track = 0) { return song.sheet(track).text; }
+std::string sheetText(const GPSong& song, int track = 0) {
+    return song.sheet(track).text;
+}
 
 // The tab row of the string labelled `label`, after its "|".
 std::string row(const std::string& text, const std::string& label) {
@@ -66,7 +72,9 @@ struct MarkCase {
     std::string firstString; // the top row of the bass tab
 };
 
-void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MarkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GuitarProSheetMarks : public testing::TestWithParam<MarkCase> {};
 
@@ -83,26 +91,51 @@ const MarkCase kMarkCases[] = {
     {"BendAndRelease", {{quarter({{.string = 1, .fret = 5, .bend = 2.0, .release = true}})}}, "-5b7r----|"},
     {"SmallBend", {{quarter({{.string = 1, .fret = 5, .bend = 0.4}})}}, "-5b----|"},
     {"BendOfADeadNote", {{quarter({{.string = 1, .fret = 5, .dead = true, .bend = 2.0}})}}, "-x----|"},
-    {"HammerOn", {{quarter({{.string = 1, .fret = 5, .legato = true}}), quarter({{.string = 1, .fret = 7}})}}, "-5h----7----|"},
-    {"PullOff", {{quarter({{.string = 1, .fret = 7, .legato = true}}), quarter({{.string = 1, .fret = 5}})}}, "-7p----5----|"},
-    {"PullOffIntoTheNextBar", {{quarter({{.string = 1, .fret = 7, .legato = true}})}, {quarter({{.string = 1, .fret = 5}})}}, "-7p----|-5----|"},
+    {"HammerOn",
+     {{quarter({{.string = 1, .fret = 5, .legato = true}}), quarter({{.string = 1, .fret = 7}})}},
+     "-5h----7----|"},
+    {"PullOff",
+     {{quarter({{.string = 1, .fret = 7, .legato = true}}), quarter({{.string = 1, .fret = 5}})}},
+     "-7p----5----|"},
+    {"PullOffIntoTheNextBar",
+     {{quarter({{.string = 1, .fret = 7, .legato = true}})}, {quarter({{.string = 1, .fret = 5}})}},
+     "-7p----|-5----|"},
     {"LegatoWithNothingAfter", {{quarter({{.string = 1, .fret = 5, .legato = true}})}}, "-5h----|"},
-    {"LegatoOntoATiedNote", {{quarter({{.string = 1, .fret = 7, .legato = true}}), quarter({{.string = 1, .fret = 5, .tied = true}})}}, "-7h--------|"},
+    {"LegatoOntoATiedNote",
+     {{quarter({{.string = 1, .fret = 7, .legato = true}}),
+       quarter({{.string = 1, .fret = 5, .tied = true}})}},
+     "-7h--------|"},
     {"NextNoteWithinSixteenBeats", legatoAcross(15), "-7p----|" + std::string(16, '-') + "|-5----|"},
     {"NextNoteBeyondSixteenBeats", legatoAcross(16), "-7h----|" + std::string(17, '-') + "|-5----|"},
-    {"SlideUp", {{quarter({{.string = 1, .fret = 5, .slide = Slide::toNext}}), quarter({{.string = 1, .fret = 7}})}}, "-5/----7----|"},
-    {"SlideDown", {{quarter({{.string = 1, .fret = 7, .slide = Slide::toNext}}), quarter({{.string = 1, .fret = 5}})}}, "-7\\----5----|"},
+    {"SlideUp",
+     {{quarter({{.string = 1, .fret = 5, .slide = Slide::toNext}}), quarter({{.string = 1, .fret = 7}})}},
+     "-5/----7----|"},
+    {"SlideDown",
+     {{quarter({{.string = 1, .fret = 7, .slide = Slide::toNext}}), quarter({{.string = 1, .fret = 5}})}},
+     "-7\\----5----|"},
     {"SlideInFromBelow", {{quarter({{.string = 1, .fret = 3, .slide = Slide::inFromBelow}})}}, "-/3----|"},
-    {"TappedSlideInFromAbove", {{quarter({{.string = 1, .fret = 3, .slide = Slide::inFromAbove, .tapped = true}})}}, "-t\\3----|"},
-    {"SlidesOut", {{quarter({{.string = 1, .fret = 5, .slide = Slide::outDown}}), quarter({{.string = 1, .fret = 5, .slide = Slide::outUp}})}}, "-5\\----5/----|"},
+    {"TappedSlideInFromAbove",
+     {{quarter({{.string = 1, .fret = 3, .slide = Slide::inFromAbove, .tapped = true}})}},
+     "-t\\3----|"},
+    {"SlidesOut",
+     {{quarter({{.string = 1, .fret = 5, .slide = Slide::outDown}}),
+       quarter({{.string = 1, .fret = 5, .slide = Slide::outUp}})}},
+     "-5\\----5/----|"},
     {"GhostHarmonicVibrato",
-     {{quarter({{.string = 1, .fret = 5, .ghost = true}}), quarter({{.string = 1, .fret = 12, .harmonic = true}}),
+     {{quarter({{.string = 1, .fret = 5, .ghost = true}}),
+       quarter({{.string = 1, .fret = 12, .harmonic = true}}),
        quarter({{.string = 1, .fret = 7, .vibrato = true}})}},
      "-(5)----<12>----7~----|"},
     {"ThirtySecondNote", {{GPBeat{.duration = 0.125, .notes = {{.string = 1, .fret = 5}}}}}, "-5-|"},
-    {"LongNotesGetEightDashes", {{GPBeat{.duration = 4, .notes = {{.string = 1, .fret = 5}}}, GPBeat{.duration = 1e300}}}, "-5----------------|"},
-    {"UnreadableLengthGetsOneDash", {{GPBeat{.duration = std::nan(""), .notes = {{.string = 1, .fret = 5}}}}}, "-5-|"},
-    {"NoteOffTheStringsIsNotWritten", {{quarter({{.string = 5, .fret = 5}, {.string = 0, .fret = 3}})}}, "-----|"},
+    {"LongNotesGetEightDashes",
+     {{GPBeat{.duration = 4, .notes = {{.string = 1, .fret = 5}}}, GPBeat{.duration = 1e300}}},
+     "-5----------------|"},
+    {"UnreadableLengthGetsOneDash",
+     {{GPBeat{.duration = std::nan(""), .notes = {{.string = 1, .fret = 5}}}}},
+     "-5-|"},
+    {"NoteOffTheStringsIsNotWritten",
+     {{quarter({{.string = 5, .fret = 5}, {.string = 0, .fret = 3}})}},
+     "-----|"},
 };
 
 } // namespace
@@ -113,20 +146,26 @@ TEST_P(GuitarProSheetMarks, WritesTheNoteAsTab) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, GuitarProSheetMarks, testing::ValuesIn(kMarkCases),
-                         [](const testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MarkCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Bars, systems and rests
 
 TEST(GuitarProSheet, QuarterNotesOnSixStrings) {
     const GPSong song = songOf({{quarter({{.string = 6, .fret = 0}}), quarter({{.string = 5, .fret = 2}}),
                                  quarter({{.string = 4, .fret = 2}}), quarter({{.string = 3, .fret = 1}})}});
-    EXPECT_EQ(sheetText(song), lines({"e|---------------------|", "B|---------------------|", "G|----------------1----|",
-                                      "D|-----------2---------|", "A|------2--------------|", "E|-0-------------------|"}));
+    EXPECT_EQ(sheetText(song),
+              lines({"e|---------------------|", "B|---------------------|", "G|----------------1----|",
+                     "D|-----------2---------|", "A|------2--------------|", "E|-0-------------------|"}));
 }
 
 TEST(GuitarProSheet, CellsOfOneBeatStayAligned) {
-    const GPSong song = songOf({{quarter({{.string = 1, .fret = 12}, {.string = 2, .fret = 3}}), quarter({{.string = 2, .fret = 5}})}}, kBass);
-    EXPECT_EQ(sheetText(song), lines({"G|-12---------|", "D|-3-----5----|", "A|------------|", "E|------------|"}));
+    const GPSong song = songOf({{quarter({{.string = 1, .fret = 12}, {.string = 2, .fret = 3}}),
+                                 quarter({{.string = 2, .fret = 5}})}},
+                               kBass);
+    EXPECT_EQ(sheetText(song),
+              lines({"G|-12---------|", "D|-3-----5----|", "A|------------|", "E|------------|"}));
 }
 
 TEST(GuitarProSheet, RepeatsAndEndings) {
@@ -136,10 +175,8 @@ TEST(GuitarProSheet, RepeatsAndEndings) {
     song.bars[1].repeatCount = 4;
     song.bars[2].repeatCount = 2;
     song.bars[3].endings = {1, 2};
-    EXPECT_EQ(sheetText(song), lines({"             x4        1.2.",
-                                      "G|:0----|-0---:|-0---:|-0----|",
-                                      "D|:-----|-----:|-----:|------|",
-                                      "A|:-----|-----:|-----:|------|",
+    EXPECT_EQ(sheetText(song), lines({"             x4        1.2.", "G|:0----|-0---:|-0---:|-0----|",
+                                      "D|:-----|-----:|-----:|------|", "A|:-----|-----:|-----:|------|",
                                       "E|:-----|-----:|-----:|------|"}));
 }
 
@@ -156,15 +193,17 @@ TEST(GuitarProSheet, RestLines) {
 
     GPSong cut = songOf(std::vector(4, empty), kBass);
     cut.bars[1].marker = "Verse";
-    EXPECT_EQ(sheetText(cut), lines({"(1 bar rest)", "", "{comment: Verse}", "G|---------|---------|---------|",
-                                     "D|---------|---------|---------|", "A|---------|---------|---------|",
-                                     "E|---------|---------|---------|"}));
+    EXPECT_EQ(sheetText(cut),
+              lines({"(1 bar rest)", "", "{comment: Verse}", "G|---------|---------|---------|",
+                     "D|---------|---------|---------|", "A|---------|---------|---------|",
+                     "E|---------|---------|---------|"}));
 
     // Played bars before and after a long rest.
     const std::vector<GPBeat> played = {quarter({{.string = 1, .fret = 3}})};
     GPSong around = songOf({played, empty, empty, empty, empty, empty, played}, kBass);
-    EXPECT_EQ(sheetText(around), lines({"G|-3----|", "D|------|", "A|------|", "E|------|", "", "(5 bars rest)", "",
-                                        "G|-3----|", "D|------|", "A|------|", "E|------|"}));
+    EXPECT_EQ(sheetText(around),
+              lines({"G|-3----|", "D|------|", "A|------|", "E|------|", "", "(5 bars rest)", "", "G|-3----|",
+                     "D|------|", "A|------|", "E|------|"}));
 }
 
 TEST(GuitarProSheet, SystemsHoldAtMost76ColumnsAndMarkersStartNewOnes) {
@@ -187,7 +226,11 @@ TEST(GuitarProSheet, SystemsHoldAtMost76ColumnsAndMarkersStartNewOnes) {
 }
 
 TEST(GuitarProSheet, ChordLines) {
-    GPSong song = songOf({{chordBeat("Am")}, {quarter()}, {chordBeat("C"), chordBeat(" C "), chordBeat("xyz"), chordBeat("G")}, {quarter()}}, kBass);
+    GPSong song = songOf({{chordBeat("Am")},
+                          {quarter()},
+                          {chordBeat("C"), chordBeat(" C "), chordBeat("xyz"), chordBeat("G")},
+                          {quarter()}},
+                         kBass);
     const std::vector<std::string> text = splitLines(sheetText(song));
     ASSERT_GE(text.size(), 2u);
     // Chords of one bar without repeats, an empty middle bar kept, the empty last bar left out.
@@ -206,7 +249,8 @@ TEST(GuitarProSheet, WordsAbove) {
     GPBeat spoken = quarter({muted});
     spoken.text = "  [riff] with a long tail of words  ";
     const GPNote ringing{.string = 2, .fret = 2, .letRing = true};
-    const std::vector<GPBeat> bar = {spoken, quarter({muted, ringing}), quarter({ringing}), quarter({{.string = 1, .fret = 1}}), quarter({ringing})};
+    const std::vector<GPBeat> bar = {spoken, quarter({muted, ringing}), quarter({ringing}),
+                                     quarter({{.string = 1, .fret = 1}}), quarter({ringing})};
     const std::string above = splitLines(sheetText(songOf({bar}, kBass)))[0];
     // The text is cut to 24 characters with its brackets turned round, "PM" comes one space after it,
     // "let ring" once for the run and again after the run was broken.
@@ -218,8 +262,8 @@ TEST(GuitarProSheet, Header) {
     song.title = "  Song \n";
     song.artist = "Band";
     song.tracks[0].capo = 2;
-    EXPECT_EQ(sheetText(song), lines({"{title: Song}", "{artist: Band}", "{capo: 2}", "", "e|-0----|", "B|------|",
-                                      "G|------|", "D|------|", "A|------|", "E|------|"}));
+    EXPECT_EQ(sheetText(song), lines({"{title: Song}", "{artist: Band}", "{capo: 2}", "", "e|-0----|",
+                                      "B|------|", "G|------|", "D|------|", "A|------|", "E|------|"}));
 
     // One fretted track is not named; with two (a drum track does not count), the name comes first, then
     // a tuning that is not standard, lowest string first.
@@ -237,18 +281,19 @@ TEST(GuitarProSheet, Header) {
 }
 
 TEST(GuitarProSheet, TextsFromTheFileStayOnTheirLine) {
-    GPSong song = songOf({{chordBeat("A]x\n"), GPBeat{.duration = 1, .chord = "G", .text = "a\nb"}}, {quarter()}}, kBass);
+    GPSong song = songOf(
+        {{chordBeat("A]x\n"), GPBeat{.duration = 1, .chord = "G", .text = "a\nb"}}, {quarter()}}, kBass);
     song.title = "Line\nbreak}";
     song.artist = "Tab\there";
     song.bars[1].marker = "Verse\r\n}";
     song.tracks[0].name = "Lead\x01}";
     song.tracks.push_back(song.tracks[0]);
     const std::string text = sheetText(song);
-    EXPECT_EQ(splitLines(text), (std::vector<std::string>{
-                                    "{title: Line break)}", "{artist: Tab here}", "{comment: Lead )}", "",
-                                    "[A)x] [G]", "        a b", "G|-0--------|", "D|----------|",
-                                    "A|----------|", "E|----------|", "", "{comment: Verse  )}",
-                                    "G|-----|", "D|-----|", "A|-----|", "E|-----|"}));
+    EXPECT_EQ(splitLines(text),
+              (std::vector<std::string>{"{title: Line break)}", "{artist: Tab here}", "{comment: Lead )}", "",
+                                        "[A)x] [G]", "        a b", "G|-0--------|", "D|----------|",
+                                        "A|----------|", "E|----------|", "", "{comment: Verse  )}",
+                                        "G|-----|", "D|-----|", "A|-----|", "E|-----|"}));
     const LyricSheet parsed(text);
     EXPECT_EQ(parsed.title, "Line break)");
     ASSERT_EQ(parsed.chords().size(), 2u);
@@ -260,7 +305,8 @@ TEST(GuitarProSheet, TextsFromTheFileStayOnTheirLine) {
 
 TEST(GuitarProSheet, TempoAndBeatsPerBar) {
     GPSong song = songOf({{quarter()}});
-    const std::pair<double, std::optional<double>> tempos[] = {{120, 120.0}, {20, 20.0}, {400, 400.0}, {19.9, std::nullopt}, {500, std::nullopt}};
+    const std::pair<double, std::optional<double>> tempos[] = {
+        {120, 120.0}, {20, 20.0}, {400, 400.0}, {19.9, std::nullopt}, {500, std::nullopt}};
     for (const auto& [tempo, bpm] : tempos) {
         song.tempo = tempo;
         EXPECT_EQ(song.sheet(0).bpm, bpm) << tempo;
@@ -269,8 +315,16 @@ TEST(GuitarProSheet, TempoAndBeatsPerBar) {
         int numerator, denominator;
         std::optional<int> beats;
     };
-    const Metre metres[] = {{4, 4, 4}, {2, 2, 2}, {6, 8, 6}, {3, 4, 3}, {3, 8, 3}, {3, 2, std::nullopt},
-                            {12, 8, 4}, {12, 16, std::nullopt}, {5, 4, std::nullopt}, {7, 8, std::nullopt}};
+    const Metre metres[] = {{4, 4, 4},
+                            {2, 2, 2},
+                            {6, 8, 6},
+                            {3, 4, 3},
+                            {3, 8, 3},
+                            {3, 2, std::nullopt},
+                            {12, 8, 4},
+                            {12, 16, std::nullopt},
+                            {5, 4, std::nullopt},
+                            {7, 8, std::nullopt}};
     for (const Metre& m : metres) {
         song.bars[0].numerator = m.numerator;
         song.bars[0].denominator = m.denominator;
@@ -281,16 +335,27 @@ TEST(GuitarProSheet, TempoAndBeatsPerBar) {
 }
 
 TEST(GuitarProSheet, Progression) {
-    GPSong song = songOf({{chordBeat("Am")}, {chordBeat("Am"), chordBeat("Am")}, {chordBeat("F")}, {chordBeat("C"), chordBeat("G")}, {quarter()}});
+    GPSong song = songOf({{chordBeat("Am")},
+                          {chordBeat("Am"), chordBeat("Am")},
+                          {chordBeat("F")},
+                          {chordBeat("C"), chordBeat("G")},
+                          {quarter()}});
     EXPECT_EQ(song.sheet(0).progression, "Am | % | F | C G");
 
     // Four bars a line; a bar without chords repeats the one before.
-    GPSong five = songOf({{quarter()}, {chordBeat("A")}, {chordBeat("B")}, {quarter()}, {chordBeat("C")}, {chordBeat("D")}, {chordBeat("E")}});
+    GPSong five = songOf({{quarter()},
+                          {chordBeat("A")},
+                          {chordBeat("B")},
+                          {quarter()},
+                          {chordBeat("C")},
+                          {chordBeat("D")},
+                          {chordBeat("E")}});
     EXPECT_EQ(five.sheet(0).progression, "A | B | % | C\nD | E");
 
     // A track without chords takes the first track that has some; without any, there is none.
     GPSong other = songOf({{quarter()}, {quarter()}});
-    other.tracks.push_back(GPTrack{.name = "Chords", .strings = kGuitar, .bars = {{chordBeat("D")}, {chordBeat("Gmaj7")}}});
+    other.tracks.push_back(
+        GPTrack{.name = "Chords", .strings = kGuitar, .bars = {{chordBeat("D")}, {chordBeat("Gmaj7")}}});
     EXPECT_EQ(other.sheet(0).progression, "D | Gmaj7");
     other.tracks.pop_back();
     EXPECT_EQ(other.sheet(0).progression, std::nullopt);
@@ -325,7 +390,9 @@ struct SameSheet {
     std::vector<std::string> files;
 };
 
-void PrintTo(const SameSheet& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SameSheet& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GuitarProSheetFormats : public testing::TestWithParam<SameSheet> {};
 
@@ -341,15 +408,17 @@ TEST_P(GuitarProSheetFormats, GiveTheSameSheet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, GuitarProSheetFormats,
-    testing::Values(
-        SameSheet{"accentuations", {"accentuations.gp3", "accentuations.gp4", "accentuations.gp5", "accentuations.gpx", "accentuations.gp"}},
-        SameSheet{"dead", {"dead.gp3", "dead.gp5", "dead.gp"}},
-        SameSheet{"repeats", {"repeat-close-multi.gp5", "repeat-close-multi.gpx", "repeat-close-multi.gp"}},
-        SameSheet{"ranges", {"ranges.gp4", "ranges.gp5"}},
-        SameSheet{"rangesScore", {"ranges.gpx", "ranges.gp"}},
-        SameSheet{"hammer", {"hammer.gp4", "hammer.gpx"}},
-        SameSheet{"effects", {"effects.gp4", "effects.gp5"}},
-        SameSheet{"vibrato", {"vibrato.gp3", "vibrato.gpx", "vibrato.gp"}}),
+    testing::Values(SameSheet{"accentuations",
+                              {"accentuations.gp3", "accentuations.gp4", "accentuations.gp5",
+                               "accentuations.gpx", "accentuations.gp"}},
+                    SameSheet{"dead", {"dead.gp3", "dead.gp5", "dead.gp"}},
+                    SameSheet{"repeats",
+                              {"repeat-close-multi.gp5", "repeat-close-multi.gpx", "repeat-close-multi.gp"}},
+                    SameSheet{"ranges", {"ranges.gp4", "ranges.gp5"}},
+                    SameSheet{"rangesScore", {"ranges.gpx", "ranges.gp"}},
+                    SameSheet{"hammer", {"hammer.gp4", "hammer.gpx"}},
+                    SameSheet{"effects", {"effects.gp4", "effects.gp5"}},
+                    SameSheet{"vibrato", {"vibrato.gp3", "vibrato.gpx", "vibrato.gp"}}),
     [](const testing::TestParamInfo<SameSheet>& info) { return std::string(info.param.name); });
 
 TEST(GuitarProSheetFiles, WhatTheFilesHold) {
@@ -403,14 +472,16 @@ class GuitarProSheetFile : public testing::Test {
 protected:
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("fv-gpsheet-") + info->name() + "-" + std::to_string(std::random_device{}()));
+        dir = fs::temp_directory_path() /
+              (std::string("fv-gpsheet-") + info->name() + "-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
     fs::path write(const std::string& name, const Bytes& bytes) {
         const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
 
@@ -428,9 +499,11 @@ Bytes binaryFile(const std::vector<GPTrackDesc>& tracks, const std::string& titl
     f.title = title;
     f.header(1, int(tracks.size()));
     f.bar(0, {});
-    for (std::size_t i = 0; i < tracks.size(); ++i) f.track(int(i), tracks[i]);
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        f.track(int(i), tracks[i]);
     f.afterTracks();
-    for (std::size_t i = 0; i < tracks.size(); ++i) f.measure({{.notes = {{.string = 2, .fret = 3}}}});
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        f.measure({{.notes = {{.string = 2, .fret = 3}}}});
     return f.w.bytes;
 }
 
@@ -438,27 +511,35 @@ Bytes binaryFile(const std::vector<GPTrackDesc>& tracks, const std::string& titl
 
 TEST_F(GuitarProSheetFile, ReadsTheDefaultTrack) {
     // The content decides the reader; the extension, in any case, only that the file is a Guitar Pro one.
-    const std::pair<const char*, const char*> files[] = {{"serenade.gp5", "song.GP"}, {"hammer.gpx", "song.Gp5"}, {"timer-v8.gp", "song.gpx"}};
+    const std::pair<const char*, const char*> files[] = {
+        {"serenade.gp5", "song.GP"}, {"hammer.gpx", "song.Gp5"}, {"timer-v8.gp", "song.gpx"}};
     for (const auto& [fixture, name] : files) {
-        const auto read = SheetFile::read(write(name, readFixture(std::string("guitarpro/") + fixture)), kLanguages);
+        const auto read =
+            SheetFile::read(write(name, readFixture(std::string("guitarpro/") + fixture)), kLanguages);
         ASSERT_TRUE(read.ok()) << fixture;
         EXPECT_EQ(read.sheet(), defaultSheet(fixture)) << fixture;
     }
     // Drums and a two-string part are passed over for the first fretted track.
-    const auto read = SheetFile::read(write("parts.gp5", binaryFile({{.name = "Drums", .channel = 10}, {.name = "Duo", .strings = {60, 55}}, {.name = "Lead"}})));
+    const auto read = SheetFile::read(write("parts.gp5", binaryFile({{.name = "Drums", .channel = 10},
+                                                                     {.name = "Duo", .strings = {60, 55}},
+                                                                     {.name = "Lead"}})));
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(row(read.sheet().text, "B"), "-3----|");
 }
 
 TEST_F(GuitarProSheetFile, Errors) {
-    EXPECT_EQ(gpError(SheetFile::read(write("drums.gp5", binaryFile({{.name = "Drums", .channel = 10}})))), GuitarProError::unsupported(""));
-    EXPECT_EQ(gpError(SheetFile::read(write("text.gp", bytesOf("{title: not a score}\n[C]la la la la la la")))), GuitarProError::notGuitarPro());
+    EXPECT_EQ(gpError(SheetFile::read(write("drums.gp5", binaryFile({{.name = "Drums", .channel = 10}})))),
+              GuitarProError::unsupported(""));
+    EXPECT_EQ(
+        gpError(SheetFile::read(write("text.gp", bytesOf("{title: not a score}\n[C]la la la la la la")))),
+        GuitarProError::notGuitarPro());
     Bytes cut = readFixture("guitarpro/serenade.gp5");
     cut.resize(cut.size() / 2);
     EXPECT_EQ(gpError(SheetFile::read(write("cut.gp5", cut))), GuitarProError::damaged());
     Bytes old = binaryFile({{}});
     old[21] = '2'; // "FICHIER GUITAR PRO v2.00"
-    EXPECT_EQ(gpError(SheetFile::read(write("old.gp3", old))), GuitarProError::unsupported("FICHIER GUITAR PRO v2.00"));
+    EXPECT_EQ(gpError(SheetFile::read(write("old.gp3", old))),
+              GuitarProError::unsupported("FICHIER GUITAR PRO v2.00"));
 
     const auto missing = SheetFile::read(dir / "missing.gp");
     ASSERT_FALSE(missing.ok());
@@ -503,4 +584,87 @@ TEST_F(GuitarProSheetFile, TextsAreDecodedForTheReadersLanguages) {
     const auto english = SheetFile::read(path, {"en-US"});
     ASSERT_TRUE(english.ok());
     EXPECT_EQ(splitLines(english.sheet().text)[0], "{title: \u201C\u00FA\u2013{}");
+}
+
+// ---- Written sheets read back
+
+namespace {
+
+// The distinct chords of a sheet's chord lines (the only lines besides directives with marks), first
+// seen first.
+std::vector<std::string> writtenChords(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& line : splitLines(text)) {
+        if (line.starts_with("{")) continue;
+        for (std::size_t open = line.find('['); open != std::string::npos; open = line.find('[', open + 1)) {
+            const std::size_t close = line.find(']', open);
+            const auto chord = Chord::parse(std::string_view(line).substr(open + 1, close - open - 1));
+            if (chord && std::find(out.begin(), out.end(), chord->text()) == out.end())
+                out.push_back(chord->text());
+        }
+    }
+    return out;
+}
+
+void expectReadsBack(const std::string& text, std::size_t strings, const std::string& where) {
+    SCOPED_TRACE(where);
+    const std::vector<std::string> written = splitLines(text);
+    const LyricSheet sheet(text);
+    for (const LyricLine& line : sheet.lines) {
+        const std::string& source = written[static_cast<std::size_t>(line.id)];
+        if (const TabBlock* block = line.tab()) {
+            EXPECT_EQ(block->rows.size(), strings) << "tab block at line " << line.id;
+        } else if (line.section()) {
+            EXPECT_TRUE(source.starts_with("{")) << "taken for a heading: " << source;
+        } else if (const auto* cells = line.cells()) {
+            const bool rest = source.starts_with("(") && source.ends_with("rest)");
+            const bool chords = std::any_of(cells->begin(), cells->end(),
+                                            [](const LyricCell& c) { return c.chord.has_value(); });
+            EXPECT_TRUE(rest || chords) << "a tab row that is no longer one: " << source;
+        }
+    }
+    std::vector<std::string> read;
+    for (const Chord& c : sheet.chords())
+        read.push_back(c.text());
+    EXPECT_EQ(read, writtenChords(text));
+}
+
+} // namespace
+
+TEST(GuitarProSheetFiles, EveryTrackOfEveryFileReadsBackAsWritten) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(FV_TEST_DATA) / "guitarpro"))
+        if (GuitarPro::isExtension(entry.path().extension().string().substr(1)))
+            files.push_back(entry.path());
+    ASSERT_GE(files.size(), 20u);
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const GPSong song = fixtureSong(file.filename().string());
+        for (std::size_t t = 0; t < song.tracks.size(); ++t) {
+            const std::size_t strings = song.tracks[t].strings.size();
+            if (strings < 3 || strings > 12) continue; // no tab block has fewer or more rows
+            expectReadsBack(song.sheet(static_cast<int>(t)).text, strings,
+                            file.filename().string() + " track " + std::to_string(t));
+        }
+    }
+}
+
+TEST(GuitarProSheet, ReadsBackWhatIsHardToRead) {
+    // Sixteenths of three-character marks on one string: few dashes between them.
+    std::vector<GPBeat> busy;
+    for (int i = 0; i < 16; ++i) {
+        GPNote n{.string = 2, .fret = i % 2 == 0 ? 12 : 14, .legato = true};
+        if (i % 8 == 7) n = GPNote{.string = 2, .fret = 7, .harmonic = true};
+        busy.push_back(GPBeat{.duration = 0.25, .notes = {n}});
+    }
+    GPSong song = songOf({busy, busy});
+    song.bars[0].repeatOpen = true;
+    song.bars[1].repeatCount = 2;
+    expectReadsBack(sheetText(song), 6, "sixteenths");
+
+    // One chord whose quality is not in the table, alone on its chord line.
+    for (const char* chord : {"Dm7(11)", "Cmaj7#11b13", "Asus2sus4", "Bridge"}) {
+        const GPSong one = songOf({{chordBeat(chord)}});
+        expectReadsBack(sheetText(one), 6, chord);
+    }
 }
