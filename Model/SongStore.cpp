@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUuid>
 
 namespace fv {
 
@@ -74,6 +75,10 @@ std::optional<QString> SongStore::save(const std::vector<Song>& songs) {
 
 QString SongStore::saveErrorText(const QString& reason) {
     return QCoreApplication::translate("SongStore", "Couldn't save your songs: %1").arg(reason);
+}
+
+std::string SongStore::newID() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
 }
 
 } // namespace fv

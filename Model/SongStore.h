@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace fv {
@@ -37,6 +38,9 @@ public:
 
     // The text the player sees when saving failed.
     static QString saveErrorText(const QString& reason);
+
+    // A new random song identifier in its stored form (upper-case hexadecimal, 8-4-4-4-12).
+    static std::string newID();
 
 private:
     QString url_;

@@ -819,6 +819,21 @@
     </message>
 </context>
 <context>
+    <name>SongStore</name>
+    <message>
+        <source>Your songs couldn't be read. The file was kept as “%1”.</source>
+        <translation>曲を読み込めませんでした。ファイルは「%1」として保存してあります。</translation>
+    </message>
+    <message>
+        <source>Your songs in “%1” couldn't be read.</source>
+        <translation>「%1」の曲を読み込めませんでした。</translation>
+    </message>
+    <message>
+        <source>Couldn't save your songs: %1</source>
+        <translation>曲を保存できませんでした：%1</translation>
+    </message>
+</context>
+<context>
     <name>fv::Footswitch</name>
     <message>
         <source>Turn on</source>

@@ -819,6 +819,21 @@
     </message>
 </context>
 <context>
+    <name>SongStore</name>
+    <message>
+        <source>Your songs couldn't be read. The file was kept as “%1”.</source>
+        <translation>无法读取你的歌曲。该文件已保留为“%1”。</translation>
+    </message>
+    <message>
+        <source>Your songs in “%1” couldn't be read.</source>
+        <translation>无法读取“%1”中的歌曲。</translation>
+    </message>
+    <message>
+        <source>Couldn't save your songs: %1</source>
+        <translation>无法保存你的歌曲：%1</translation>
+    </message>
+</context>
+<context>
     <name>fv::Footswitch</name>
     <message>
         <source>Turn on</source>

@@ -161,4 +161,16 @@ TEST(SongStore, NonFiniteTempoIsWrittenAsTheDefault) {
     EXPECT_EQ(back[1], kSongs[1]);
 }
 
+TEST(SongStoreID, NewIdentifiersAreUpperCaseUUIDTexts) {
+    const std::string a = SongStore::newID();
+    const std::string b = SongStore::newID();
+    EXPECT_TRUE(Song::isValidID(a)) << a;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.find_first_of("abcdef"), std::string::npos) << a;
+}
+
+TEST(SongStoreID, DefaultFileLiesInTheFretvaneDataFolder) {
+    EXPECT_TRUE(SongStore().url().endsWith(QStringLiteral("/Fretvane/Songs.json")));
+}
+
 } // namespace
