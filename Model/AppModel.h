@@ -235,10 +235,6 @@ public:
     void stopProgression();
 
     // ---- What the window's menus and prompts call (AppModelCommands.cpp) ----
-    // Stops audio while it runs, otherwise starts it.
-    void toggleAudio();
-    // Closes the audio settings and opens the setup guide with the output muted.
-    void runSetup();
     // The song of `songs` whose identifier is `currentSongID`.
     std::optional<Song> currentSong() const;
     // A new song of the trimmed name, made current; a blank name does nothing.

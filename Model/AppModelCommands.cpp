@@ -7,19 +7,6 @@
 
 namespace fv {
 
-void AppModel::toggleAudio() {
-    if (state().kind() == EngineState::Kind::running)
-        stopAudio();
-    else
-        startAudio();
-}
-
-void AppModel::runSetup() {
-    if (showAudioSettings()) showAudioSettings = false;
-    setupMuted = true;
-    showSetup = true;
-}
-
 std::optional<Song> AppModel::currentSong() const {
     if (!currentSongID()) return std::nullopt;
     const std::string id = currentSongID()->toStdString();
