@@ -84,22 +84,14 @@ void AppModel::saveSongs() {
     }
 }
 
-void AppModel::restoreTuner() {}
-
 void AppModel::restoreTrack() {}
 
 void AppModel::setUpRemote() {}
 
 void AppModel::saveCurrentSong() {}
 
-void AppModel::refreshTunerEar() {}
-
 void AppModel::remoteEnabledChanged() {
     if (persists) settings_->setBool(QStringLiteral("remote.enabled"), remoteEnabled());
-}
-
-void AppModel::tunerSettingsChanged(const TunerSettings& previous) {
-    (void)previous;
 }
 
 void AppModel::loadClips() {}
