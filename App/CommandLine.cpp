@@ -18,6 +18,16 @@ const std::vector<Option>& options() {
          .help = "the Guitar Pro track to read, counted from 1 (default: the first fretted track that plays)",
          .section = Section::developer,
          .of = "--sheet-of"},
+        {.flag = "--pack-info",
+         .value = "PACK",
+         .help =
+             "install a pack file or folder into a scratch folder and list its presets and impulse responses",
+         .section = Section::developer},
+        {.flag = "--export",
+         .value = "FILE",
+         .help = "write the pack out again as a new pack file",
+         .section = Section::developer,
+         .of = "--pack-info"},
 
         {.flag = "--snapshot",
          .value = "FILE",

@@ -30,7 +30,7 @@ const std::vector<Mode>& modes() {
          {},
          {{"--stem-model", true}, {"--stems", true}, {"--lower", false}, {"--out", true}}},
         {"--sheet-of", true, sheetOf, {{"--gp-track", true}}},
-        {"--pack-info", true, {}, {{"--export", true}}},
+        {"--pack-info", true, packInfo, {{"--export", true}}},
         {"--self-test", true, {}},
         {"--sheet-test", false, {}},
         {"--meeting-check", false, {}, {{"--out", true}, {"--send", true}, {"--hear", true}}},

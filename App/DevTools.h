@@ -38,6 +38,11 @@ void printLine(const QString& line);
 // the exit status; failures end the process through `fail`.
 int sheetOf(const QString& path);
 
+// "--pack-info PACK [--export FILE]": installs a pack into a scratch folder, lists its presets and
+// impulse responses, and optionally exports it again. Returns the exit status; failures end the process
+// through `fail`.
+int packInfo(const QString& path);
+
 // Runs the first mode whose flag (and value, where it takes one) is present; ends the process with its
 // status, or with 0 when no mode applies.
 [[noreturn]] void run();

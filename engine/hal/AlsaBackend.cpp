@@ -48,7 +48,7 @@ std::string firstLine(const char* text) {
 }
 
 // What probing one direction of a PCM found.
-AlsaSide probe(const std::string& pcmName, snd_pcm_stream_t stream, int* openError) {
+AlsaSide probe(const std::string& pcmName, snd_pcm_stream_t stream, bool card, int* openError) {
     AlsaSide side;
     snd_pcm_t* pcm = nullptr;
     *openError = snd_pcm_open(&pcm, pcmName.c_str(), stream, SND_PCM_NONBLOCK);
@@ -65,15 +65,20 @@ AlsaSide probe(const std::string& pcmName, snd_pcm_stream_t stream, int* openErr
     unsigned minCh = 0, maxCh = 0;
     snd_pcm_hw_params_get_channels_min(hw, &minCh);
     snd_pcm_hw_params_get_channels_max(hw, &maxCh);
-    // Channel maps say what the device really carries; a plugin that takes any count gets a stereo pair.
+    // A card's device has as many channels as its widest mode; a plugin or a sound server that mixes
+    // any count down gets a stereo pair. Channel maps say what the device really carries: the one of
+    // that width, or else the widest it offers.
+    const unsigned wanted = card && maxCh <= 32 ? maxCh : std::clamp(2u, minCh, maxCh);
     snd_pcm_chmap_query_t** maps = snd_pcm_query_chmaps(pcm);
     const snd_pcm_chmap_t* chosen = nullptr;
-    for (snd_pcm_chmap_query_t** m = maps; m && *m; ++m) {
-        const unsigned n = (*m)->map.channels;
-        if (n >= minCh && n <= maxCh && (!chosen || n > chosen->channels)) chosen = &(*m)->map;
-    }
-    unsigned channels = maxCh <= 32 ? maxCh : std::clamp(2u, minCh, maxCh);
-    if (chosen) channels = chosen->channels;
+    for (snd_pcm_chmap_query_t** m = maps; m && *m; ++m)
+        if ((*m)->map.channels == wanted) chosen = &(*m)->map;
+    if (!chosen)
+        for (snd_pcm_chmap_query_t** m = maps; m && *m; ++m) {
+            const unsigned n = (*m)->map.channels;
+            if (n >= minCh && n <= maxCh && (!chosen || n > chosen->channels)) chosen = &(*m)->map;
+        }
+    unsigned channels = chosen ? chosen->channels : wanted;
     side.channels = static_cast<int32_t>(channels);
     for (unsigned c = 0; c < channels; ++c) {
         const char* n =
@@ -424,7 +429,7 @@ void AlsaBackend::refresh() {
             }
             if (running && side->exists) continue;
             int error = 0;
-            AlsaSide fresh = probe(d->uid, stream, &error);
+            AlsaSide fresh = probe(d->uid, stream, d->card >= 0, &error);
             if (!fresh.exists && error == -EBUSY && d->card >= 0) {
                 if (side->probed) continue; // keep the last look
                 fresh.exists = true;        // a card's device we never saw free: a stereo guess

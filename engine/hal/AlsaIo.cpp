@@ -328,6 +328,13 @@ void AlsaBackend::ioLoop(Io* io) {
         timespec ts{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
         ppoll(io->fds.data(), io->fds.size(), &ts, nullptr);
         if (io->stop.load(std::memory_order_relaxed)) break;
+        // Plugins (a sound server's among them) clear their wake-up only when asked what woke them.
+        for (auto& s : io->streams) {
+            if (s->fdCount == 0 || io->fds[s->firstFd].fd < 0) continue;
+            unsigned short revents = 0;
+            snd_pcm_poll_descriptors_revents(s->pcm, io->fds.data() + s->firstFd,
+                                             static_cast<unsigned>(s->fdCount), &revents);
+        }
         now = monotonicSeconds();
 
         // The bridged devices, each at its own pace.
