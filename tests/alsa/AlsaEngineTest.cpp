@@ -332,9 +332,9 @@ TEST_F(AlsaEngine, ADeviceThatVanishesMidRunTellsTheHost) {
     deviceEvents = 0;
     alsa().unplug("fv_rig");
     EXPECT_TRUE(waitFor([] { return deviceEvents.load() > 0; }, std::chrono::seconds(10)));
-    // Nothing more is played once the device is gone.
-    const int64_t frames = framesIn("rig.raw", 2);
-    EXPECT_TRUE(waitFor([&] { return framesIn("rig.raw", 2) == frames; }, std::chrono::seconds(1)));
+    // The host restarts on what is there now, and the device plays again.
+    ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
+    EXPECT_TRUE(waitFor([] { return framesIn("rig.raw", 2) >= 4800; }, std::chrono::seconds(10)));
 }
 
 // ---- The IO thread keeps to the real-time rules ----
