@@ -125,6 +125,7 @@ void AppModel::handleEngineEvent(int32_t event) {
 
 void AppModel::tick() {
     ++tickCount;
+    transport.midiBlink = now() < midiBlinkUntil;
 
     // The tuner: what it listens with twice a second, its reading 15 times a second.
     if (showTuner()) {
