@@ -774,6 +774,70 @@
         <source>All files</source>
         <translation>すべてのファイル</translation>
     </message>
+    <message>
+        <source>Choose a preset or IR pack: a .vanepack or .zip file, or a folder of impulse responses</source>
+        <translation>プリセットまたは IR パックを選択：.vanepack / .zip ファイル、またはインパルスレスポンスのフォルダ</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>インストール</translation>
+    </message>
+    <message>
+        <source>Packs</source>
+        <translation>パック</translation>
+    </message>
+    <message>
+        <source>Installed “%1”: %2 presets and %3 impulse responses</source>
+        <translation>「%1」をインストールしました：プリセット %2 個、インパルスレスポンス %3 個</translation>
+    </message>
+    <message>
+        <source>Installed “%1”: %2 impulse responses, in the cabinet's IR menu</source>
+        <translation>「%1」をインストールしました：インパルスレスポンス %2 個（キャビネットの IR メニューにあります）</translation>
+    </message>
+    <message>
+        <source>%1 is too big to be a pack</source>
+        <translation>%1 はパックとしては大きすぎます</translation>
+    </message>
+    <message>
+        <source>%1 has no presets or impulse responses in it</source>
+        <translation>%1 にはプリセットもインパルスレスポンスも入っていません</translation>
+    </message>
+    <message>
+        <source>Couldn't read %1 as a pack</source>
+        <translation>%1 をパックとして読み込めませんでした</translation>
+    </message>
+    <message>
+        <source>Saves your presets and their impulse responses as one file that Fretvane on another computer can install.</source>
+        <translation>プリセットとそのインパルスレスポンスを 1 つのファイルに保存します。別のコンピュータの Fretvane でインストールできます。</translation>
+    </message>
+    <message>
+        <source>My Presets</source>
+        <translation>マイプリセット</translation>
+    </message>
+    <message>
+        <source>Couldn't save %1</source>
+        <translation>%1 を保存できませんでした</translation>
+    </message>
+    <message>
+        <source>Saved %1 presets as “%2”</source>
+        <translation>プリセット %1 個を「%2」として保存しました</translation>
+    </message>
+    <message>
+        <source>Remove the pack “%1”?</source>
+        <translation>パック「%1」を削除しますか？</translation>
+    </message>
+    <message>
+        <source>Its presets and impulse responses go with it. Songs and presets of your own that use one of its impulse responses will say the file is missing.</source>
+        <translation>プリセットとインパルスレスポンスも一緒に削除されます。そのインパルスレスポンスを使う自分の曲やプリセットでは、ファイルが見つからないと表示されます。</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
 </context>
 <context>
     <name>PresetStore</name>

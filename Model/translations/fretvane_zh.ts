@@ -774,6 +774,70 @@
         <source>All files</source>
         <translation>所有文件</translation>
     </message>
+    <message>
+        <source>Choose a preset or IR pack: a .vanepack or .zip file, or a folder of impulse responses</source>
+        <translation>选择预设或 IR 包：.vanepack 或 .zip 文件，或一个脉冲响应文件夹</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>安装</translation>
+    </message>
+    <message>
+        <source>Packs</source>
+        <translation>包</translation>
+    </message>
+    <message>
+        <source>Installed “%1”: %2 presets and %3 impulse responses</source>
+        <translation>已安装“%1”：%2 个预设和 %3 个脉冲响应</translation>
+    </message>
+    <message>
+        <source>Installed “%1”: %2 impulse responses, in the cabinet's IR menu</source>
+        <translation>已安装“%1”：%2 个脉冲响应，位于音箱柜的 IR 菜单中</translation>
+    </message>
+    <message>
+        <source>%1 is too big to be a pack</source>
+        <translation>%1 太大，不能作为包</translation>
+    </message>
+    <message>
+        <source>%1 has no presets or impulse responses in it</source>
+        <translation>%1 中没有预设或脉冲响应</translation>
+    </message>
+    <message>
+        <source>Couldn't read %1 as a pack</source>
+        <translation>无法将 %1 作为包读取</translation>
+    </message>
+    <message>
+        <source>Saves your presets and their impulse responses as one file that Fretvane on another computer can install.</source>
+        <translation>将你的预设及其脉冲响应保存为一个文件，可在另一台电脑上的 Fretvane 中安装。</translation>
+    </message>
+    <message>
+        <source>My Presets</source>
+        <translation>我的预设</translation>
+    </message>
+    <message>
+        <source>Couldn't save %1</source>
+        <translation>无法保存 %1</translation>
+    </message>
+    <message>
+        <source>Saved %1 presets as “%2”</source>
+        <translation>已将 %1 个预设保存为“%2”</translation>
+    </message>
+    <message>
+        <source>Remove the pack “%1”?</source>
+        <translation>移除包“%1”？</translation>
+    </message>
+    <message>
+        <source>Its presets and impulse responses go with it. Songs and presets of your own that use one of its impulse responses will say the file is missing.</source>
+        <translation>其中的预设和脉冲响应将一并移除。使用其脉冲响应的你自己的歌曲和预设会提示文件缺失。</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
 </context>
 <context>
     <name>PresetStore</name>

@@ -1,4 +1,5 @@
 #include "AppModel.h"
+#include "Localization.h"
 #include "ModelTestSupport.h"
 #include "PackStore.h"
 #include "PackTestSupport.h"
@@ -217,6 +218,19 @@ TEST_F(AppModelPacksTest, RevealCreatesThePacksFolder) {
     m.revealPacks();
     EXPECT_EQ(revealed, QStringList({m.packsFolder()}));
     EXPECT_TRUE(QFileInfo(m.packsFolder()).isDir());
+}
+
+TEST_F(AppModelPacksTest, MessagesInThePlayersLanguage) {
+    AppModel& m = make();
+    const QString source = pack(QStringLiteral("Duo"), 2, 1);
+    ASSERT_TRUE(fv::installTranslations(QStringLiteral("ja")));
+    m.installPack(source);
+    EXPECT_EQ(m.packNotice(),
+              QStringLiteral("「Duo」をインストールしました：プリセット 2 個、インパルスレスポンス 1 個"));
+    ASSERT_TRUE(fv::installTranslations(QStringLiteral("zh-Hans")));
+    m.installPack(file(QStringLiteral("src/missing.zip")));
+    EXPECT_EQ(m.packError(), QStringLiteral("无法将 missing.zip 作为包读取"));
+    fv::installTranslations(QStringLiteral("none"));
 }
 
 } // namespace
