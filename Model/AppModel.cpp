@@ -1,6 +1,7 @@
 #include "AppModel.h"
 
 #include "Log.h"
+#include "MIDIInput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,7 +55,7 @@ AppServices AppServices::standard() {
     s.musicFolder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     if (QCoreApplication::instance()) s.arguments = QCoreApplication::arguments();
     s.packs = std::make_shared<PackLibrary>();
-    s.midi = std::make_shared<MIDIService>();
+    s.midi = std::make_shared<MIDIInput>();
     s.clock = std::make_shared<ModelClock>();
     return s;
 }
@@ -69,6 +70,7 @@ AppServices AppServices::completed() const {
     if (!s.packs) s.packs = standard.packs;
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
+    if (!s.readTuner) s.readTuner = vn_engine_tuner;
     return s;
 }
 
