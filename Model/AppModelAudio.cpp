@@ -124,6 +124,7 @@ void AppModel::handleEngineEvent(int32_t event) {
 
 void AppModel::tick() {
     ++tickCount;
+    transport.midiBlink = now() < midiBlinkUntil;
 }
 
 } // namespace fv

@@ -59,11 +59,6 @@ void AppModel::startUpdates() {}
 
 void AppModel::refreshStemModel() {}
 
-void AppModel::setUpMIDI() {
-    midiMap = services_.midi->storedMap(*settings_).value_or(defaultMIDIMap());
-    if (persists) services_.midi->start();
-}
-
 void AppModel::setUpSongs() {
     // An unreadable file is kept aside (when persisting) so the next save cannot replace the songs.
     SongStore::Loaded loaded = songStore.load(persists);
