@@ -36,14 +36,6 @@ void AppModel::attachReactions() {
     remoteEnabled.setReaction([this](const bool&) { remoteEnabledChanged(); });
 }
 
-void AppModel::macAudioEnabledChanged() {
-    settings_->setBool(QStringLiteral("macaudio.enabled"), macAudioEnabled());
-    macAudioError = std::nullopt;
-    scheduleRestart();
-}
-
-void AppModel::showSetupChanged() {}
-
 void AppModel::restoreMeeting() {
     meetingDeviceUID = settings_->text(QStringLiteral("meeting.device"));
     meetingMicUID = settings_->text(QStringLiteral("meeting.mic"));
@@ -88,6 +80,20 @@ void AppModel::setUpRemote() {}
 void AppModel::saveCurrentSong() {}
 
 void AppModel::refreshTunerEar() {}
+
+void AppModel::pollProgression() {}
+
+void AppModel::pollTrackChords() {}
+
+void AppModel::updateTuner() {}
+
+void AppModel::pollTransport() {
+    transport.midiBlink = now() < midiBlinkUntil;
+}
+
+void AppModel::pushRemote(int64_t tick) {
+    (void)tick;
+}
 
 void AppModel::remoteEnabledChanged() {
     if (persists) settings_->setBool(QStringLiteral("remote.enabled"), remoteEnabled());
