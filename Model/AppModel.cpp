@@ -69,6 +69,7 @@ AppServices AppServices::completed() const {
     if (!s.packs) s.packs = standard.packs;
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
+    if (!s.readTuner) s.readTuner = vn_engine_tuner;
     return s;
 }
 

@@ -218,6 +218,22 @@ public:
     void pollTransport();
     void pushRemote(int64_t tick);
 
+    // ---- The tuner (AppModelTuner.cpp) ----
+    // The current instrument's custom tuning, when one is kept.
+    std::optional<Tuning> customTuning() const { return tunerSettings().customTuning(); }
+    // Chooses a tuning of `instrument` (the current one when none) and switches to that instrument;
+    // an identifier the instrument does not know changes nothing.
+    void selectTuning(const QString& id, std::optional<TunerInstrument> instrument = std::nullopt);
+    void selectInstrument(TunerInstrument instrument);
+    // Moves one string of the tuning in use by `delta` semitones within the instrument's bounds; a
+    // result that is a built-in tuning selects it, any other becomes the custom tuning.
+    void stepString(int index, int delta);
+    void toggleStringLock(int index);
+    // The microphone the tuner would use: not Bluetooth; built in, else the default input, else the first.
+    std::optional<AudioDevice> tunerMicrophone() const;
+    // The "--pitch" trial pitch of the command line, when it is a usable frequency.
+    std::optional<float> trialPitch() const { return trialPitch_; }
+
     // ---- MIDI (AppModelMIDI.cpp) ----
     // The title under which a target is shown to the player.
     static QString title(const MIDITarget& target) { return midiTitle(target); }
@@ -265,6 +281,12 @@ private:
     std::optional<QString> irPathForPreset() const;
     std::vector<int32_t> order(vn_param_id id, int count) const;
     void writeUserPresets();
+
+    bool hasGuitarInput() const;
+    void listen(const AudioDevice& device);
+    void stopTunerMicrophone();
+    void setTunerEar(TunerEar ear);
+    std::optional<float> trialPitch_;
 
     OptionalText lastPresetSaveError_;
     OptionalText lastSongSaveError_;

@@ -71,21 +71,15 @@ void AppModel::saveSongs() {
     }
 }
 
-void AppModel::restoreTuner() {}
-
 void AppModel::restoreTrack() {}
 
 void AppModel::setUpRemote() {}
 
 void AppModel::saveCurrentSong() {}
 
-void AppModel::refreshTunerEar() {}
-
 void AppModel::pollProgression() {}
 
 void AppModel::pollTrackChords() {}
-
-void AppModel::updateTuner() {}
 
 void AppModel::pollTransport() {
     transport.midiBlink = now() < midiBlinkUntil;
@@ -97,10 +91,6 @@ void AppModel::pushRemote(int64_t tick) {
 
 void AppModel::remoteEnabledChanged() {
     if (persists) settings_->setBool(QStringLiteral("remote.enabled"), remoteEnabled());
-}
-
-void AppModel::tunerSettingsChanged(const TunerSettings& previous) {
-    (void)previous;
 }
 
 void AppModel::loadClips() {}

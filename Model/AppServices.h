@@ -16,6 +16,7 @@
 #include <vector>
 
 struct vn_engine;
+struct vn_tuner_reading;
 
 namespace fv {
 
@@ -59,6 +60,8 @@ struct AppServices {
     std::shared_ptr<PackLibrary> packs;
     std::shared_ptr<MIDIService> midi;
     std::shared_ptr<ModelClock> clock;
+    // One reading of the engine's tuner; tests hand in their own readings.
+    std::function<void(vn_engine*, vn_tuner_reading*)> readTuner;
 
     // The real ones: the engine library, the user's folders, the process's arguments.
     static AppServices standard();
