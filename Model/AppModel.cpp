@@ -56,6 +56,7 @@ AppServices AppServices::standard() {
     s.packs = std::make_shared<PackLibrary>();
     s.midi = std::make_shared<MIDIService>();
     s.clock = std::make_shared<ModelClock>();
+    s.tracks = std::make_shared<TrackService>();
     return s;
 }
 
@@ -69,6 +70,7 @@ AppServices AppServices::completed() const {
     if (!s.packs) s.packs = standard.packs;
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
+    if (!s.tracks) s.tracks = standard.tracks;
     return s;
 }
 

@@ -81,7 +81,8 @@ void AppModel::startAudioNow() {
     const bool ok =
         vn_engine_start(engine, input.constData(), open.inputChannel, output.constData(), open.outputChannel,
                         open.bufferFrames, open.sampleRate, message, sizeof message);
-    state = ok ? EngineState::running() : EngineState::failed(localizedEngineMessage(QString::fromUtf8(message)));
+    state =
+        ok ? EngineState::running() : EngineState::failed(localizedEngineMessage(QString::fromUtf8(message)));
     vn_engine_status s{};
     vn_engine_get_status(engine, &s);
     status = s;
@@ -124,6 +125,7 @@ void AppModel::handleEngineEvent(int32_t event) {
 
 void AppModel::tick() {
     ++tickCount;
+    if (transport.progressionPlaying()) pollProgression();
 }
 
 } // namespace fv

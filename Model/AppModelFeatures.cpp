@@ -64,14 +64,6 @@ void AppModel::setUpMIDI() {
     if (persists) services_.midi->start();
 }
 
-void AppModel::setUpSongs() {
-    // An unreadable file is kept aside (when persisting) so the next save cannot replace the songs.
-    SongStore::Loaded loaded = songStore.load(persists);
-    if (loaded.error) songError = loaded.error;
-    songs = std::move(loaded.songs);
-    chordBook.onChange = [this] { scheduleSave(); };
-}
-
 void AppModel::saveSongs() {
     if (!persists) return;
     // The list in memory keeps the change either way; the next save that works writes all of it.
@@ -89,8 +81,6 @@ void AppModel::restoreTuner() {}
 void AppModel::restoreTrack() {}
 
 void AppModel::setUpRemote() {}
-
-void AppModel::saveCurrentSong() {}
 
 void AppModel::refreshTunerEar() {}
 
