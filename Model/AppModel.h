@@ -221,6 +221,17 @@ public:
     // Without a loaded track: the sheet's auto-scroll on or off, unsaved. With one: the track plays
     // or pauses.
     void toggleSheetPlay();
+    // ---- MIDI (AppModelMIDI.cpp) ----
+    // The title under which a target is shown to the player.
+    static QString title(const MIDITarget& target) { return midiTitle(target); }
+    // A controller that drives the target, or none.
+    std::optional<int> midiCC(const MIDITarget& target) const;
+    // Drops every controller of the target and saves the map.
+    void forgetMIDI(const MIDITarget& target);
+    // Writes "midi.map" when persisting.
+    void saveMIDIMap();
+    // What the MIDI actions reach in features that have no code of their own yet.
+    void markSection();
 
     // The application is about to quit: save, stop listening, stop the engine.
     void shutDown();
@@ -234,6 +245,11 @@ private:
     void computeAdvanced();
     void firstRunOrStart(bool startsAudio);
     void connectEngineEvents();
+
+    void handleMIDI(const MIDIEvent& event);
+    // A footswitch press, told from the release of a momentary switch; records the message.
+    bool isPress(int cc, int value);
+    void perform(MIDIAction action);
 
     void restoreSession();
     void saveSession();

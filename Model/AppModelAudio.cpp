@@ -125,6 +125,7 @@ void AppModel::handleEngineEvent(int32_t event) {
 
 void AppModel::tick() {
     ++tickCount;
+    transport.midiBlink = now() < midiBlinkUntil;
     if (transport.progressionPlaying()) pollProgression();
 }
 

@@ -59,11 +59,6 @@ void AppModel::startUpdates() {}
 
 void AppModel::refreshStemModel() {}
 
-void AppModel::setUpMIDI() {
-    midiMap = services_.midi->storedMap(*settings_).value_or(defaultMIDIMap());
-    if (persists) services_.midi->start();
-}
-
 void AppModel::saveSongs() {
     if (!persists) return;
     // The list in memory keeps the change either way; the next save that works writes all of it.

@@ -2,6 +2,7 @@
 // files it keeps, and the neighbour services whose stored state it reads at start. Tests hand in fakes.
 #pragma once
 
+#include "MIDI.h"
 #include "ModelClock.h"
 #include "ModelTypes.h"
 #include "TonePack.h"
@@ -48,17 +49,17 @@ public:
     virtual std::vector<TonePack> loadAll(const QString& folder);
 };
 
-// MIDI input and the stored controller map.
+// MIDI input from every source of the system.
 class MIDIService {
 public:
     virtual ~MIDIService() = default;
-    // The map kept in the settings, or none when nothing usable is stored.
-    virtual std::optional<MIDIMap> storedMap(const SettingsStore& settings) {
-        (void)settings;
-        return {};
+    // Starts listening. Both callbacks run on the main thread: `onEvent` for every control or program
+    // change in arrival order, `onSources` with the names of all sources now and after every change.
+    virtual void start(std::function<void(const MIDIEvent&)> onEvent,
+                       std::function<void(const QStringList&)> onSources) {
+        (void)onEvent;
+        (void)onSources;
     }
-    // Starts listening; sources and messages come back to the model on the main thread.
-    virtual void start() {}
 };
 
 struct AppServices {

@@ -7,18 +7,51 @@
 
 #include <QString>
 
+#include <array>
 #include <map>
+#include <optional>
 
 namespace fv {
+
+// One of the fixed things a controller can trigger; stored by its raw value, in this order.
+enum class MIDIAction {
+    looperRecord,
+    looperStop,
+    looperUndo,
+    looperClear,
+    trackPlay,
+    presetNext,
+    presetPrevious,
+    tuner,
+    trackSection,
+    lyricsScroll,
+    progressionPlay,
+};
+
+inline constexpr std::array<MIDIAction, 11> kAllMIDIActions{
+    MIDIAction::looperRecord, MIDIAction::looperStop,   MIDIAction::looperUndo,     MIDIAction::looperClear,
+    MIDIAction::trackPlay,    MIDIAction::presetNext,   MIDIAction::presetPrevious, MIDIAction::tuner,
+    MIDIAction::trackSection, MIDIAction::lyricsScroll, MIDIAction::progressionPlay};
+
+// "looperRecord", "presetNext", ...
+QString rawValue(MIDIAction action);
+// The action of a raw value, or none for any other text.
+std::optional<MIDIAction> midiAction(const QString& raw);
+// The localised title shown in menus, the learn banner and the settings ("Looper · Stop").
+QString title(MIDIAction action);
 
 // What a MIDI controller drives: a parameter by its dotted key, or a named action.
 struct MIDITarget {
     enum class Kind { param, action };
     Kind kind = Kind::param;
-    QString name; // the parameter key or the action's name
+    QString name; // the parameter key or the action's raw value
 
     static MIDITarget param(QString key) { return {Kind::param, std::move(key)}; }
-    static MIDITarget action(QString action) { return {Kind::action, std::move(action)}; }
+    static MIDITarget action(MIDIAction action) { return {Kind::action, rawValue(action)}; }
+    // The action of an action target; none for a parameter.
+    std::optional<MIDIAction> actionValue() const {
+        return kind == Kind::action ? midiAction(name) : std::nullopt;
+    }
     bool operator==(const MIDITarget&) const = default;
 };
 

@@ -13,10 +13,24 @@ namespace fv {
 namespace {
 
 // One accessibility element per control: its parts are not exposed.
-class ControlAccessible : public QAccessibleWidget {
+// Knobs and faders also offer their value as a number in the parameter's own units.
+class ControlAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ControlAccessible(ParamControl* control)
         : QAccessibleWidget(control, control->accessibleRoleOf()) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        const QAccessible::Role role = control()->accessibleRoleOf();
+        if (type == QAccessible::ValueInterface && (role == QAccessible::Dial || role == QAccessible::Slider))
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return control()->value(); }
+    void setCurrentValue(const QVariant& value) override { control()->send(value.toFloat()); }
+    QVariant maximumValue() const override { return control()->info().max; }
+    QVariant minimumValue() const override { return control()->info().min; }
+    QVariant minimumStepSize() const override { return QVariant(); }
 
     QString text(QAccessible::Text t) const override {
         switch (t) {

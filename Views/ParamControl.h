@@ -51,9 +51,10 @@ public:
     // control at a time can really hold it).
     void setFocusShown(bool shown);
 
-protected:
     // Sends a value through the model.
     void send(float value);
+
+protected:
     // Runs after the observed value changed; repaints by default.
     virtual void valueChanged();
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <set>
 #include <span>
+#include <unordered_map>
 
 namespace fv {
 namespace {
@@ -63,8 +64,14 @@ bool isRepeatCount(std::string_view word) {
 
 // The chord a word names, when it is one whose quality the table knows.
 bool isKnownChord(std::string_view word) {
+    // Sheets repeat a handful of chords many times: the answers are kept per thread, a bounded few.
+    thread_local std::unordered_map<std::string, bool> known;
+    if (const auto found = known.find(std::string(word)); found != known.end()) return found->second;
     const auto chord = Chord::parse(word);
-    return chord && ChordQuality::lookup(Chord::normalize(chord->suffix)) != nullptr;
+    const bool answer = chord && ChordQuality::lookup(Chord::normalize(chord->suffix)) != nullptr;
+    if (known.size() >= 4096) known.clear();
+    known.emplace(word, answer);
+    return answer;
 }
 
 // Cuts `s` at the first run of spaces: the first word and the rest after the one space that ends it

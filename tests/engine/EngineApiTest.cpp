@@ -396,8 +396,9 @@ std::vector<float> rigOffline(const std::vector<float>& input, int64_t frames, i
 TEST(EngineHost, PlaysInWavThroughTheRigIntoOutWav) {
     constexpr const char* kTestName = "EngineHost.PlaysInWavThroughTheRigIntoOutWav";
     if (const char* role = std::getenv("FV_ENGINE_HOST"); role && std::strcmp(role, "child") == 0) {
-        // The host: a fresh process, whose audio system comes from the environment.
-        vn_engine* e = vn_engine_create();
+        // The host: a fresh process, whose audio system comes from the environment. Its engine is never
+        // destroyed, and stays reachable for the life of the process as a host's does.
+        static vn_engine* const e = vn_engine_create();
         ASSERT_NE(e, nullptr);
         char error[256];
         ASSERT_TRUE(

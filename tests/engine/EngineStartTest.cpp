@@ -547,7 +547,8 @@ protected:
 };
 
 TEST_F(EngineFunctions, AFreshEngine) {
-    vn_engine* engine = vn_engine_create();
+    // Never destroyed, like every engine: held for the life of the process.
+    static vn_engine* const engine = vn_engine_create();
     ASSERT_NE(engine, nullptr);
     // The handle is the engine itself.
     auto* self = reinterpret_cast<vn::Engine*>(engine);

@@ -31,9 +31,9 @@ public:
 
 class FakeMIDI final : public fv::MIDIService {
 public:
-    std::optional<fv::MIDIMap> storedMap(const SettingsStore&) override { return map; }
-    void start() override { ++starts; }
-    std::optional<fv::MIDIMap> map;
+    void start(std::function<void(const fv::MIDIEvent&)>, std::function<void(const QStringList&)>) override {
+        ++starts;
+    }
     int starts = 0;
 };
 
@@ -413,7 +413,7 @@ TEST_F(AppModelTest, AdvancedModeFollowsPacksImpulseResponsesAndTheMIDIMap) {
     };
     const fv::MIDIMap other = {{11, fv::MIDITarget::param(QStringLiteral("amp.gain"))}};
     const fv::MIDIMap more = {{11, fv::MIDITarget::param(QStringLiteral("wah.position"))},
-                              {64, fv::MIDITarget::action(QStringLiteral("looper"))}};
+                              {64, fv::MIDITarget::action(fv::MIDIAction::looperRecord)}};
     const Case cases[] = {
         {"nothing", {}, false, {}, false, false},
         {"one pack", {}, true, {}, false, true},
@@ -430,11 +430,11 @@ TEST_F(AppModelTest, AdvancedModeFollowsPacksImpulseResponsesAndTheMIDIMap) {
         {
             SettingsStore s = stored();
             if (c.stored) s.setBool(QStringLiteral("ui.advanced"), *c.stored);
+            if (c.midiMap) s.setData(QStringLiteral("midi.map"), fv::encodeMIDIMap(*c.midiMap));
             if (c.userIR) s.setMap(QStringLiteral("session.values"), {{QStringLiteral("cab.model"), 3.0}});
             s.sync();
         }
         packs->packs = c.pack ? std::vector<fv::TonePack>{onePack()} : std::vector<fv::TonePack>{};
-        midi->map = c.midiMap;
         AppModel& m = make(true);
         EXPECT_EQ(m.advanced(), c.expect);
         EXPECT_EQ(m.packs().size(), c.pack ? 1u : 0u);

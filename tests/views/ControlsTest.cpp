@@ -237,6 +237,17 @@ TEST(FaderControlTest, KeysAndAccessibility) {
     key(&fader, Qt::Key_Up); // the model clamps
     EXPECT_FLOAT_EQ(band.value.get(), 12.0f);
 
+    // Assistive technology may also set the value as a number; the model clamps it.
+    QAccessibleValueInterface* number = QAccessible::queryAccessibleInterface(&fader)->valueInterface();
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->minimumValue().toFloat(), -12.0f);
+    EXPECT_EQ(number->maximumValue().toFloat(), 12.0f);
+    number->setCurrentValue(-30.0f);
+    EXPECT_FLOAT_EQ(band.value.get(), -12.0f);
+    EXPECT_FLOAT_EQ(number->currentValue().toFloat(), -12.0f);
+    Footswitch sw(rig.bind("eq.on"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&sw)->valueInterface(), nullptr);
+
     // Labels that are not a frequency are read as they stand.
     EXPECT_EQ(faderAccessibleLabel(QStringLiteral("2.4k")), QStringLiteral("2.4k Hz"));
     EXPECT_EQ(faderAccessibleLabel(QStringLiteral("Level")), QStringLiteral("Level"));
