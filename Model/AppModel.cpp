@@ -71,6 +71,7 @@ AppServices AppServices::completed() const {
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
     if (!s.tracks) s.tracks = standard.tracks;
+    if (!s.readTuner) s.readTuner = vn_engine_tuner;
     return s;
 }
 

@@ -6,7 +6,9 @@
 //   AppModelSession.cpp   the saved sound and its debounced save
 //   AppModelParams.cpp    parameters and presets as the session needs them
 //   AppModelPresets.cpp   the preset commands, impulse responses and the pedal order
-//   AppModelAudio.cpp     devices, starting audio and the output mute
+//   AppModelAudio.cpp     devices, starting and stopping audio, the output mute and the setup guide
+//   AppModelTick.cpp      the 30 Hz tick and the engine's events
+//   AppModelMeeting.cpp   Meeting Mode's part in every start
 //   AppModelPacks.cpp     installing, exporting and removing packs
 //   AppModelFeatures.cpp  what the start-up asks of the feature members, and the settings reactions
 //   AppModelSongs.cpp     the song list, the open song and its snapshot of the screen
@@ -145,17 +147,53 @@ public:
     void scheduleSave();
     bool isSavePending() const { return saveWork->isPending(); }
 
-    // ---- Audio ----
+    // ---- Audio devices (AppModelAudio.cpp) ----
+    // Re-lists the devices into `devices`.
     void refreshDevices();
-    void startAudio();
-    void stopAudio();
-    void scheduleRestart();
-    void updateTunerMute();
+    // The listed devices with inputs, and with outputs, in the engine's order.
+    std::vector<AudioDevice> inputDevices() const;
+    std::vector<AudioDevice> outputDevices() const;
+    // One display name per input or output channel of the device: "1: Inst 1", or "Input 1" when the
+    // device names none; empty for no device.
+    QStringList channelNames(const std::optional<AudioDevice>& device, bool input) const;
+    // The sample rates the device offers, at most 16; empty for no device.
+    std::vector<double> sampleRates(const std::optional<AudioDevice>& device) const;
 
+    // ---- Starting and stopping audio ----
+    // Audio is wanted from now on; the start itself runs next on the main loop.
+    void startAudio();
+    // Stops audio and forgets that it was wanted, a pending restart included.
+    void stopAudio();
+    // Stops when running, otherwise starts.
+    void toggleAudio();
+    // Restarts audio 0.25 s after the last of a burst of audio setting changes, while audio is wanted.
+    void scheduleRestart();
+    bool isRestartPending() const { return restartWork->isPending(); }
+    void updateTunerMute();
+    // The setup guide: opened with the output muted; finished for good.
+    void runSetup();
+    void finishSetup();
+
+    // ---- The tick and the engine's events (AppModelTick.cpp) ----
     // Runs on the main thread for each event the engine reports (1 devices, 2 sample rate).
     void handleEngineEvent(int32_t event);
-    // Called 30 times a second by `timer`.
+    bool isDeviceChangePending() const { return deviceWork->isPending(); }
+    // Called 30 times a second by `timer`: one meter reading from the engine, then `tickWith` it.
     void tick();
+    // One tick on this meter reading: levels, lights, the setup guide's channels, then the features'
+    // polls.
+    void tickWith(const vn_meters& reading);
+
+    // ---- Meeting Mode at the start (AppModelMeeting.cpp) ----
+    // The devices that may carry the Meeting Mode send: virtual ones with outputs.
+    std::vector<AudioDevice> meetingDevices() const;
+    // The chosen send device, else the first loopback among them.
+    std::optional<AudioDevice> meetingDevice() const;
+    // Hands the send device, the microphone and the send levels to the engine before every start, or
+    // clears them.
+    void configureMeeting();
+    // After a device-list change: Meeting Mode goes off when its send device has gone.
+    void meetingDevicesChanged();
 
     // ---- What the start-up asks of the features ----
     void restoreMeeting();
@@ -173,6 +211,27 @@ public:
     void macAudioEnabledChanged();
     void showSetupChanged();
     void loadClips();
+    // What the tick polls, at their own cadences.
+    void pollTrackChords();
+    void updateTuner();
+    void pollTransport();
+    void pushRemote(int64_t tick);
+
+    // ---- The tuner (AppModelTuner.cpp) ----
+    // The current instrument's custom tuning, when one is kept.
+    std::optional<Tuning> customTuning() const { return tunerSettings().customTuning(); }
+    // Chooses a tuning of `instrument` (the current one when none) and switches to that instrument;
+    // an identifier the instrument does not know changes nothing.
+    void selectTuning(const QString& id, std::optional<TunerInstrument> instrument = std::nullopt);
+    void selectInstrument(TunerInstrument instrument);
+    // Moves one string of the tuning in use by `delta` semitones within the instrument's bounds; a
+    // result that is a built-in tuning selects it, any other becomes the custom tuning.
+    void stepString(int index, int delta);
+    void toggleStringLock(int index);
+    // The microphone the tuner would use: not Bluetooth; built in, else the default input, else the first.
+    std::optional<AudioDevice> tunerMicrophone() const;
+    // The "--pitch" trial pitch of the command line, when it is a usable frequency.
+    std::optional<float> trialPitch() const { return trialPitch_; }
 
     // ---- Songs (AppModelSongs.cpp) ----
     // The first song with the open song's identifier; none when no song is open or none matches.
@@ -254,6 +313,12 @@ private:
     void restoreSession();
     void saveSession();
     void startAudioNow();
+    // `config` resolved against the devices present.
+    AudioConfig resolveConfig() const;
+    // The device list changed 0.4 s ago: stop on a lost device, restart on its return.
+    void devicesChanged();
+    bool configuredDevicesPresent() const;
+    void logRunning();
 
     const Preset* currentPreset() const;
     std::optional<QString> irPathForPreset() const;
@@ -261,6 +326,12 @@ private:
     void writeUserPresets();
     void rememberCurrentSong();
     void configureClick(double bpm);
+
+    bool hasGuitarInput() const;
+    void listen(const AudioDevice& device);
+    void stopTunerMicrophone();
+    void setTunerEar(TunerEar ear);
+    std::optional<float> trialPitch_;
 
     OptionalText lastPresetSaveError_;
     OptionalText lastSongSaveError_;

@@ -36,14 +36,6 @@ void AppModel::attachReactions() {
     remoteEnabled.setReaction([this](const bool&) { remoteEnabledChanged(); });
 }
 
-void AppModel::macAudioEnabledChanged() {
-    settings_->setBool(QStringLiteral("macaudio.enabled"), macAudioEnabled());
-    macAudioError = std::nullopt;
-    scheduleRestart();
-}
-
-void AppModel::showSetupChanged() {}
-
 void AppModel::restoreMeeting() {
     meetingDeviceUID = settings_->text(QStringLiteral("meeting.device"));
     meetingMicUID = settings_->text(QStringLiteral("meeting.mic"));
@@ -71,20 +63,22 @@ void AppModel::saveSongs() {
     }
 }
 
-void AppModel::restoreTuner() {}
-
 void AppModel::restoreTrack() {}
 
 void AppModel::setUpRemote() {}
 
-void AppModel::refreshTunerEar() {}
+void AppModel::pollTrackChords() {}
+
+void AppModel::pollTransport() {
+    transport.midiBlink = now() < midiBlinkUntil;
+}
+
+void AppModel::pushRemote(int64_t tick) {
+    (void)tick;
+}
 
 void AppModel::remoteEnabledChanged() {
     if (persists) settings_->setBool(QStringLiteral("remote.enabled"), remoteEnabled());
-}
-
-void AppModel::tunerSettingsChanged(const TunerSettings& previous) {
-    (void)previous;
 }
 
 void AppModel::loadClips() {}

@@ -17,6 +17,7 @@
 #include <vector>
 
 struct vn_engine;
+struct vn_tuner_reading;
 
 namespace fv {
 
@@ -80,6 +81,8 @@ struct AppServices {
     std::shared_ptr<MIDIService> midi;
     std::shared_ptr<ModelClock> clock;
     std::shared_ptr<TrackService> tracks;
+    // One reading of the engine's tuner; tests hand in their own readings.
+    std::function<void(vn_engine*, vn_tuner_reading*)> readTuner;
 
     // The real ones: the engine library, the user's folders, the process's arguments.
     static AppServices standard();

@@ -10,6 +10,7 @@
 #include "Observable.h"
 #include "ParamValue.h"
 #include "Preset.h"
+#include "SystemAudioTap.h"
 #include "TonePack.h"
 #include "song/Song.h"
 #include "vn_engine.h"
@@ -108,6 +109,8 @@ struct RecordMembers {
     Observed<bool> recordDI{true};
     Observed<OptionalText> lastRecording;
     Observed<OptionalText> recordError;
+    // The computer's own audio while it is switched on and reachable.
+    std::optional<SystemAudioTap> systemTap;
     OptionalText captureURL;
     bool captureAsking = false;
     Instant captureAsked = kDistantPast;

@@ -68,7 +68,29 @@ struct TunerSettings {
     std::map<QString, Tuning> custom;     // instrument name -> the player's own tuning
     bool prefersMicrophone = false;
     bool operator==(const TunerSettings&) const = default;
+
+    // The tuning in use: the instrument's chosen one, its custom tuning when "custom" is chosen and one is
+    // kept, else its standard tuning.
+    Tuning tuning() const;
+    // The instrument's custom tuning, when one is kept.
+    std::optional<Tuning> customTuning() const;
+
+    // JSON, one object: "instrument", "tuningIDs", "custom", "prefersMicrophone", all four required.
+    QByteArray toJson() const;
+    // None when the data is not such an object, a member is missing or malformed.
+    static std::optional<TunerSettings> fromJson(const QByteArray& json);
 };
+
+// The map key of an instrument: "guitar", "bass", "ukulele".
+QString instrumentKey(TunerInstrument instrument);
+
+// The lowest and highest note (MIDI, inclusive) a string of a custom tuning may have.
+struct NoteBounds {
+    int low = 0;
+    int high = 127;
+    bool contains(int note) const { return low <= note && note <= high; }
+};
+NoteBounds noteBounds(TunerInstrument instrument);
 
 // What the tuner listens to, or why it cannot.
 struct TunerEar {

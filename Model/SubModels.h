@@ -6,9 +6,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace fv {
+
+// The level meters the tick feeds, in the order of the views' meter channels.
+enum class MeterChannel { input, outputL, outputR, meetingVoice, meetingRig, meetingSend };
 
 // Meter lights and levels. The levels and `cpu` are rewritten every tick and read by the meter views
 // directly, so they are plain values; only the lights and counts, which change rarely, are observed.
@@ -27,6 +31,10 @@ public:
     float rigSendDb = -120;
     float sendDb = -120;
     float cpu = 0; // smoothed processing load, 1 = the whole buffer period
+
+    // Where the tick hands each level, in dB, 30 times a second: the meter views' feed, set by the view
+    // layer, so that a level redraws its meters alone without going through observation.
+    std::function<void(MeterChannel, float db)> feed;
 };
 
 // Looper, backing track, recorder, capture and progression as the transport shows them.

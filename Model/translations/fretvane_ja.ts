@@ -720,6 +720,10 @@
         <translation>このデバイスは 32 ビット浮動小数点オーディオに対応していません。</translation>
     </message>
     <message>
+        <source>Meeting Mode needs a virtual device of its own: the rig's output is already going to that one.</source>
+        <translation>ミーティングモードには専用の仮想デバイスが必要です。リグの出力はすでにそのデバイスに送られています。</translation>
+    </message>
+    <message>
         <source>That input channel doesn't exist on %1.</source>
         <translation>%1 にその入力チャンネルはありません。</translation>
     </message>
@@ -773,6 +777,30 @@
     <message>
         <source>All files</source>
         <translation>すべてのファイル</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>入力</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>No audio output device found.</source>
+        <translation>オーディオ出力デバイスが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Audio device disconnected. Reconnect it, or pick another in Settings.</source>
+        <translation>オーディオデバイスが切断されました。再接続するか、設定で別のデバイスを選んでください。</translation>
+    </message>
+    <message>
+        <source>Couldn't reach computer audio</source>
+        <translation>コンピューターのオーディオにアクセスできませんでした</translation>
+    </message>
+    <message>
+        <source>The virtual audio device was disconnected, so Meeting Mode is off.</source>
+        <translation>仮想オーディオデバイスが切断されたため、ミーティングモードをオフにしました。</translation>
     </message>
     <message>
         <source>Choose a preset or IR pack: a .vanepack or .zip file, or a folder of impulse responses</source>

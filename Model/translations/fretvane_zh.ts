@@ -720,6 +720,10 @@
         <translation>此设备不提供 32 位浮点音频。</translation>
     </message>
     <message>
+        <source>Meeting Mode needs a virtual device of its own: the rig's output is already going to that one.</source>
+        <translation>会议模式需要一个专用的虚拟设备：效果器的输出已经发往该设备。</translation>
+    </message>
+    <message>
         <source>That input channel doesn't exist on %1.</source>
         <translation>%1 上没有该输入通道。</translation>
     </message>
@@ -773,6 +777,30 @@
     <message>
         <source>All files</source>
         <translation>所有文件</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>No audio output device found.</source>
+        <translation>未找到音频输出设备。</translation>
+    </message>
+    <message>
+        <source>Audio device disconnected. Reconnect it, or pick another in Settings.</source>
+        <translation>音频设备已断开。请重新连接，或在设置中选择其他设备。</translation>
+    </message>
+    <message>
+        <source>Couldn't reach computer audio</source>
+        <translation>无法获取电脑音频</translation>
+    </message>
+    <message>
+        <source>The virtual audio device was disconnected, so Meeting Mode is off.</source>
+        <translation>虚拟音频设备已断开，会议模式已关闭。</translation>
     </message>
     <message>
         <source>Choose a preset or IR pack: a .vanepack or .zip file, or a folder of impulse responses</source>
