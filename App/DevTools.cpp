@@ -34,7 +34,7 @@ const std::vector<Mode>& modes() {
         {"--self-test", true, {}},
         {"--sheet-test", false, {}},
         {"--meeting-check", false, {}, {{"--out", true}, {"--send", true}, {"--hear", true}}},
-        {"--rig-json", false, {}},
+        {"--rig-json", false, rigJSON},
         {"--update-test", false, {}},
         {"--stem-download-test", false, {}, {{"--live", false}}},
         {"--update-key", false, {}, {{"--out", true}}},

@@ -43,6 +43,9 @@ int sheetOf(const QString& path);
 // through `fail`.
 int packInfo(const QString& path);
 
+// "--rig-json": prints the rig's layout, units, factory presets and parameter ranges as one JSON line.
+int rigJSON(const QString& unused);
+
 // Runs the first mode whose flag (and value, where it takes one) is present; ends the process with its
 // status, or with 0 when no mode applies.
 [[noreturn]] void run();

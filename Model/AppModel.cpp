@@ -1,6 +1,7 @@
 #include "AppModel.h"
 
 #include "Log.h"
+#include "MIDIInput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,7 +55,7 @@ AppServices AppServices::standard() {
     s.musicFolder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     if (QCoreApplication::instance()) s.arguments = QCoreApplication::arguments();
     s.packs = std::make_shared<PackLibrary>();
-    s.midi = std::make_shared<MIDIService>();
+    s.midi = std::make_shared<MIDIInput>();
     s.clock = std::make_shared<ModelClock>();
     s.tracks = std::make_shared<TrackService>();
     return s;

@@ -5,6 +5,7 @@
 
 #include "IRFile.h"
 #include "Log.h"
+#include "RigLayout.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -201,31 +202,12 @@ std::vector<EffectKind> AppModel::effectOrder() const {
     return kinds;
 }
 
-namespace {
-
-// Moves `kind` to `position` (clamped to the list) and gives the codes of the new order.
-template <class Kind> std::vector<int32_t> movedCodes(std::vector<Kind> kinds, Kind kind, int position) {
-    if (const auto it = std::find(kinds.begin(), kinds.end(), kind); it != kinds.end()) {
-        kinds.erase(it);
-        const int at = std::clamp(position, 0, static_cast<int>(kinds.size()));
-        kinds.insert(kinds.begin() + at, kind);
-    }
-    std::vector<int32_t> codes;
-    for (Kind k : kinds)
-        codes.push_back(static_cast<int32_t>(k));
-    return codes;
-}
-
-} // namespace
-
 void AppModel::move(StompKind kind, int position) {
-    const auto codes = movedCodes(stompOrder(), kind, position);
-    set(VN_PARAM_ORDER_STOMPS, vn_order_encode(codes.data(), static_cast<int32_t>(codes.size())));
+    set(VN_PARAM_ORDER_STOMPS, orderCode(movedOrder(stompOrder(), kind, position)));
 }
 
 void AppModel::move(EffectKind kind, int position) {
-    const auto codes = movedCodes(effectOrder(), kind, position);
-    set(VN_PARAM_ORDER_FX, vn_order_encode(codes.data(), static_cast<int32_t>(codes.size())));
+    set(VN_PARAM_ORDER_FX, orderCode(movedOrder(effectOrder(), kind, position)));
 }
 
 } // namespace fv
