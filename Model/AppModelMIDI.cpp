@@ -158,10 +158,4 @@ void AppModel::saveMIDIMap() {
 
 void AppModel::markSection() {}
 
-void AppModel::toggleSheetPlay() {}
-
-void AppModel::startProgression() {}
-
-void AppModel::stopProgression() {}
-
 } // namespace fv

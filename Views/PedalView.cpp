@@ -19,6 +19,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace fv {
 
 namespace {
@@ -43,17 +45,22 @@ PedalView::PedalView(AppModel& model, const PedalFace& face, QWidget* parent)
     light_ = new LED(false, Theme::bad(), 10, this);
     column->addWidget(light_, 0, Qt::AlignHCenter);
 
+    // Large knobs on the first row, small ones under them.
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
+    auto* smallRow = new QHBoxLayout;
+    smallRow->setSpacing(0);
     for (const FaceKnob& k : face.knobs) {
         Knob::Style ks;
         if (!k.label.isEmpty()) ks.label = LK(k.label);
         ks.size = face.width > 124 ? 34 : k.small ? 30 : 38;
         ks.tint = colour(style.tint);
         ks.labelColor = labelColour;
-        row->addWidget(new Knob(bindParam(model, k.param), ks, this), 0, Qt::AlignHCenter);
+        (k.small && face.width <= 124 ? smallRow : row)
+            ->addWidget(new Knob(bindParam(model, k.param), ks, this), 0, Qt::AlignHCenter);
     }
     column->addLayout(row);
+    column->addLayout(smallRow);
     column->addStretch(1);
 
     auto* title = new QLabel(LK(face.title).toUpper(), this);
@@ -61,6 +68,10 @@ PedalView::PedalView(AppModel& model, const PedalFace& face, QWidget* parent)
     font.setPointSizeF(12);
     font.setWeight(QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    // A long title shrinks, down to 0.7 of its size, to stay on one line.
+    const double room = face.width - 12;
+    const double wide = QFontMetricsF(font).horizontalAdvance(title->text());
+    if (wide > room) font.setPointSizeF(12 * std::max(0.7, room / wide));
     title->setFont(font);
     QPalette palette = title->palette();
     QColor ink = colour(style.ink);
