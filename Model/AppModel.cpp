@@ -57,6 +57,7 @@ AppServices AppServices::standard() {
     s.packs = std::make_shared<PackLibrary>();
     s.midi = std::make_shared<MIDIInput>();
     s.clock = std::make_shared<ModelClock>();
+    s.tracks = std::make_shared<TrackService>();
     return s;
 }
 
@@ -70,6 +71,7 @@ AppServices AppServices::completed() const {
     if (!s.packs) s.packs = standard.packs;
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
+    if (!s.tracks) s.tracks = standard.tracks;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
     return s;
 }

@@ -11,6 +11,8 @@
 //   AppModelMeeting.cpp   Meeting Mode's part in every start
 //   AppModelPacks.cpp     installing, exporting and removing packs
 //   AppModelFeatures.cpp  what the start-up asks of the feature members, and the settings reactions
+//   AppModelSongs.cpp     the song list, the open song and its snapshot of the screen
+//   AppModelProgression.cpp  the progression on the click, the tempo and tap tempo
 //   AppModelCommands.cpp  what the window's menus and prompts call
 #pragma once
 
@@ -199,11 +201,9 @@ public:
     void startUpdates();
     void refreshStemModel();
     void setUpMIDI();
-    void setUpSongs();
     void restoreTuner();
     void restoreTrack();
     void setUpRemote();
-    void saveCurrentSong();
     // Writes the whole song list when persisting; a failure is shown through `songError`.
     void saveSongs();
     void refreshTunerEar();
@@ -213,7 +213,6 @@ public:
     void showSetupChanged();
     void loadClips();
     // What the tick polls, at their own cadences.
-    void pollProgression();
     void pollTrackChords();
     void updateTuner();
     void pollTransport();
@@ -235,6 +234,53 @@ public:
     // The "--pitch" trial pitch of the command line, when it is a usable frequency.
     std::optional<float> trialPitch() const { return trialPitch_; }
 
+    // ---- Songs (AppModelSongs.cpp) ----
+    // The first song with the open song's identifier; none when no song is open or none matches.
+    const Song* currentSong() const;
+    // Every song, the most recently opened first; equal dates (never opened) in reverse list order.
+    std::vector<Song> recentSongs() const;
+    // Reads the songs, the open song's identifier and the track settings; points the chord book's
+    // changes at the debounced save.
+    void setUpSongs();
+    // Puts a stored song on screen and makes it the open song; the open one again changes nothing.
+    void openSong(const QString& id);
+    // A new song with the trimmed name, from the screen (`copyingCurrent`) or emptied, made the open one.
+    void newSong(const QString& name, bool copyingCurrent);
+    void renameCurrentSong(const QString& name);
+    // No song is open any more; the screen stays.
+    void closeSong();
+    // As closeSong, then the screen is cleared except for the sound.
+    void closeSongAndClear();
+    // Removes every song with the open song's identifier; the screen stays.
+    void deleteCurrentSong();
+    // Stores a fresh snapshot of the screen into the open song when it differs from the stored one.
+    void saveCurrentSong();
+    // What is on screen as a song record: `base` with the sound, the chord book and the track.
+    Song snapshot(Song base) const;
+    // The song with its chords, sheet, progression, sync and track left out; sound and name stay.
+    static Song emptied(Song song);
+    // Puts `song`'s chord book part on screen and unloads the track.
+    void clearScreen(const Song& song);
+    // Hands the engine no track and forgets everything of the loaded one.
+    void unloadTrack();
+
+    // ---- Progression and tempo (AppModelProgression.cpp) ----
+    static constexpr float kClickLevel = 0.3f;
+    static constexpr double kMinTempo = 40;
+    static constexpr double kMaxTempo = 240;
+    // One bar of count-in on the click, then the bars in a loop; nothing without bars.
+    void startProgression();
+    void stopProgression();
+    // Follows the click's beat (or, with the engine stopped, the time since the start) into the
+    // count-in, the playhead and the selected chord. Run by the tick while the progression plays.
+    void pollProgression();
+    // Rounded, held to 40-240, stored in the progression and handed to the click.
+    void setTempo(double bpm);
+    // One tap: the mean interval of the last five taps within 2 s of each other sets the tempo.
+    void tapTempo();
+    // Without a loaded track: the sheet's auto-scroll on or off, unsaved. With one: the track plays
+    // or pauses.
+    void toggleSheetPlay();
     // ---- MIDI (AppModelMIDI.cpp) ----
     // The title under which a target is shown to the player.
     static QString title(const MIDITarget& target) { return midiTitle(target); }
@@ -246,21 +292,8 @@ public:
     void saveMIDIMap();
     // What the MIDI actions reach in features that have no code of their own yet.
     void markSection();
-    void toggleSheetPlay();
-    void startProgression();
-    void stopProgression();
 
     // ---- What the window's menus and prompts call (AppModelCommands.cpp) ----
-    // The song of `songs` whose identifier is `currentSongID`.
-    std::optional<Song> currentSong() const;
-    // A new song of the trimmed name, made current; a blank name does nothing.
-    void newSong(const QString& name, bool copyingCurrent);
-    // Renames the current song to the trimmed name; a blank name or no current song does nothing.
-    void renameCurrentSong(const QString& name);
-    void openSong(const QString& id);
-    // Saves the current song and leaves it: what is on screen stays.
-    void closeSong();
-    void rememberCurrentSong();
     // The engine's looper command (1 record/play/dub, 2 stop, 4 undo/redo, 5 clear).
     void looperCommand(int32_t command);
     void playTrack(bool playing);
@@ -315,6 +348,8 @@ private:
     std::optional<QString> irPathForPreset() const;
     std::vector<int32_t> order(vn_param_id id, int count) const;
     void writeUserPresets();
+    void rememberCurrentSong();
+    void configureClick(double bpm);
 
     bool hasGuitarInput() const;
     void listen(const AudioDevice& device);

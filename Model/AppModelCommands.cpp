@@ -7,61 +7,6 @@
 
 namespace fv {
 
-std::optional<Song> AppModel::currentSong() const {
-    if (!currentSongID()) return std::nullopt;
-    const std::string id = currentSongID()->toStdString();
-    for (const Song& song : songs())
-        if (song.id == id) return song;
-    return std::nullopt;
-}
-
-void AppModel::newSong(const QString& name, bool copyingCurrent) {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty()) return;
-    saveCurrentSong();
-    Song song;
-    song.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-    song.name = trimmed.toStdString();
-    song.opened = secondsSince2001(std::chrono::system_clock::now());
-    (void)copyingCurrent; // what is on screen goes into the song with the song commands
-    songs.modify([&](std::vector<Song>& list) { list.push_back(song); });
-    currentSongID = QString::fromStdString(song.id);
-    sheetFile = std::nullopt;
-    rememberCurrentSong();
-}
-
-void AppModel::renameCurrentSong(const QString& name) {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || !currentSong()) return;
-    const std::string id = currentSongID()->toStdString();
-    songs.modify([&](std::vector<Song>& list) {
-        for (Song& song : list)
-            if (song.id == id) song.name = trimmed.toStdString();
-    });
-    rememberCurrentSong();
-}
-
-void AppModel::openSong(const QString& id) {
-    saveCurrentSong();
-    currentSongID = id;
-    rememberCurrentSong();
-}
-
-void AppModel::closeSong() {
-    saveCurrentSong();
-    currentSongID = std::nullopt;
-    sheetFile = std::nullopt;
-    rememberCurrentSong();
-}
-
-void AppModel::rememberCurrentSong() {
-    if (!persists) return;
-    if (currentSongID())
-        settings_->setText(QStringLiteral("session.song"), *currentSongID());
-    else
-        settings_->remove(QStringLiteral("session.song"));
-}
-
 void AppModel::looperCommand(int32_t command) {
     vn_engine_looper_command(engine, command);
 }
@@ -80,13 +25,6 @@ bool AppModel::stemsReduced() const {
     for (const auto& [stem, level] : stemLevels())
         if (level != StemLevel::full) return true;
     return false;
-}
-
-void AppModel::toggleSheetPlay() {
-    if (transport.trackLoaded())
-        playTrack(!transport.trackPlaying());
-    else
-        chordBook.lyricsScrolling = !chordBook.lyricsScrolling();
 }
 
 void AppModel::openSheetLibrary() {

@@ -51,14 +51,6 @@ void AppModel::startUpdates() {}
 
 void AppModel::refreshStemModel() {}
 
-void AppModel::setUpSongs() {
-    // An unreadable file is kept aside (when persisting) so the next save cannot replace the songs.
-    SongStore::Loaded loaded = songStore.load(persists);
-    if (loaded.error) songError = loaded.error;
-    songs = std::move(loaded.songs);
-    chordBook.onChange = [this] { scheduleSave(); };
-}
-
 void AppModel::saveSongs() {
     if (!persists) return;
     // The list in memory keeps the change either way; the next save that works writes all of it.
@@ -74,10 +66,6 @@ void AppModel::saveSongs() {
 void AppModel::restoreTrack() {}
 
 void AppModel::setUpRemote() {}
-
-void AppModel::saveCurrentSong() {}
-
-void AppModel::pollProgression() {}
 
 void AppModel::pollTrackChords() {}
 

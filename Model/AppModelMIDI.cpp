@@ -158,8 +158,4 @@ void AppModel::saveMIDIMap() {
 
 void AppModel::markSection() {}
 
-void AppModel::startProgression() {}
-
-void AppModel::stopProgression() {}
-
 } // namespace fv

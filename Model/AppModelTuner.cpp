@@ -284,7 +284,7 @@ void AppModel::listen(const AudioDevice& device) {
         tunerMicUID.reset();
         tunerMicFailed = device.uid;
         qCWarning(logAudio) << "tuner microphone" << device.name << ":" << message;
-        setTunerEar({TunerEar::Kind::failed, LK(QString::fromUtf8(message))});
+        setTunerEar({TunerEar::Kind::failed, localizedEngineMessage(QString::fromUtf8(message))});
     }
 }
 

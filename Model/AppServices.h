@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,7 +21,26 @@ struct vn_tuner_reading;
 
 namespace fv {
 
+class AppModel;
 class SettingsStore;
+
+// The backing track as the song commands reach it: putting a song's track on screen and forgetting the
+// unloaded one. The standard service keeps only the path, name, speed, pitch and stem levels; the
+// decoding and playing of tracks replace it.
+class TrackService {
+public:
+    virtual ~TrackService() = default;
+    // Loads the track, not playing, when the file exists; otherwise unloads it, and a path that was
+    // given but is gone leaves the track error "Can't find " and the file name. No path: unloads.
+    virtual void showTrack(AppModel& model, const std::optional<QString>& path, float speed, int pitch,
+                           const std::map<QString, StemLevel>& stems);
+    // What belonged to the track that was just unloaded (its chords, its stems).
+    virtual void trackForgotten(AppModel& model) { (void)model; }
+    // Clears the looped section of the track.
+    virtual void clearSection(AppModel& model);
+    // Starts or pauses the loaded track.
+    virtual void togglePlay(AppModel& model) { (void)model; }
+};
 
 // Installed packs, read from the packs folder.
 class PackLibrary {
@@ -60,6 +80,7 @@ struct AppServices {
     std::shared_ptr<PackLibrary> packs;
     std::shared_ptr<MIDIService> midi;
     std::shared_ptr<ModelClock> clock;
+    std::shared_ptr<TrackService> tracks;
     // One reading of the engine's tuner; tests hand in their own readings.
     std::function<void(vn_engine*, vn_tuner_reading*)> readTuner;
 

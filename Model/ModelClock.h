@@ -23,6 +23,8 @@ class ModelClock {
 public:
     virtual ~ModelClock() = default;
     virtual std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
+    // The calendar date, for the dates that are stored.
+    virtual std::chrono::system_clock::time_point date() const { return std::chrono::system_clock::now(); }
     // Work that runs on the main loop while `owner` exists.
     virtual std::unique_ptr<Debouncer> makeDebouncer(QObject* owner);
 };

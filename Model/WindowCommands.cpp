@@ -210,7 +210,7 @@ bool commandEnabled(const AppModel& m, Command c) {
     switch (c) {
     case C::renameSong:
     case C::closeSong:
-        return m.currentSong().has_value();
+        return m.currentSong() != nullptr;
     case C::exportPack:
         return !m.userPresets().empty();
     case C::toggleProgression:
@@ -428,7 +428,7 @@ QString presetNamePrefill(const std::vector<Preset>& presets, const std::optiona
     return current->name;
 }
 
-SongNamePrompt songNamePrompt(SongNaming naming, const std::optional<Song>& currentSong) {
+SongNamePrompt songNamePrompt(SongNaming naming, const Song* currentSong) {
     auto tr = [](const char* text) { return QCoreApplication::translate("ContentView", text); };
     SongNamePrompt p;
     const bool rename = naming == SongNaming::rename;

@@ -109,7 +109,7 @@ struct SongNamePrompt {
     QString confirm;
     QString message;
 };
-SongNamePrompt songNamePrompt(SongNaming naming, const std::optional<Song>& currentSong);
+SongNamePrompt songNamePrompt(SongNaming naming, const Song* currentSong);
 // Runs the prompt's main button with the field's text.
 void confirmSongName(AppModel& model, SongNaming naming, const QString& name);
 
