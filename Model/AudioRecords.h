@@ -11,12 +11,12 @@ namespace fv {
 
 // The player's device choice, kept under "audio.config" as compact JSON with exactly six keys.
 struct AudioConfig {
-    QString inputUID;       // "" = not chosen yet; "none" = the player chose no input
-    int inputChannel = 0;   // 0-based
-    QString outputUID;      // "" = not chosen yet
-    int outputChannel = 0;  // 0-based
+    QString inputUID;      // "" = not chosen yet; "none" = the player chose no input
+    int inputChannel = 0;  // 0-based
+    QString outputUID;     // "" = not chosen yet
+    int outputChannel = 0; // 0-based
     int bufferFrames = 64;
-    double sampleRate = 0;  // 0 leaves the rate to the engine
+    double sampleRate = 0; // 0 leaves the rate to the engine
 
     static inline const QString kNoInput = QStringLiteral("none");
 
@@ -29,7 +29,7 @@ struct AudioConfig {
 
 // One device of the engine's latest listing.
 struct AudioDevice {
-    int index = 0;          // valid until the next device refresh
+    int index = 0; // valid until the next device refresh
     QString uid;
     QString name;
     int inputs = 0;

@@ -8,18 +8,21 @@
 namespace fv {
 
 SettingsStore::SettingsStore(bool persists, const QString& filePath)
-    : persists_(persists),
-      settings_(std::make_unique<QSettings>(filePath.isEmpty() ? defaultFilePath() : filePath,
-                                            QSettings::IniFormat)) {}
+    : persists_(persists), settings_(std::make_unique<QSettings>(
+                               filePath.isEmpty() ? defaultFilePath() : filePath, QSettings::IniFormat)) {}
 
 QString SettingsStore::defaultFilePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("Fretvane/Fretvane.ini"));
 }
 
-QString SettingsStore::filePath() const { return settings_->fileName(); }
+QString SettingsStore::filePath() const {
+    return settings_->fileName();
+}
 
-bool SettingsStore::contains(const QString& key) const { return settings_->contains(key); }
+bool SettingsStore::contains(const QString& key) const {
+    return settings_->contains(key);
+}
 
 std::optional<bool> SettingsStore::boolValue(const QString& key) const {
     const QVariant v = settings_->value(key);
@@ -81,14 +84,28 @@ void SettingsStore::write(const QString& key, const QVariant& value) {
     if (persists_) settings_->setValue(key, value);
 }
 
-void SettingsStore::setBool(const QString& key, bool value) { write(key, value); }
-void SettingsStore::setInt(const QString& key, qint64 value) { write(key, value); }
-void SettingsStore::setDouble(const QString& key, double value) { write(key, value); }
-void SettingsStore::setText(const QString& key, const QString& value) { write(key, value); }
-void SettingsStore::setData(const QString& key, const QByteArray& value) { write(key, value); }
-void SettingsStore::setTexts(const QString& key, const QStringList& value) { write(key, value); }
+void SettingsStore::setBool(const QString& key, bool value) {
+    write(key, value);
+}
+void SettingsStore::setInt(const QString& key, qint64 value) {
+    write(key, value);
+}
+void SettingsStore::setDouble(const QString& key, double value) {
+    write(key, value);
+}
+void SettingsStore::setText(const QString& key, const QString& value) {
+    write(key, value);
+}
+void SettingsStore::setData(const QString& key, const QByteArray& value) {
+    write(key, value);
+}
+void SettingsStore::setTexts(const QString& key, const QStringList& value) {
+    write(key, value);
+}
 
-void SettingsStore::setMap(const QString& key, const QVariantMap& value) { write(key, value); }
+void SettingsStore::setMap(const QString& key, const QVariantMap& value) {
+    write(key, value);
+}
 
 void SettingsStore::remove(const QString& key) {
     if (persists_) settings_->remove(key);

@@ -14,12 +14,14 @@ constexpr double kRate = 48000.0;
 
 // Seconds of audio per second of work: the real-time factor. 1 / rtf is the share of one core.
 void reportRealtime(benchmark::State& state, double framesPerIteration) {
-    state.counters["rtf"] = benchmark::Counter(framesPerIteration / kRate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rtf"] =
+        benchmark::Counter(framesPerIteration / kRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 std::vector<float> tone(int n) {
     std::vector<float> x(n);
-    for (int i = 0; i < n; ++i) x[i] = 0.3f * std::sin(0.05f * i) + 0.1f * std::sin(0.31f * i);
+    for (int i = 0; i < n; ++i)
+        x[i] = 0.3f * std::sin(0.05f * i) + 0.1f * std::sin(0.31f * i);
     return x;
 }
 
@@ -39,10 +41,12 @@ BENCHMARK(BM_OversamplerUpDown);
 // Ten sections at 8x the rate, as many as an amplifier and a drive pedal run together.
 void BM_BiquadChainOversampled(benchmark::State& state) {
     std::vector<vn::Biquad> sections(10);
-    for (size_t i = 0; i < sections.size(); ++i) sections[i].peak(8 * kRate, 100.0 * (i + 1), 0.8, 3.0);
+    for (size_t i = 0; i < sections.size(); ++i)
+        sections[i].peak(8 * kRate, 100.0 * (i + 1), 0.8, 3.0);
     std::vector<float> buffer = tone(8 * kBlock);
     for (auto _ : state) {
-        for (auto& s : sections) s.processBlock(buffer.data(), 8 * kBlock);
+        for (auto& s : sections)
+            s.processBlock(buffer.data(), 8 * kBlock);
         benchmark::DoNotOptimize(buffer.data());
     }
     reportRealtime(state, kBlock);

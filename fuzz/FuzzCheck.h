@@ -31,7 +31,8 @@ inline void checkSong(const fv::GPSong& song) {
                 require(std::isfinite(beat.duration), "finite duration");
                 int previous = 0;
                 for (const auto& n : beat.notes) {
-                    require(n.string >= 1 && size_t(n.string) <= t.strings.size(), "note on one of the strings");
+                    require(n.string >= 1 && size_t(n.string) <= t.strings.size(),
+                            "note on one of the strings");
                     require(n.string >= previous, "notes ordered by string");
                     previous = n.string;
                     require(!n.bend || std::isfinite(*n.bend), "finite bend");

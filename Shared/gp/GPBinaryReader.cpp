@@ -16,17 +16,29 @@ struct Failure {
     GuitarProError error;
 };
 
-[[noreturn]] void damaged() { throw Failure{GuitarProError::damaged()}; }
+[[noreturn]] void damaged() {
+    throw Failure{GuitarProError::damaged()};
+}
 
 double tupletFactor(int32_t n) {
     switch (n) {
-    case 3: case 6: case 12: return 2.0 / 3.0;
-    case 5: case 10: return 4.0 / 5.0;
-    case 7: return 4.0 / 7.0;
-    case 9: return 8.0 / 9.0;
-    case 11: return 8.0 / 11.0;
-    case 13: return 8.0 / 13.0;
-    default: return 1.0;
+    case 3:
+    case 6:
+    case 12:
+        return 2.0 / 3.0;
+    case 5:
+    case 10:
+        return 4.0 / 5.0;
+    case 7:
+        return 4.0 / 7.0;
+    case 9:
+        return 8.0 / 9.0;
+    case 11:
+        return 8.0 / 11.0;
+    case 13:
+        return 8.0 / 13.0;
+    default:
+        return 1.0;
     }
 }
 
@@ -54,7 +66,9 @@ uint8_t GPBinaryReader::byte() {
     return bytes_[position_++];
 }
 
-int GPBinaryReader::signedByte() { return int(int8_t(byte())); }
+int GPBinaryReader::signedByte() {
+    return int(int8_t(byte()));
+}
 
 int GPBinaryReader::shortValue() {
     if (position_ > bytes_.size() || bytes_.size() - position_ < 2) damaged();
@@ -100,11 +114,17 @@ void GPBinaryReader::skipByteSizeString(int64_t size) {
     skipText(size >= 1 ? size : length);
 }
 
-std::string GPBinaryReader::intByteSizeString() { return byteSizeString(int64_t(intValue()) - 1); }
+std::string GPBinaryReader::intByteSizeString() {
+    return byteSizeString(int64_t(intValue()) - 1);
+}
 
-void GPBinaryReader::skipIntByteSizeString() { skipByteSizeString(int64_t(intValue()) - 1); }
+void GPBinaryReader::skipIntByteSizeString() {
+    skipByteSizeString(int64_t(intValue()) - 1);
+}
 
-void GPBinaryReader::skipIntSizeString() { skipText(intValue()); }
+void GPBinaryReader::skipIntSizeString() {
+    skipText(intValue());
+}
 
 // ---- structure ------------------------------------------------------------------------------
 
@@ -116,7 +136,8 @@ void GPBinaryReader::version() {
 
     const size_t v = versionText.find(" v");
     if (v == std::string::npos) throw unsupported();
-    const auto x = textbits::parseNumber(textbits::firstCharacters(std::string_view(versionText).substr(v + 2), 4));
+    const auto x =
+        textbits::parseNumber(textbits::firstCharacters(std::string_view(versionText).substr(v + 2), 4));
     if (!x || *x < 0 || *x >= 1000) throw unsupported();
     major_ = int(*x);
     minor_ = int(std::round(*x * 100)); // halves away from zero
@@ -131,15 +152,16 @@ GPSong GPBinaryReader::song() {
     skipIntByteSizeString(); // subtitle
     song.artist = intByteSizeString();
     song.album = intByteSizeString();
-    skipIntByteSizeString(); // words
+    skipIntByteSizeString();                  // words
     if (major_ == 5) skipIntByteSizeString(); // music
-    skipIntByteSizeString(); // rights
-    skipIntByteSizeString(); // tab author
-    skipIntByteSizeString(); // instructions
+    skipIntByteSizeString();                  // rights
+    skipIntByteSizeString();                  // tab author
+    skipIntByteSizeString();                  // instructions
 
     const int32_t noticeLines = intValue();
     if (noticeLines < 0 || noticeLines > kMaxNoticeLines) damaged();
-    for (int i = 0; i < noticeLines; ++i) skipIntByteSizeString();
+    for (int i = 0; i < noticeLines; ++i)
+        skipIntByteSizeString();
 
     if (major_ <= 4) skip(1); // triplet feel
     if (major_ >= 4) {
@@ -152,8 +174,9 @@ GPSong GPBinaryReader::song() {
     if (major_ == 5) {
         if (minor_ > 500) skip(19); // master effect
         skip(30);                   // page setup
-        for (int i = 0; i < 10; ++i) skipIntByteSizeString(); // header and footer
-        skipIntByteSizeString();                              // tempo name
+        for (int i = 0; i < 10; ++i)
+            skipIntByteSizeString(); // header and footer
+        skipIntByteSizeString();     // tempo name
     }
 
     song.tempo = double(intValue());
@@ -171,7 +194,8 @@ GPSong GPBinaryReader::song() {
         song.bars.push_back(barHeader(i, previous));
         previous = song.bars.back();
     }
-    for (int t = 0; t < trackCount; ++t) song.tracks.push_back(track(t));
+    for (int t = 0; t < trackCount; ++t)
+        song.tracks.push_back(track(t));
     if (major_ == 5) skip(minor_ == 500 ? 2 : 1);
 
     TieFrets none;
@@ -259,7 +283,8 @@ std::vector<GPBeat> GPBinaryReader::voice(int track, const GPSong& song) {
     const int strings = int(song.tracks[size_t(track)].strings.size());
     std::vector<GPBeat> beats;
     beats.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) beats.push_back(beat(track, strings));
+    for (int i = 0; i < count; ++i)
+        beats.push_back(beat(track, strings));
     return beats;
 }
 
@@ -326,7 +351,7 @@ GPBinaryReader::BeatEffects GPBinaryReader::beatEffects() {
     const uint8_t flags1 = byte();
     const uint8_t flags2 = byte();
     if (flags1 & 0x20) e.tapped = byte() == 1;
-    if (flags2 & 0x04) bend(); // tremolo bar
+    if (flags2 & 0x04) bend();  // tremolo bar
     if (flags1 & 0x40) skip(2); // stroke
     if (flags2 & 0x02) skip(1); // pick stroke
     e.vibrato = flags1 & 0x02;
@@ -363,7 +388,7 @@ GPNote GPBinaryReader::note(int string, int track) {
         n.dead = type == 3;
     }
     if (major_ <= 4 && (flags & 0x01)) skip(2); // own duration and tuplet
-    if (flags & 0x10) skip(1);                   // dynamic
+    if (flags & 0x10) skip(1);                  // dynamic
     if (flags & 0x20) {
         const int value = signedByte();
         int& last = tieFrets_[size_t(track)][size_t(string)];
@@ -435,7 +460,11 @@ void GPBinaryReader::noteEffects(GPNote& n) {
                                    : S::toNext;
         } else {
             const int v = signedByte();
-            n.slide = v == -2 ? S::inFromAbove : v == -1 ? S::inFromBelow : v == 3 ? S::outDown : v == 4 ? S::outUp : S::toNext;
+            n.slide = v == -2   ? S::inFromAbove
+                      : v == -1 ? S::inFromBelow
+                      : v == 3  ? S::outDown
+                      : v == 4  ? S::outUp
+                                : S::toNext;
         }
     }
     if (flags2 & 0x10) {

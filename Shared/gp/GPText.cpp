@@ -49,7 +49,8 @@ bool anyBeginsWith(const std::vector<std::string>& languages, std::string_view p
 std::string decode(std::span<const uint8_t> bytes, const std::vector<std::string>& preferredLanguages) {
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     bool ascii = true;
-    for (uint8_t b : bytes) ascii = ascii && b < 0x80;
+    for (uint8_t b : bytes)
+        ascii = ascii && b < 0x80;
     if (ascii || textbits::isWellFormedUTF8(raw)) return std::string(raw);
 
     std::vector<const char*> charsets;

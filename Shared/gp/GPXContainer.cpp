@@ -25,7 +25,8 @@ public:
     uint32_t plain(int count) {
         const uint64_t byte = bit_ >> 3;
         uint32_t window = 0; // the 24 bits from the current byte on
-        for (uint64_t i = 0; i < 3; ++i) window = window << 8 | (byte + i < bytes_.size() ? bytes_[byte + i] : 0u);
+        for (uint64_t i = 0; i < 3; ++i)
+            window = window << 8 | (byte + i < bytes_.size() ? bytes_[byte + i] : 0u);
         const int shift = 24 - int(bit_ & 7) - count;
         bit_ += uint64_t(count);
         return window >> shift & ((1u << count) - 1);
@@ -34,7 +35,8 @@ public:
     uint32_t reversed(int count) {
         const uint32_t v = plain(count);
         uint32_t r = 0;
-        for (int i = 0; i < count; ++i) r |= (v >> (count - 1 - i) & 1u) << i;
+        for (int i = 0; i < count; ++i)
+            r |= (v >> (count - 1 - i) & 1u) << i;
         return r;
     }
 
@@ -107,14 +109,16 @@ GPResult<std::map<std::string, std::vector<uint8_t>>> files(std::span<const uint
         if (u32(body, o + kEntryType) != 2) continue;
         const uint64_t nameEnd = std::min(o + kEntryNameEnd, n);
         uint64_t end = o + kEntryName;
-        while (end < nameEnd && body[end] != 0) ++end;
+        while (end < nameEnd && body[end] != 0)
+            ++end;
         entries[textbits::utf8Lossy(body.data() + o + kEntryName, end - o - kEntryName)] = o;
     }
 
     // A sector list may name sectors more than once. What a file gathers is capped at what the body
     // can really hold, and so is all that the files gather together.
     std::vector<std::pair<uint64_t, std::string>> bySector;
-    for (auto& [name, o] : entries) bySector.emplace_back(o, name);
+    for (auto& [name, o] : entries)
+        bySector.emplace_back(o, name);
     std::sort(bySector.begin(), bySector.end());
     uint64_t budget = n;
 

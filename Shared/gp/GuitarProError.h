@@ -28,8 +28,7 @@ struct GuitarProError {
 };
 
 // A whole value or one error, never a partial result.
-template <class T>
-class GPResult {
+template <class T> class GPResult {
 public:
     GPResult(T value) : v_(std::move(value)) {}
     GPResult(GuitarProError error) : v_(std::move(error)) {}

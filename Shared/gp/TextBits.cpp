@@ -89,9 +89,11 @@ bool whitespaceBefore(std::string_view s, size_t end, size_t& start) {
 
 std::string_view trimWhitespace(std::string_view s) {
     size_t begin = 0, end = s.size(), step = 0;
-    while (begin < end && whitespaceAt(s, begin, step)) begin += step;
+    while (begin < end && whitespaceAt(s, begin, step))
+        begin += step;
     size_t start = 0;
-    while (end > begin && whitespaceBefore(s.substr(0, end), end, start)) end = start;
+    while (end > begin && whitespaceBefore(s.substr(0, end), end, start))
+        end = start;
     return s.substr(begin, end - begin);
 }
 
@@ -117,7 +119,8 @@ std::vector<std::string_view> splitWhitespace(std::string_view s) {
 std::string_view firstCharacters(std::string_view s, size_t count) {
     if (count == 0) return {};
     bool ascii = true;
-    for (char ch : s) ascii = ascii && static_cast<unsigned char>(ch) < 0x80 && ch != '\r';
+    for (char ch : s)
+        ascii = ascii && static_cast<unsigned char>(ch) < 0x80 && ch != '\r';
     if (ascii) return s.substr(0, count); // every ASCII character but CR LF is a cluster of its own
 
     UErrorCode status = U_ZERO_ERROR;
@@ -130,7 +133,8 @@ std::string_view firstCharacters(std::string_view s, size_t count) {
     }
     it->setText(text, status);
     int32_t boundary = it->first();
-    for (size_t i = 0; i < count && boundary != icu::BreakIterator::DONE; ++i) boundary = it->next();
+    for (size_t i = 0; i < count && boundary != icu::BreakIterator::DONE; ++i)
+        boundary = it->next();
     utext_close(text);
     // The UTF-8 UText reports native (byte) indices.
     if (boundary == icu::BreakIterator::DONE) return s;
@@ -153,7 +157,8 @@ std::optional<int> parseInt(std::string_view s) {
         if (value > int64_t(std::numeric_limits<int>::max()) + 1) return std::nullopt;
     }
     if (negative) value = -value;
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
     return int(value);
 }
 

@@ -28,7 +28,8 @@ struct XMLTreeBuilder {
         if (added) tree.names_.emplace_back(name);
         node.name = it->second;
         node.attributesBegin = uint32_t(tree.attributes_.size());
-        for (const char** a = attributes; a[0] != nullptr; a += 2) tree.attributes_.emplace_back(a[0], a[1]);
+        for (const char** a = attributes; a[0] != nullptr; a += 2)
+            tree.attributes_.emplace_back(a[0], a[1]);
         node.attributesCount = uint32_t(tree.attributes_.size()) - node.attributesBegin;
 
         const auto index = uint32_t(tree.nodes_.size());
@@ -59,7 +60,9 @@ namespace {
 void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** attributes) {
     static_cast<XMLTreeBuilder*>(user)->start(name, attributes);
 }
-void XMLCALL onEnd(void* user, const XML_Char*) { static_cast<XMLTreeBuilder*>(user)->end(); }
+void XMLCALL onEnd(void* user, const XML_Char*) {
+    static_cast<XMLTreeBuilder*>(user)->end();
+}
 void XMLCALL onCharacters(void* user, const XML_Char* s, int length) {
     static_cast<XMLTreeBuilder*>(user)->characters(s, length);
 }
@@ -70,8 +73,8 @@ std::optional<XMLTree> XMLTree::parse(std::span<const uint8_t> document, Limits 
     if (document.size() > size_t(INT_MAX)) return std::nullopt;
     XMLTreeBuilder builder;
     builder.limits = limits;
-    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
-                                                                                        &XML_ParserFree);
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreate(nullptr), &XML_ParserFree);
     if (!parser) return std::nullopt;
     builder.parser = parser.get();
     XML_SetUserData(parser.get(), &builder);
@@ -85,7 +88,8 @@ std::optional<XMLTree> XMLTree::parse(std::span<const uint8_t> document, Limits 
 
 std::string_view XMLNode::name() const {
     if (!tree_) return {};
-    return tree_->names_[tree_->nodes_[index_].name]; }
+    return tree_->names_[tree_->nodes_[index_].name];
+}
 
 std::optional<std::string_view> XMLNode::attribute(std::string_view key) const {
     if (!tree_) return std::nullopt;
@@ -99,7 +103,8 @@ std::optional<std::string_view> XMLNode::attribute(std::string_view key) const {
 
 std::string_view XMLNode::text() const {
     if (!tree_) return {};
-    return tree_->nodes_[index_].text; }
+    return tree_->nodes_[index_].text;
+}
 
 XMLNode XMLNode::first(std::string_view name) const {
     if (!tree_) return {};

@@ -56,7 +56,9 @@ public:
     // The tree of a well-formed document; nothing when it doesn't parse or breaks a limit. External
     // entities are never loaded.
     static std::optional<XMLTree> parse(std::span<const uint8_t> document, Limits limits);
-    static std::optional<XMLTree> parse(std::span<const uint8_t> document) { return parse(document, Limits{}); }
+    static std::optional<XMLTree> parse(std::span<const uint8_t> document) {
+        return parse(document, Limits{});
+    }
 
     XMLNode root() const { return nodes_.empty() ? XMLNode() : XMLNode(this, 0); }
     size_t size() const { return nodes_.size(); }

@@ -81,7 +81,8 @@ void RhythmClock::setTime(double time) {
     // A snapshot: an observer may forget itself or others while being told.
     const auto snapshot = observers_;
     for (const auto& [token, observer] : snapshot)
-        if (std::any_of(observers_.begin(), observers_.end(), [t = token](const auto& o) { return o.first == t; }))
+        if (std::any_of(observers_.begin(), observers_.end(),
+                        [t = token](const auto& o) { return o.first == t; }))
             observer(time_);
 }
 

@@ -13,9 +13,9 @@ struct LyricSheet;
 
 struct RhythmPlan {
     struct Line {
-        int id = 0;          // the sheet line's id (its text line number)
-        double start = 0;    // seconds from the start of the plan
-        double duration = 0; // seconds
+        int id = 0;                  // the sheet line's id (its text line number)
+        double start = 0;            // seconds from the start of the plan
+        double duration = 0;         // seconds
         std::vector<int> chordCells; // indices of the line's cells that carry a chord; empty for tab
         bool operator==(const Line&) const = default;
     };

@@ -101,7 +101,8 @@ void TabBlock::insertColumn(int column) {
     const auto col = static_cast<std::size_t>(column);
     for (text::Chars& row : rows)
         row.insert(row.begin() + static_cast<std::ptrdiff_t>(std::min(col, row.size())), kDash);
-    if (!above.empty()) above.insert(above.begin() + static_cast<std::ptrdiff_t>(std::min(col, above.size())), kSpace);
+    if (!above.empty())
+        above.insert(above.begin() + static_cast<std::ptrdiff_t>(std::min(col, above.size())), kSpace);
 }
 
 void TabBlock::removeColumn(int column) {
@@ -123,7 +124,8 @@ void TabBlock::appendBar() {
 
 void TabBlock::bend(int semitones, TabCursor& cursor) {
     std::string typed = "b";
-    if (const auto before = noteBefore(cursor.column, cursor.row)) typed += std::to_string(*before->mark.value + semitones);
+    if (const auto before = noteBefore(cursor.column, cursor.row))
+        typed += std::to_string(*before->mark.value + semitones);
     for (char ch : typed)
         type(std::string_view(&ch, 1), cursor);
 }

@@ -17,7 +17,9 @@ bool isMinorKey(const Chord& key) {
 // A minor chord has a minor third and no major third; an unknown suffix is minor when it reads so.
 bool isMinorChord(const Chord& chord) {
     if (const ChordQuality* q = ChordQuality::lookup(Chord::normalize(chord.suffix))) {
-        const auto has = [q](int i) { return std::find(q->intervals.begin(), q->intervals.end(), i) != q->intervals.end(); };
+        const auto has = [q](int i) {
+            return std::find(q->intervals.begin(), q->intervals.end(), i) != q->intervals.end();
+        };
         return has(3) && !has(4);
     }
     return isMinorKey(chord);
@@ -96,7 +98,8 @@ std::optional<Chord> guess(const std::vector<Chord>& chords) {
         int count = 0;
         for (const auto& r : roots)
             count += r == std::pair{p, minor} ? 1 : 0;
-        const int ends = (roots.front() == std::pair{p, minor} ? 1 : 0) + (roots.back() == std::pair{p, minor} ? 1 : 0);
+        const int ends =
+            (roots.front() == std::pair{p, minor} ? 1 : 0) + (roots.back() == std::pair{p, minor} ? 1 : 0);
         return count + 2 * ends;
     };
     const int relativeMinor = (best + 9) % 12;
@@ -107,7 +110,8 @@ std::optional<Chord> guess(const std::vector<Chord>& chords) {
     key.suffix = minor ? "m" : "";
     const auto named = std::find_if(chords.begin(), chords.end(),
                                     [tonic](const Chord& c) { return c.root.pitchClass() == tonic; });
-    key.root = named != chords.end() ? named->root : NoteName::fromPitchClass(tonic, isIn(tonic, {1, 3, 8, 10}));
+    key.root =
+        named != chords.end() ? named->root : NoteName::fromPitchClass(tonic, isIn(tonic, {1, 3, 8, 10}));
     return key;
 }
 

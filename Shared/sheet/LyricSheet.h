@@ -157,8 +157,12 @@ std::string joinLines(const std::vector<std::string>& lines);
 
 } // namespace fv
 
-template <> struct std::hash<fv::LyricCell> { std::size_t operator()(const fv::LyricCell& c) const noexcept; };
-template <> struct std::hash<fv::LyricLine> { std::size_t operator()(const fv::LyricLine& l) const noexcept; };
+template <> struct std::hash<fv::LyricCell> {
+    std::size_t operator()(const fv::LyricCell& c) const noexcept;
+};
+template <> struct std::hash<fv::LyricLine> {
+    std::size_t operator()(const fv::LyricLine& l) const noexcept;
+};
 template <> struct std::hash<fv::LyricSheet> {
     std::size_t operator()(const fv::LyricSheet& s) const noexcept;
 };

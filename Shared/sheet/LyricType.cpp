@@ -29,7 +29,8 @@ double chordWidth(std::string_view chord, double size, const LyricMetrics& metri
     return std::ceil(metrics.chordTextWidth(shown, size)) + 3 + 0.3 * size;
 }
 
-std::vector<double> chordSlots(const std::vector<LyricCell>& cells, double size, const LyricMetrics& metrics) {
+std::vector<double> chordSlots(const std::vector<LyricCell>& cells, double size,
+                               const LyricMetrics& metrics) {
     return LyricSheet::chordSlots(
         cells,
         [&](std::string_view text) {

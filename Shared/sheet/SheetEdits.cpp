@@ -30,7 +30,8 @@ bool removeMark(text::Chars& line, const LyricCell& cell) {
 
 void insertMark(text::Chars& line, std::size_t at, std::string_view chord) {
     const text::Chars mark = text::characters("[" + std::string(chord) + "]");
-    line.insert(line.begin() + static_cast<std::ptrdiff_t>(std::min(at, line.size())), mark.begin(), mark.end());
+    line.insert(line.begin() + static_cast<std::ptrdiff_t>(std::min(at, line.size())), mark.begin(),
+                mark.end());
 }
 
 } // namespace
@@ -92,8 +93,10 @@ std::string LyricSheet::setTab(const std::optional<TabBlock>& block, int line, s
     const auto at = static_cast<std::size_t>(line);
     const auto old = TabBlock::read(lines, at);
     if (!old) return std::string(sheetText);
-    const std::size_t end = std::min(lines.size(), at + static_cast<std::size_t>(std::max(old->sourceLines, 1)));
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.begin() + static_cast<std::ptrdiff_t>(end));
+    const std::size_t end =
+        std::min(lines.size(), at + static_cast<std::size_t>(std::max(old->sourceLines, 1)));
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                lines.begin() + static_cast<std::ptrdiff_t>(end));
     if (block) {
         const std::vector<std::string> written = block->text();
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), written.begin(), written.end());
@@ -103,7 +106,8 @@ std::string LyricSheet::setTab(const std::optional<TabBlock>& block, int line, s
     return joinLines(lines);
 }
 
-LyricSheet::Added LyricSheet::addTab(const TabBlock& block, std::optional<int> after, std::string_view sheetText) {
+LyricSheet::Added LyricSheet::addTab(const TabBlock& block, std::optional<int> after,
+                                     std::string_view sheetText) {
     std::vector<std::string> lines;
     if (!sheetText.empty()) lines = splitLines(sheetText);
     while (!lines.empty() && isBlankLine(lines.back()))

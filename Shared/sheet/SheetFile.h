@@ -21,11 +21,11 @@ struct Progression;
 
 // What one sheet file holds.
 struct ImportedSheet {
-    std::string text;                 // the whole sheet, normalized (see LyricSheet::normalize)
-    std::string textWithoutGrid;      // without the grid sections that gave the progression; == text without one
+    std::string text;            // the whole sheet, normalized (see LyricSheet::normalize)
+    std::string textWithoutGrid; // without the grid sections that gave the progression; == text without one
     std::optional<std::string> progression; // bars joined by " | ", "%" for a repeated bar
-    std::optional<double> bpm;        // 20 to 400
-    std::optional<int> beatsPerBar;   // 2, 3, 4 or 6
+    std::optional<double> bpm;              // 20 to 400
+    std::optional<int> beatsPerBar;         // 2, 3, 4 or 6
 
     bool operator==(const ImportedSheet&) const = default;
 };
@@ -42,8 +42,7 @@ enum class ReadError {
 using Error = std::variant<ReadError, GuitarProError, std::error_code>;
 
 // A whole value or why there is none.
-template <class T>
-class Result {
+template <class T> class Result {
 public:
     Result(T value) : value_(std::move(value)) {}
     Result(Error error) : value_(std::move(error)) {}
@@ -86,7 +85,8 @@ ReadResult read(const std::filesystem::path& path, const std::vector<std::string
 
 // The song in a Guitar Pro file, recognised by content. A file over kMaxGuitarProBytes is `damaged`,
 // refused from its size before it is read (and never read past the limit when its size can't be known).
-Result<GPSong> readGuitarPro(const std::filesystem::path& path, const std::vector<std::string>& preferredLanguages);
+Result<GPSong> readGuitarPro(const std::filesystem::path& path,
+                             const std::vector<std::string>& preferredLanguages);
 
 // File bytes as UTF-8 text: UTF-16 with a byte-order mark; otherwise a NUL byte means no text; then
 // UTF-8, then a charset the bytes are recognised as and convert to without loss (Shift_JIS, GB18030,
@@ -110,7 +110,8 @@ std::optional<int> beats(std::string_view value);
 // The ChordPro file of a sheet: the sheet's lines with tab blocks wrapped in tab directives and plain
 // headings as comments, title, tempo and time directives at the top, and the progression appended as a
 // grid labelled "Progression" (which replaces such a grid in the sheet). Lines end with LF.
-std::string chordPro(std::string_view sheet, const std::optional<std::string>& title, const Progression& progression);
+std::string chordPro(std::string_view sheet, const std::optional<std::string>& title,
+                     const Progression& progression);
 
 // The progression as grid rows, four bars a row ("| C . G . | Am . . . | % . . . |"); empty without bars.
 std::vector<std::string> grid(const Progression& progression);

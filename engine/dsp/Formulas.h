@@ -27,7 +27,9 @@ inline float onePoleCoeff(double f, double rate) {
     return static_cast<float>(1.0 - std::exp(-2.0 * kPi * std::min(f, 0.49 * rate) / rate));
 }
 
-inline float dbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+inline float dbToGain(float db) {
+    return std::pow(10.0f, db / 20.0f);
+}
 
 // Zeroth-order modified Bessel function by its power series, summed until a term falls below 1e-12 of
 // the sum (at most 59 terms): the Kaiser window's shape.

@@ -11,7 +11,8 @@ struct GainRamp {
     void apply(float* buffer, int32_t n, float target) {
         if (n <= 0) return;
         if (gain == target) {
-            for (int32_t i = 0; i < n; ++i) buffer[i] *= target;
+            for (int32_t i = 0; i < n; ++i)
+                buffer[i] *= target;
             return;
         }
         const float step = (target - gain) / static_cast<float>(n);

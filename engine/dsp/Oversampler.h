@@ -12,20 +12,19 @@
 
 namespace vn {
 
-template <int Factor>
-class Oversampler {
+template <int Factor> class Oversampler {
 public:
     static constexpr int kPhaseTaps = 24;
     static constexpr int kTaps = Factor * kPhaseTaps;
     static_assert(kTaps % 8 == 0);
 
-    float taps[kTaps] = {};                  // prototype low-pass at the high rate
-    float phases[Factor][kPhaseTaps] = {};   // the same split into Factor phases, scaled by Factor
-    float upHistory[2 * kPhaseTaps] = {};    // last kPhaseTaps inputs, stored twice for straight reads
-    float downHistory[2 * kTaps] = {};       // last kTaps high-rate samples, stored twice
+    float taps[kTaps] = {};                // prototype low-pass at the high rate
+    float phases[Factor][kPhaseTaps] = {}; // the same split into Factor phases, scaled by Factor
+    float upHistory[2 * kPhaseTaps] = {};  // last kPhaseTaps inputs, stored twice for straight reads
+    float downHistory[2 * kTaps] = {};     // last kTaps high-rate samples, stored twice
     int32_t upIndex = 0;
     int32_t downIndex = 0;
-    float byTap[kPhaseTaps][Factor] = {};    // `phases` transposed, for the vector loop in `up`
+    float byTap[kPhaseTaps][Factor] = {}; // `phases` transposed, for the vector loop in `up`
 
     // Cut-off at 95 % of the base Nyquist frequency, Kaiser window with beta 8.6, unit gain at 0 Hz.
     void design() {
@@ -41,9 +40,11 @@ public:
             h[i] = cutoff * sinc(cutoff * t) * w;
             sum += h[i];
         }
-        for (int i = 0; i < kTaps; ++i) taps[i] = static_cast<float>(h[i] / sum);
+        for (int i = 0; i < kTaps; ++i)
+            taps[i] = static_cast<float>(h[i] / sum);
         for (int p = 0; p < Factor; ++p)
-            for (int j = 0; j < kPhaseTaps; ++j) byTap[j][p] = phases[p][j] = Factor * taps[p + Factor * j];
+            for (int j = 0; j < kPhaseTaps; ++j)
+                byTap[j][p] = phases[p][j] = Factor * taps[p + Factor * j];
     }
 
     // Writes Factor * n samples.
@@ -56,8 +57,10 @@ public:
             // across phases, which the compiler turns into vector lanes.
             float acc[Factor] = {};
             for (int j = 0; j < kPhaseTaps; ++j)
-                for (int p = 0; p < Factor; ++p) acc[p] += byTap[j][p] * h[j];
-            for (int p = 0; p < Factor; ++p) output[Factor * i + p] = acc[p];
+                for (int p = 0; p < Factor; ++p)
+                    acc[p] += byTap[j][p] * h[j];
+            for (int p = 0; p < Factor; ++p)
+                output[Factor * i + p] = acc[p];
         }
     }
 
@@ -72,8 +75,10 @@ public:
             // Eight partial sums, added at the end, so the loop vectorises without reassociation.
             float lanes[8] = {};
             for (int j = 0; j < kTaps; j += 8)
-                for (int l = 0; l < 8; ++l) lanes[l] += taps[j + l] * h[j + l];
-            output[i] = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+                for (int l = 0; l < 8; ++l)
+                    lanes[l] += taps[j + l] * h[j + l];
+            output[i] = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
+                        ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
         }
     }
 

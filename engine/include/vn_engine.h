@@ -124,37 +124,37 @@ typedef struct vn_engine_status {
 } vn_engine_status;
 
 typedef struct vn_meters {
-    float inputPeak;        /* instrument input after the input gain */
-    float outputPeakL;      /* the rig's output before channel routing, left */
-    float outputPeakR;      /* the rig's output before channel routing, right */
-    float gateGain;         /* current noise-gate gain, 0..1 */
-    float cpuLoad;          /* largest share of the buffer period one render call took */
-    int32_t overloads;      /* device overloads since the last start */
-    float systemPeak;       /* the computer's own audio */
-    float channelPeaks[8];  /* raw peaks of the input device's first eight channels */
-    int32_t channelCount;   /* entries of channelPeaks in use */
-    float voicePeak;        /* Meeting Mode voice after its gain */
-    float rigSendPeak;      /* the rig in the Meeting Mode send after its gain */
-    float sendPeak;         /* the Meeting Mode send after its limiter */
+    float inputPeak;       /* instrument input after the input gain */
+    float outputPeakL;     /* the rig's output before channel routing, left */
+    float outputPeakR;     /* the rig's output before channel routing, right */
+    float gateGain;        /* current noise-gate gain, 0..1 */
+    float cpuLoad;         /* largest share of the buffer period one render call took */
+    int32_t overloads;     /* device overloads since the last start */
+    float systemPeak;      /* the computer's own audio */
+    float channelPeaks[8]; /* raw peaks of the input device's first eight channels */
+    int32_t channelCount;  /* entries of channelPeaks in use */
+    float voicePeak;       /* Meeting Mode voice after its gain */
+    float rigSendPeak;     /* the rig in the Meeting Mode send after its gain */
+    float sendPeak;        /* the Meeting Mode send after its limiter */
 } vn_meters;
 
 typedef struct vn_param_info {
-    const char* key;    /* e.g. "input.gain" */
-    const char* name;   /* display name, e.g. "Input" */
-    const char* unit;   /* "dB", "ms", "Hz", "%", "s" or "" */
+    const char* key;  /* e.g. "input.gain" */
+    const char* name; /* display name, e.g. "Input" */
+    const char* unit; /* "dB", "ms", "Hz", "%", "s" or "" */
     float min;
     float max;
     float defaultValue;
-    int32_t kind;       /* 0 continuous, 1 on/off, 2 choice (0..max), 3 order code */
-    int32_t isLog;      /* controls map the range logarithmically */
-    int32_t inPresets;  /* the value belongs to a preset */
+    int32_t kind;      /* 0 continuous, 1 on/off, 2 choice (0..max), 3 order code */
+    int32_t isLog;     /* controls map the range logarithmically */
+    int32_t inPresets; /* the value belongs to a preset */
 } vn_param_info;
 
 typedef struct vn_looper_status {
-    int32_t state;      /* 0 empty, 1 recording, 2 playing, 3 overdubbing, 4 stopped */
-    double position;    /* seconds into the loop (while recording: seconds recorded) */
-    double length;      /* loop length in seconds */
-    double maxLength;   /* longest possible loop in seconds */
+    int32_t state;    /* 0 empty, 1 recording, 2 playing, 3 overdubbing, 4 stopped */
+    double position;  /* seconds into the loop (while recording: seconds recorded) */
+    double length;    /* loop length in seconds */
+    double maxLength; /* longest possible loop in seconds */
     int32_t canUndo;
     int32_t canRedo;
 } vn_looper_status;
@@ -173,22 +173,22 @@ typedef struct vn_track_status {
 
 typedef struct vn_click_status {
     int32_t running;
-    int64_t beat;       /* beats since the last start, first beat 0; -1 when stopped or before it */
-    double beatPhase;   /* fraction of the current beat that has passed */
+    int64_t beat;     /* beats since the last start, first beat 0; -1 when stopped or before it */
+    double beatPhase; /* fraction of the current beat that has passed */
     double bpm;
 } vn_click_status;
 
 typedef struct vn_tuner_reading {
-    float frequency;    /* Hz, 0 = no pitch */
-    float clarity;      /* 0..1 */
-    float level;        /* dB */
+    float frequency; /* Hz, 0 = no pitch */
+    float clarity;   /* 0..1 */
+    float level;     /* dB */
 } vn_tuner_reading;
 
 typedef struct vn_chord_bar {
-    double start;       /* seconds */
-    double end;         /* seconds */
-    int32_t chordCount; /* 0..2 */
-    int32_t roots[2];   /* pitch class, 0 = C .. 11 = B */
+    double start;         /* seconds */
+    double end;           /* seconds */
+    int32_t chordCount;   /* 0..2 */
+    int32_t roots[2];     /* pitch class, 0 = C .. 11 = B */
     int32_t qualities[2]; /* 0 major, 1 minor, 2 dominant 7th, 3 major 7th, 4 minor 7th */
 } vn_chord_bar;
 

@@ -17,13 +17,13 @@ struct TrackData {
     std::vector<int16_t> samples; // interleaved stereo, left first
     int64_t frames = 0;
     double rate = 44100;
-    int32_t hop = 0;              // stretch hop in frames (about 25 ms)
-    std::vector<float> window;    // 2 * hop: periodic Hann spanning two hops
-    std::vector<float> output;    // (hop + 3) stereo frames: three frames of history, then the current hop
-    std::vector<float> reference; // hop values, similarity-search scratch
+    int32_t hop = 0;               // stretch hop in frames (about 25 ms)
+    std::vector<float> window;     // 2 * hop: periodic Hann spanning two hops
+    std::vector<float> output;     // (hop + 3) stereo frames: three frames of history, then the current hop
+    std::vector<float> reference;  // hop values, similarity-search scratch
     std::vector<float> candidates; // 2 * hop + 16 values, similarity-search scratch
-    bool swap = false;            // keep position and play state when the audio matches the current track
-    bool play = false;            // start playing when taken
+    bool swap = false;             // keep position and play state when the audio matches the current track
+    bool play = false;             // start playing when taken
 
     // The stretch hop for a track rate: 25 ms rounded down to a multiple of 8 frames, at least 64.
     static int32_t hopFor(double rate);
@@ -86,7 +86,7 @@ private:
     std::atomic<TrackData*> retired_{nullptr}; // replaced, waiting to be freed on the control thread
 
     // Real-time state.
-    double position_ = 0;     // track frames; while stretching, how far grains have been taken
+    double position_ = 0; // track frames; while stretching, how far grains have been taken
     bool stretching_ = false;
     double readPosition_ = 0; // fractional frame in the stretch output
     int64_t grainStart_ = 0;  // first frame of the grain placed by the last hop

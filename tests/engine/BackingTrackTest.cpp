@@ -22,7 +22,8 @@ Samples tone(double freq, double rate, double seconds, double amp = 0.5, int har
     Samples x(2 * frames);
     for (int64_t i = 0; i < frames; ++i) {
         double v = 0;
-        for (int k = 1; k <= harmonics; ++k) v += std::sin(2 * kPi * k * freq * i / rate) / k;
+        for (int k = 1; k <= harmonics; ++k)
+            v += std::sin(2 * kPi * k * freq * i / rate) / k;
         const auto s = static_cast<int16_t>(std::lround(amp * 32767 * v / (harmonics > 1 ? 1.6 : 1.0)));
         x[2 * i] = x[2 * i + 1] = s;
     }
@@ -39,7 +40,9 @@ Samples ramp(int64_t frames) {
     return x;
 }
 
-int64_t framesOf(const Samples& x) { return static_cast<int64_t>(x.size() / 2); }
+int64_t framesOf(const Samples& x) {
+    return static_cast<int64_t>(x.size() / 2);
+}
 
 struct Output {
     std::vector<float> left, right;
@@ -77,7 +80,8 @@ double zeroCrossingFrequency(const std::vector<float>& x, double rate, size_t fr
         if (x[i - 1] < 0 && x[i] >= 0) t.push_back(static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]));
     const double n = static_cast<double>(t.size());
     double km = (n - 1) / 2, tm = 0;
-    for (double v : t) tm += v;
+    for (double v : t)
+        tm += v;
     tm /= n;
     double num = 0, den = 0;
     for (size_t k = 0; k < t.size(); ++k) {
@@ -89,7 +93,8 @@ double zeroCrossingFrequency(const std::vector<float>& x, double rate, size_t fr
 
 double rms(const std::vector<float>& x, size_t from, size_t to) {
     double sum = 0;
-    for (size_t i = from; i < to; ++i) sum += static_cast<double>(x[i]) * x[i];
+    for (size_t i = from; i < to; ++i)
+        sum += static_cast<double>(x[i]) * x[i];
     return std::sqrt(sum / static_cast<double>(to - from));
 }
 
@@ -108,7 +113,9 @@ double magnitudeAt(const std::vector<float>& x, double rate, size_t from, size_t
     return std::abs(sum) / (n / 4); // a sine of amplitude A reads A
 }
 
-double cents(double measured, double expected) { return 1200.0 * std::log2(measured / expected); }
+double cents(double measured, double expected) {
+    return 1200.0 * std::log2(measured / expected);
+}
 
 class TrackFixture : public ::testing::Test {
 protected:
@@ -146,7 +153,8 @@ TEST_P(StretchedTone, HasThePitchLengthAndLevelAsked) {
 
     // Duration: up to the last sound.
     size_t last = out.size();
-    while (last > 0 && out[last - 1] == 0.0f) --last;
+    while (last > 0 && out[last - 1] == 0.0f)
+        --last;
     const double f = c.pitch != 0 ? std::exp2(c.pitch / 12.0) : 1.0;
     const double m = c.trackRate / c.engineRate * f;
     const double hopOut = vn::TrackData::hopFor(c.trackRate) / m; // output frames per stretch hop
@@ -155,7 +163,8 @@ TEST_P(StretchedTone, HasThePitchLengthAndLevelAsked) {
     EXPECT_NEAR(static_cast<double>(last), expectedFrames, stretched ? hopOut : 2.0);
 
     // Pitch and level over the steady middle.
-    const size_t from = static_cast<size_t>(0.1 * c.engineRate), to = last - static_cast<size_t>(0.1 * c.engineRate);
+    const size_t from = static_cast<size_t>(0.1 * c.engineRate),
+                 to = last - static_cast<size_t>(0.1 * c.engineRate);
     EXPECT_NEAR(cents(zeroCrossingFrequency(out, c.engineRate, from, to), c.expectedHz), 0.0, 2.0);
     EXPECT_NEAR(20 * std::log10(rms(out, from, to) / (0.5 / std::sqrt(2.0))), 0.0, 0.2);
 }
@@ -230,7 +239,8 @@ TEST(BackingTrack, HarmonicToneKeepsItsLevelAndMovesWithThePitch) {
     track.load(x.data(), framesOf(x), 48000, false, true);
     const Output out = render(track, 48000);
     std::vector<float> in(framesOf(x));
-    for (size_t i = 0; i < in.size(); ++i) in[i] = x[2 * i] / 32768.0f;
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = x[2 * i] / 32768.0f;
 
     EXPECT_NEAR(20 * std::log10(rms(out.left, 4800, 43200) / rms(in, 4800, 43200)), 0.0, 1.0);
     const double shifted = 196 * std::exp2(3.0 / 12);
@@ -240,8 +250,7 @@ TEST(BackingTrack, HarmonicToneKeepsItsLevelAndMovesWithThePitch) {
     };
     EXPECT_NEAR(levelDb(shifted, 196), 0.0, 1.0) << "the fundamental moves with its level";
     EXPECT_LT(levelDb(196, 196), -30.0) << "nothing stays at the old pitch";
-    EXPECT_NEAR(levelDb(2 * shifted, 2 * 196.0), 0.0, 1.0)
-        << "the second harmonic keeps its level";
+    EXPECT_NEAR(levelDb(2 * shifted, 2 * 196.0), 0.0, 1.0) << "the second harmonic keeps its level";
 }
 
 // ---- Transport -------------------------------------------------------------------------------------------
@@ -264,7 +273,8 @@ TEST_F(TrackFixture, LoopsARegionOf60msAndIgnoresOneOf40ms) {
         int mismatches = 0;
         for (int64_t j = 0; j < 12000; ++j) {
             const int64_t frame = 48000 + (c.loopFrames ? j % c.loopFrames : j);
-            mismatches += out.left[j] != x[2 * frame] / 32768.0f || out.right[j] != x[2 * frame + 1] / 32768.0f;
+            mismatches +=
+                out.left[j] != x[2 * frame] / 32768.0f || out.right[j] != x[2 * frame + 1] / 32768.0f;
         }
         EXPECT_EQ(mismatches, 0);
         EXPECT_TRUE(track.status().playing);
@@ -364,7 +374,8 @@ TEST_F(TrackFixture, OnlyTheLastOfSeveralPendingLoadsPlays) {
     track.load(first.data(), 4800, 48000, false, true);
     track.load(second.data(), 4800, 48000, false, true);
     const Output out = render(track, 1024);
-    for (float v : out.left) ASSERT_EQ(v, -2000 / 32768.0f);
+    for (float v : out.left)
+        ASSERT_EQ(v, -2000 / 32768.0f);
 }
 
 TEST_F(TrackFixture, UnusableLoadsUnloadAndTinyTracksAreSilent) {
@@ -419,8 +430,8 @@ TEST(BackingTrack, SettingsAreClampedAndNonFiniteValuesIgnored) {
     struct Region {
         double start, end, wantStart, wantEnd;
     };
-    for (const Region& r : {Region{-3, 10, 0, 10}, Region{5, 5, 5, 0}, Region{2, 1, 2, 0},
-                            Region{std::nan(""), 4, 0, 0}}) {
+    for (const Region& r :
+         {Region{-3, 10, 0, 10}, Region{5, 5, 5, 0}, Region{2, 1, 2, 0}, Region{std::nan(""), 4, 0, 0}}) {
         track.setRegion(r.start, r.end);
         EXPECT_EQ(track.status().regionStart, r.wantStart);
         EXPECT_EQ(track.status().regionEnd, r.wantEnd);
@@ -439,7 +450,8 @@ TEST_F(TrackFixture, NonFiniteSettingsNeverReachThePlayback) {
     track.setSpeed(std::numeric_limits<float>::quiet_NaN());
     track.setEngineRate(std::numeric_limits<double>::quiet_NaN());
     const Output out = render(track, 48000);
-    for (float v : out.left) ASSERT_TRUE(std::isfinite(v));
+    for (float v : out.left)
+        ASSERT_TRUE(std::isfinite(v));
     EXPECT_GT(rms(out.left, 0, out.left.size()), 0.2);
     EXPECT_TRUE(std::isfinite(track.status().position));
 }

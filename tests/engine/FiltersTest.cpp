@@ -13,7 +13,9 @@ namespace {
 
 constexpr double kRate = 48000.0;
 
-double toDb(double g) { return 20.0 * std::log10(g); }
+double toDb(double g) {
+    return 20.0 * std::log10(g);
+}
 
 // Amplitude and delay (in samples) of a sine of angular frequency w in y, fitted over [from, to).
 struct SineFit {
@@ -32,13 +34,15 @@ SineFit fitSine(const std::vector<float>& y, double w, size_t from, size_t to) {
 
 std::vector<float> sine(double freq, double rate, size_t n, double amp = 0.5) {
     std::vector<float> x(n);
-    for (size_t i = 0; i < n; ++i) x[i] = static_cast<float>(amp * std::sin(2 * vn::kPi * freq * i / rate));
+    for (size_t i = 0; i < n; ++i)
+        x[i] = static_cast<float>(amp * std::sin(2 * vn::kPi * freq * i / rate));
     return x;
 }
 
 TEST(Biquad, FreshSectionPassesEverything) {
     vn::Biquad b;
-    for (double f : {0.0, 100.0, 1000.0, 20000.0}) EXPECT_DOUBLE_EQ(b.magnitude(kRate, f), 1.0);
+    for (double f : {0.0, 100.0, 1000.0, 20000.0})
+        EXPECT_DOUBLE_EQ(b.magnitude(kRate, f), 1.0);
     std::vector<float> x = sine(440, kRate, 256);
     std::vector<float> y = x;
     b.processBlock(y.data(), static_cast<int32_t>(y.size()));
@@ -93,7 +97,8 @@ TEST(Biquad, ZeroGainShapesAreFlat) {
     shapes[1].lowShelf(kRate, 100, 0.7, 0.0);
     shapes[2].highShelf(kRate, 6000, 0.7, 0.0);
     for (const vn::Biquad& b : shapes)
-        for (double f = 0; f <= 24000; f += 250) EXPECT_NEAR(b.magnitude(kRate, f), 1.0, 1e-12) << f;
+        for (double f = 0; f <= 24000; f += 250)
+            EXPECT_NEAR(b.magnitude(kRate, f), 1.0, 1e-12) << f;
 }
 
 TEST(Biquad, SignalThroughTheSectionMatchesItsMagnitude) {
@@ -159,7 +164,8 @@ protected:
     double responseDb(double freq) const {
         std::complex<double> h = 0;
         const double w = 2 * vn::kPi * freq / (8 * kRate);
-        for (int i = 0; i < 192; ++i) h += static_cast<double>(os.taps[i]) * std::polar(1.0, -w * i);
+        for (int i = 0; i < 192; ++i)
+            h += static_cast<double>(os.taps[i]) * std::polar(1.0, -w * i);
         return toDb(std::abs(h));
     }
 
@@ -168,26 +174,31 @@ protected:
 
 TEST_F(OversamplerTest, TapsAndPhasesHaveUnitGain) {
     double sum = 0;
-    for (float t : os.taps) sum += t;
+    for (float t : os.taps)
+        sum += t;
     EXPECT_NEAR(sum, 1.0, 1e-6);
     for (int p = 0; p < 8; ++p) {
         double ps = 0;
-        for (int j = 0; j < 24; ++j) ps += os.phases[p][j];
+        for (int j = 0; j < 24; ++j)
+            ps += os.phases[p][j];
         EXPECT_NEAR(ps, 1.0, 2e-5) << "phase " << p;
     }
     float largest = 0;
     for (const auto& phase : os.phases)
-        for (float t : phase) largest = std::max(largest, t);
+        for (float t : phase)
+            largest = std::max(largest, t);
     EXPECT_EQ(os.phases[0][12], largest);
     EXPECT_EQ(os.phases[7][11], largest);
 }
 
 TEST_F(OversamplerTest, FilterMeetsItsBandFigures) {
-    for (double f = 0; f <= 10000; f += 100) EXPECT_NEAR(responseDb(f), 0.0, 0.001) << f;
+    for (double f = 0; f <= 10000; f += 100)
+        EXPECT_NEAR(responseDb(f), 0.0, 0.001) << f;
     EXPECT_NEAR(responseDb(20000), -0.57, 0.05);
     EXPECT_NEAR(responseDb(22800), -6.0, 0.3);
     double worst = -1000;
-    for (double f = 30000; f <= 4 * kRate; f += 50) worst = std::max(worst, responseDb(f));
+    for (double f = 30000; f <= 4 * kRate; f += 50)
+        worst = std::max(worst, responseDb(f));
     EXPECT_LT(worst, -90.0);
 }
 
@@ -216,12 +227,14 @@ TEST_F(OversamplerTest, ConstantComesBackUnchangedAndResetClears) {
     std::vector<float> x(200, 0.25f), high(1600), y(200);
     os.up(x.data(), high.data(), 200);
     os.down(high.data(), y.data(), 200);
-    for (size_t i = 60; i < 200; ++i) EXPECT_NEAR(y[i], 0.25f, 1e-5);
+    for (size_t i = 60; i < 200; ++i)
+        EXPECT_NEAR(y[i], 0.25f, 1e-5);
     os.reset();
     std::vector<float> zeros(8, 0.0f), out(8);
     os.up(zeros.data(), high.data(), 8);
     os.down(high.data(), out.data(), 8);
-    for (float v : out) EXPECT_EQ(v, 0.0f);
+    for (float v : out)
+        EXPECT_EQ(v, 0.0f);
 }
 
 TEST_F(OversamplerTest, NothingHappensForEmptyBlocks) {
@@ -255,8 +268,9 @@ TEST(Formulas, SharedShapes) {
     EXPECT_FLOAT_EQ(vn::softClip(3.0f), 1.0f);
     EXPECT_EQ(vn::softClip(10.0f), 1.0f);
     EXPECT_EQ(vn::softClip(-10.0f), -1.0f);
-    EXPECT_NEAR(vn::softClip(0.01f), 0.01f, 1e-5);   // unity slope near 0
-    for (float x = -3; x < 3; x += 0.01f) EXPECT_LE(vn::softClip(x), vn::softClip(x + 0.01f) + 1e-6f);
+    EXPECT_NEAR(vn::softClip(0.01f), 0.01f, 1e-5); // unity slope near 0
+    for (float x = -3; x < 3; x += 0.01f)
+        EXPECT_LE(vn::softClip(x), vn::softClip(x + 0.01f) + 1e-6f);
     EXPECT_TRUE(std::isnan(vn::softClip(NAN)));
     EXPECT_NEAR(vn::dbToGain(-6.0f), 0.501187f, 1e-6);
     EXPECT_NEAR(vn::smoothingCoeff(0.015, kRate), 1 - std::exp(-1 / 720.0), 1e-7);

@@ -25,7 +25,9 @@ std::string versionName(const testing::TestParamInfo<Version>& info) {
     return "v" + std::to_string(info.param.minor);
 }
 
-GPResult<GPSong> readBinary(const Bytes& bytes) { return GPBinaryReader(bytes, {"en-US"}).read(); }
+GPResult<GPSong> readBinary(const Bytes& bytes) {
+    return GPBinaryReader(bytes, {"en-US"}).read();
+}
 
 GPNote note(int string, int fret) {
     GPNote n;
@@ -34,7 +36,9 @@ GPNote note(int string, int fret) {
     return n;
 }
 
-GPBeat beat(double duration, std::vector<GPNote> notes = {}) { return GPBeat{duration, std::move(notes), {}, {}}; }
+GPBeat beat(double duration, std::vector<GPNote> notes = {}) {
+    return GPBeat{duration, std::move(notes), {}, {}};
+}
 
 // A one-bar, one-track file whose single beat is `b`.
 Bytes oneBeat(const Version& v, const GPBeatDesc& b, const GPTrackDesc& track = {}) {
@@ -50,7 +54,8 @@ Bytes oneBeat(const Version& v, const GPBeatDesc& b, const GPTrackDesc& track = 
 Bytes bendBlock(int type, int value, int points) {
     ByteWriter w;
     w.u8(type).i32(value).i32(points);
-    for (int i = 0; i < points; ++i) w.i32(0).i32(value).u8(0);
+    for (int i = 0; i < points; ++i)
+        w.i32(0).i32(value).u8(0);
     return w.bytes;
 }
 
@@ -59,7 +64,8 @@ Bytes bendCurve(int type, int value, std::initializer_list<int> heights) {
     ByteWriter w;
     w.u8(type).i32(value).i32(int(heights.size()));
     int position = 0;
-    for (int h : heights) w.i32(position += 5).i32(h).u8(0);
+    for (int h : heights)
+        w.i32(position += 5).i32(h).u8(0);
     return w.bytes;
 }
 
@@ -154,7 +160,8 @@ TEST_P(GPBinaryVersions, BarHeaderValuesAreKeptInRange) {
     f.bar(3, {});
     f.track(0, {});
     f.afterTracks();
-    for (int b = 0; b < 4; ++b) f.measure({{}});
+    for (int b = 0; b < 4; ++b)
+        f.measure({{}});
     const auto song = readBinary(f.w.bytes);
     ASSERT_TRUE(song.ok());
     const auto& h = song->bars;
@@ -180,14 +187,16 @@ TEST_P(GPBinaryVersions, DurationsAndTuplets) {
         double quarters;
     };
     const std::vector<Case> cases = {
-        {-2, false, {}, 4},    {-1, false, {}, 2},        {0, false, {}, 1},       {2, false, {}, 0.25},
-        {1, true, 3, 0.5},     {1, false, 4, 0.5},        {1, false, 8, 0.5},      {0, false, 5, 0.8},
+        {-2, false, {}, 4},     {-1, false, {}, 2},       {0, false, {}, 1},       {2, false, {}, 0.25},
+        {1, true, 3, 0.5},      {1, false, 4, 0.5},       {1, false, 8, 0.5},      {0, false, 5, 0.8},
         {0, false, 7, 4.0 / 7}, {0, false, 13, 8.0 / 13}, {0, false, 12, 2.0 / 3}, {0, false, -3, 1},
     };
     for (const Case& c : cases) {
-        const auto song = readBinary(oneBeat(v, {.duration = c.duration, .dotted = c.dotted, .tuplet = c.tuplet}));
+        const auto song =
+            readBinary(oneBeat(v, {.duration = c.duration, .dotted = c.dotted, .tuplet = c.tuplet}));
         ASSERT_TRUE(song.ok());
-        EXPECT_DOUBLE_EQ(song->tracks[0].bars[0][0].duration, c.quarters) << c.duration << " " << c.tuplet.value_or(0);
+        EXPECT_DOUBLE_EQ(song->tracks[0].bars[0][0].duration, c.quarters)
+            << c.duration << " " << c.tuplet.value_or(0);
     }
 }
 
@@ -199,7 +208,8 @@ TEST_P(GPBinaryVersions, FretsAndTies) {
     f.bar(1, {});
     f.track(0, {});
     f.afterTracks();
-    f.measure({{.notes = {{.string = 1, .type = 2, .fret = 120}, {.string = 2, .type = 1, .fret = 120},
+    f.measure({{.notes = {{.string = 1, .type = 2, .fret = 120},
+                          {.string = 2, .type = 1, .fret = 120},
                           {.string = 3, .type = 1, .fret = -4}}},
                {.notes = {{.string = 2, .type = 2, .fret = 3}, {.string = 4, .type = 2, .fret = -4}}},
                {.notes = {{.string = 3, .type = 1, .fret = 7}}}});
@@ -211,8 +221,8 @@ TEST_P(GPBinaryVersions, FretsAndTies) {
     EXPECT_EQ(b0[0].notes[0].fret, 120); // a first tie on its string keeps its own fret
     EXPECT_EQ(b0[0].notes[1].fret, 99);  // a struck note is clamped
     EXPECT_EQ(b0[0].notes[2].fret, 0);
-    EXPECT_EQ(b0[1].notes[0].fret, 99); // tied: the fret before it on the string
-    EXPECT_EQ(b0[1].notes[1].fret, 0);  // a first tie never goes below 0
+    EXPECT_EQ(b0[1].notes[0].fret, 99);     // tied: the fret before it on the string
+    EXPECT_EQ(b0[1].notes[1].fret, 0);      // a first tie never goes below 0
     EXPECT_EQ(bars[1][0].notes[0].fret, 7); // across the bar line
     EXPECT_TRUE(bars[1][0].notes[0].tied);
 }
@@ -237,11 +247,12 @@ TEST_P(GPBinaryVersions, NoteOnAStringTheTrackLacksIsReadAndDropped) {
 TEST(GPBinaryReader, VersionFiveKeepsTheVoiceThatPlays) {
     GPFileWriter f(5, 510);
     f.header(3, 1);
-    for (int b = 0; b < 3; ++b) f.bar(b, {});
+    for (int b = 0; b < 3; ++b)
+        f.bar(b, {});
     f.track(0, {});
     f.afterTracks();
-    f.measure({{}, {}}, {{.notes = {{.string = 2, .fret = 8}}}});           // second voice plays
-    f.measure({{.duration = 1}}, {{.duration = 2}});                        // both silent: the first
+    f.measure({{}, {}}, {{.notes = {{.string = 2, .fret = 8}}}});             // second voice plays
+    f.measure({{.duration = 1}}, {{.duration = 2}});                          // both silent: the first
     f.measure({{.notes = {{.string = 2, .type = 2, .fret = 0}}}}, {}, false); // and no line break at the end
     const auto song = readBinary(f.w.bytes);
     ASSERT_TRUE(song.ok());
@@ -310,13 +321,16 @@ TEST(GPBinaryReader, CountsOutOfTheirLimitsAreDamaged) {
     auto file = [](int bars, int tracks, int strings, int beats, int bendPoints, int notice) {
         GPFileWriter f(5, 510);
         f.header(bars, tracks, notice);
-        for (int b = 0; b < std::max(bars, 1); ++b) f.bar(b, {});
-        for (int t = 0; t < std::max(tracks, 1); ++t) f.track(t, {.strings = std::vector<int>(size_t(strings), 40)});
+        for (int b = 0; b < std::max(bars, 1); ++b)
+            f.bar(b, {});
+        for (int t = 0; t < std::max(tracks, 1); ++t)
+            f.track(t, {.strings = std::vector<int>(size_t(strings), 40)});
         f.afterTracks();
         GPBeatDesc bent{.notes = {{.string = 1, .effects = bendBlock(1, 100, bendPoints)}}};
         bent.notes[0].effects.insert(bent.notes[0].effects.begin(), {0x01, 0x00});
         for (int b = 0; b < std::max(bars, 1); ++b)
-            for (int t = 0; t < std::max(tracks, 1); ++t) f.measure(std::vector<GPBeatDesc>(size_t(beats), bent));
+            for (int t = 0; t < std::max(tracks, 1); ++t)
+                f.measure(std::vector<GPBeatDesc>(size_t(beats), bent));
         return f.w.bytes;
     };
     EXPECT_TRUE(readBinary(file(1, 1, 7, 1, 64, 1000)).ok());
@@ -339,7 +353,8 @@ TEST(GPBinaryReader, PlayingTechniquesOfEachVersion) {
     };
     auto with = [](std::initializer_list<int> head, const Bytes& tail = {}) {
         Bytes b;
-        for (int x : head) b.push_back(uint8_t(x));
+        for (int x : head)
+            b.push_back(uint8_t(x));
         b.insert(b.end(), tail.begin(), tail.end());
         return b;
     };
@@ -347,34 +362,120 @@ TEST(GPBinaryReader, PlayingTechniquesOfEachVersion) {
     Bytes tremoloThenStrokes = bendBlock(6, -100, 2);
     tremoloThenStrokes.insert(tremoloThenStrokes.end(), {4, 4, 1});
     const std::vector<Case> cases = {
-        {"v3 bend and release", v3, with({0x01}, bendBlock(2, 100, 3)), {}, [](GPNote& n) { n.bend = 2.0; n.release = true; }},
-        {"v3 bend without release", v3, with({0x01}, bendBlock(1, 25, 0)), {}, [](GPNote& n) { n.bend = 0.5; }},
+        {"v3 bend and release",
+         v3,
+         with({0x01}, bendBlock(2, 100, 3)),
+         {},
+         [](GPNote& n) {
+             n.bend = 2.0;
+             n.release = true;
+         }},
+        {"v3 bend without release",
+         v3,
+         with({0x01}, bendBlock(1, 25, 0)),
+         {},
+         [](GPNote& n) { n.bend = 0.5; }},
         // The curve, when drawn, outranks the block's value, which keeps the preset's whole step.
-        {"v5 bend drawn up three tones and down to one and a half", v5, with({0x01, 0}, bendCurve(1, 100, {0, 300, 25, 250, 150})), {}, [](GPNote& n) { n.bend = 6.0; n.release = true; }},
-        {"v4 half-step bend", v4, with({0x01, 0}, bendCurve(1, 100, {0, 50, 50})), {}, [](GPNote& n) { n.bend = 1.0; }},
-        {"v3 prebend and release", v3, with({0x01}, bendCurve(5, 100, {100, 100, 0})), {}, [](GPNote& n) { n.bend = 2.0; n.release = true; }},
-        {"v5 bend, release, bend", v5, with({0x01, 0}, bendCurve(3, 100, {0, 100, 100, 0, 0, 100, 100})), {}, [](GPNote& n) { n.bend = 2.0; n.release = true; }},
-        {"v5 curve that never rises", v5, with({0x01, 0}, bendCurve(1, 100, {0, 0})), {}, [](GPNote& n) { n.bend = 0.0; }},
-        {"v3 hammer, slide, let ring, grace", v3, with({0x1E, 1, 2, 3, 4}), {}, [](GPNote& n) { n.legato = true; n.slide = S::toNext; n.letRing = true; }},
+        {"v5 bend drawn up three tones and down to one and a half",
+         v5,
+         with({0x01, 0}, bendCurve(1, 100, {0, 300, 25, 250, 150})),
+         {},
+         [](GPNote& n) {
+             n.bend = 6.0;
+             n.release = true;
+         }},
+        {"v4 half-step bend",
+         v4,
+         with({0x01, 0}, bendCurve(1, 100, {0, 50, 50})),
+         {},
+         [](GPNote& n) { n.bend = 1.0; }},
+        {"v3 prebend and release",
+         v3,
+         with({0x01}, bendCurve(5, 100, {100, 100, 0})),
+         {},
+         [](GPNote& n) {
+             n.bend = 2.0;
+             n.release = true;
+         }},
+        {"v5 bend, release, bend",
+         v5,
+         with({0x01, 0}, bendCurve(3, 100, {0, 100, 100, 0, 0, 100, 100})),
+         {},
+         [](GPNote& n) {
+             n.bend = 2.0;
+             n.release = true;
+         }},
+        {"v5 curve that never rises",
+         v5,
+         with({0x01, 0}, bendCurve(1, 100, {0, 0})),
+         {},
+         [](GPNote& n) { n.bend = 0.0; }},
+        {"v3 hammer, slide, let ring, grace",
+         v3,
+         with({0x1E, 1, 2, 3, 4}),
+         {},
+         [](GPNote& n) {
+             n.legato = true;
+             n.slide = S::toNext;
+             n.letRing = true;
+         }},
         {"v3 tapped beat", v3, {}, with({0x20, 1, 0, 0, 0, 0}), [](GPNote& n) { n.tapped = true; }},
-        {"v3 vibrato and harmonic beat with stroke", v3, {}, with({0x46, 1, 1}), [](GPNote& n) { n.vibrato = true; n.harmonic = true; }},
+        {"v3 vibrato and harmonic beat with stroke",
+         v3,
+         {},
+         with({0x46, 1, 1}),
+         [](GPNote& n) {
+             n.vibrato = true;
+             n.harmonic = true;
+         }},
         {"v4 slide out downwards", v4, with({0, 0x08, 3}), {}, [](GPNote& n) { n.slide = S::outDown; }},
-        {"v4 slide in from above", v4, with({0, 0x08, 0xFE}), {}, [](GPNote& n) { n.slide = S::inFromAbove; }},
-        {"v4 slide in from below", v4, with({0, 0x08, 0xFF}), {}, [](GPNote& n) { n.slide = S::inFromBelow; }},
+        {"v4 slide in from above",
+         v4,
+         with({0, 0x08, 0xFE}),
+         {},
+         [](GPNote& n) { n.slide = S::inFromAbove; }},
+        {"v4 slide in from below",
+         v4,
+         with({0, 0x08, 0xFF}),
+         {},
+         [](GPNote& n) { n.slide = S::inFromBelow; }},
         {"v4 legato slide", v4, with({0, 0x08, 2}), {}, [](GPNote& n) { n.slide = S::toNext; }},
-        {"v4 grace, tremolo, trill, palm mute, vibrato", v4, with({0x10, 0x66, 1, 2, 3, 4, 8, 5, 6}), {}, [](GPNote& n) { n.palmMute = true; n.vibrato = true; }},
+        {"v4 grace, tremolo, trill, palm mute, vibrato",
+         v4,
+         with({0x10, 0x66, 1, 2, 3, 4, 8, 5, 6}),
+         {},
+         [](GPNote& n) {
+             n.palmMute = true;
+             n.vibrato = true;
+         }},
         {"v4 harmonic", v4, with({0, 0x10, 1}), {}, [](GPNote& n) { n.harmonic = true; }},
-        {"v4 tapping, tremolo bar, stroke, pick stroke, vibrato", v4, {}, with({0x62, 0x06, 1}, tremoloThenStrokes), [](GPNote& n) { n.tapped = true; n.vibrato = true; }},
+        {"v4 tapping, tremolo bar, stroke, pick stroke, vibrato",
+         v4,
+         {},
+         with({0x62, 0x06, 1}, tremoloThenStrokes),
+         [](GPNote& n) {
+             n.tapped = true;
+             n.vibrato = true;
+         }},
         {"v5 slide flags", v5, with({0, 0x08, 0x10}), {}, [](GPNote& n) { n.slide = S::inFromBelow; }},
         {"v5 slide shift", v5, with({0, 0x08, 0x01}), {}, [](GPNote& n) { n.slide = S::toNext; }},
         {"v5 slide out up", v5, with({0, 0x08, 0x08}), {}, [](GPNote& n) { n.slide = S::outUp; }},
         {"v5 grace of five bytes", v5, with({0x10, 0, 1, 2, 3, 4, 5}), {}, [](GPNote&) {}},
-        {"v5 artificial harmonic", v5, with({0x0A, 0x10, 2, 1, 2, 3}), {}, [](GPNote& n) { n.harmonic = true; n.legato = true; n.letRing = true; }},
+        {"v5 artificial harmonic",
+         v5,
+         with({0x0A, 0x10, 2, 1, 2, 3}),
+         {},
+         [](GPNote& n) {
+             n.harmonic = true;
+             n.legato = true;
+             n.letRing = true;
+         }},
         {"v5 tapped harmonic", v5, with({0, 0x10, 3, 7}), {}, [](GPNote& n) { n.harmonic = true; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GPBeatDesc b{.effects = c.beatEffects, .notes = {{.string = 3, .fret = 5, .effects = c.noteEffects}, {.string = 4, .fret = 5}}};
+        GPBeatDesc b{.effects = c.beatEffects,
+                     .notes = {{.string = 3, .fret = 5, .effects = c.noteEffects}, {.string = 4, .fret = 5}}};
         const auto song = readBinary(oneBeat(c.version, b));
         ASSERT_TRUE(song.ok());
         const auto& notes = song->tracks[0].bars[0][0].notes;
@@ -400,7 +501,8 @@ TEST(GPBinaryReader, MixTablesAreSteppedOver) {
         ByteWriter& w = f.w;
         w.u8(24);
         if (v.major == 5) w.zeros(16);
-        for (int i = 0; i < 6; ++i) w.u8(i < present ? 8 : 0xFF);
+        for (int i = 0; i < 6; ++i)
+            w.u8(i < present ? 8 : 0xFF);
         if (v.major == 5) f.intByteSizeString("Fast");
         w.i32(tempo);
         w.zeros(size_t(present));
@@ -418,7 +520,8 @@ TEST(GPBinaryReader, MixTablesAreSteppedOver) {
     for (Version v : {Version{3, 300}, Version{4, 406}, Version{5, 500}, Version{5, 510}}) {
         for (int tempo : {-1, 140}) {
             SCOPED_TRACE(std::to_string(v.minor) + " " + std::to_string(tempo));
-            const auto song = readBinary(oneBeat(v, {.mixTable = table(v, tempo, 3), .notes = {{.string = 2, .fret = 4}}}));
+            const auto song =
+                readBinary(oneBeat(v, {.mixTable = table(v, tempo, 3), .notes = {{.string = 2, .fret = 4}}}));
             ASSERT_TRUE(song.ok());
             EXPECT_EQ(song->tempo, 120); // a tempo change in a mix table leaves the song's tempo
             EXPECT_EQ(song->tracks[0].bars[0][0].notes, std::vector<GPNote>{note(2, 4)});

@@ -57,9 +57,7 @@ public:
                       std::to_string(v % 100);
     }
 
-    void intByteSizeString(const std::string& s) {
-        w.i32(int32_t(s.size() + 1)).u8(int(s.size())).raw(s);
-    }
+    void intByteSizeString(const std::string& s) { w.i32(int32_t(s.size() + 1)).u8(int(s.size())).raw(s); }
 
     // Everything up to and including the bar and track counts.
     void header(int bars, int tracks, int noticeLines = 0) {
@@ -75,16 +73,19 @@ public:
         intByteSizeString("tab");
         intByteSizeString("instructions");
         w.i32(noticeLines);
-        for (int i = 0; i < noticeLines && i < 1001; ++i) intByteSizeString("notice");
+        for (int i = 0; i < noticeLines && i < 1001; ++i)
+            intByteSizeString("notice");
         if (major <= 4) w.u8(0);
         if (major >= 4) {
             w.i32(0);
-            for (int i = 0; i < 5; ++i) w.i32(1).i32(5).raw("lyric");
+            for (int i = 0; i < 5; ++i)
+                w.i32(1).i32(5).raw("lyric");
         }
         if (major == 5) {
             if (minor > 500) w.zeros(19);
             w.zeros(30);
-            for (int i = 0; i < 10; ++i) intByteSizeString("%TITLE%");
+            for (int i = 0; i < 10; ++i)
+                intByteSizeString("%TITLE%");
             intByteSizeString("Moderate");
         }
         w.i32(tempo);
@@ -127,7 +128,8 @@ public:
         std::string name = t.name.substr(0, 40);
         w.u8(int(name.size())).raw(name).zeros(40 - name.size());
         w.i32(int32_t(t.strings.size()));
-        for (size_t i = 0; i < 7; ++i) w.i32(i < t.strings.size() ? t.strings[i] : 0);
+        for (size_t i = 0; i < 7; ++i)
+            w.i32(i < t.strings.size() ? t.strings[i] : 0);
         w.i32(1).i32(t.channel).i32(t.channel).i32(24).i32(t.capo).u32(0xFF);
         if (major == 5) {
             w.zeros(minor == 500 ? 44 : 49);
@@ -164,7 +166,8 @@ public:
         w.raw(b.effects);
         w.raw(b.mixTable);
         int mask = 0;
-        for (const auto& n : b.notes) mask |= 1 << (7 - n.string);
+        for (const auto& n : b.notes)
+            mask |= 1 << (7 - n.string);
         w.u8(mask);
         for (int s = 1; s <= 7; ++s)
             for (const auto& n : b.notes)
@@ -186,7 +189,8 @@ public:
 
     void voice(const std::vector<GPBeatDesc>& beats) {
         w.i32(int32_t(beats.size()));
-        for (const auto& b : beats) beat(b);
+        for (const auto& b : beats)
+            beat(b);
     }
 
     // One bar of one track: in version 5 a second voice and the line-break byte follow.

@@ -43,7 +43,8 @@ inline void PrintTo(const GPBeat& b, std::ostream* os) {
 
 inline void PrintTo(const GPBarHeader& h, std::ostream* os) {
     *os << h.numerator << "/" << h.denominator << (h.repeatOpen ? " open" : "") << " close " << h.repeatCount;
-    for (int e : h.endings) *os << " ending " << e;
+    for (int e : h.endings)
+        *os << " ending " << e;
     if (h.marker) *os << " marker \"" << *h.marker << "\"";
 }
 

@@ -59,8 +59,9 @@ TEST(GPText, AsciiAndUTF8ComeFirstAndControlsStay) {
 TEST(GPSong, FrettedTracksAndTheDefault) {
     GPSong song;
     song.bars.resize(2);
-    song.tracks = {track(6, true, true), track(2, false, true), track(13, false, true),
-                   track(3), track(12, false, true), track(6)};
+    song.tracks = {track(6, true, true),   track(2, false, true),
+                   track(13, false, true), track(3),
+                   track(12, false, true), track(6)};
     EXPECT_EQ(song.fretted(), (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(song.defaultTrack(), 4); // the first fretted track that plays
 

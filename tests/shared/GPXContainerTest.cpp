@@ -29,17 +29,20 @@ struct BCFZWriter {
         ++bitCount;
     }
     void plain(uint32_t v, int n) {
-        for (int i = n - 1; i >= 0; --i) bit(v >> i & 1);
+        for (int i = n - 1; i >= 0; --i)
+            bit(v >> i & 1);
     }
     void reversed(uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) bit(v >> i & 1);
+        for (int i = 0; i < n; ++i)
+            bit(v >> i & 1);
     }
     void literals(std::string_view s) { // runs of at most three bytes
         for (size_t i = 0; i < s.size(); i += 3) {
             const size_t n = std::min<size_t>(3, s.size() - i);
             bit(0);
             reversed(uint32_t(n), 2);
-            for (size_t k = 0; k < n; ++k) plain(uint8_t(s[i + k]), 8);
+            for (size_t k = 0; k < n; ++k)
+                plain(uint8_t(s[i + k]), 8);
         }
     }
     // Bits left in the last byte: the stream really ends after them.
@@ -52,7 +55,9 @@ struct BCFZWriter {
     }
 };
 
-std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string text(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 // A "BCFS" image: the magic, then body sectors of 4,096 bytes; sector 0 is left empty.
 struct BCFSImage {
@@ -66,11 +71,13 @@ struct BCFSImage {
         body.insert(body.end(), s.begin(), s.end());
         return q;
     }
-    uint32_t entry(uint32_t type, std::string_view name, uint32_t size, const std::vector<uint32_t>& sectors) {
+    uint32_t entry(uint32_t type, std::string_view name, uint32_t size,
+                   const std::vector<uint32_t>& sectors) {
         ByteWriter w;
         w.u32(type).raw(name.substr(0, 127));
         w.zeros(140 - w.size()).u32(size).zeros(4);
-        for (uint32_t q : sectors) w.u32(q);
+        for (uint32_t q : sectors)
+            w.u32(q);
         w.u32(0);
         return sector(w.bytes);
     }
@@ -109,14 +116,63 @@ TEST(GPXInflate, CopiesAndLiterals) {
         std::optional<std::string> result;
     };
     const std::vector<Case> cases = {
-        {"copy of count 9 from distance 5 takes 5", 100, [](BCFZWriter& w) { w.literals("12345"); w.copy(5, 9, 4); w.literals("!"); }, "1234512345!"},
-        {"copy of width 0 appends nothing", 100, [](BCFZWriter& w) { w.literals("ab"); w.copy(0, 0, 0); w.literals("c"); }, "abc"},
-        {"copy of width 0 before any output", 100, [](BCFZWriter& w) { w.copy(0, 0, 0); w.literals("a"); }, "a"},
-        {"copy reaching before the start", 100, [](BCFZWriter& w) { w.literals("ab"); w.copy(3, 1, 2); }, std::nullopt},
-        {"literal run of length 0", 100, [](BCFZWriter& w) { w.literals("a"); w.bit(0); w.reversed(0, 2); w.literals("b"); }, "ab"},
-        {"last run crosses the declared length", 4, [](BCFZWriter& w) { w.literals("abc"); w.literals("def"); w.literals("ghi"); }, "abcdef"},
-        {"stream ends inside a byte", 100, [](BCFZWriter& w) { w.literals("ab"); w.bit(0); w.reversed(1, 2); w.plain(0x7F, w.room()); }, "ab"},
-        {"stream ends inside a copy", 100, [](BCFZWriter& w) { w.literals("ab"); w.bit(1); w.plain(15, 4); w.reversed(1, w.room()); }, "ab"},
+        {"copy of count 9 from distance 5 takes 5", 100,
+         [](BCFZWriter& w) {
+             w.literals("12345");
+             w.copy(5, 9, 4);
+             w.literals("!");
+         },
+         "1234512345!"},
+        {"copy of width 0 appends nothing", 100,
+         [](BCFZWriter& w) {
+             w.literals("ab");
+             w.copy(0, 0, 0);
+             w.literals("c");
+         },
+         "abc"},
+        {"copy of width 0 before any output", 100,
+         [](BCFZWriter& w) {
+             w.copy(0, 0, 0);
+             w.literals("a");
+         },
+         "a"},
+        {"copy reaching before the start", 100,
+         [](BCFZWriter& w) {
+             w.literals("ab");
+             w.copy(3, 1, 2);
+         },
+         std::nullopt},
+        {"literal run of length 0", 100,
+         [](BCFZWriter& w) {
+             w.literals("a");
+             w.bit(0);
+             w.reversed(0, 2);
+             w.literals("b");
+         },
+         "ab"},
+        {"last run crosses the declared length", 4,
+         [](BCFZWriter& w) {
+             w.literals("abc");
+             w.literals("def");
+             w.literals("ghi");
+         },
+         "abcdef"},
+        {"stream ends inside a byte", 100,
+         [](BCFZWriter& w) {
+             w.literals("ab");
+             w.bit(0);
+             w.reversed(1, 2);
+             w.plain(0x7F, w.room());
+         },
+         "ab"},
+        {"stream ends inside a copy", 100,
+         [](BCFZWriter& w) {
+             w.literals("ab");
+             w.bit(1);
+             w.plain(15, 4);
+             w.reversed(1, w.room());
+         },
+         "ab"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,14 +211,14 @@ TEST(GPXFiles, SectorsAndEntries) {
 TEST(GPXFiles, GathersContentsFromTheSectorList) {
     BCFSImage image;
     const std::string part1(4096, 'a'), part2 = "tail of the score";
-    image.entry(1, "Content", 0, {});                                  // a folder: skipped
+    image.entry(1, "Content", 0, {}); // a folder: skipped
     const uint32_t data1 = image.sector(bytesOf(part1));
     const uint32_t data2 = image.sector(bytesOf(part2));
     image.entry(2, "score.gpif", uint32_t(4096 + part2.size()), {data1, data2});
-    image.entry(2, "cut.bin", 9000, {data1, 999});                     // a sector beyond the body
+    image.entry(2, "cut.bin", 9000, {data1, 999}); // a sector beyond the body
     image.entry(2, "empty.bin", 0, {data1});
-    image.entry(2, std::string(127, 'n') + "overflow", 3, {data2});    // no NUL within the field
-    image.entry(2, std::string("short\0hidden", 12), 4, {data2});      // cut at the NUL
+    image.entry(2, std::string(127, 'n') + "overflow", 3, {data2}); // no NUL within the field
+    image.entry(2, std::string("short\0hidden", 12), 4, {data2});   // cut at the NUL
     const auto files = GPX::files(image.bytes());
     ASSERT_TRUE(files.ok());
     EXPECT_EQ(files->count("Content"), 0u);
@@ -191,7 +247,8 @@ TEST(GPXFiles, RepeatedSectorsGatherNoMoreThanTheBodyHolds) {
         std::vector<uint32_t> list(1000, data);
         ByteWriter w;
         w.u32(2).raw("f" + std::to_string(e)).zeros(140 - 6).u32(0xFFFFFFFF).zeros(4);
-        for (uint32_t q : list) w.u32(q);
+        for (uint32_t q : list)
+            w.u32(q);
         image.body.insert(image.body.end(), w.bytes.begin(), w.bytes.end());
         image.body.resize((image.body.size() + 4095) / 4096 * 4096);
     }
@@ -199,7 +256,8 @@ TEST(GPXFiles, RepeatedSectorsGatherNoMoreThanTheBodyHolds) {
     const auto files = GPX::files(bytes);
     ASSERT_TRUE(files.ok());
     size_t total = 0;
-    for (const auto& [name, contents] : *files) total += contents.size();
+    for (const auto& [name, contents] : *files)
+        total += contents.size();
     EXPECT_LE(total, bytes.size());
     EXPECT_EQ(files->at("f0").size(), bytes.size() - 4); // the first file fills the budget
 }
@@ -218,11 +276,13 @@ TEST(GPXFiles, CompressedContainer) {
         // Long zero runs as copies from distance 1, everything else as literals.
         if (plain[i] == 0 && plain[i - 1] == 0) {
             size_t run = 1;
-            while (i + run < plain.size() && plain[i + run] == 0 && run < 32767) ++run;
+            while (i + run < plain.size() && plain[i + run] == 0 && run < 32767)
+                ++run;
             w.copy(1, 1, 1); // a copy of one byte at a time keeps the width small
             i += 1;
             if (run > 1) {
-                for (size_t k = 1; k < run; ++k) w.copy(1, 1, 1);
+                for (size_t k = 1; k < run; ++k)
+                    w.copy(1, 1, 1);
                 i += run - 1;
             }
         } else {

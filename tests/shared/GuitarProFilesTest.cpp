@@ -46,7 +46,8 @@ void expectSameMusic(const GPSong& a, const GPSong& b) {
         std::vector<Event> out;
         double t = 0;
         for (const GPBeat& beat : bar) {
-            if (!beat.notes.empty() || beat.chord || (beat.text && !beat.text->empty())) out.push_back({t, beat});
+            if (!beat.notes.empty() || beat.chord || (beat.text && !beat.text->empty()))
+                out.push_back({t, beat});
             t += beat.duration;
         }
         return out;
@@ -73,12 +74,37 @@ class SameFeatureInEveryFormat : public testing::TestWithParam<Feature> {};
 
 const std::vector<std::string>& fixtures() {
     static const std::vector<std::string> all = {
-        "accentuations.gp3", "accentuations.gp4", "accentuations.gp5", "accentuations.gpx", "accentuations.gp",
-        "dead.gp3", "dead.gp5", "dead.gp", "score-info.gp3", "score-info.gpx", "score-info.gp",
-        "repeat-close-multi.gp5", "repeat-close-multi.gpx", "repeat-close-multi.gp", "ranges.gp4", "ranges.gp5",
-        "ranges.gpx", "ranges.gp", "hammer.gp4", "hammer.gpx", "effects.gp4", "effects.gp5",
-        "other-effects.gp3", "other-effects.gp", "serenade.gp5", "timer-v8.gp", "bends.gp5", "bends.gpx",
-        "vibrato.gp3", "vibrato.gpx", "vibrato.gp",
+        "accentuations.gp3",
+        "accentuations.gp4",
+        "accentuations.gp5",
+        "accentuations.gpx",
+        "accentuations.gp",
+        "dead.gp3",
+        "dead.gp5",
+        "dead.gp",
+        "score-info.gp3",
+        "score-info.gpx",
+        "score-info.gp",
+        "repeat-close-multi.gp5",
+        "repeat-close-multi.gpx",
+        "repeat-close-multi.gp",
+        "ranges.gp4",
+        "ranges.gp5",
+        "ranges.gpx",
+        "ranges.gp",
+        "hammer.gp4",
+        "hammer.gpx",
+        "effects.gp4",
+        "effects.gp5",
+        "other-effects.gp3",
+        "other-effects.gp",
+        "serenade.gp5",
+        "timer-v8.gp",
+        "bends.gp5",
+        "bends.gpx",
+        "vibrato.gp3",
+        "vibrato.gpx",
+        "vibrato.gp",
     };
     return all;
 }
@@ -97,15 +123,17 @@ TEST_P(SameFeatureInEveryFormat, GivesTheSameSong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, SameFeatureInEveryFormat,
-    testing::Values(
-        Feature{"accentuations", {"accentuations.gp3", "accentuations.gp4", "accentuations.gp5", "accentuations.gpx", "accentuations.gp"}},
-        Feature{"dead", {"dead.gp3", "dead.gp5", "dead.gp"}},
-        Feature{"scoreinfo", {"score-info.gp3", "score-info.gpx", "score-info.gp"}},
-        Feature{"repeats", {"repeat-close-multi.gp5", "repeat-close-multi.gpx", "repeat-close-multi.gp"}},
-        Feature{"ranges", {"ranges.gp4", "ranges.gp5", "ranges.gpx", "ranges.gp"}},
-        Feature{"hammer", {"hammer.gp4", "hammer.gpx"}},
-        Feature{"effects", {"effects.gp4", "effects.gp5"}},
-        Feature{"vibrato", {"vibrato.gp3", "vibrato.gpx", "vibrato.gp"}}),
+    testing::Values(Feature{"accentuations",
+                            {"accentuations.gp3", "accentuations.gp4", "accentuations.gp5",
+                             "accentuations.gpx", "accentuations.gp"}},
+                    Feature{"dead", {"dead.gp3", "dead.gp5", "dead.gp"}},
+                    Feature{"scoreinfo", {"score-info.gp3", "score-info.gpx", "score-info.gp"}},
+                    Feature{"repeats",
+                            {"repeat-close-multi.gp5", "repeat-close-multi.gpx", "repeat-close-multi.gp"}},
+                    Feature{"ranges", {"ranges.gp4", "ranges.gp5", "ranges.gpx", "ranges.gp"}},
+                    Feature{"hammer", {"hammer.gp4", "hammer.gpx"}},
+                    Feature{"effects", {"effects.gp4", "effects.gp5"}},
+                    Feature{"vibrato", {"vibrato.gp3", "vibrato.gpx", "vibrato.gp"}}),
     [](const testing::TestParamInfo<Feature>& info) { return std::string(info.param.name); });
 
 TEST(GuitarProFiles, ARealSongReadByHand) {
@@ -121,7 +149,8 @@ TEST(GuitarProFiles, ARealSongReadByHand) {
     }
     ASSERT_EQ(song.tracks.size(), 4u);
     const std::vector<std::string> names{"Lead", "Rhythm", "Bass", "Keyboard"};
-    for (size_t t = 0; t < 4; ++t) EXPECT_EQ(song.tracks[t].name, names[t]);
+    for (size_t t = 0; t < 4; ++t)
+        EXPECT_EQ(song.tracks[t].name, names[t]);
     // Tuned down a whole step, as the first beats' texts say.
     EXPECT_EQ(song.tracks[0].strings, (std::vector<int>{62, 57, 53, 48, 43, 38}));
     EXPECT_EQ(song.tracks[2].strings, (std::vector<int>{41, 36, 31, 26}));
@@ -138,7 +167,8 @@ TEST(GuitarProFiles, ARealSongReadByHand) {
                 sounds = sounds || !beat.notes.empty();
             }
             if (sounds) {
-                EXPECT_NEAR(sum, song.bars[b].numerator * 4.0 / song.bars[b].denominator, 1e-9) << t.name << " " << b;
+                EXPECT_NEAR(sum, song.bars[b].numerator * 4.0 / song.bars[b].denominator, 1e-9)
+                    << t.name << " " << b;
             }
         }
 }
@@ -278,7 +308,9 @@ TEST(GuitarPro, RecognisesTheContainerByContent) {
 }
 
 TEST(GuitarPro, Extensions) {
-    for (const char* e : {"gp", "gpx", "gp5", "gp4", "gp3"}) EXPECT_TRUE(GuitarPro::isExtension(e)) << e;
-    for (const char* e : {"GP5", "gp6", "gp2", "ptb", "", "zip"}) EXPECT_FALSE(GuitarPro::isExtension(e)) << e;
+    for (const char* e : {"gp", "gpx", "gp5", "gp4", "gp3"})
+        EXPECT_TRUE(GuitarPro::isExtension(e)) << e;
+    for (const char* e : {"GP5", "gp6", "gp2", "ptb", "", "zip"})
+        EXPECT_FALSE(GuitarPro::isExtension(e)) << e;
     EXPECT_EQ(GuitarPro::extensions.size(), 5u);
 }

@@ -1,5 +1,5 @@
-#include "notation/Chord.h"
 #include "sheet/LyricSheet.h"
+#include "notation/Chord.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,9 @@ std::string rebuilt(const std::string& line, const std::vector<LyricCell>& cells
     const fv::text::Chars ch = fv::text::characters(line);
     std::string out;
     for (const auto& c : cells) {
-        if (c.chordStart) out += fv::text::join(ch, static_cast<std::size_t>(*c.chordStart), static_cast<std::size_t>(*c.chordStart + c.chordLength));
+        if (c.chordStart)
+            out += fv::text::join(ch, static_cast<std::size_t>(*c.chordStart),
+                                  static_cast<std::size_t>(*c.chordStart + c.chordLength));
         out += c.text;
     }
     return out;
@@ -122,7 +124,8 @@ TEST(LyricSheetParse, SectionDirectives) {
 }
 
 TEST(LyricSheetParse, DirectiveForms) {
-    for (const char* line : {"{title: My Song}", "{title:My Song}", "{title My Song}", " { Title :  My Song } "}) {
+    for (const char* line :
+         {"{title: My Song}", "{title:My Song}", "{title My Song}", " { Title :  My Song } "}) {
         SCOPED_TRACE(line);
         const auto d = LyricSheet::directive(line);
         ASSERT_TRUE(d);
@@ -130,7 +133,8 @@ TEST(LyricSheetParse, DirectiveForms) {
         EXPECT_EQ(d->value, "My Song");
     }
     EXPECT_EQ(LyricSheet::directive("{soc}"), (LyricSheet::Directive{"soc", ""}));
-    EXPECT_EQ(LyricSheet::directive("{start_of_grid label=\"P\" shape=\"4x4\"}")->value, "label=\"P\" shape=\"4x4\"");
+    EXPECT_EQ(LyricSheet::directive("{start_of_grid label=\"P\" shape=\"4x4\"}")->value,
+              "label=\"P\" shape=\"4x4\"");
     EXPECT_FALSE(LyricSheet::directive("{}"));
     EXPECT_FALSE(LyricSheet::directive("{: x}"));
     EXPECT_FALSE(LyricSheet::directive("title: x}"));
@@ -228,7 +232,8 @@ TEST(LyricSheetCells, CJKOffsetsCountCharacters) {
     EXPECT_EQ(cells[3].chordStart, 7);
     EXPECT_EQ(cells[3].chordLength, 3);
 
-    EXPECT_EQ(texts(LyricSheet::cells("你好，世界！")), (std::vector<std::string>{"你", "好，", "世", "界！"}));
+    EXPECT_EQ(texts(LyricSheet::cells("你好，世界！")),
+              (std::vector<std::string>{"你", "好，", "世", "界！"}));
     EXPECT_EQ(LyricSheet::cells("さくらさく").size(), 5u);
     // Latin after CJK starts a cell; an emoji with a skin tone and a combining accent are one character.
     EXPECT_EQ(texts(LyricSheet::cells("愛love")), (std::vector<std::string>{"愛", "love"}));
@@ -239,8 +244,8 @@ TEST(LyricSheetCells, CJKOffsetsCountCharacters) {
 }
 
 TEST(LyricSheetCells, CellsRebuildTheirLine) {
-    for (const char* line : {"There [Am]is a [C]house", "[Am]春夏秋[F]冬 know, yes", "  [G] hello [C]  wor[D]ld  ",
-                             "[][x] [ y ]z", "a [b", "한국어 [C]노래"}) {
+    for (const char* line : {"There [Am]is a [C]house", "[Am]春夏秋[F]冬 know, yes",
+                             "  [G] hello [C]  wor[D]ld  ", "[][x] [ y ]z", "a [b", "한국어 [C]노래"}) {
         SCOPED_TRACE(line);
         const auto cells = LyricSheet::cells(line);
         EXPECT_EQ(rebuilt(line, cells), line);
@@ -250,7 +255,8 @@ TEST(LyricSheetCells, CellsRebuildTheirLine) {
 }
 
 TEST(LyricSheetParse, LinesIdsAndTabs) {
-    const std::string text = "{title: T}\n[Verse]\nHello [C]there\n\n e|---0---|\nB|---1---|\nG|---0---|\n{bogus\nend";
+    const std::string text =
+        "{title: T}\n[Verse]\nHello [C]there\n\n e|---0---|\nB|---1---|\nG|---0---|\n{bogus\nend";
     const LyricSheet sheet(text);
     ASSERT_EQ(sheet.lines.size(), 6u);
     EXPECT_EQ(sheet.lines[0].id, 1);
@@ -299,15 +305,15 @@ TEST(LyricSheetNormalize, ChordOverLyrics) {
         const char* output;
     };
     const Case cases[] = {
-        {"C     G\nHello world", "[C]Hello [G]world"},      // G over the "w"
-        {"C    G\nHello world", "[C]Hello [G]world"},       // G over the space: onto the next word
-        {"  Am\nHello", "[Am]Hello"},                        // over the middle of a word: its start
+        {"C     G\nHello world", "[C]Hello [G]world"}, // G over the "w"
+        {"C    G\nHello world", "[C]Hello [G]world"},  // G over the space: onto the next word
+        {"  Am\nHello", "[Am]Hello"},                  // over the middle of a word: its start
         {"Am\n\nText", "[Am]\n\nText"},
         {"C  G  |  x2", "[C]  [G]"},
         {"G\n[Verse]", "[G]\n[Verse]"},
-        {"C        G\nHi", "[C]Hi       [G]"},               // beyond a short lyric: after added spaces
-        {"A B\nword", "[A][B]word"},                        // two chords on one word keep their order
-        {"C\nG\nla", "[C]\n[G]la"},                          // a chord line over a chord line stands alone
+        {"C        G\nHi", "[C]Hi       [G]"}, // beyond a short lyric: after added spaces
+        {"A B\nword", "[A][B]word"},           // two chords on one word keep their order
+        {"C\nG\nla", "[C]\n[G]la"},            // a chord line over a chord line stands alone
         {"C\n{soc}", "[C]\n{soc}"},
         {"C\ne|---0---|", "[C]\ne|---0---|"},
         {"C\nChorus", "[C]\nChorus"},
@@ -315,7 +321,8 @@ TEST(LyricSheetNormalize, ChordOverLyrics) {
         {"a\r\nb\rc", "a\nb\nc"},
         {"a\tb", "a    b"},
         {"text\n\n  \n", "text"},
-        {"Hello world\nCmaj7 Dxyz\nno", "Hello world\nCmaj7 Dxyz\nno"}, // an unknown quality: not a chord line
+        {"Hello world\nCmaj7 Dxyz\nno",
+         "Hello world\nCmaj7 Dxyz\nno"}, // an unknown quality: not a chord line
         {"C     G\n春夏秋冬 春夏", "[C]春夏秋冬 [G]春夏"},
     };
     for (const Case& c : cases) {
@@ -325,7 +332,8 @@ TEST(LyricSheetNormalize, ChordOverLyrics) {
 }
 
 TEST(LyricSheetLabels, SectionWords) {
-    for (const char* yes : {"Chorus", "VERSE", "Verse 2", "pre-chorus", "主歌一", "副歌十", "サビ", "大サビ", "副歌 A", "interlude 12"})
+    for (const char* yes : {"Chorus", "VERSE", "Verse 2", "pre-chorus", "主歌一", "副歌十", "サビ", "大サビ",
+                            "副歌 A", "interlude 12"})
         EXPECT_TRUE(LyricSheet::isSectionLabel(yes)) << yes;
     for (const char* no : {"", "Hello world", "chorus line", "verse ab", "instrumental break 2", "a chorus"})
         EXPECT_FALSE(LyricSheet::isSectionLabel(no)) << no;

@@ -31,14 +31,14 @@ TEST(ProgressionParse, Bars) {
     const Case cases[] = {
         {"G | D | Em C | C", {"G", "D", "Em C", "C"}},
         {"G D Em C", {"G", "D", "Em", "C"}},
-        {"G\tD Em", {"G D", "Em"}},                  // one piece: cut at spaces only
+        {"G\tD Em", {"G D", "Em"}}, // one piece: cut at spaces only
         {"G D\nEm C", {"G D", "Em C"}},
         {"| G | | D |", {"G", "D"}},
         {"G | % | -", {"G", "G", "G"}},
         {"% | G", {"G"}},
         {"G % D", {"G", "G", "D"}},
         {"G D |", {"G", "D"}},
-        {"G D | ", {"G D"}},                         // the piece of one space counts
+        {"G D | ", {"G D"}}, // the piece of one space counts
         {"N.C. | G x2", {"G"}},
         {"D/F# | Gmaj7", {"D/F#", "Gmaj7"}},
         {"", {}},
@@ -94,7 +94,9 @@ TEST(ProgressionTiming, BarOfATrackTime) {
 
 TEST(ProgressionTiming, ChordOnABeat) {
     Progression p;
-    const auto bar = [](int n) { return Progression::Bar(static_cast<std::size_t>(n), *fv::Chord::parse("C")); };
+    const auto bar = [](int n) {
+        return Progression::Bar(static_cast<std::size_t>(n), *fv::Chord::parse("C"));
+    };
     EXPECT_EQ(p.chordIndex(bar(1), 3), 0);
     std::vector<int> two, three;
     for (int beat = 0; beat < 4; ++beat) {

@@ -43,7 +43,9 @@ struct ByteWriter {
     size_t size() const { return bytes.size(); }
 };
 
-inline Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline Bytes bytesOf(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 
 inline Bytes rawDeflate(const Bytes& data, int level = 9) {
     z_stream zs{};

@@ -29,13 +29,13 @@ TEST(RhythmPlanMake, BarsFromChordsAndTempo) {
         double duration;
     };
     const Case cases[] = {
-        {120, 4, 1, 4},     // a bar lasts 2 s; two chords
+        {120, 4, 1, 4}, // a bar lasts 2 s; two chords
         {120, 4, 0.5, 2},
-        {10, 4, 1, 24},     // below 20 bpm a beat lasts 3 s
+        {10, 4, 1, 24}, // below 20 bpm a beat lasts 3 s
         {std::nan(""), 4, 1, 24},
-        {120, 0, 1, 1},     // no beats count as one
+        {120, 0, 1, 1}, // no beats count as one
         {120, 3, 2, 6},
-        {120, 4, -1, 4},    // a negative bars-per-chord counts as 1
+        {120, 4, -1, 4}, // a negative bars-per-chord counts as 1
         {120, 4, std::numeric_limits<double>::infinity(), 4},
         {120, 4, std::nan(""), 4},
     };
@@ -70,7 +70,8 @@ TEST(RhythmPlanMake, ChordlessLinesTakeTheUpperMedian) {
 TEST(RhythmPlanMake, TabBlocksLastTheirBarLines) {
     const std::string threeBars = "e|--0--|--1--|--3--|\nB|--1--|-----|-----|\nG|-----|-----|-----|";
     const std::string noCommonBar = "e|--0--|-----\nB|-----|-----\nG|------|----";
-    const RhythmPlan plan = RhythmPlan::make(LyricSheet(threeBars + "\n\n" + noCommonBar + "\n[C]x"), 60, 1, 4);
+    const RhythmPlan plan =
+        RhythmPlan::make(LyricSheet(threeBars + "\n\n" + noCommonBar + "\n[C]x"), 60, 1, 4);
     ASSERT_EQ(plan.lines.size(), 3u);
     EXPECT_EQ(durations(plan), (std::vector<double>{3, 1, 4})); // bars-per-chord leaves tabs alone
     EXPECT_TRUE(plan.lines[0].chordCells.empty());
@@ -103,7 +104,8 @@ TEST(RhythmPlanQueries, PositionChordAndStart) {
         double time;
         int cell;
     };
-    for (const Case c : {Case{1, 0}, Case{1.99, 0}, Case{2.01, 1}, Case{2.99, 1}, Case{3.01, 2}, Case{3.99, 2}, Case{1e9, 2}}) {
+    for (const Case c : {Case{1, 0}, Case{1.99, 0}, Case{2.01, 1}, Case{2.99, 1}, Case{3.01, 2},
+                         Case{3.99, 2}, Case{1e9, 2}}) {
         SCOPED_TRACE(c.time);
         const auto chord = plan.chord(c.time);
         ASSERT_TRUE(chord);

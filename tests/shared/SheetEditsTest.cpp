@@ -38,8 +38,8 @@ TEST(SheetEdits, PlaceChordByPosition) {
         {"Am", 9, 0, "abc", "abc"},
         {"Am", -1, 0, "abc", "abc"},
         {"", 0, 1, "abc", "abc"},
-        {"G", 0, 99, "abc", "abc[G]"},   // past the end: at the end
-        {"G", 0, -5, "abc", "[G]abc"},   // before the start: at the start
+        {"G", 0, 99, "abc", "abc[G]"},          // past the end: at the end
+        {"G", 0, -5, "abc", "[G]abc"},          // before the start: at the start
         {"G", 1, 0, "a\r\n\nb", "a\r\n[G]\nb"}, // only "\n" splits lines; the rest stays byte for byte
         {"F", 0, 1, "👍🏽x", "👍🏽[F]x"},
     };
@@ -124,10 +124,13 @@ TEST(SheetEdits, SetTabReplacesOrDeletes) {
 TEST(SheetEdits, AddTab) {
     const fv::TabBlock block = block3("e|---|", "B|---|", "G|---|");
     EXPECT_EQ(LyricSheet::addTab(block, std::nullopt, ""), (LyricSheet::Added{"e|---|\nB|---|\nG|---|", 0}));
-    EXPECT_EQ(LyricSheet::addTab(block, std::nullopt, "Intro\n\n"), (LyricSheet::Added{"Intro\n\ne|---|\nB|---|\nG|---|", 2}));
+    EXPECT_EQ(LyricSheet::addTab(block, std::nullopt, "Intro\n\n"),
+              (LyricSheet::Added{"Intro\n\ne|---|\nB|---|\nG|---|", 2}));
     // After a chosen line, with blank lines put around the block where needed.
-    EXPECT_EQ(LyricSheet::addTab(block, 0, "one\ntwo"), (LyricSheet::Added{"one\n\ne|---|\nB|---|\nG|---|\n\ntwo", 2}));
-    EXPECT_EQ(LyricSheet::addTab(block, 0, "one\n\ntwo"), (LyricSheet::Added{"one\n\ne|---|\nB|---|\nG|---|\n\ntwo", 2}));
+    EXPECT_EQ(LyricSheet::addTab(block, 0, "one\ntwo"),
+              (LyricSheet::Added{"one\n\ne|---|\nB|---|\nG|---|\n\ntwo", 2}));
+    EXPECT_EQ(LyricSheet::addTab(block, 0, "one\n\ntwo"),
+              (LyricSheet::Added{"one\n\ne|---|\nB|---|\nG|---|\n\ntwo", 2}));
     // After a line that starts a block: after the whole block.
     EXPECT_EQ(LyricSheet::addTab(block, 1, "x\nA|---|\nD|---|\nE|---|\ny").text,
               "x\nA|---|\nD|---|\nE|---|\n\ne|---|\nB|---|\nG|---|\n\ny");
@@ -137,7 +140,9 @@ TEST(SheetEdits, AddTab) {
 
 TEST(SheetEdits, ChordSlots) {
     const auto textWidth = [](std::string_view t) { return 20.0 * static_cast<double>(fv::text::count(t)); };
-    const auto chordWidth = [](std::string_view c) { return 15.0 * static_cast<double>(fv::text::count(c)) + 5; };
+    const auto chordWidth = [](std::string_view c) {
+        return 15.0 * static_cast<double>(fv::text::count(c)) + 5;
+    };
     struct Case {
         const char* line;
         std::vector<double> slots;
@@ -184,8 +189,10 @@ TEST(LyricType, MeasuresAsTheCellDraws) {
     EXPECT_EQ(metrics.lastChord, "x");
 
     // The chord of "[F#m7]ab cd" (28 wide) first uses the 20 points over "cd".
-    EXPECT_EQ(fv::LyricType::chordSlots(LyricSheet::cells("[F#m7]ab cd"), 10, metrics), (std::vector<double>{8, 0}));
-    EXPECT_EQ(fv::LyricType::chordSlots(LyricSheet::cells("[F#m7]a[G]b"), 10, metrics), (std::vector<double>{28, 12}));
+    EXPECT_EQ(fv::LyricType::chordSlots(LyricSheet::cells("[F#m7]ab cd"), 10, metrics),
+              (std::vector<double>{8, 0}));
+    EXPECT_EQ(fv::LyricType::chordSlots(LyricSheet::cells("[F#m7]a[G]b"), 10, metrics),
+              (std::vector<double>{28, 12}));
 }
 
 } // namespace

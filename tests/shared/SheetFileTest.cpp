@@ -1,5 +1,5 @@
-#include "sheet/LyricSheet.h"
 #include "sheet/SheetFile.h"
+#include "sheet/LyricSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ class SheetFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("fv-sheets-") + info->name() + "-" + std::to_string(std::random_device{}()));
+        dir = fs::temp_directory_path() /
+              (std::string("fv-sheets-") + info->name() + "-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -55,12 +56,28 @@ TEST(SheetFileDecode, EncodingChain) {
         std::optional<std::string> text;
     };
     const Case cases[] = {
-        {"UTF-16 LE with its mark", std::string("\xFF\xFE" "A\0\xE9\0\x3D\xD8\x4D\xDC", 10), "A\u00E9\U0001F44D"},
+        {"UTF-16 LE with its mark",
+         std::string("\xFF\xFE"
+                     "A\0\xE9\0\x3D\xD8\x4D\xDC",
+                     10),
+         "A\u00E9\U0001F44D"},
         {"UTF-16 BE with its mark", std::string("\xFE\xFF\0A\x6C\x34", 6), "A\u6C34"},
         {"UTF-8 with a NUL", std::string("ab\0c", 4), std::nullopt},
-        {"UTF-16 with a lone surrogate", std::string("\xFF\xFE\x00\xD8" "A\0", 6), std::nullopt},
-        {"UTF-16 of odd length", std::string("\xFF\xFE" "A\0B", 5), std::nullopt},
-        {"UTF-16 holding U+0000", std::string("\xFF\xFE" "A\0\0\0", 6), std::nullopt},
+        {"UTF-16 with a lone surrogate",
+         std::string("\xFF\xFE\x00\xD8"
+                     "A\0",
+                     6),
+         std::nullopt},
+        {"UTF-16 of odd length",
+         std::string("\xFF\xFE"
+                     "A\0B",
+                     5),
+         std::nullopt},
+        {"UTF-16 holding U+0000",
+         std::string("\xFF\xFE"
+                     "A\0\0\0",
+                     6),
+         std::nullopt},
         {"a mark alone is an empty text", "\xFF\xFE", ""},
         {"UTF-8", "caf\xC3\xA9 \xE2\x99\xAF", "caf\u00E9 \u266F"},
         {"a UTF-8 mark stays for the parser", "\xEF\xBB\xBFhi", "\uFEFFhi"},
@@ -106,14 +123,10 @@ TEST(SheetFileParse, TempoAndTime) {
         std::optional<int> beats;
     };
     const Case cases[] = {
-        {"{tempo: 10}\n{tempo: 96}", 96, std::nullopt},
-        {"{tempo: 96}\n{tempo: 120}", 96, std::nullopt},
-        {"{meta: tempo 100}", 100, std::nullopt},
-        {"{meta: time 3/4}", std::nullopt, 3},
-        {"{meta: Tempo 100}\n{meta: TIME 6/8}", 100, 6},
-        {"{time: 7/8}", std::nullopt, std::nullopt},
-        {"{time: 7/8}\n{time: 2/2}", std::nullopt, 2},
-        {"{tempo: 120 bpm}\n{time: 4/4}", 120, 4},
+        {"{tempo: 10}\n{tempo: 96}", 96, std::nullopt},  {"{tempo: 96}\n{tempo: 120}", 96, std::nullopt},
+        {"{meta: tempo 100}", 100, std::nullopt},        {"{meta: time 3/4}", std::nullopt, 3},
+        {"{meta: Tempo 100}\n{meta: TIME 6/8}", 100, 6}, {"{time: 7/8}", std::nullopt, std::nullopt},
+        {"{time: 7/8}\n{time: 2/2}", std::nullopt, 2},   {"{tempo: 120 bpm}\n{time: 4/4}", 120, 4},
         {"tempo: 120", std::nullopt, std::nullopt}, // not a directive
     };
     for (const Case& c : cases) {
@@ -188,7 +201,8 @@ TEST(SheetFileParse, ProgressionGridIsChosenAndTakenOut) {
               "{title: T}\n{start_of_grid: Intro}\n| G . . . | D . . . |\n{end_of_grid}\n\n[C]words\n\nend");
 
     // With only the Intro grid, it gives the progression and leaves; no leading or doubled blank lines.
-    const ImportedSheet intro = SheetFile::parse("{sog: Intro}\n| G | D |\n{eog}\n\n\n[C]words\n\n{sog}\n\n{eog}\n\nend");
+    const ImportedSheet intro =
+        SheetFile::parse("{sog: Intro}\n| G | D |\n{eog}\n\n\n[C]words\n\n{sog}\n\n{eog}\n\nend");
     EXPECT_EQ(intro.progression, "G | D");
     EXPECT_EQ(intro.textWithoutGrid, "[C]words\n\n{sog}\n\n{eog}\n\nend"); // the empty grid stays
 }
@@ -200,7 +214,8 @@ TEST(SheetFileParse, GridsThatGiveNoProgression) {
     EXPECT_EQ(open.textWithoutGrid, open.text);
 
     // A Progression grid without bars wins over a grid with chords, and gives nothing.
-    const std::string text = "{sog: Intro}\n| C . . . | G . . . |\n{eog}\n{sog: Progression}\nno bars here\n{eog}";
+    const std::string text =
+        "{sog: Intro}\n| C . . . | G . . . |\n{eog}\n{sog: Progression}\nno bars here\n{eog}";
     const ImportedSheet empty = SheetFile::parse(text);
     EXPECT_FALSE(empty.progression);
     EXPECT_EQ(empty.textWithoutGrid, text);
@@ -223,7 +238,8 @@ TEST_F(SheetFiles, SizeLimit) {
     EXPECT_EQ(read.sheet().text.size(), exact.size());
 
     EXPECT_TRUE(isError(SheetFile::read(write("over.txt", exact + "x")), SheetFile::ReadError::tooBig));
-    EXPECT_TRUE(isError(SheetFile::read(write("huge.cho", std::string(5'000'000, 'a'))), SheetFile::ReadError::tooBig));
+    EXPECT_TRUE(isError(SheetFile::read(write("huge.cho", std::string(5'000'000, 'a'))),
+                        SheetFile::ReadError::tooBig));
 }
 
 TEST_F(SheetFiles, BinaryAndMissingFiles) {
@@ -270,7 +286,8 @@ TEST(SheetFileFixtures, OneSheetInEveryEncoding) {
 }
 
 TEST(SheetFileFixtures, CJKCharsetsThroughDetection) {
-    for (const auto& [encoded, source] : {std::pair{"sakura.sjis.cho", "sakura.utf8.cho"}, std::pair{"moon.gb18030.cho", "moon.utf8.cho"}}) {
+    for (const auto& [encoded, source] :
+         {std::pair{"sakura.sjis.cho", "sakura.utf8.cho"}, std::pair{"moon.gb18030.cho", "moon.utf8.cho"}}) {
         SCOPED_TRACE(encoded);
         const auto a = SheetFile::read(kData / encoded);
         const auto b = SheetFile::read(kData / source);

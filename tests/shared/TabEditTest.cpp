@@ -166,17 +166,15 @@ TEST_F(TabEditing, Harmonics) {
         int cursorAfter;
     };
     const Case cases[] = {
-        {"--7--", 3, "-<7>-", 4},
-        {"--12--", 4, "-<12>-", 5},
-        {"7---", 1, "<7>--", 3},
-        {"--7|", 3, "-<7>|", 4},
-        {"--7", 3, "-<7>-", 4},
-        {"-----", 2, "--<--", 3},   // no fret before the cursor
-        {"-(5)-", 4, "-(5)<", 5},   // a ghost note is not wrapped
+        {"--7--", 3, "-<7>-", 4}, {"--12--", 4, "-<12>-", 5},
+        {"7---", 1, "<7>--", 3},  {"--7|", 3, "-<7>|", 4},
+        {"--7", 3, "-<7>-", 4},   {"-----", 2, "--<--", 3}, // no fret before the cursor
+        {"-(5)-", 4, "-(5)<", 5},                           // a ghost note is not wrapped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        TabBlock b = blockOf({c.row, std::string(fv::text::count(c.row), '-'), std::string(fv::text::count(c.row), '-')});
+        TabBlock b = blockOf(
+            {c.row, std::string(fv::text::count(c.row), '-'), std::string(fv::text::count(c.row), '-')});
         TabCursor cursor{0, c.column};
         b.harmonic(cursor);
         EXPECT_EQ(fv::text::join(b.rows[0]).substr(0, std::string(c.result).size()), c.result);
@@ -193,12 +191,14 @@ TEST_F(TabEditing, Harmonics) {
 
 TEST_F(TabEditing, TrimKeepsEverythingUpToTheLastNoteOrBar) {
     const std::string bar16 = std::string(16, '-') + "|";
-    TabBlock notes = blockOf({bar16 + "---5" + std::string(19, '-'), bar16 + std::string(23, '-'), bar16 + std::string(23, '-')});
+    TabBlock notes = blockOf(
+        {bar16 + "---5" + std::string(19, '-'), bar16 + std::string(23, '-'), bar16 + std::string(23, '-')});
     ASSERT_EQ(notes.width(), 40);
     notes.trim();
     EXPECT_EQ(notes.width(), 21);
 
-    TabBlock bare = blockOf({bar16 + std::string(23, '-'), bar16 + std::string(23, '-'), bar16 + std::string(23, '-')});
+    TabBlock bare =
+        blockOf({bar16 + std::string(23, '-'), bar16 + std::string(23, '-'), bar16 + std::string(23, '-')});
     bare.trim();
     EXPECT_EQ(bare.width(), 17);
 

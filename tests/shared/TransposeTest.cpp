@@ -1,5 +1,5 @@
-#include "notation/Chord.h"
 #include "notation/Transpose.h"
+#include "notation/Chord.h"
 #include "sheet/LyricSheet.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ TEST(KeyGuess, FromChords) {
         {{"C", "F", "G", "C"}, "C"},
         {{"Am", "F", "C", "G"}, "Am"},
         {{"Em"}, "Em"},
-        {{"A#", "D#", "F"}, "A#"},   // spelled as the chords spell it
-        {{"D#", "F"}, "Bb"},         // no chord names the root: a flat for pitch class 10
+        {{"A#", "D#", "F"}, "A#"}, // spelled as the chords spell it
+        {{"D#", "F"}, "Bb"},       // no chord names the root: a flat for pitch class 10
         {{"Bb", "Eb", "F7", "Bb"}, "Bb"},
         {{"F#m", "D", "A", "E", "F#m"}, "F#m"},
         {{"Cxyz"}, "C"},
@@ -79,10 +79,18 @@ TEST(Transposition, Notes) {
         const char* result;
     };
     const Case cases[] = {
-        {"C", 1, std::nullopt, "C#"},  {"E", 6, std::nullopt, "Bb"}, {"F#", 2, std::nullopt, "G#"},
-        {"Bb", 2, std::nullopt, "C"},  {"D", 12, std::nullopt, "D"}, {"C", 1, true, "Db"},
-        {"Db", 1, false, "D"},         {"Eb", 2, false, "F"},        {"Db", 24, false, "Db"},
-        {"B", -1, std::nullopt, "Bb"}, {"C", -13, std::nullopt, "B"}, {"G#", 1, std::nullopt, "A"},
+        {"C", 1, std::nullopt, "C#"},
+        {"E", 6, std::nullopt, "Bb"},
+        {"F#", 2, std::nullopt, "G#"},
+        {"Bb", 2, std::nullopt, "C"},
+        {"D", 12, std::nullopt, "D"},
+        {"C", 1, true, "Db"},
+        {"Db", 1, false, "D"},
+        {"Eb", 2, false, "F"},
+        {"Db", 24, false, "Db"},
+        {"B", -1, std::nullopt, "Bb"},
+        {"C", -13, std::nullopt, "B"},
+        {"G#", 1, std::nullopt, "A"},
         {"C", 7 + 12 * 1000000000LL, std::nullopt, "G"},
     };
     for (const Case& c : cases) {
@@ -107,9 +115,12 @@ TEST(Transposition, ChordMarksInALine) {
 }
 
 TEST(Transposition, Sheet) {
-    const std::string text = "{key: C}\n{title: C}\n[Chorus]\n[Am]\nla [F]la\n A\ne|--3--|\nB|--3--|\nG|--0--|\n\n{key: Dm7}";
+    const std::string text =
+        "{key: C}\n{title: C}\n[Chorus]\n[Am]\nla [F]la\n A\ne|--3--|\nB|--3--|\nG|--0--|\n\n{key: Dm7}";
     const std::string moved = fv::Transpose::sheet(text, 2, std::nullopt);
-    EXPECT_EQ(moved, "{key: D}\n{title: C}\n[Chorus]\n[Bm]\nla [G]la\n A\ne|--3--|\nB|--3--|\nG|--0--|\n\n{key: Em7}");
+    EXPECT_EQ(
+        moved,
+        "{key: D}\n{title: C}\n[Chorus]\n[Bm]\nla [G]la\n A\ne|--3--|\nB|--3--|\nG|--0--|\n\n{key: Em7}");
     EXPECT_EQ(fv::Transpose::sheet("", 2, std::nullopt), "");
     EXPECT_EQ(fv::Transpose::sheet("{key: H}\n[Verse 1]", 2, std::nullopt), "{key: H}\n[Verse 1]");
 }

@@ -55,9 +55,13 @@ Bytes buildZip(const std::vector<ZipItem>& items, std::string_view comment = {},
     return w.bytes;
 }
 
-Bytes endRecordOnly() { return buildZip({}); }
+Bytes endRecordOnly() {
+    return buildZip({});
+}
 
-std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string text(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 // A plucked-string melody as text: compressible, like a real score document.
 Bytes scoreLikeText(size_t repeats) {
@@ -220,7 +224,7 @@ TEST(ZipArchive, BrokenStructuresAreDamaged) {
 TEST(ZipArchive, NamesMatchExactlyAsUnicodeText) {
     const auto archive = ZipArchive::open(buildZip({
         stored(std::string("Content/score.gpif\0.txt", 24), "evil"), // embedded NUL: a different name
-        stored("Songs/Cafe\xCC\x81.gpif", "decomposed"), // e + combining acute
+        stored("Songs/Cafe\xCC\x81.gpif", "decomposed"),             // e + combining acute
         stored("Songs/Caf\xC3\xA9.gpif", "composed"),
         stored("Bad\xFF\xFEname", "latin"),
         stored("twice", "first"),
