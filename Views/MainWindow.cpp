@@ -2,6 +2,7 @@
 
 #include "AppModel.h"
 #include "ContentView.h"
+#include "LevelMeter.h"
 #include "Localization.h"
 #include "PlaceholderPanel.h"
 #include "Theme.h"
@@ -123,9 +124,15 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
     buildSheets();
     buildPrompts();
     content_->setFocus();
+    // The tick's levels go straight to the meter views, which share the channel order.
+    model_.meters.feed = [](MeterChannel channel, float db) {
+        MeterFeed::shared().publish(static_cast<MeterFeed::Channel>(channel), db);
+    };
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    model_.meters.feed = nullptr;
+}
 
 QAction* MainWindow::action(Command command) const {
     const auto found = actions_.find(command);

@@ -4,6 +4,7 @@
 
 #include "ContentView.h"
 #include "LaunchState.h"
+#include "LevelMeter.h"
 #include "MainWindow.h"
 #include "Snapshot.h"
 
@@ -76,6 +77,18 @@ TEST_F(WindowTest, WindowIsTheSizesItShouldBe) {
     EXPECT_EQ(window->minimumSize(), QSize(1100, 720));
     EXPECT_EQ(window->size(), QSize(1280, 960));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Fretvane"));
+}
+
+// A level the tick hands the model reaches the meter views while the window is open, and nothing is
+// handed to them once it has closed.
+TEST_F(WindowTest, TickLevelsReachTheMeters) {
+    fv::LevelMeterView meter;
+    fv::MeterFeed::shared().registerView(&meter, fv::MeterFeed::Channel::input);
+    ASSERT_TRUE(model->meters.feed);
+    model->meters.feed(fv::MeterChannel::input, -6.0f);
+    EXPECT_NEAR(meter.level(), 54.0f / 63.0f, 0.01f);
+    window.reset();
+    EXPECT_FALSE(model->meters.feed);
 }
 
 TEST_F(WindowTest, TrackKeyItemsFollowPitchAndTrack) {
