@@ -3,6 +3,8 @@
 
 #include "Preset.h"
 
+#include "StoreFile.h"
+
 #include <QString>
 
 #include <optional>
@@ -16,7 +18,7 @@ public:
     explicit PresetStore(QString url = {});
 
     static QString defaultUrl();
-    const QString& url() const { return url_; }
+    const QString& url() const { return file_.path(); }
 
     struct Loaded {
         std::vector<Preset> presets;    // none when the file is missing or unreadable
@@ -37,8 +39,7 @@ public:
     static QString saveErrorText(const QString& reason);
 
 private:
-    QString url_;
-    bool holdsUnreadable_ = false; // an unreadable file is still at url_
+    StoreFile::KeptFile file_;
 };
 
 } // namespace fv

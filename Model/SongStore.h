@@ -4,6 +4,8 @@
 
 #include "song/Song.h"
 
+#include "StoreFile.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,7 +20,7 @@ public:
     explicit SongStore(QString url = {});
 
     static QString defaultUrl();
-    const QString& url() const { return url_; }
+    const QString& url() const { return file_.path(); }
 
     struct Loaded {
         std::vector<Song> songs;        // none when the file is missing or unreadable
@@ -43,8 +45,7 @@ public:
     static std::string newID();
 
 private:
-    QString url_;
-    bool holdsUnreadable_ = false; // an unreadable file is still at url_
+    StoreFile::KeptFile file_;
 };
 
 } // namespace fv

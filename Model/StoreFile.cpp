@@ -40,4 +40,35 @@ std::optional<QString> moveAside(const QString& path, const QDateTime& now) {
     return std::nullopt;
 }
 
+std::optional<KeptFile::Unreadable>
+KeptFile::read(bool moveAsideUnreadable,
+               const std::function<std::optional<QString>(const QByteArray&)>& decode) {
+    holdsUnreadable_ = false;
+    if (!QFileInfo::exists(path_)) return std::nullopt;
+    Unreadable unreadable;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable.reason = file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const std::optional<QString> why = decode(bytes);
+        if (!why) return std::nullopt;
+        unreadable.reason = *why;
+    }
+    if (moveAsideUnreadable) unreadable.movedTo = moveAside(path_);
+    holdsUnreadable_ = !unreadable.movedTo;
+    return unreadable;
+}
+
+std::optional<QString> KeptFile::write(const QByteArray& bytes, std::optional<QString>* keptAs) {
+    if (holdsUnreadable_) {
+        const std::optional<QString> moved = moveAside(path_);
+        if (!moved) return QStringLiteral("the unreadable file %1 could not be kept aside").arg(path_);
+        holdsUnreadable_ = false;
+        if (keptAs) *keptAs = moved;
+    }
+    return writeAtomically(path_, bytes);
+}
+
 } // namespace fv::StoreFile
