@@ -24,11 +24,19 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
     setPalette(pal);
     setFocusPolicy(Qt::StrongFocus);
 
-    auto make = [&](const char* name, QSize size) {
-        auto* p = new PlaceholderPanel(QString::fromLatin1(name), size, this);
+    // Each screen is made here under its type name; a screen still to be built stands as a placeholder.
+    auto make = [&](const char* name, QSize size) -> QWidget* {
+        QWidget* p = new PlaceholderPanel(QString::fromLatin1(name), size, this);
         panels_.push_back(p);
         return p;
     };
+    // A built screen joins under its type name the same way.
+    auto adopt = [&](QWidget* screen, const char* name) -> QWidget* {
+        screen->setObjectName(QString::fromLatin1(name));
+        panels_.push_back(screen);
+        return screen;
+    };
+    (void)adopt;
     header_ = make("HeaderBar", {0, 56});
     inputStrip_ = make("InputStrip", {96, 0});
     songPage_ = make("LyricsView", {0, 0});
@@ -88,7 +96,7 @@ bool ContentView::inPerformanceView() const {
 }
 
 QWidget* ContentView::panel(const QString& name) const {
-    for (PlaceholderPanel* p : panels_)
+    for (QWidget* p : panels_)
         if (p->objectName() == name) return p;
     return nullptr;
 }

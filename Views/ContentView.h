@@ -12,7 +12,6 @@
 namespace fv {
 
 class AppModel;
-class PlaceholderPanel;
 
 class ContentView : public QWidget {
     Q_OBJECT
@@ -41,16 +40,16 @@ private:
 
     AppModel& model_;
     Kind kind_;
-    std::vector<PlaceholderPanel*> panels_;
-    PlaceholderPanel* header_;
-    PlaceholderPanel* inputStrip_;
-    PlaceholderPanel* songPage_;
-    PlaceholderPanel* tonePage_;
-    PlaceholderPanel* outputStrip_;
-    PlaceholderPanel* chordBar_;
-    PlaceholderPanel* transportBar_;
-    PlaceholderPanel* midiBanner_;
-    PlaceholderPanel* tuner_;
+    std::vector<QWidget*> panels_;
+    QWidget* header_;
+    QWidget* inputStrip_;
+    QWidget* songPage_;
+    QWidget* tonePage_;
+    QWidget* outputStrip_;
+    QWidget* chordBar_;
+    QWidget* transportBar_;
+    QWidget* midiBanner_;
+    QWidget* tuner_;
     std::vector<Subscription> subscriptions_;
 };
 
