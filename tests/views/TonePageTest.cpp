@@ -19,6 +19,7 @@
 #include "ToneTile.h"
 #include "ToneView.h"
 
+#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
 #include <QScrollBar>
@@ -231,6 +232,24 @@ TEST_F(TonePageTest, ReverbKnobSwitchesTheReverbAndKeepsTheMix) {
         EXPECT_EQ(knob.valueText(), QString::fromLatin1(c.text));
         EXPECT_FALSE(knob.isDragging());
     }
+}
+
+TEST_F(TonePageTest, ReverbKnobIsOneElementThatStepsByFivePercent) {
+    ReverbKnob knob(*model);
+    set("reverb.mix", 0.25f);
+    set("reverb.on", 1);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&knob);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Reverb"));
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("25%"));
+    EXPECT_EQ(element->childCount(), 0);
+    ASSERT_NE(element->actionInterface(), nullptr);
+    element->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("30%"));
+    set("reverb.mix", 0.04f);
+    element->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("Off"));
+    EXPECT_NEAR(value("reverb.mix"), 0.04f, 1e-6);
 }
 
 TEST_F(TonePageTest, CardKeepsResetsAndDimsTheAmpKnobs) {
