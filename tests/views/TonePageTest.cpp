@@ -429,7 +429,9 @@ TEST_F(TonePageTest, RigShrinksToFitButNeverBelowTheFloorAndScrollsBeyond) {
         EXPECT_NEAR(area.scale(), c.scale, 1e-9);
         EXPECT_EQ(area.verticalScrollBar()->maximum() > 0, c.scrollsDown);
         EXPECT_EQ(area.horizontalScrollBar()->maximum() > 0, c.scrollsAcross);
-        // At the top, centred across when there is room.
+        // At the top, centred across when there is room, and shown from its top-left corner.
+        EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(area.horizontalScrollBar()->value(), 0);
         const QRectF frame = area.rigFrame();
         EXPECT_EQ(frame.top(), 0);
         if (!c.scrollsAcross) {
