@@ -448,6 +448,26 @@ TEST_F(TonePageTest, RigShrinksToFitButNeverBelowTheFloorAndScrollsBeyond) {
     }
 }
 
+TEST_F(TonePageTest, AKnobOfTheShrunkenRigTurnsUnderTheDrag) {
+    auto* rig = new QWidget;
+    rig->setFixedSize(960, 568);
+    auto* gain =
+        new Knob(bindParam(*model, model->param(QStringLiteral("amp.gain"))->info.id), Knob::Style{}, rig);
+    gain->move(400, 300);
+    RigArea area(rig);
+    area.resize(800, 300);
+    area.show();
+    QCoreApplication::processEvents();
+    ASSERT_DOUBLE_EQ(area.scale(), 0.72);
+    set("amp.gain", 0);
+    // The face's centre as drawn, and a drag up that covers 90 points of the rig's own.
+    const QPointF centre = QPointF(20, 16) + gain->pos() + gain->faceRect().center();
+    const QPoint from = area.mapFromScene(area.rigFrame().topLeft() + centre * area.scale());
+    QWidget* viewport = area.viewport();
+    test::drag(viewport, from, QPointF(0, -90 * area.scale()), 10);
+    EXPECT_NEAR(value("amp.gain"), 0.5f, 0.02f);
+}
+
 TEST_F(TonePageTest, ContentShowsThePageInTheWindowAndTheBrowserInPictures) {
     ContentView live(*model);
     EXPECT_NE(qobject_cast<TonePage*>(live.panel(QStringLiteral("TonePage"))), nullptr);
