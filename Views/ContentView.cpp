@@ -1,7 +1,9 @@
 #include "ContentView.h"
 
 #include "AppModel.h"
+#include "InputOutputStrips.h"
 #include "PlaceholderPanel.h"
+#include "RigView.h"
 #include "Theme.h"
 
 #include <QBoxLayout>
@@ -36,13 +38,14 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
         panels_.push_back(screen);
         return screen;
     };
-    (void)adopt;
     header_ = make("HeaderBar", {0, 56});
-    inputStrip_ = make("InputStrip", {96, 0});
+    inputStrip_ = adopt(new InputStrip(model, this), "InputStrip");
     songPage_ = make("LyricsView", {0, 0});
     const bool window = kind == Kind::window;
-    tonePage_ = make(window ? "TonePage" : (model.showsFullRig() ? "RigView" : "ToneView"), {0, 0});
-    outputStrip_ = make("OutputStrip", {96, 0});
+    tonePage_ = window                 ? make("TonePage", {0, 0})
+                : model.showsFullRig() ? adopt(new RigView(model, this), "RigView")
+                                       : make("ToneView", {0, 0});
+    outputStrip_ = adopt(new OutputStrip(model, this), "OutputStrip");
     chordBar_ = make("ChordBar", {0, kChordBarHeight});
     transportBar_ = make("TransportBar", {0, 72});
     midiBanner_ = make("MIDILearnBanner", {420, 44});
