@@ -1,5 +1,6 @@
 #include "RigView.h"
 
+#include "AmpHead.h"
 #include "AppModel.h"
 #include "Localization.h"
 #include "PedalRow.h"
@@ -21,7 +22,7 @@ constexpr int kHeadingGap = 8;    // between a row's heading and its content
 constexpr int kTitleHintGap = 10; // between the title and the hint
 constexpr int kAmpSpacing = 6;    // between the head, the arrow and the cabinet
 constexpr int kAmpArrowWidth = 16;
-constexpr QSize kAmpHeadSize{560, 224};
+constexpr QSize kAmpHeadSize{AmpHead::kWidth, AmpHead::kHeight};
 constexpr QSize kCabinetSize{250, 224};
 
 QFont titleFont() {
@@ -34,12 +35,20 @@ QFont hintFont() {
     return Theme::font(11, QFont::DemiBold);
 }
 
-QWidget* makeAmpHead(AppModel&, QWidget* parent) {
-    return new PlaceholderPanel(QStringLiteral("AmpHead"), kAmpHeadSize, parent);
+QWidget* makeAmpHead(AppModel& model, QWidget* parent) {
+    auto* amp = new AmpHead(model, parent);
+    amp->setObjectName(QStringLiteral("AmpHead"));
+    amp->setFixedSize(kAmpHeadSize);
+    return amp;
 }
 
 QWidget* makeCabinet(AppModel&, QWidget* parent) {
     return new PlaceholderPanel(QStringLiteral("CabinetView"), kCabinetSize, parent);
+}
+
+// A part's size on the row: its fixed size when it has one, else the size it asks for.
+QSize partSize(const QWidget* w) {
+    return w->minimumSize() == w->maximumSize() ? w->minimumSize() : w->sizeHint();
 }
 
 } // namespace
@@ -100,11 +109,11 @@ AmpAndCab::AmpAndCab(AppModel& model, QWidget* parent)
     : QWidget(parent), amp_(makeAmpHead(model, this)), cab_(makeCabinet(model, this)) {
     setObjectName(QStringLiteral("AmpAndCab"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(std::max(amp_->sizeHint().height(), cab_->sizeHint().height()));
+    setFixedHeight(std::max(partSize(amp_).height(), partSize(cab_).height()));
 }
 
 QSize AmpAndCab::sizeHint() const {
-    return {amp_->sizeHint().width() + kAmpSpacing + kAmpArrowWidth + kAmpSpacing + cab_->sizeHint().width(),
+    return {partSize(amp_).width() + kAmpSpacing + kAmpArrowWidth + kAmpSpacing + partSize(cab_).width(),
             height()};
 }
 
@@ -119,7 +128,7 @@ int AmpAndCab::leadingEdge() const {
 void AmpAndCab::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int x = leadingEdge();
-    const QSize amp = amp_->sizeHint(), cab = cab_->sizeHint();
+    const QSize amp = partSize(amp_), cab = partSize(cab_);
     amp_->setGeometry(x, (height() - amp.height()) / 2, amp.width(), amp.height());
     cab_->setGeometry(x + amp.width() + 2 * kAmpSpacing + kAmpArrowWidth, (height() - cab.height()) / 2,
                       cab.width(), cab.height());
