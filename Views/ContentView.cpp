@@ -5,6 +5,8 @@
 #include "PlaceholderPanel.h"
 #include "RigView.h"
 #include "Theme.h"
+#include "TonePage.h"
+#include "ToneView.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -42,9 +44,12 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
     inputStrip_ = adopt(new InputStrip(model, this), "InputStrip");
     songPage_ = make("LyricsView", {0, 0});
     const bool window = kind == Kind::window;
-    tonePage_ = window                 ? make("TonePage", {0, 0})
-                : model.showsFullRig() ? adopt(new RigView(model, this), "RigView")
-                                       : make("ToneView", {0, 0});
+    if (window)
+        tonePage_ = adopt(new TonePage(model, this), "TonePage");
+    else if (model.showsFullRig())
+        tonePage_ = adopt(new RigView(model, this), "RigView");
+    else
+        tonePage_ = adopt(new ToneView(model, false, this), "ToneView");
     outputStrip_ = adopt(new OutputStrip(model, this), "OutputStrip");
     chordBar_ = make("ChordBar", {0, kChordBarHeight});
     transportBar_ = make("TransportBar", {0, 72});

@@ -2,9 +2,10 @@
 
 #include "AmpHead.h"
 #include "AppModel.h"
+#include "Cabinet.h"
+#include "ChoiceMenu.h"
 #include "Localization.h"
 #include "PedalRow.h"
-#include "PlaceholderPanel.h"
 #include "Theme.h"
 
 #include <QPainter>
@@ -23,7 +24,7 @@ constexpr int kTitleHintGap = 10; // between the title and the hint
 constexpr int kAmpSpacing = 6;    // between the head, the arrow and the cabinet
 constexpr int kAmpArrowWidth = 16;
 constexpr QSize kAmpHeadSize{AmpHead::kWidth, AmpHead::kHeight};
-constexpr QSize kCabinetSize{250, 224};
+constexpr QSize kCabinetSize{Cabinet::kWidth, Cabinet::kHeight};
 
 QFont titleFont() {
     QFont f = Theme::font(11, QFont::Black);
@@ -42,8 +43,12 @@ QWidget* makeAmpHead(AppModel& model, QWidget* parent) {
     return amp;
 }
 
-QWidget* makeCabinet(AppModel&, QWidget* parent) {
-    return new PlaceholderPanel(QStringLiteral("CabinetView"), kCabinetSize, parent);
+// The cabinet in its warm tint.
+QWidget* makeCabinet(AppModel& model, QWidget* parent) {
+    auto* cab = new Cabinet(model, QColor::fromRgbF(0.95f, 0.82f, 0.55f), parent);
+    cab->setObjectName(QStringLiteral("Cabinet"));
+    cab->setFixedSize(kCabinetSize);
+    return cab;
 }
 
 // A part's size on the row: its fixed size when it has one, else the size it asks for.
