@@ -373,7 +373,8 @@ TEST_F(RigViewTest, SnapshotsAtScaleTwoMatchTheContentAtScaleOne) {
             if (!p->isVisibleTo(rig)) continue;
             ++shown;
             SCOPED_TRACE(p->face().id.toStdString());
-            const QPoint spot = p->mapTo(&view, QPoint(8, 150));
+            // A spot of bare face: left of the footswitch, under the title.
+            const QPoint spot = p->mapTo(&view, QPoint(3, 200));
             const QColor a = one.pixelColor(spot), b = two.pixelColor(spot * 2);
             EXPECT_NEAR(a.red(), b.red(), 12);
             EXPECT_NEAR(a.green(), b.green(), 12);
