@@ -70,7 +70,11 @@ TEST(OffLook, EffectDrawsInPlaceAtEveryPixelRatio) {
     for (auto [ratio, look] : {std::pair{1.0, Look::ampBypassed()}, std::pair{2.0, Look::ampBypassed()},
                                std::pair{1.0, Look{}}, std::pair{2.0, Look{}}}) {
         SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", saturation " << look.saturation);
+        // Changed while hidden, the look takes effect at once.
+        parent.hide();
         effect->setLook(look);
+        parent.show();
+        ASSERT_EQ(effect->shownLook(), look);
         QImage image(parent.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::white);
