@@ -759,6 +759,18 @@
 <context>
     <name>AppModel</name>
     <message>
+        <source>There are too few chords on the sheet to find them in the track. Play the track and tap along instead.</source>
+        <translation>シートのコードが少なすぎて、トラックの中で見つけられません。トラックを再生して、タップで合わせてください。</translation>
+    </message>
+    <message>
+        <source>Listening found nothing to add to the lines you have lined up.</source>
+        <translation>聴き取りでは、合わせ済みの行に加えられるものは見つかりませんでした。</translation>
+    </message>
+    <message>
+        <source>The chords heard in the track don't follow the sheet's closely enough to line them up. Play the track and tap along instead.</source>
+        <translation>トラックで聞こえたコードがシートのコードと十分に一致しないため、揃えられません。トラックを再生して、タップで合わせてください。</translation>
+    </message>
+    <message>
         <source>IR file not found: %1</source>
         <translation>IR ファイルが見つかりません：%1</translation>
     </message>

@@ -759,6 +759,18 @@
 <context>
     <name>AppModel</name>
     <message>
+        <source>There are too few chords on the sheet to find them in the track. Play the track and tap along instead.</source>
+        <translation>乐谱上的和弦太少，无法在音轨中找到它们。请播放音轨并跟着点按。</translation>
+    </message>
+    <message>
+        <source>Listening found nothing to add to the lines you have lined up.</source>
+        <translation>聆听后没有找到可以添加到已对齐各行的内容。</translation>
+    </message>
+    <message>
+        <source>The chords heard in the track don't follow the sheet's closely enough to line them up. Play the track and tap along instead.</source>
+        <translation>音轨中听到的和弦与乐谱的和弦不够吻合，无法对齐。请播放音轨并跟着点按。</translation>
+    </message>
+    <message>
         <source>IR file not found: %1</source>
         <translation>找不到脉冲响应文件：%1</translation>
     </message>
