@@ -1,6 +1,7 @@
 #include "ContentView.h"
 
 #include "AppModel.h"
+#include "MIDILearnBanner.h"
 #include "PlaceholderPanel.h"
 #include "Theme.h"
 
@@ -45,7 +46,7 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
     outputStrip_ = make("OutputStrip", {96, 0});
     chordBar_ = make("ChordBar", {0, kChordBarHeight});
     transportBar_ = make("TransportBar", {0, 72});
-    midiBanner_ = make("MIDILearnBanner", {420, 44});
+    midiBanner_ = adopt(new MIDILearnBanner(model, this), "MIDILearnBanner");
     tuner_ = make("TunerOverlay", {560, 380});
 
     auto* column = new QVBoxLayout(this);

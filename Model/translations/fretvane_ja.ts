@@ -928,4 +928,34 @@
         <translation>オフ</translation>
     </message>
 </context>
+<context>
+    <name>fv::MIDILearnable</name>
+    <message>
+        <source>MIDI: CC %1</source>
+        <translation>MIDI: CC %1</translation>
+    </message>
+    <message>
+        <source>Learn MIDI Control</source>
+        <translation>MIDIコントロールを学習</translation>
+    </message>
+    <message>
+        <source>Re-learn MIDI Control</source>
+        <translation>MIDIコントロールを再学習</translation>
+    </message>
+    <message>
+        <source>Forget MIDI Control</source>
+        <translation>MIDIコントロールを解除</translation>
+    </message>
+</context>
+<context>
+    <name>fv::MIDILearnBanner</name>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Move a knob, fader or pedal on your MIDI controller to control “%1”</source>
+        <translation>「%1」を操作するには、MIDIコントローラーのノブ、フェーダー、またはペダルを動かしてください</translation>
+    </message>
+</context>
 </TS>

@@ -928,4 +928,34 @@
         <translation>关</translation>
     </message>
 </context>
+<context>
+    <name>fv::MIDILearnable</name>
+    <message>
+        <source>MIDI: CC %1</source>
+        <translation>MIDI：CC %1</translation>
+    </message>
+    <message>
+        <source>Learn MIDI Control</source>
+        <translation>学习 MIDI 控制</translation>
+    </message>
+    <message>
+        <source>Re-learn MIDI Control</source>
+        <translation>重新学习 MIDI 控制</translation>
+    </message>
+    <message>
+        <source>Forget MIDI Control</source>
+        <translation>忘记 MIDI 控制</translation>
+    </message>
+</context>
+<context>
+    <name>fv::MIDILearnBanner</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Move a knob, fader or pedal on your MIDI controller to control “%1”</source>
+        <translation>在 MIDI 控制器上转动旋钮、推子或踏板，以控制“%1”</translation>
+    </message>
+</context>
 </TS>
