@@ -15,6 +15,8 @@
 //   AppModelProgression.cpp  the progression on the click, the tempo and tap tempo
 //   AppModelSync.cpp      sheet lines tied to the backing track, by tapping or by listening
 //   AppModelCommands.cpp  what the window's menus and prompts call
+//   AppModelSheets.cpp    opening, exporting and listing sheet files
+//   AppModelTranspose.cpp moving the song's chords into another key
 #pragma once
 
 #include "AppServices.h"
@@ -24,8 +26,10 @@
 #include "PackPanels.h"
 #include "PresetStore.h"
 #include "SettingsStore.h"
+#include "SheetFiles.h"
 #include "SongStore.h"
 #include "SubModels.h"
+#include "sheet/SheetFile.h"
 
 #include <QObject>
 #include <QTimer>
@@ -299,6 +303,41 @@ public:
     void suggestSync();
     // A track was decoded: the old one's analysis stops and the new audio is held.
     void trackDecoded(std::shared_ptr<const TrackAudio> audio);
+
+    // ---- Sheet files (AppModelSheets.cpp) ----
+    // While the sheet's text editor is open, the library, the open panel, opening and exporting do
+    // nothing.
+    // Shows the sheet library, showing the song page first (and the library 0.2 s later) when hidden.
+    void openSheetLibrary();
+    // The open panel for a sheet file, then `openSheet`.
+    void chooseSheetFile();
+    // Reads the file, asks what the player wants where needed (the Guitar Pro part, replacing the sheet
+    // on screen) and puts it on screen. A failure leaves the screen and sets `sheetError`.
+    void openSheet(const QString& path);
+    // Puts a read sheet on screen and records the trace; the last file's untouched progression and
+    // chords go first.
+    void show(const ImportedSheet& sheet, const QString& path);
+    // The save panel, then the sheet on screen written as a ChordPro file.
+    void exportSheet();
+    // The path first in `recentSheets`, at most 20 kept.
+    void noteRecentSheet(const QString& path);
+    // Restores the recent sheets that still exist and the sheet folder.
+    void setUpSheets();
+    // The sheet files of the sheet folder in the file manager's order.
+    QStringList librarySheets() const;
+    void chooseSheetFolder();
+    // Creates the sheet folder when needed and shows it in the file manager.
+    void revealSheetFolder();
+    SheetPrompts sheetPrompts;
+
+    // ---- The song's key (AppModelTranspose.cpp) ----
+    // With a loaded track whose key the chords follow, the track's pitch moves with the chords;
+    // otherwise the chords move alone.
+    void transposeSong(int by);
+    // Moves the chord list, the progression and the sheet (unless its text is being edited) by `by`
+    // semitones, spelled for the key; a multiple of 12 changes nothing.
+    void transposeChords(int by);
+
     // ---- MIDI (AppModelMIDI.cpp) ----
     // The title under which a target is shown to the player.
     static QString title(const MIDITarget& target) { return midiTitle(target); }
@@ -325,9 +364,6 @@ public:
     void toggleCapture();
     void toggleRecording();
     void revealRecordings();
-    void openSheetLibrary();
-    void chooseSheetFile();
-    void exportSheet();
     void checkForUpdates(bool userAsked);
 
     // The application is about to quit: save, stop listening, stop the engine.
@@ -367,6 +403,9 @@ private:
     std::vector<int32_t> order(vn_param_id id, int count) const;
     void writeUserPresets();
     void rememberCurrentSong();
+    std::optional<int> chooseTrack(const GPSong& song, const QString& title);
+    bool mayReplaceSheet(const QString& title);
+    std::vector<std::string> preferredLanguages() const;
     void configureClick(double bpm);
 
     bool hasGuitarInput() const;
@@ -380,6 +419,7 @@ private:
     std::unique_ptr<Debouncer> saveWork;
     std::unique_ptr<Debouncer> restartWork;
     std::unique_ptr<Debouncer> deviceWork;
+    std::unique_ptr<Debouncer> libraryWork;
     QTimer timer;
     int relayId_ = 0;
 };
