@@ -1,6 +1,7 @@
 // Sheet files on the model: opening with its questions and errors, the undo of the last file, export,
 // the recent list, the sheet folder and its library, and moving the chords into another key.
 #include "AppModel.h"
+#include "Localization.h"
 #include "ModelTestSupport.h"
 #include "ReadOnlyFolder.h"
 #include "gp/GuitarPro.h"
@@ -462,6 +463,19 @@ TEST_F(SheetsTest, ASheetOfDirectivesAndBlankLinesHasNothingInIt) {
         EXPECT_EQ(m.sheetError(),
                   opens ? std::nullopt : std::optional(QStringLiteral("s.cho has nothing in it")));
     }
+}
+
+TEST_F(SheetsTest, MessagesReadInTheChosenLanguageWithTheNamesKept) {
+    AppModel& m = make();
+    ASSERT_TRUE(fv::installTranslations(QStringLiteral("ja")));
+    m.openSheet(write(QStringLiteral("empty.cho"), std::string("\n")));
+    m.chordBook.lyrics = "[C]draft";
+    nextAnswer = 1;
+    m.openSheet(write(QStringLiteral("Song.cho"), std::string("[G]la")));
+    fv::installTranslations(QStringLiteral("none"));
+    EXPECT_EQ(m.sheetError(), QStringLiteral("empty.cho には何も入っていません"));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("シートを「Song」に置き換えますか？"));
 }
 
 TEST_F(SheetsTest, NothingOpensOrExportsWhileTheTextEditorIsOpen) {
