@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "PlaceholderPanel.h"
 #include "Theme.h"
+#include "TunerView.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -46,7 +47,7 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
     chordBar_ = make("ChordBar", {0, kChordBarHeight});
     transportBar_ = make("TransportBar", {0, 72});
     midiBanner_ = make("MIDILearnBanner", {420, 44});
-    tuner_ = make("TunerOverlay", {560, 380});
+    tuner_ = adopt(new TunerOverlay(model, this), "TunerOverlay");
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -120,9 +121,8 @@ void ContentView::refresh() {
 void ContentView::placeOverlays() {
     const QSize banner = midiBanner_->sizeHint();
     midiBanner_->setGeometry((width() - banner.width()) / 2, 0, banner.width(), banner.height());
-    const QSize tuner = tuner_->sizeHint();
-    tuner_->setGeometry((width() - tuner.width()) / 2, (height() - tuner.height()) / 2, tuner.width(),
-                        tuner.height());
+    // The tuner's backdrop covers the whole window; its panel centres itself.
+    tuner_->setGeometry(rect());
 }
 
 void ContentView::resizeEvent(QResizeEvent* event) {
