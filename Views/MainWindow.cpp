@@ -5,6 +5,7 @@
 #include "LevelMeter.h"
 #include "Localization.h"
 #include "PlaceholderPanel.h"
+#include "SheetDialogs.h"
 #include "Theme.h"
 
 #include <QAction>
@@ -123,6 +124,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
     buildMenus();
     buildSheets();
     buildPrompts();
+    installSheetDialogs(model_, this);
     content_->setFocus();
     // The tick's levels go straight to the meter views, which share the channel order.
     model_.meters.feed = [](MeterChannel channel, float db) {
