@@ -3,6 +3,8 @@
 #include "AppModel.h"
 #include "PlaceholderPanel.h"
 #include "Theme.h"
+#include "TonePage.h"
+#include "ToneView.h"
 #include "TunerView.h"
 
 #include <QBoxLayout>
@@ -37,12 +39,16 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
         panels_.push_back(screen);
         return screen;
     };
-    (void)adopt;
     header_ = make("HeaderBar", {0, 56});
     inputStrip_ = make("InputStrip", {96, 0});
     songPage_ = make("LyricsView", {0, 0});
     const bool window = kind == Kind::window;
-    tonePage_ = make(window ? "TonePage" : (model.showsFullRig() ? "RigView" : "ToneView"), {0, 0});
+    if (window)
+        tonePage_ = adopt(new TonePage(model, this), "TonePage");
+    else if (model.showsFullRig())
+        tonePage_ = make("RigView", {0, 0});
+    else
+        tonePage_ = adopt(new ToneView(model, false, this), "ToneView");
     outputStrip_ = make("OutputStrip", {96, 0});
     chordBar_ = make("ChordBar", {0, kChordBarHeight});
     transportBar_ = make("TransportBar", {0, 72});
