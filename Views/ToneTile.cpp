@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace fv {
@@ -51,7 +52,24 @@ double summaryHeight() {
 } // namespace
 
 QString summaryLine(const ToneSummary& summary) {
-    return summary.items.join(QStringLiteral("\u00A0\u00B7 "));
+    // Chinese and Japanese words may break between any two characters; a word joiner between them keeps
+    // each item whole, so a line only breaks after a dot, as it does in English.
+    QStringList items;
+    for (const QString& item : summary.items) {
+        const bool wide =
+            std::any_of(item.begin(), item.end(), [](QChar c) { return c.unicode() >= 0x2E80; });
+        if (!wide || item.size() < 2) {
+            items << item;
+            continue;
+        }
+        QString glued;
+        for (qsizetype i = 0; i < item.size(); ++i) {
+            if (i > 0 && !item[i].isLowSurrogate()) glued += QChar(0x2060);
+            glued += item[i];
+        }
+        items << glued;
+    }
+    return items.join(QStringLiteral("\u00A0\u00B7 "));
 }
 
 ToneTile::ToneTile(AppModel& model, Preset preset, QWidget* parent)

@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,33 @@ TEST_F(TonePageTest, TranslatedHeadingsShowAsTranslated) {
               QStringLiteral("リグを編集"));
     set("reverb.on", 0);
     EXPECT_EQ(view.currentTone()->reverbKnob()->valueText(), QStringLiteral("オフ"));
+}
+
+// A tile's summary in Chinese or Japanese wraps only after a dot, never inside a word ("リバー / ブ").
+TEST_F(TonePageTest, TranslatedSummariesWrapOnlyBetweenTheirItems) {
+    struct English {
+        ~English() { installTranslations(QStringLiteral("none")); }
+    } restore;
+    for (const char* code : {"ja", "zh-Hans"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(installTranslations(QString::fromLatin1(code)));
+        for (const Preset& preset : model->factoryPresets()) {
+            const ToneSummary summary(preset);
+            const QString line = summaryLine(summary);
+            SCOPED_TRACE(line.toStdString());
+            QString shown = line;
+            shown.remove(QChar(0x2060));
+            EXPECT_EQ(shown, summary.items.join(QStringLiteral("\u00A0\u00B7 ")));
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+            int count = 0;
+            for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < line.size();
+                 at = breaks.toNextBoundary()) {
+                ++count;
+                EXPECT_TRUE(line.left(at).endsWith(QStringLiteral("\u00B7 "))) << at;
+            }
+            EXPECT_EQ(count, summary.items.size() - 1);
+        }
+    }
 }
 
 TEST_F(TonePageTest, ReverbKnobSwitchesTheReverbAndKeepsTheMix) {
