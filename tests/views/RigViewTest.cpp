@@ -14,14 +14,18 @@
 #include "Knob.h"
 #include "LED.h"
 #include "LevelMeter.h"
+#include "Localization.h"
 #include "PedalRow.h"
 #include "PedalView.h"
 #include "Snapshot.h"
 
+#include <QAbstractButton>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -491,3 +495,45 @@ TEST_F(RigViewTest, TheFullRigSnapshotHoldsTheRigBetweenTheStrips) {
 }
 
 } // namespace
+
+// In Japanese and Chinese no English word is left on the rig or the strips: row headings, pedal titles,
+// knob captions, the gate's and the amplifier's words, the cabinet's light, the equaliser's level.
+TEST_F(RigViewTest, EveryWordOnTheRigReadsInTheChosenLanguage) {
+    struct English {
+        ~English() { installTranslations(QStringLiteral("none")); }
+    } restore;
+    for (const PedalFace* f : allFaces())
+        model->set(f->toggle, 1);
+    model->set(2, 1); // the gate on
+    // Names that stay as they are in every language.
+    static const QRegularExpression kept(QStringLiteral("Vane|AMPLIFICATION|Dly"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+    for (const char* code : {"ja", "zh-Hans"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(installTranslations(QString::fromLatin1(code)));
+        QWidget page;
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* input = new InputStrip(*model, &page);
+        auto* output = new OutputStrip(*model, &page);
+        auto* rig = new RigView(*model, &page);
+        output->move(input->sizeHint().width(), 0);
+        rig->move(0, input->sizeHint().height());
+        rig->resize(1072, rig->sizeHint().height());
+        page.resize(1200, rig->y() + rig->height());
+        page.show();
+        rig->finishAnimations();
+        QStringList texts;
+        for (QLabel* l : page.findChildren<QLabel*>())
+            if (l->isVisibleTo(&page)) texts << l->text();
+        for (QAbstractButton* b : page.findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(&page)) texts << b->text();
+        for (Knob* k : page.findChildren<Knob*>())
+            if (k->isVisibleTo(&page)) texts << k->labelText();
+        EXPECT_GT(texts.size(), 40);
+        for (const QString& text : texts) {
+            QString rest = text;
+            rest.remove(kept);
+            EXPECT_FALSE(rest.contains(word)) << text.toStdString();
+        }
+    }
+}
