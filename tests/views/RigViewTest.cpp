@@ -22,6 +22,9 @@
 #include <QAbstractButton>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -358,6 +361,30 @@ TEST_F(RigViewTest, DragsEndCleanAndStrangersAreRefused) {
     EXPECT_EQ(model->param(VN_PARAM_ORDER_STOMPS).value(), order);
     // With no drag going on, even a pedal's own payload is refused.
     EXPECT_FALSE(passOver(wah, &text, false).entered);
+}
+
+// Drawn through a graphics scene (as the tone page shows it, scaled), a press and a move on a pedal still
+// pick it up: the scene sends the moves only to what took the press.
+TEST_F(RigViewTest, APedalInAGraphicsSceneCanBePickedUp) {
+    model->showsAllPedals = true;
+    model->advanced = true;
+    QGraphicsScene scene;
+    QGraphicsView view(&scene);
+    auto* rig = new RigView(*model);
+    rig->resize(1072, rig->sizeHint().height());
+    QGraphicsProxyWidget* proxy = scene.addWidget(rig);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(1200, 900);
+    view.show();
+    rig->finishAnimations();
+    int started = 0;
+    QObject::connect(&rig->stompRow(), &PedalRow::dragStarted, [&] { ++started; });
+    PedalView* boost = rig->stompRow().pedal(rawValue(SK::boost));
+    const QPoint at = view.mapFromScene(proxy->mapToScene(QPointF(boost->mapTo(rig, QPoint(4, 120)))));
+    test::mouse(view.viewport(), QEvent::MouseButtonPress, at);
+    test::mouse(view.viewport(), QEvent::MouseMove, at + QPoint(30, 0));
+    test::mouse(view.viewport(), QEvent::MouseButtonRelease, at + QPoint(30, 0), Qt::NoButton);
+    EXPECT_EQ(started, 1);
 }
 
 // The snapshot, drawn at two pixels per point, puts every pedal where it stands, lit or dimmed: the same
