@@ -1,6 +1,7 @@
 #include "ContentView.h"
 
 #include "AppModel.h"
+#include "HeaderBar.h"
 #include "PlaceholderPanel.h"
 #include "Theme.h"
 
@@ -36,8 +37,7 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
         panels_.push_back(screen);
         return screen;
     };
-    (void)adopt;
-    header_ = make("HeaderBar", {0, 56});
+    header_ = adopt(new HeaderBar(model, this), "HeaderBar");
     inputStrip_ = make("InputStrip", {96, 0});
     songPage_ = make("LyricsView", {0, 0});
     const bool window = kind == Kind::window;
