@@ -1,6 +1,7 @@
 #include "dsp/Amp.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,9 +127,29 @@ void Amp::reset() {
     ramp_.jump(level_);
 }
 
-// The work is split into passes over the block, each small enough for its filter states to stay in
-// registers; values cross a pass boundary only where they are float32 anyway, so the result is the same
-// as one pass per sample. The stage count is fixed per voicing, so each count gets its own unrolled loop.
+namespace {
+
+// buffer[i] = Amp::stage(buffer[i] * gain), four lanes at a time.
+void stageBlock(float* buffer, int32_t n, float gain) {
+    using namespace lanes;
+    int32_t i = 0;
+    const Float4 g = splat(gain);
+    for (; i + 4 <= n; i += 4) {
+        const Float4 r = load(buffer + i) * g;
+        const Mask4 positive = r >= splat(0.0f);
+        const Float4 s = lanes::softClip(positive ? r : splat(0.625f) * r);
+        store(buffer + i, positive ? s : splat(1.6f) * s);
+    }
+    for (; i < n; ++i)
+        buffer[i] = Amp::stage(buffer[i] * gain);
+}
+
+} // namespace
+
+// The work is split into passes over the block: recursive filters in short loops that keep their states in
+// registers, so the processor overlaps the samples, and the clipping (with its divisions) four lanes at a
+// time. Values cross a pass boundary only where they are float32 anyway and every operation is the one the
+// per-sample form does, so the result is the same bit for bit.
 template <int Stages> void Amp::run(float* buffer, int32_t n) {
     {
         Biquad input = inputFilter_, bright = bright_;
@@ -137,40 +158,29 @@ template <int Stages> void Amp::run(float* buffer, int32_t n) {
         inputFilter_ = input;
         bright_ = bright;
     }
-    {
-        OnePole hp[Stages], lp[Stages];
-        float gain[Stages];
-        for (int j = 0; j < Stages; ++j) {
-            hp[j] = stageHighpass_[j];
-            lp[j] = stageLowpass_[j];
-            gain[j] = stageGain_[j];
-        }
-        for (int32_t i = 0; i < n; ++i) {
-            float r = buffer[i];
-            for (int j = 0; j < Stages; ++j)
-                r = lp[j].lowpass(hp[j].highpass(stage(r * gain[j])));
-            buffer[i] = r;
-        }
-        for (int j = 0; j < Stages; ++j) {
-            stageHighpass_[j] = hp[j];
-            stageLowpass_[j] = lp[j];
-        }
+    for (int j = 0; j < Stages; ++j) {
+        stageBlock(buffer, n, stageGain_[j]);
+        OnePole hp = stageHighpass_[j], lp = stageLowpass_[j];
+        for (int32_t i = 0; i < n; ++i)
+            buffer[i] = lp.lowpass(hp.highpass(buffer[i]));
+        stageHighpass_[j] = hp;
+        stageLowpass_[j] = lp;
     }
     {
         Biquad bass = bass_, middle = middle_, treble = treble_;
         const float master = master_, sag = sag_, attack = sagAttack_, release = sagRelease_;
         float sagEnv = sagEnvelope_;
         for (int32_t i = 0; i < n; ++i) {
-            float a = treble.process(middle.process(bass.process(buffer[i]))) * master;
+            const float a = treble.process(middle.process(bass.process(buffer[i]))) * master;
             const float level = std::fabs(a);
             sagEnv += (level - sagEnv) * (level > sagEnv ? attack : release);
-            a = a / (1.0f + sag * sagEnv);
-            buffer[i] = softClip(a);
+            buffer[i] = a / (1.0f + sag * sagEnv);
         }
         bass_ = bass;
         middle_ = middle;
         treble_ = treble;
         sagEnvelope_ = sagEnv;
+        softClipBlock(buffer, n, 1.0f);
     }
     {
         Biquad presence = presence_, resonance = resonance_;
