@@ -86,7 +86,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       store(QDir(services_.dataFolder).filePath(QStringLiteral("UserPresets.json"))),
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
-      deviceWork(services_.clock->makeDebouncer(this)) {
+      deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)) {
     const QDir music(QDir(services_.musicFolder).filePath(QStringLiteral("Fretvane")));
     trackFolder = music.path();
     sheetFolder = music.filePath(QStringLiteral("Sheets"));

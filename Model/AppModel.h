@@ -14,6 +14,8 @@
 //   AppModelSongs.cpp     the song list, the open song and its snapshot of the screen
 //   AppModelProgression.cpp  the progression on the click, the tempo and tap tempo
 //   AppModelCommands.cpp  what the window's menus and prompts call
+//   AppModelSheets.cpp    opening, exporting and listing sheet files
+//   AppModelTranspose.cpp moving the song's chords into another key
 #pragma once
 
 #include "AppServices.h"
@@ -23,8 +25,10 @@
 #include "PackPanels.h"
 #include "PresetStore.h"
 #include "SettingsStore.h"
+#include "SheetFiles.h"
 #include "SongStore.h"
 #include "SubModels.h"
+#include "sheet/SheetFile.h"
 
 #include <QObject>
 #include <QTimer>
@@ -281,6 +285,40 @@ public:
     // Without a loaded track: the sheet's auto-scroll on or off, unsaved. With one: the track plays
     // or pauses.
     void toggleSheetPlay();
+    // ---- Sheet files (AppModelSheets.cpp) ----
+    // While the sheet's text editor is open, the library, the open panel, opening and exporting do
+    // nothing.
+    // Shows the sheet library, showing the song page first (and the library 0.2 s later) when hidden.
+    void openSheetLibrary();
+    // The open panel for a sheet file, then `openSheet`.
+    void chooseSheetFile();
+    // Reads the file, asks what the player wants where needed (the Guitar Pro part, replacing the sheet
+    // on screen) and puts it on screen. A failure leaves the screen and sets `sheetError`.
+    void openSheet(const QString& path);
+    // Puts a read sheet on screen and records the trace; the last file's untouched progression and
+    // chords go first.
+    void show(const ImportedSheet& sheet, const QString& path);
+    // The save panel, then the sheet on screen written as a ChordPro file.
+    void exportSheet();
+    // The path first in `recentSheets`, at most 20 kept.
+    void noteRecentSheet(const QString& path);
+    // Restores the recent sheets that still exist and the sheet folder.
+    void setUpSheets();
+    // The sheet files of the sheet folder in the file manager's order.
+    QStringList librarySheets() const;
+    void chooseSheetFolder();
+    // Creates the sheet folder when needed and shows it in the file manager.
+    void revealSheetFolder();
+    SheetPrompts sheetPrompts;
+
+    // ---- The song's key (AppModelTranspose.cpp) ----
+    // With a loaded track whose key the chords follow, the track's pitch moves with the chords;
+    // otherwise the chords move alone.
+    void transposeSong(int by);
+    // Moves the chord list, the progression and the sheet (unless its text is being edited) by `by`
+    // semitones, spelled for the key; a multiple of 12 changes nothing.
+    void transposeChords(int by);
+
     // ---- MIDI (AppModelMIDI.cpp) ----
     // The title under which a target is shown to the player.
     static QString title(const MIDITarget& target) { return midiTitle(target); }
@@ -307,9 +345,6 @@ public:
     void toggleCapture();
     void toggleRecording();
     void revealRecordings();
-    void openSheetLibrary();
-    void chooseSheetFile();
-    void exportSheet();
     void checkForUpdates(bool userAsked);
 
     // The application is about to quit: save, stop listening, stop the engine.
@@ -349,6 +384,9 @@ private:
     std::vector<int32_t> order(vn_param_id id, int count) const;
     void writeUserPresets();
     void rememberCurrentSong();
+    std::optional<int> chooseTrack(const GPSong& song, const QString& title);
+    bool mayReplaceSheet(const QString& title);
+    std::vector<std::string> preferredLanguages() const;
     void configureClick(double bpm);
 
     bool hasGuitarInput() const;
@@ -362,6 +400,7 @@ private:
     std::unique_ptr<Debouncer> saveWork;
     std::unique_ptr<Debouncer> restartWork;
     std::unique_ptr<Debouncer> deviceWork;
+    std::unique_ptr<Debouncer> libraryWork;
     QTimer timer;
     int relayId_ = 0;
 };

@@ -27,10 +27,6 @@ bool AppModel::stemsReduced() const {
     return false;
 }
 
-void AppModel::openSheetLibrary() {
-    if (!showSheetLibrary()) showSheetLibrary = true;
-}
-
 void AppModel::checkForUpdates(bool userAsked) {
     if (userAsked && !showUpdate()) showUpdate = true;
 }
@@ -44,9 +40,5 @@ void AppModel::detectChords() {}
 void AppModel::toggleCapture() {}
 void AppModel::toggleRecording() {}
 void AppModel::revealRecordings() {}
-
-// Filled in by the sheet files.
-void AppModel::chooseSheetFile() {}
-void AppModel::exportSheet() {}
 
 } // namespace fv

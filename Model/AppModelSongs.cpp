@@ -88,6 +88,7 @@ void AppModel::setUpSongs() {
         if (QFileInfo::exists(path)) recents.append(path);
     recentTracks = recents;
     if (auto folder = settings_->text(QStringLiteral("track.folder"))) trackFolder = *folder;
+    setUpSheets();
 
     // The model outlives its chord book's handler: the book is one of its members.
     chordBook.onChange = [this] { scheduleSave(); };
@@ -157,6 +158,7 @@ void AppModel::clearScreen(const Song& song) {
     chordBook.replaceContents(song);
     unloadTrack();
     loadingSong = false;
+    sheetFile = std::nullopt;
 }
 
 void AppModel::openSong(const QString& id) {
@@ -173,6 +175,7 @@ void AppModel::openSong(const QString& id) {
 
     loadingSong = true;
     currentSongID = id;
+    sheetFile = std::nullopt;
     if (!song.values.empty()) {
         std::map<QString, float> values;
         for (const auto& [k, v] : song.values)
@@ -216,6 +219,7 @@ void AppModel::newSong(const QString& name, bool copyingCurrent) {
     }
     songs.modify([&](std::vector<Song>& list) { list.push_back(song); });
     currentSongID = qtext(song.id);
+    sheetFile = std::nullopt;
     rememberCurrentSong();
 }
 
@@ -236,6 +240,7 @@ void AppModel::renameCurrentSong(const QString& name) {
 void AppModel::closeSong() {
     saveCurrentSong();
     currentSongID = std::nullopt;
+    sheetFile = std::nullopt;
     rememberCurrentSong();
 }
 
@@ -252,6 +257,7 @@ void AppModel::deleteCurrentSong() {
     songs.modify(
         [&](std::vector<Song>& list) { std::erase_if(list, [&](const Song& s) { return s.id == id; }); });
     currentSongID = std::nullopt;
+    sheetFile = std::nullopt;
     rememberCurrentSong();
 }
 

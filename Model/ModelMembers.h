@@ -10,6 +10,7 @@
 #include "Observable.h"
 #include "ParamValue.h"
 #include "Preset.h"
+#include "SheetFiles.h"
 #include "SystemAudioTap.h"
 #include "TonePack.h"
 #include "song/Song.h"
@@ -131,7 +132,7 @@ struct SongMembers {
     Observed<OptionalText> sheetError;
     Observed<int> sheetOpens{0};
     Observed<OptionalText> currentSongID;
-    Observed<OptionalText> sheetFile; // the sheet file the song page shows, when it came from one
+    Observed<std::optional<SheetFileTrace>> sheetFile; // what the last opened or exported file put on screen
     Observed<std::optional<SongNaming>> songNaming;
     bool loadingSong = false;
     Instant progressionStarted = kDistantPast;

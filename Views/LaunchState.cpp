@@ -55,11 +55,7 @@ bool apply(AppModel& model, const QStringList& args, const Hooks& hooks) {
     if (auto folder = value(args, flag("--sheets"))) model.sheetFolder = *folder;
     if (auto path = value(args, flag("--lyrics"))) {
         const SheetFile::ReadResult read = SheetFile::read(path->toStdString());
-        if (read) {
-            book.lyrics = read.sheet().text;
-            model.sheetFile = *path;
-            book.lyricsVisible = true;
-        }
+        if (read) model.show(read.sheet(), *path);
     }
     if (auto text = value(args, flag("--progression"))) {
         book.setProgression(text->toStdString());

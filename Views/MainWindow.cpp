@@ -6,6 +6,7 @@
 #include "LevelMeter.h"
 #include "Localization.h"
 #include "PlaceholderPanel.h"
+#include "SheetDialogs.h"
 #include "Theme.h"
 
 #include <QAction>
@@ -124,6 +125,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
     buildMenus();
     buildSheets();
     buildPrompts();
+    installSheetDialogs(model_, this);
     content_->setFocus();
     installFilePanels(model_, this);
     // The tick's levels go straight to the meter views, which share the channel order.

@@ -74,12 +74,10 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
     ChordBook& book = model.chordBook;
     if (auto path = value(args, flag("--lyrics"))) {
         const SheetFile::ReadResult read = SheetFile::read(path->toStdString());
-        if (read) {
-            book.lyrics = read.sheet().text;
-            model.sheetFile = *path;
-            book.lyricsVisible = true;
-        }
+        if (read) model.show(read.sheet(), *path);
     }
+    if (auto text = value(args, flag("--transpose")))
+        if (std::optional<int> n = wholeNumber(*text)) model.transposeSong(*n);
     if (auto name = value(args, flag("--select")))
         if (std::optional<Chord> chord = Chord::parse(name->toStdString())) book.show(*chord);
     if (auto name = value(args, flag("--placing")))

@@ -763,6 +763,360 @@
         <source>Couldn't listen to %1 (%2).</source>
         <translation>%1 の入力を聴けませんでした（%2）。</translation>
     </message>
+    <message>
+        <source>Song</source>
+        <translation>曲</translation>
+    </message>
+    <message>
+        <source>Rig</source>
+        <translation>リグ</translation>
+    </message>
+    <message>
+        <source>Chords</source>
+        <translation>コード</translation>
+    </message>
+    <message>
+        <source>Transport</source>
+        <translation>トランスポート</translation>
+    </message>
+    <message>
+        <source>Fretvane</source>
+        <translation>Fretvane</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>アップデートを確認…</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>設定…</translation>
+    </message>
+    <message>
+        <source>Quit Fretvane</source>
+        <translation>Fretvane を終了</translation>
+    </message>
+    <message>
+        <source>New Empty Song…</source>
+        <translation>新しい空の曲…</translation>
+    </message>
+    <message>
+        <source>Save as New Song…</source>
+        <translation>新しい曲として保存…</translation>
+    </message>
+    <message>
+        <source>Rename…</source>
+        <translation>名前を変更…</translation>
+    </message>
+    <message>
+        <source>Close Song</source>
+        <translation>曲を閉じる</translation>
+    </message>
+    <message>
+        <source>Setup Guide…</source>
+        <translation>セットアップガイド…</translation>
+    </message>
+    <message>
+        <source>Meeting Mode…</source>
+        <translation>ミーティングモード…</translation>
+    </message>
+    <message>
+        <source>Previous Preset</source>
+        <translation>前のプリセット</translation>
+    </message>
+    <message>
+        <source>Next Preset</source>
+        <translation>次のプリセット</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>プリセットを保存</translation>
+    </message>
+    <message>
+        <source>Install a Preset or IR Pack…</source>
+        <translation>プリセットまたは IR パックをインストール…</translation>
+    </message>
+    <message>
+        <source>Save My Presets as a Pack…</source>
+        <translation>マイプリセットをパックとして保存…</translation>
+    </message>
+    <message>
+        <source>Show Packs in the File Manager</source>
+        <translation>ファイルマネージャでパックを表示</translation>
+    </message>
+    <message>
+        <source>Add Chord…</source>
+        <translation>コードを追加…</translation>
+    </message>
+    <message>
+        <source>Sheet Library…</source>
+        <translation>譜面ライブラリ…</translation>
+    </message>
+    <message>
+        <source>Open Sheet File…</source>
+        <translation>譜面ファイルを開く…</translation>
+    </message>
+    <message>
+        <source>Export Sheet…</source>
+        <translation>譜面を書き出す…</translation>
+    </message>
+    <message>
+        <source>Previous Chord</source>
+        <translation>前のコード</translation>
+    </message>
+    <message>
+        <source>Next Chord</source>
+        <translation>次のコード</translation>
+    </message>
+    <message>
+        <source>Looper Rec / Play / Dub</source>
+        <translation>ルーパー 録音 / 再生 / 重ね録り</translation>
+    </message>
+    <message>
+        <source>Looper Stop</source>
+        <translation>ルーパー停止</translation>
+    </message>
+    <message>
+        <source>Looper Undo / Redo</source>
+        <translation>ルーパー 取り消し / やり直し</translation>
+    </message>
+    <message>
+        <source>Looper Clear</source>
+        <translation>ルーパーを消去</translation>
+    </message>
+    <message>
+        <source>Backing Tracks…</source>
+        <translation>バッキングトラック…</translation>
+    </message>
+    <message>
+        <source>Browse for a Backing Track…</source>
+        <translation>バッキングトラックを選ぶ…</translation>
+    </message>
+    <message>
+        <source>Play / Pause Backing Track</source>
+        <translation>バッキングトラックを再生 / 一時停止</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>遅く</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>速く</translation>
+    </message>
+    <message>
+        <source>Play Whole Track</source>
+        <translation>トラック全体を再生</translation>
+    </message>
+    <message>
+        <source>Trim the Backing Track…</source>
+        <translation>バッキングトラックをトリミング…</translation>
+    </message>
+    <message>
+        <source>Track Tools…</source>
+        <translation>トラックツール…</translation>
+    </message>
+    <message>
+        <source>Key Up a Semitone</source>
+        <translation>キーを半音上げる</translation>
+    </message>
+    <message>
+        <source>Key Down a Semitone</source>
+        <translation>キーを半音下げる</translation>
+    </message>
+    <message>
+        <source>Original Key</source>
+        <translation>元のキー</translation>
+    </message>
+    <message>
+        <source>Find the Chords in the Backing Track…</source>
+        <translation>バッキングトラックのコードを検出…</translation>
+    </message>
+    <message>
+        <source>Show Recordings in the File Manager</source>
+        <translation>ファイルマネージャで録音を表示</translation>
+    </message>
+    <message>
+        <source>Stop Audio</source>
+        <translation>オーディオを停止</translation>
+    </message>
+    <message>
+        <source>Start Audio</source>
+        <translation>オーディオを開始</translation>
+    </message>
+    <message>
+        <source>Hide Tuner</source>
+        <translation>チューナーを隠す</translation>
+    </message>
+    <message>
+        <source>Show Tuner</source>
+        <translation>チューナーを表示</translation>
+    </message>
+    <message>
+        <source>Hide Chords</source>
+        <translation>コードを隠す</translation>
+    </message>
+    <message>
+        <source>Show Chords</source>
+        <translation>コードを表示</translation>
+    </message>
+    <message>
+        <source>Show the Tone</source>
+        <translation>トーンを表示</translation>
+    </message>
+    <message>
+        <source>Show the Song</source>
+        <translation>曲を表示</translation>
+    </message>
+    <message>
+        <source>Stop Lyrics Auto-Scroll</source>
+        <translation>歌詞の自動スクロールを停止</translation>
+    </message>
+    <message>
+        <source>Start Lyrics Auto-Scroll</source>
+        <translation>歌詞の自動スクロールを開始</translation>
+    </message>
+    <message>
+        <source>Exit Performance Mode</source>
+        <translation>パフォーマンスモードを終了</translation>
+    </message>
+    <message>
+        <source>Performance Mode</source>
+        <translation>パフォーマンスモード</translation>
+    </message>
+    <message>
+        <source>Stop Chord Progression</source>
+        <translation>コード進行を停止</translation>
+    </message>
+    <message>
+        <source>Play Chord Progression</source>
+        <translation>コード進行を再生</translation>
+    </message>
+    <message>
+        <source>Mark Section End</source>
+        <translation>セクションの終わりを指定</translation>
+    </message>
+    <message>
+        <source>Mark Section Start</source>
+        <translation>セクションの始まりを指定</translation>
+    </message>
+    <message>
+        <source>Bring Back Vocals and Lead</source>
+        <translation>ボーカルとリードを戻す</translation>
+    </message>
+    <message>
+        <source>Take Out Vocals and Lead</source>
+        <translation>ボーカルとリードを消す</translation>
+    </message>
+    <message>
+        <source>Turn Off Computer Audio</source>
+        <translation>コンピュータのオーディオをオフ</translation>
+    </message>
+    <message>
+        <source>Play Along with Computer Audio</source>
+        <translation>コンピュータのオーディオに合わせて弾く</translation>
+    </message>
+    <message>
+        <source>Stop Capturing</source>
+        <translation>取り込みを停止</translation>
+    </message>
+    <message>
+        <source>Capture Computer Audio as Backing Track</source>
+        <translation>コンピュータのオーディオをバッキングトラックとして取り込む</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>録音を停止</translation>
+    </message>
+    <message>
+        <source>Start Recording</source>
+        <translation>録音を開始</translation>
+    </message>
+    <message>
+        <source>About Fretvane</source>
+        <translation>Fretvane について</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Fretvane</source>
+        <translation>Fretvane</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完了</translation>
+    </message>
+    <message>
+        <source>About Fretvane</source>
+        <translation>Fretvane について</translation>
+    </message>
+    <message>
+        <source>Quit Fretvane</source>
+        <translation>Fretvane を終了</translation>
+    </message>
+</context>
+<context>
+    <name>ContentView</name>
+    <message>
+        <source>My Preset</source>
+        <translation>マイプリセット</translation>
+    </message>
+    <message>
+        <source>My %1</source>
+        <translation>マイ %1</translation>
+    </message>
+    <message>
+        <source>Rename Song</source>
+        <translation>曲の名前を変更</translation>
+    </message>
+    <message>
+        <source>New Song</source>
+        <translation>新しい曲</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>名前を変更</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>作成</translation>
+    </message>
+    <message>
+        <source>Starts with the current sound and no chords, lyrics or track.</source>
+        <translation>今の音色で始まり、コード・歌詞・トラックはありません。</translation>
+    </message>
+    <message>
+        <source>Keeps the rig, chords, progression, lyrics and backing track that are here now.</source>
+        <translation>今のリグ、コード、コード進行、歌詞、バッキングトラックを引き継ぎます。</translation>
+    </message>
+    <message>
+        <source>The song keeps everything else as it is.</source>
+        <translation>曲のほかの内容はそのままです。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>プリセットを保存</translation>
+    </message>
+    <message>
+        <source>Preset name</source>
+        <translation>プリセット名</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Saves the current pedals, amp, cab and effects. Input gain and master volume aren't included.</source>
+        <translation>今のペダル、アンプ、キャビネット、エフェクトを保存します。入力ゲインとマスターボリュームは含まれません。</translation>
+    </message>
+    <message>
+        <source>Song name</source>
+        <translation>曲名</translation>
+    </message>
 </context>
 <context>
     <name>AppModel</name>

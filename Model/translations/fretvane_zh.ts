@@ -763,6 +763,360 @@
         <source>Couldn't listen to %1 (%2).</source>
         <translation>无法收听 %1（%2）。</translation>
     </message>
+    <message>
+        <source>Song</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Rig</source>
+        <translation>效果链</translation>
+    </message>
+    <message>
+        <source>Chords</source>
+        <translation>和弦</translation>
+    </message>
+    <message>
+        <source>Transport</source>
+        <translation>播放控制</translation>
+    </message>
+    <message>
+        <source>Fretvane</source>
+        <translation>Fretvane</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>检查更新…</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>设置…</translation>
+    </message>
+    <message>
+        <source>Quit Fretvane</source>
+        <translation>退出 Fretvane</translation>
+    </message>
+    <message>
+        <source>New Empty Song…</source>
+        <translation>新建空白歌曲…</translation>
+    </message>
+    <message>
+        <source>Save as New Song…</source>
+        <translation>另存为新歌曲…</translation>
+    </message>
+    <message>
+        <source>Rename…</source>
+        <translation>重命名…</translation>
+    </message>
+    <message>
+        <source>Close Song</source>
+        <translation>关闭歌曲</translation>
+    </message>
+    <message>
+        <source>Setup Guide…</source>
+        <translation>设置向导…</translation>
+    </message>
+    <message>
+        <source>Meeting Mode…</source>
+        <translation>会议模式…</translation>
+    </message>
+    <message>
+        <source>Previous Preset</source>
+        <translation>上一个预设</translation>
+    </message>
+    <message>
+        <source>Next Preset</source>
+        <translation>下一个预设</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>保存预设</translation>
+    </message>
+    <message>
+        <source>Install a Preset or IR Pack…</source>
+        <translation>安装预设包或 IR 包…</translation>
+    </message>
+    <message>
+        <source>Save My Presets as a Pack…</source>
+        <translation>将我的预设保存为包…</translation>
+    </message>
+    <message>
+        <source>Show Packs in the File Manager</source>
+        <translation>在文件管理器中显示包</translation>
+    </message>
+    <message>
+        <source>Add Chord…</source>
+        <translation>添加和弦…</translation>
+    </message>
+    <message>
+        <source>Sheet Library…</source>
+        <translation>乐谱库…</translation>
+    </message>
+    <message>
+        <source>Open Sheet File…</source>
+        <translation>打开乐谱文件…</translation>
+    </message>
+    <message>
+        <source>Export Sheet…</source>
+        <translation>导出乐谱…</translation>
+    </message>
+    <message>
+        <source>Previous Chord</source>
+        <translation>上一个和弦</translation>
+    </message>
+    <message>
+        <source>Next Chord</source>
+        <translation>下一个和弦</translation>
+    </message>
+    <message>
+        <source>Looper Rec / Play / Dub</source>
+        <translation>循环器 录制 / 播放 / 叠录</translation>
+    </message>
+    <message>
+        <source>Looper Stop</source>
+        <translation>循环器停止</translation>
+    </message>
+    <message>
+        <source>Looper Undo / Redo</source>
+        <translation>循环器 撤销 / 重做</translation>
+    </message>
+    <message>
+        <source>Looper Clear</source>
+        <translation>清除循环器</translation>
+    </message>
+    <message>
+        <source>Backing Tracks…</source>
+        <translation>伴奏音轨…</translation>
+    </message>
+    <message>
+        <source>Browse for a Backing Track…</source>
+        <translation>浏览伴奏音轨…</translation>
+    </message>
+    <message>
+        <source>Play / Pause Backing Track</source>
+        <translation>播放 / 暂停伴奏音轨</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>放慢</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>加快</translation>
+    </message>
+    <message>
+        <source>Play Whole Track</source>
+        <translation>播放整首音轨</translation>
+    </message>
+    <message>
+        <source>Trim the Backing Track…</source>
+        <translation>修剪伴奏音轨…</translation>
+    </message>
+    <message>
+        <source>Track Tools…</source>
+        <translation>音轨工具…</translation>
+    </message>
+    <message>
+        <source>Key Up a Semitone</source>
+        <translation>升高半音</translation>
+    </message>
+    <message>
+        <source>Key Down a Semitone</source>
+        <translation>降低半音</translation>
+    </message>
+    <message>
+        <source>Original Key</source>
+        <translation>原调</translation>
+    </message>
+    <message>
+        <source>Find the Chords in the Backing Track…</source>
+        <translation>识别伴奏音轨中的和弦…</translation>
+    </message>
+    <message>
+        <source>Show Recordings in the File Manager</source>
+        <translation>在文件管理器中显示录音</translation>
+    </message>
+    <message>
+        <source>Stop Audio</source>
+        <translation>停止音频</translation>
+    </message>
+    <message>
+        <source>Start Audio</source>
+        <translation>启动音频</translation>
+    </message>
+    <message>
+        <source>Hide Tuner</source>
+        <translation>隐藏调音器</translation>
+    </message>
+    <message>
+        <source>Show Tuner</source>
+        <translation>显示调音器</translation>
+    </message>
+    <message>
+        <source>Hide Chords</source>
+        <translation>隐藏和弦</translation>
+    </message>
+    <message>
+        <source>Show Chords</source>
+        <translation>显示和弦</translation>
+    </message>
+    <message>
+        <source>Show the Tone</source>
+        <translation>显示音色</translation>
+    </message>
+    <message>
+        <source>Show the Song</source>
+        <translation>显示歌曲</translation>
+    </message>
+    <message>
+        <source>Stop Lyrics Auto-Scroll</source>
+        <translation>停止歌词自动滚动</translation>
+    </message>
+    <message>
+        <source>Start Lyrics Auto-Scroll</source>
+        <translation>开始歌词自动滚动</translation>
+    </message>
+    <message>
+        <source>Exit Performance Mode</source>
+        <translation>退出演出模式</translation>
+    </message>
+    <message>
+        <source>Performance Mode</source>
+        <translation>演出模式</translation>
+    </message>
+    <message>
+        <source>Stop Chord Progression</source>
+        <translation>停止和弦进行</translation>
+    </message>
+    <message>
+        <source>Play Chord Progression</source>
+        <translation>播放和弦进行</translation>
+    </message>
+    <message>
+        <source>Mark Section End</source>
+        <translation>标记段落结尾</translation>
+    </message>
+    <message>
+        <source>Mark Section Start</source>
+        <translation>标记段落开头</translation>
+    </message>
+    <message>
+        <source>Bring Back Vocals and Lead</source>
+        <translation>恢复人声和主奏</translation>
+    </message>
+    <message>
+        <source>Take Out Vocals and Lead</source>
+        <translation>去除人声和主奏</translation>
+    </message>
+    <message>
+        <source>Turn Off Computer Audio</source>
+        <translation>关闭电脑音频</translation>
+    </message>
+    <message>
+        <source>Play Along with Computer Audio</source>
+        <translation>跟随电脑音频演奏</translation>
+    </message>
+    <message>
+        <source>Stop Capturing</source>
+        <translation>停止捕获</translation>
+    </message>
+    <message>
+        <source>Capture Computer Audio as Backing Track</source>
+        <translation>将电脑音频捕获为伴奏音轨</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>停止录音</translation>
+    </message>
+    <message>
+        <source>Start Recording</source>
+        <translation>开始录音</translation>
+    </message>
+    <message>
+        <source>About Fretvane</source>
+        <translation>关于 Fretvane</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Fretvane</source>
+        <translation>Fretvane</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>About Fretvane</source>
+        <translation>关于 Fretvane</translation>
+    </message>
+    <message>
+        <source>Quit Fretvane</source>
+        <translation>退出 Fretvane</translation>
+    </message>
+</context>
+<context>
+    <name>ContentView</name>
+    <message>
+        <source>My Preset</source>
+        <translation>我的预设</translation>
+    </message>
+    <message>
+        <source>My %1</source>
+        <translation>我的 %1</translation>
+    </message>
+    <message>
+        <source>Rename Song</source>
+        <translation>重命名歌曲</translation>
+    </message>
+    <message>
+        <source>New Song</source>
+        <translation>新建歌曲</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <source>Starts with the current sound and no chords, lyrics or track.</source>
+        <translation>以当前音色开始，不含和弦、歌词或音轨。</translation>
+    </message>
+    <message>
+        <source>Keeps the rig, chords, progression, lyrics and backing track that are here now.</source>
+        <translation>保留当前的效果链、和弦、和弦进行、歌词和伴奏音轨。</translation>
+    </message>
+    <message>
+        <source>The song keeps everything else as it is.</source>
+        <translation>歌曲的其他内容保持不变。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>保存预设</translation>
+    </message>
+    <message>
+        <source>Preset name</source>
+        <translation>预设名称</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Saves the current pedals, amp, cab and effects. Input gain and master volume aren't included.</source>
+        <translation>保存当前的踏板、音箱头、箱体和效果。不包括输入增益和主音量。</translation>
+    </message>
+    <message>
+        <source>Song name</source>
+        <translation>歌曲名称</translation>
+    </message>
 </context>
 <context>
     <name>AppModel</name>

@@ -5,6 +5,7 @@
 #include "ContentView.h"
 #include "LaunchState.h"
 #include "LevelMeter.h"
+#include "Localization.h"
 #include "MainWindow.h"
 #include "Snapshot.h"
 
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -405,6 +407,31 @@ TEST_F(WindowTest, SheetsFollowTheirFields) {
 }
 
 // ---- Start-up flags
+
+TEST_F(WindowTest, EveryMenuTextReadsInChineseAndJapanese) {
+    for (const char* code : {"zh-Hans", "ja"}) {
+        SCOPED_TRACE(code);
+        window.reset();
+        ASSERT_TRUE(fv::installTranslations(QString::fromLatin1(code)));
+        window = std::make_unique<MainWindow>(*model);
+        QStringList shown;
+        for (QAction* menu : window->menuBar()->actions())
+            shown << menu->text();
+        for (const fv::MenuSpec& spec : fv::menus()) {
+            const QString english = QString::fromUtf8(spec.title);
+            if (english != QStringLiteral("Fretvane")) {
+                EXPECT_FALSE(shown.contains(english)) << spec.title;
+            }
+        }
+        for (const fv::MenuSpec& spec : fv::menus())
+            for (const fv::MenuRow& row : spec.rows) {
+                if (!row.command) continue;
+                const QString english = fv::commandTitle(*model, *row.command);
+                EXPECT_NE(title(*row.command), english) << english.toStdString();
+            }
+    }
+    fv::installTranslations(QStringLiteral("none"));
+}
 
 TEST(LaunchFlags, ChordListKeepsOnlyChords) {
     const std::vector<Chord> chords = LaunchState::chordList(QStringLiteral("C,,G,xx"));
