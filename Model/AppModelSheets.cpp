@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "StoreFile.h"
 #include "gp/GuitarPro.h"
+#include "text/Text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,19 @@ QString tr(const char* text) {
 bool hasContent(const LyricSheet& sheet) {
     return std::any_of(sheet.lines.begin(), sheet.lines.end(),
                        [](const LyricLine& l) { return !l.isBlank(); });
+}
+
+// Whether the text parses to a line that is not blank, without parsing a whole long sheet: a line that
+// holds anything but blanks and is no "{…}" directive always makes a tab block, a heading or a lyric line.
+// Only a text of directives and blank lines is parsed to see what its directives give.
+bool hasContent(std::string_view sheetText) {
+    for (size_t start = 0; start <= sheetText.size();) {
+        const size_t end = std::min(sheetText.find('\n', start), sheetText.size());
+        const std::string_view line = text::trimBlanks(sheetText.substr(start, end - start));
+        if (!line.empty() && !(line.front() == '{' && line.back() == '}')) return true;
+        start = end + 1;
+    }
+    return hasContent(LyricSheet(sheetText));
 }
 
 std::filesystem::path fsPath(const QString& path) {
@@ -130,7 +144,7 @@ void AppModel::openSheet(const QString& path) {
         read = text.sheet();
     }
 
-    if (!hasContent(LyricSheet(read->text))) {
+    if (!hasContent(read->text)) {
         sheetError = tr("%1 has nothing in it").arg(name);
         return;
     }

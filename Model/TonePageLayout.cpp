@@ -60,7 +60,7 @@ QString ToneKeeping::resetTooltip(const Preset& current) {
     return tr("Discard the changes and go back to “%1” as it was last saved.").arg(current.name);
 }
 
-namespace ReverbKnob {
+namespace ReverbRule {
 
 double amount(float reverbOn, float reverbMix) {
     return reverbOn > 0.5f ? static_cast<double>(reverbMix) : 0.0;
@@ -88,7 +88,7 @@ QString valueText(double amount) {
     return LK(QStringLiteral("Off"));
 }
 
-} // namespace ReverbKnob
+} // namespace ReverbRule
 
 std::vector<PresetSection> presetSections(const std::vector<Preset>& userPresets,
                                           const std::vector<Preset>& factoryPresets,

@@ -39,8 +39,8 @@ struct ToneKeeping {
     static QString resetTooltip(const Preset& current);
 };
 
-// The tone page's single reverb knob: on/off and mix in one amount.
-namespace ReverbKnob {
+// How the tone page's single reverb knob drives the reverb: on/off and mix in one amount.
+namespace ReverbRule {
 
 struct Write {
     QString key;
@@ -63,7 +63,7 @@ double resetAmount();
 // "25%" while on (even at 0%), else the localised "Off".
 QString valueText(double amount);
 
-} // namespace ReverbKnob
+} // namespace ReverbRule
 
 // One group of tiles in the preset browser.
 struct PresetSection {

@@ -4,6 +4,8 @@
 #include "HeaderBar.h"
 #include "PlaceholderPanel.h"
 #include "Theme.h"
+#include "TonePage.h"
+#include "ToneView.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -41,7 +43,12 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
     inputStrip_ = make("InputStrip", {96, 0});
     songPage_ = make("LyricsView", {0, 0});
     const bool window = kind == Kind::window;
-    tonePage_ = make(window ? "TonePage" : (model.showsFullRig() ? "RigView" : "ToneView"), {0, 0});
+    if (window)
+        tonePage_ = adopt(new TonePage(model, this), "TonePage");
+    else if (model.showsFullRig())
+        tonePage_ = make("RigView", {0, 0});
+    else
+        tonePage_ = adopt(new ToneView(model, false, this), "ToneView");
     outputStrip_ = make("OutputStrip", {96, 0});
     chordBar_ = make("ChordBar", {0, kChordBarHeight});
     transportBar_ = make("TransportBar", {0, 72});

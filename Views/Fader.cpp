@@ -51,8 +51,8 @@ Fader::Fader(ParamBinding binding, QString label, Style style, QWidget* parent)
 
 QSize Fader::sizeHint() const {
     const QFontMetricsF fm(textFont());
-    const double w =
-        std::max({36.0, fm.horizontalAdvance(label_) + 4, fm.horizontalAdvance(QStringLiteral("+88")) + 4});
+    const double w = std::max(
+        {kTrackWidth + 4, fm.horizontalAdvance(label_) + 4, fm.horizontalAdvance(QStringLiteral("+88")) + 4});
     return {int(std::ceil(w)), int(std::ceil(2 * fm.height() + 2 * kSpacing + style_.height + 2))};
 }
 

@@ -26,6 +26,8 @@ QImage withLook(const QImage& image, Look look) {
 
 void OffLookEffect::setLook(Look look) {
     look_ = look;
+    // A plain look leaves the widget to paint itself, untouched.
+    setEnabled(!look.isPlain());
     update();
 }
 
@@ -34,14 +36,14 @@ void OffLookEffect::draw(QPainter* painter) {
         drawSource(painter);
         return;
     }
+    // In the painter's own coordinates: the picture lands where the widget stands whatever the target's
+    // pixel ratio (device coordinates would put it at twice its place on a two-pixels-per-point image).
     QPoint offset;
     const QPixmap source =
-        sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
-    const QImage dimmed = withLook(source.toImage(), look_);
-    painter->save();
-    painter->setWorldTransform(QTransform());
+        sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    QImage dimmed = withLook(source.toImage(), look_);
+    dimmed.setDevicePixelRatio(source.devicePixelRatio());
     painter->drawImage(offset, dimmed);
-    painter->restore();
 }
 
 } // namespace fv

@@ -248,6 +248,30 @@
         <translation>クランチ</translation>
     </message>
     <message>
+        <source>Factory</source>
+        <translation>ファクトリー</translation>
+    </message>
+    <message>
+        <source>Heavy</source>
+        <translation>ヘヴィ</translation>
+    </message>
+    <message>
+        <source>My Presets</source>
+        <translation>マイプリセット</translation>
+    </message>
+    <message>
+        <source>No amp</source>
+        <translation>アンプなし</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>無題</translation>
+    </message>
+    <message>
         <source>Lead</source>
         <translation>リード</translation>
     </message>
@@ -1116,6 +1140,101 @@
     <message>
         <source>Song name</source>
         <translation>曲名</translation>
+    </message>
+</context>
+<context>
+    <name>TonePage</name>
+    <message>
+        <source>TONE</source>
+        <translation>トーン</translation>
+    </message>
+    <message>
+        <source>Edit the Rig</source>
+        <translation>リグを編集</translation>
+    </message>
+    <message>
+        <source>Every pedal, the amp and the cabinet, to build a sound of your own</source>
+        <translation>すべてのペダル、アンプ、キャビネットで自分だけのサウンドを作ります</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>プリセット</translation>
+    </message>
+    <message>
+        <source>Back to the presets and the main knobs</source>
+        <translation>プリセットとメインのノブに戻ります</translation>
+    </message>
+    <message>
+        <source>All Pedals</source>
+        <translation>すべてのペダル</translation>
+    </message>
+    <message>
+        <source>Show every pedal, switched on or not</source>
+        <translation>オンかオフかにかかわらず、すべてのペダルを表示します</translation>
+    </message>
+    <message>
+        <source>Only Pedals in Use</source>
+        <translation>使用中のペダルのみ</translation>
+    </message>
+    <message>
+        <source>Show only the pedals that are switched on. The others are under Add Pedal.</source>
+        <translation>オンになっているペダルだけを表示します。ほかのペダルは「ペダルを追加」にあります。</translation>
+    </message>
+    <message>
+        <source>edited</source>
+        <translation>編集済み</translation>
+    </message>
+    <message>
+        <source>Kept with “%1”</source>
+        <translation>「%1」に保存中</translation>
+    </message>
+    <message>
+        <source>Changes to the tone, chords, progression, lyrics and track are saved into this song as you make them</source>
+        <translation>トーン、コード、進行、歌詞、トラックの変更は、そのたびにこの曲に保存されます</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Save the changes into the preset “%1” (Ctrl+S)</source>
+        <translation>変更をプリセット「%1」に保存（Ctrl+S）</translation>
+    </message>
+    <message>
+        <source>Save as a Preset…</source>
+        <translation>プリセットとして保存…</translation>
+    </message>
+    <message>
+        <source>Keep this tone as a preset of your own, to use in other songs</source>
+        <translation>このトーンを自分のプリセットとして残し、ほかの曲でも使えるようにします</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <source>Discard the changes and go back to the factory settings of “%1”.</source>
+        <translation>変更を破棄して、「%1」の工場出荷時の設定に戻します。</translation>
+    </message>
+    <message>
+        <source>Discard the changes and go back to “%1” as it came in its pack.</source>
+        <translation>変更を破棄して、パックに入っていたときの「%1」に戻します。</translation>
+    </message>
+    <message>
+        <source>Discard the changes and go back to “%1” as it was last saved.</source>
+        <translation>変更を破棄して、最後に保存した「%1」に戻します。</translation>
+    </message>
+    <message>
+        <source>The amp is switched off in this sound. Turn it on in Edit the Rig.</source>
+        <translation>このサウンドではアンプがオフです。「リグを編集」でオンにできます。</translation>
+    </message>
+    <message>
+        <source>Reverb</source>
+        <translation>リバーブ</translation>
+    </message>
+    <message>
+        <source>How much reverb. All the way down switches it off.</source>
+        <translation>リバーブの量。いちばん下まで回すとオフになります。</translation>
     </message>
 </context>
 <context>

@@ -248,6 +248,30 @@
         <translation>轻失真</translation>
     </message>
     <message>
+        <source>Factory</source>
+        <translation>出厂</translation>
+    </message>
+    <message>
+        <source>Heavy</source>
+        <translation>重失真</translation>
+    </message>
+    <message>
+        <source>My Presets</source>
+        <translation>我的预设</translation>
+    </message>
+    <message>
+        <source>No amp</source>
+        <translation>无放大器</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>未命名</translation>
+    </message>
+    <message>
         <source>Lead</source>
         <translation>独奏</translation>
     </message>
@@ -1116,6 +1140,101 @@
     <message>
         <source>Song name</source>
         <translation>歌曲名称</translation>
+    </message>
+</context>
+<context>
+    <name>TonePage</name>
+    <message>
+        <source>TONE</source>
+        <translation>音色</translation>
+    </message>
+    <message>
+        <source>Edit the Rig</source>
+        <translation>编辑效果链</translation>
+    </message>
+    <message>
+        <source>Every pedal, the amp and the cabinet, to build a sound of your own</source>
+        <translation>用所有踏板、放大器和箱体打造你自己的声音</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>预设</translation>
+    </message>
+    <message>
+        <source>Back to the presets and the main knobs</source>
+        <translation>返回预设和主要旋钮</translation>
+    </message>
+    <message>
+        <source>All Pedals</source>
+        <translation>全部踏板</translation>
+    </message>
+    <message>
+        <source>Show every pedal, switched on or not</source>
+        <translation>显示所有踏板，无论是否开启</translation>
+    </message>
+    <message>
+        <source>Only Pedals in Use</source>
+        <translation>仅使用中的踏板</translation>
+    </message>
+    <message>
+        <source>Show only the pedals that are switched on. The others are under Add Pedal.</source>
+        <translation>只显示已开启的踏板。其他踏板在“添加踏板”中。</translation>
+    </message>
+    <message>
+        <source>edited</source>
+        <translation>已修改</translation>
+    </message>
+    <message>
+        <source>Kept with “%1”</source>
+        <translation>随“%1”保存</translation>
+    </message>
+    <message>
+        <source>Changes to the tone, chords, progression, lyrics and track are saved into this song as you make them</source>
+        <translation>对音色、和弦、和弦进行、歌词和音轨的更改会随时保存到这首歌中</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Save the changes into the preset “%1” (Ctrl+S)</source>
+        <translation>将更改保存到预设“%1”（Ctrl+S）</translation>
+    </message>
+    <message>
+        <source>Save as a Preset…</source>
+        <translation>存为预设…</translation>
+    </message>
+    <message>
+        <source>Keep this tone as a preset of your own, to use in other songs</source>
+        <translation>将此音色存为你自己的预设，以便在其他歌曲中使用</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>Discard the changes and go back to the factory settings of “%1”.</source>
+        <translation>放弃更改，恢复“%1”的出厂设置。</translation>
+    </message>
+    <message>
+        <source>Discard the changes and go back to “%1” as it came in its pack.</source>
+        <translation>放弃更改，恢复到“%1”在包中的原样。</translation>
+    </message>
+    <message>
+        <source>Discard the changes and go back to “%1” as it was last saved.</source>
+        <translation>放弃更改，恢复到上次保存的“%1”。</translation>
+    </message>
+    <message>
+        <source>The amp is switched off in this sound. Turn it on in Edit the Rig.</source>
+        <translation>此音色中放大器已关闭。可在“编辑效果链”中打开。</translation>
+    </message>
+    <message>
+        <source>Reverb</source>
+        <translation>混响</translation>
+    </message>
+    <message>
+        <source>How much reverb. All the way down switches it off.</source>
+        <translation>混响的量。调到最低即关闭。</translation>
     </message>
 </context>
 <context>

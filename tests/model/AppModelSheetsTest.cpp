@@ -441,6 +441,29 @@ TEST_F(SheetsTest, EveryFailureLeavesTheScreenTheTraceAndTheRecentListAlone) {
     EXPECT_EQ(m.sheetError(), std::nullopt) << "a file put on screen clears the message";
 }
 
+TEST_F(SheetsTest, ASheetOfDirectivesAndBlankLinesHasNothingInIt) {
+    const std::pair<std::string, bool> cases[] = {
+        {"{title: Only a title}\n{key: G}\n\n", false},
+        {"\t\n  \n", false},
+        {"", false},
+        {"{title: T}\n{comment: Chorus}\n", true},
+        {"{title: T}\n[G]la\n", true},
+        {"la", true},
+        {"{title: T}\ne|--0--|\nB|--1--|\nG|--0--|\n", true},
+    };
+    AppModel& m = make();
+    for (const auto& [text, opens] : cases) {
+        SCOPED_TRACE(text);
+        m.sheetError = std::nullopt;
+        m.sheetFile = std::nullopt;
+        m.chordBook.lyrics = "";
+        m.openSheet(write(QStringLiteral("s.cho"), text));
+        EXPECT_EQ(m.sheetFile().has_value(), opens);
+        EXPECT_EQ(m.sheetError(),
+                  opens ? std::nullopt : std::optional(QStringLiteral("s.cho has nothing in it")));
+    }
+}
+
 TEST_F(SheetsTest, NothingOpensOrExportsWhileTheTextEditorIsOpen) {
     AppModel& m = make();
     int panels = 0;

@@ -10,7 +10,7 @@ namespace {
 
 using fv::Preset;
 using fv::ToneKeeping;
-namespace ReverbKnob = fv::ReverbKnob;
+namespace ReverbRule = fv::ReverbRule;
 
 Preset preset(const QString& id, const QString& name = QStringLiteral("Sound")) {
     return Preset{id, name, {}, std::nullopt};
@@ -78,7 +78,7 @@ TEST(TonePageLayoutTest, KeepingTextsCarryTheNames) {
 }
 
 TEST(TonePageLayoutTest, ReverbKnobDrivesSwitchAndMix) {
-    using W = ReverbKnob::Write;
+    using W = ReverbRule::Write;
     const std::vector<W> off{{"reverb.on", 0}};
     struct Row {
         double wanted;
@@ -94,25 +94,25 @@ TEST(TonePageLayoutTest, ReverbKnobDrivesSwitchAndMix) {
         {1.7, {{"reverb.on", 1}, {"reverb.mix", 1}}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(ReverbKnob::writes(row.wanted), row.writes) << row.wanted;
+        EXPECT_EQ(ReverbRule::writes(row.wanted), row.writes) << row.wanted;
 
     // The amount is the mix only while the reverb is on; a switch at exactly 0.5 is off.
-    EXPECT_DOUBLE_EQ(ReverbKnob::amount(1, 0.3f), static_cast<double>(0.3f));
-    EXPECT_EQ(ReverbKnob::amount(0.5f, 0.3f), 0);
-    EXPECT_EQ(ReverbKnob::amount(0, 0.3f), 0);
+    EXPECT_DOUBLE_EQ(ReverbRule::amount(1, 0.3f), static_cast<double>(0.3f));
+    EXPECT_EQ(ReverbRule::amount(0.5f, 0.3f), 0);
+    EXPECT_EQ(ReverbRule::amount(0, 0.3f), 0);
 
     // A double click brings the reverb back at the catalogue's default mix.
-    EXPECT_DOUBLE_EQ(ReverbKnob::resetAmount(), 0.25);
-    EXPECT_EQ(ReverbKnob::writes(ReverbKnob::resetAmount()),
+    EXPECT_DOUBLE_EQ(ReverbRule::resetAmount(), 0.25);
+    EXPECT_EQ(ReverbRule::writes(ReverbRule::resetAmount()),
               (std::vector<W>{{"reverb.on", 1}, {"reverb.mix", 0.25f}}));
 }
 
 TEST(TonePageLayoutTest, ReverbKnobDragAndValueText) {
     // 180 points up sweep the whole range; sideways counts half; Shift is five times finer.
-    EXPECT_DOUBLE_EQ(ReverbKnob::dragAmount(0, 0, -180, false), 1);
-    EXPECT_DOUBLE_EQ(ReverbKnob::dragAmount(0.5, 36, 0, false), 0.6);
-    EXPECT_DOUBLE_EQ(ReverbKnob::dragAmount(0.5, 0, 90, true), 0.4);
-    EXPECT_DOUBLE_EQ(ReverbKnob::dragAmount(0.5, 0, 90, false), 0);
+    EXPECT_DOUBLE_EQ(ReverbRule::dragAmount(0, 0, -180, false), 1);
+    EXPECT_DOUBLE_EQ(ReverbRule::dragAmount(0.5, 36, 0, false), 0.6);
+    EXPECT_DOUBLE_EQ(ReverbRule::dragAmount(0.5, 0, 90, true), 0.4);
+    EXPECT_DOUBLE_EQ(ReverbRule::dragAmount(0.5, 0, 90, false), 0);
 
     struct Row {
         double amount;
@@ -120,7 +120,7 @@ TEST(TonePageLayoutTest, ReverbKnobDragAndValueText) {
     };
     const Row rows[] = {{0, "Off"}, {-0.1, "Off"}, {0.004, "0%"}, {0.005, "1%"}, {0.25, "25%"}, {1, "100%"}};
     for (const Row& row : rows)
-        EXPECT_EQ(ReverbKnob::valueText(row.amount), row.text) << row.amount;
+        EXPECT_EQ(ReverbRule::valueText(row.amount), row.text) << row.amount;
 }
 
 TEST(TonePageLayoutTest, SectionsSkipEmptyUserListAndPacksWithoutPresets) {
