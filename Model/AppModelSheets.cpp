@@ -26,7 +26,7 @@ const QString kFolderKey = QStringLiteral("sheet.folder");
 constexpr qsizetype kRecentsKept = 20;
 constexpr auto kLibraryDelay = 200ms; // the song page comes on screen before its library opens
 
-QString tr(const char* text) {
+QString localized(const char* text) {
     return QCoreApplication::translate("AppModel", text);
 }
 
@@ -55,15 +55,16 @@ std::filesystem::path fsPath(const QString& path) {
 // The message for a file that could not be read; `name` is its file name with the extension.
 QString readFailure(const SheetFile::Error& error, const QString& name) {
     if (const auto* own = std::get_if<SheetFile::ReadError>(&error)) {
-        if (*own == SheetFile::ReadError::tooBig) return tr("%1 is too big to be a song sheet").arg(name);
-        return tr("%1 isn't a text file").arg(name);
+        if (*own == SheetFile::ReadError::tooBig)
+            return localized("%1 is too big to be a song sheet").arg(name);
+        return localized("%1 isn't a text file").arg(name);
     }
     if (const auto* gp = std::get_if<GuitarProError>(&error)) {
         if (gp->kind == GuitarProError::Case::unsupported)
-            return tr("%1 is from a version of Guitar Pro that Fretvane can't read").arg(name);
-        return tr("%1 isn't a Guitar Pro file Fretvane can read").arg(name);
+            return localized("%1 is from a version of Guitar Pro that Fretvane can't read").arg(name);
+        return localized("%1 isn't a Guitar Pro file Fretvane can read").arg(name);
     }
-    return tr("Couldn't open %1").arg(name);
+    return localized("Couldn't open %1").arg(name);
 }
 
 QString lowerSuffix(const QString& path) {
@@ -99,8 +100,8 @@ void AppModel::openSheetLibrary() {
 void AppModel::chooseSheetFile() {
     if (chordBook.editingText() || !sheetPrompts.openFile) return;
     OpenPanelRequest request;
-    request.message =
-        tr("Choose a song sheet: a ChordPro file, a chord sheet or tab saved as text, or a Guitar Pro file");
+    request.message = localized(
+        "Choose a song sheet: a ChordPro file, a chord sheet or tab saved as text, or a Guitar Pro file");
     // Plain text first, then the sheet extensions and the Guitar Pro ones, each in ascending order.
     QStringList patterns{QStringLiteral("*.txt")};
     for (const std::string& extension : SheetFile::extensions())
@@ -109,7 +110,7 @@ void AppModel::chooseSheetFile() {
     std::sort(gp.begin(), gp.end());
     for (const std::string& extension : gp)
         patterns.append(QStringLiteral("*.") + QString::fromStdString(extension));
-    request.filters = {tr("Song sheets") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+    request.filters = {localized("Song sheets") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                        QLatin1Char(')')};
     if (!recentSheets().isEmpty())
         request.folder = QFileInfo(recentSheets().front()).absolutePath();
@@ -145,7 +146,7 @@ void AppModel::openSheet(const QString& path) {
     }
 
     if (!hasContent(read->text)) {
-        sheetError = tr("%1 has nothing in it").arg(name);
+        sheetError = localized("%1 has nothing in it").arg(name);
         return;
     }
     if (!mayReplaceSheet(title)) return;
@@ -157,7 +158,7 @@ std::optional<int> AppModel::chooseTrack(const GPSong& song, const QString& titl
     const std::vector<int> fretted = song.fretted();
     if (fretted.size() == 1) return fretted.front();
     if (fretted.empty()) {
-        sheetError = tr("“%1” has no guitar, bass or other fretted part to show").arg(title);
+        sheetError = localized("“%1” has no guitar, bass or other fretted part to show").arg(title);
         return std::nullopt;
     }
 
@@ -168,20 +169,22 @@ std::optional<int> AppModel::chooseTrack(const GPSong& song, const QString& titl
             if (std::find(fretted.begin(), fretted.end(), *n - 1) != fretted.end()) return int(*n - 1);
 
     PartChoiceRequest request;
-    request.message = tr("Which part of “%1”?").arg(title);
-    request.informative = tr("A Guitar Pro file holds a part for each instrument. The sheet shows one; open "
-                             "the file again for another.");
+    request.message = localized("Which part of “%1”?").arg(title);
+    request.informative =
+        localized("A Guitar Pro file holds a part for each instrument. The sheet shows one; open "
+                  "the file again for another.");
     const std::optional<int> preferred = song.defaultTrack();
     for (size_t i = 0; i < fretted.size(); ++i) {
         const GPTrack& track = song.tracks[size_t(fretted[i])];
         const int number = fretted[i] + 1;
         QString partName = QString::fromStdString(track.name).trimmed();
-        if (partName.isEmpty()) partName = tr("Track %1").arg(number);
-        request.items.append(tr("%1. %2 (%3 strings)").arg(number).arg(partName).arg(track.strings.size()));
+        if (partName.isEmpty()) partName = localized("Track %1").arg(number);
+        request.items.append(
+            localized("%1. %2 (%3 strings)").arg(number).arg(partName).arg(track.strings.size()));
         if (preferred == fretted[i]) request.selected = int(i);
     }
-    request.confirm = tr("Open");
-    request.cancel = tr("Cancel");
+    request.confirm = localized("Open");
+    request.cancel = localized("Cancel");
     if (!sheetPrompts.choosePart) return std::nullopt;
     const std::optional<int> chosen = sheetPrompts.choosePart(request);
     if (!chosen || *chosen < 0 || size_t(*chosen) >= fretted.size()) return std::nullopt;
@@ -199,18 +202,19 @@ bool AppModel::mayReplaceSheet(const QString& title) {
         if (std::any_of(songs().begin(), songs().end(), [&](const Song& s) { return s.lyrics == lyrics; }))
             return true;
         AlertRequest request;
-        request.message = tr("Replace the sheet with “%1”?").arg(title);
-        request.informative = tr("The sheet on screen isn't kept in a song or a file.");
-        request.buttons = {tr("Replace"), tr("Cancel")};
+        request.message = localized("Replace the sheet with “%1”?").arg(title);
+        request.informative = localized("The sheet on screen isn't kept in a song or a file.");
+        request.buttons = {localized("Replace"), localized("Cancel")};
         return sheetPrompts.alert(request) == 0;
     }
 
     AlertRequest request;
-    request.message = tr("“%1” already has a sheet").arg(QString::fromStdString(song->name));
-    request.informative = tr("Replace it with “%1”, or close the song and open “%1” on its own? Closing the "
-                             "song keeps it as it is.")
-                              .arg(title);
-    request.buttons = {tr("Close Song and Open"), tr("Replace Sheet"), tr("Cancel")};
+    request.message = localized("“%1” already has a sheet").arg(QString::fromStdString(song->name));
+    request.informative =
+        localized("Replace it with “%1”, or close the song and open “%1” on its own? Closing the "
+                  "song keeps it as it is.")
+            .arg(title);
+    request.buttons = {localized("Close Song and Open"), localized("Replace Sheet"), localized("Cancel")};
     const std::optional<int> answer = sheetPrompts.alert(request);
     if (answer == 0) {
         closeSongAndClear();
@@ -275,14 +279,15 @@ void AppModel::exportSheet() {
     else if (song)
         proposed = QString::fromStdString(song->name);
     else
-        proposed = tr("Song Sheet");
+        proposed = localized("Song Sheet");
 
     SheetSaveRequest request;
-    request.message = tr("Saves the sheet as a ChordPro file. In your sheets folder it shows up in the sheet "
-                         "library.");
+    request.message =
+        localized("Saves the sheet as a ChordPro file. In your sheets folder it shows up in the sheet "
+                  "library.");
     request.defaultName = exportFileName(proposed);
-    request.filters = {tr("ChordPro files") + QStringLiteral(" (*.cho)"),
-                       tr("All files") + QStringLiteral(" (*)")};
+    request.filters = {localized("ChordPro files") + QStringLiteral(" (*.cho)"),
+                       localized("All files") + QStringLiteral(" (*)")};
     if (QDir().mkpath(sheetFolder())) request.folder = sheetFolder();
     if (!sheetPrompts.saveFile) return;
     const std::optional<QString> chosen = sheetPrompts.saveFile(request);
@@ -292,7 +297,7 @@ void AppModel::exportSheet() {
     const std::string title = song ? song->name : file.completeBaseName().toStdString();
     const std::string text = SheetFile::chordPro(chordBook.lyrics(), title, chordBook.progression());
     if (StoreFile::writeAtomically(*chosen, QByteArray::fromStdString(text))) {
-        sheetError = tr("Couldn't save %1").arg(file.fileName());
+        sheetError = localized("Couldn't save %1").arg(file.fileName());
         return;
     }
     sheetError = std::nullopt;
@@ -325,8 +330,8 @@ void AppModel::chooseSheetFolder() {
     if (!sheetPrompts.chooseFolder) return;
     FolderRequest request;
     request.message =
-        tr("Choose the folder where you keep song sheets: ChordPro files, chord sheets and tabs");
-    request.button = tr("Use This Folder");
+        localized("Choose the folder where you keep song sheets: ChordPro files, chord sheets and tabs");
+    request.button = localized("Use This Folder");
     if (QFileInfo(sheetFolder()).isDir()) request.folder = sheetFolder();
     const std::optional<QString> chosen = sheetPrompts.chooseFolder(request);
     if (!chosen || chosen->isEmpty()) return;

@@ -1,6 +1,8 @@
 #include "OffLook.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -24,15 +26,47 @@ QImage withLook(const QImage& image, Look look) {
     return out;
 }
 
+OffLookEffect::OffLookEffect(QObject* parent) : QGraphicsEffect(parent) {
+    show(look_);
+}
+
 void OffLookEffect::setLook(Look look) {
+    if (look == look_) return;
     look_ = look;
+    if (ease_) ease_->stop();
+    auto* widget = qobject_cast<QWidget*>(parent());
+    if (!widget || !widget->isVisible()) {
+        show(look);
+        return;
+    }
+    if (!ease_) {
+        ease_ = new QVariantAnimation(this);
+        ease_->setDuration(150);
+        ease_->setEasingCurve(QEasingCurve::OutCubic);
+        ease_->setStartValue(0.0);
+        ease_->setEndValue(1.0);
+    }
+    ease_->disconnect(this);
+    const Look from = shown_;
+    connect(ease_, &QVariantAnimation::valueChanged, this, [this, from](const QVariant& v) {
+        const double t = v.toDouble();
+        auto mix = [t](double a, double b) { return a + (b - a) * t; };
+        show({mix(from.saturation, look_.saturation), mix(from.brightness, look_.brightness),
+              mix(from.opacity, look_.opacity)});
+    });
+    connect(ease_, &QVariantAnimation::finished, this, [this] { show(look_); });
+    ease_->start();
+}
+
+void OffLookEffect::show(Look look) {
+    shown_ = look;
     // A plain look leaves the widget to paint itself, untouched.
     setEnabled(!look.isPlain());
     update();
 }
 
 void OffLookEffect::draw(QPainter* painter) {
-    if (look_.isPlain()) {
+    if (shown_.isPlain()) {
         drawSource(painter);
         return;
     }
@@ -41,7 +75,7 @@ void OffLookEffect::draw(QPainter* painter) {
     QPoint offset;
     const QPixmap source =
         sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
-    QImage dimmed = withLook(source.toImage(), look_);
+    QImage dimmed = withLook(source.toImage(), shown_);
     dimmed.setDevicePixelRatio(source.devicePixelRatio());
     painter->drawImage(offset, dimmed);
 }

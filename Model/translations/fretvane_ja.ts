@@ -1328,6 +1328,110 @@
         <translation>%1 を保存できませんでした</translation>
     </message>
     <message>
+        <source>%1 is too big to be a song sheet</source>
+        <translation>%1 は大きすぎて曲のシートとして開けません</translation>
+    </message>
+    <message>
+        <source>%1 isn't a text file</source>
+        <translation>%1 はテキストファイルではありません</translation>
+    </message>
+    <message>
+        <source>%1 is from a version of Guitar Pro that Fretvane can't read</source>
+        <translation>%1 は Fretvane が読めない Guitar Pro のバージョンのファイルです</translation>
+    </message>
+    <message>
+        <source>%1 isn't a Guitar Pro file Fretvane can read</source>
+        <translation>%1 は Fretvane が読める Guitar Pro ファイルではありません</translation>
+    </message>
+    <message>
+        <source>Couldn't open %1</source>
+        <translation>%1 を開けませんでした</translation>
+    </message>
+    <message>
+        <source>Choose a song sheet: a ChordPro file, a chord sheet or tab saved as text, or a Guitar Pro file</source>
+        <translation>曲のシートを選んでください：ChordPro ファイル、テキストで保存したコード譜やタブ譜、または Guitar Pro ファイル</translation>
+    </message>
+    <message>
+        <source>Song sheets</source>
+        <translation>曲のシート</translation>
+    </message>
+    <message>
+        <source>%1 has nothing in it</source>
+        <translation>%1 には何も入っていません</translation>
+    </message>
+    <message>
+        <source>“%1” has no guitar, bass or other fretted part to show</source>
+        <translation>「%1」には表示できるギター、ベース、その他のフレット楽器のパートがありません</translation>
+    </message>
+    <message>
+        <source>Which part of “%1”?</source>
+        <translation>「%1」のどのパートを表示しますか？</translation>
+    </message>
+    <message>
+        <source>A Guitar Pro file holds a part for each instrument. The sheet shows one; open the file again for another.</source>
+        <translation>Guitar Pro ファイルには楽器ごとにパートがあります。シートにはひとつだけ表示されます。別のパートはファイルをもう一度開いてください。</translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <translation>トラック %1</translation>
+    </message>
+    <message>
+        <source>%1. %2 (%3 strings)</source>
+        <translation>%1. %2（%3 弦）</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>Replace the sheet with “%1”?</source>
+        <translation>シートを「%1」に置き換えますか？</translation>
+    </message>
+    <message>
+        <source>The sheet on screen isn't kept in a song or a file.</source>
+        <translation>画面のシートは曲にもファイルにも保存されていません。</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>置き換える</translation>
+    </message>
+    <message>
+        <source>“%1” already has a sheet</source>
+        <translation>「%1」にはすでにシートがあります</translation>
+    </message>
+    <message>
+        <source>Replace it with “%1”, or close the song and open “%1” on its own? Closing the song keeps it as it is.</source>
+        <translation>「%1」に置き換えますか？それとも曲を閉じて「%1」だけを開きますか？曲を閉じても曲はそのまま残ります。</translation>
+    </message>
+    <message>
+        <source>Close Song and Open</source>
+        <translation>曲を閉じて開く</translation>
+    </message>
+    <message>
+        <source>Replace Sheet</source>
+        <translation>シートを置き換える</translation>
+    </message>
+    <message>
+        <source>Song Sheet</source>
+        <translation>曲のシート</translation>
+    </message>
+    <message>
+        <source>Saves the sheet as a ChordPro file. In your sheets folder it shows up in the sheet library.</source>
+        <translation>シートを ChordPro ファイルとして保存します。シートのフォルダに保存するとシートライブラリに表示されます。</translation>
+    </message>
+    <message>
+        <source>ChordPro files</source>
+        <translation>ChordPro ファイル</translation>
+    </message>
+    <message>
+        <source>Choose the folder where you keep song sheets: ChordPro files, chord sheets and tabs</source>
+        <translation>曲のシートを保管するフォルダを選んでください：ChordPro ファイル、コード譜、タブ譜</translation>
+    </message>
+    <message>
+        <source>Use This Folder</source>
+        <translation>このフォルダを使う</translation>
+    </message>
+    <message>
         <source>Saved %1 presets as “%2”</source>
         <translation>プリセット %1 個を「%2」として保存しました</translation>
     </message>

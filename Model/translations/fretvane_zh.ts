@@ -1328,6 +1328,110 @@
         <translation>无法保存 %1</translation>
     </message>
     <message>
+        <source>%1 is too big to be a song sheet</source>
+        <translation>%1 太大，不能作为歌曲谱</translation>
+    </message>
+    <message>
+        <source>%1 isn't a text file</source>
+        <translation>%1 不是文本文件</translation>
+    </message>
+    <message>
+        <source>%1 is from a version of Guitar Pro that Fretvane can't read</source>
+        <translation>%1 来自 Fretvane 无法读取的 Guitar Pro 版本</translation>
+    </message>
+    <message>
+        <source>%1 isn't a Guitar Pro file Fretvane can read</source>
+        <translation>%1 不是 Fretvane 能读取的 Guitar Pro 文件</translation>
+    </message>
+    <message>
+        <source>Couldn't open %1</source>
+        <translation>无法打开 %1</translation>
+    </message>
+    <message>
+        <source>Choose a song sheet: a ChordPro file, a chord sheet or tab saved as text, or a Guitar Pro file</source>
+        <translation>选择歌曲谱：ChordPro 文件、保存为文本的和弦谱或六线谱，或 Guitar Pro 文件</translation>
+    </message>
+    <message>
+        <source>Song sheets</source>
+        <translation>歌曲谱</translation>
+    </message>
+    <message>
+        <source>%1 has nothing in it</source>
+        <translation>%1 中没有内容</translation>
+    </message>
+    <message>
+        <source>“%1” has no guitar, bass or other fretted part to show</source>
+        <translation>“%1”中没有可显示的吉他、贝斯或其他有品乐器声部</translation>
+    </message>
+    <message>
+        <source>Which part of “%1”?</source>
+        <translation>显示“%1”的哪个声部？</translation>
+    </message>
+    <message>
+        <source>A Guitar Pro file holds a part for each instrument. The sheet shows one; open the file again for another.</source>
+        <translation>Guitar Pro 文件为每件乐器保存一个声部。谱面只显示其中一个；要看其他声部，请再次打开该文件。</translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <translation>音轨 %1</translation>
+    </message>
+    <message>
+        <source>%1. %2 (%3 strings)</source>
+        <translation>%1. %2（%3 弦）</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Replace the sheet with “%1”?</source>
+        <translation>用“%1”替换谱面？</translation>
+    </message>
+    <message>
+        <source>The sheet on screen isn't kept in a song or a file.</source>
+        <translation>屏幕上的谱面未保存在歌曲或文件中。</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替换</translation>
+    </message>
+    <message>
+        <source>“%1” already has a sheet</source>
+        <translation>“%1”已有谱面</translation>
+    </message>
+    <message>
+        <source>Replace it with “%1”, or close the song and open “%1” on its own? Closing the song keeps it as it is.</source>
+        <translation>用“%1”替换它，还是关闭歌曲并单独打开“%1”？关闭歌曲会保留其原样。</translation>
+    </message>
+    <message>
+        <source>Close Song and Open</source>
+        <translation>关闭歌曲并打开</translation>
+    </message>
+    <message>
+        <source>Replace Sheet</source>
+        <translation>替换谱面</translation>
+    </message>
+    <message>
+        <source>Song Sheet</source>
+        <translation>歌曲谱</translation>
+    </message>
+    <message>
+        <source>Saves the sheet as a ChordPro file. In your sheets folder it shows up in the sheet library.</source>
+        <translation>将谱面保存为 ChordPro 文件。保存在谱面文件夹中时，它会出现在谱面库里。</translation>
+    </message>
+    <message>
+        <source>ChordPro files</source>
+        <translation>ChordPro 文件</translation>
+    </message>
+    <message>
+        <source>Choose the folder where you keep song sheets: ChordPro files, chord sheets and tabs</source>
+        <translation>选择存放歌曲谱的文件夹：ChordPro 文件、和弦谱和六线谱</translation>
+    </message>
+    <message>
+        <source>Use This Folder</source>
+        <translation>使用此文件夹</translation>
+    </message>
+    <message>
         <source>Saved %1 presets as “%2”</source>
         <translation>已将 %1 个预设保存为“%2”</translation>
     </message>

@@ -1,6 +1,7 @@
 // Sheet files on the model: opening with its questions and errors, the undo of the last file, export,
 // the recent list, the sheet folder and its library, and moving the chords into another key.
 #include "AppModel.h"
+#include "Localization.h"
 #include "ModelTestSupport.h"
 #include "ReadOnlyFolder.h"
 #include "gp/GuitarPro.h"
@@ -161,7 +162,8 @@ const std::string kSecond = "{title: Second}\n"
 
 TEST_F(SheetsTest, ASecondFileTakesTheFirstFilesProgressionAndChordsAway) {
     AppModel& m = make();
-    m.chordBook.add(chord("C")); // the player's own chord stays throughout
+    m.chordBook.add(chord("C")); // the player's own chords stay throughout, G too though the file has it
+    m.chordBook.add(chord("G"));
     const QString first = write(QStringLiteral("first.cho"), kFirst);
     m.openSheet(first);
     ASSERT_EQ(m.sheetError(), std::nullopt);
@@ -174,13 +176,16 @@ TEST_F(SheetsTest, ASecondFileTakesTheFirstFilesProgressionAndChordsAway) {
     ASSERT_TRUE(m.sheetFile());
     EXPECT_EQ(m.sheetFile()->path, first);
     EXPECT_EQ(m.sheetFile()->progression, std::optional<std::string>("G | D | Em"));
-    EXPECT_EQ(m.sheetFile()->chords, chords({"G", "D", "Em"}));
+    EXPECT_EQ(m.sheetFile()->chords, chords({"D", "Em"})) << "only the chords the file added";
     EXPECT_EQ(m.sheetOpens(), 1);
 
+    m.startProgression();
+    ASSERT_TRUE(m.transport.progressionPlaying());
     m.openSheet(write(QStringLiteral("second.cho"), kSecond));
+    EXPECT_FALSE(m.transport.progressionPlaying()) << "the first file's progression stopped as it went";
     EXPECT_TRUE(alerts.empty()) << "the screen still showed the first file unchanged";
     EXPECT_EQ(m.chordBook.progression().text, "A | E");
-    EXPECT_EQ(m.chordBook.chords(), chords({"C", "A", "E"}));
+    EXPECT_EQ(m.chordBook.chords(), chords({"C", "G", "A", "E"}));
     EXPECT_EQ(m.sheetOpens(), 2);
     EXPECT_EQ(m.chordBook.transposition(), 0);
 }
@@ -462,6 +467,19 @@ TEST_F(SheetsTest, ASheetOfDirectivesAndBlankLinesHasNothingInIt) {
         EXPECT_EQ(m.sheetError(),
                   opens ? std::nullopt : std::optional(QStringLiteral("s.cho has nothing in it")));
     }
+}
+
+TEST_F(SheetsTest, MessagesReadInTheChosenLanguageWithTheNamesKept) {
+    AppModel& m = make();
+    ASSERT_TRUE(fv::installTranslations(QStringLiteral("ja")));
+    m.openSheet(write(QStringLiteral("empty.cho"), std::string("\n")));
+    m.chordBook.lyrics = "[C]draft";
+    nextAnswer = 1;
+    m.openSheet(write(QStringLiteral("Song.cho"), std::string("[G]la")));
+    fv::installTranslations(QStringLiteral("none"));
+    EXPECT_EQ(m.sheetError(), QStringLiteral("empty.cho には何も入っていません"));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("シートを「Song」に置き換えますか？"));
 }
 
 TEST_F(SheetsTest, NothingOpensOrExportsWhileTheTextEditorIsOpen) {

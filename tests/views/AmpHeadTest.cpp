@@ -110,3 +110,28 @@ TEST_F(AmpHeadTest, TheBypassedHeadIsDrawnGreyAndTheLampGoesDark) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AmpHeadTest, OnScreenTheBypassEasesInOffScreenItIsAtOnce) {
+    AmpHead head(*model);
+    model->set(VN_PARAM_AMP_ON, 1.0f);
+    // Not shown: the drawn look is the new one at once, as snapshots need.
+    model->set(VN_PARAM_AMP_ON, 0.0f);
+    EXPECT_EQ(head.look()->shownLook(), Look::ampBypassed());
+    model->set(VN_PARAM_AMP_ON, 1.0f);
+    EXPECT_TRUE(head.look()->shownLook().isPlain());
+    EXPECT_FALSE(head.look()->isEnabled()); // a plain look leaves the head to paint itself
+
+    head.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&head));
+    model->set(VN_PARAM_AMP_ON, 0.0f);
+    EXPECT_EQ(head.look()->look(), Look::ampBypassed());
+    EXPECT_GT(head.look()->shownLook().saturation, 0.4); // on its way, not there yet
+    QTRY_COMPARE_WITH_TIMEOUT(head.look()->shownLook(), Look::ampBypassed(), 5000);
+    model->set(VN_PARAM_AMP_ON, 1.0f);
+    QTRY_VERIFY_WITH_TIMEOUT(head.look()->shownLook().isPlain(), 5000);
+    EXPECT_FALSE(head.look()->isEnabled());
+}
+
+} // namespace
