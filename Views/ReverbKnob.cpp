@@ -6,6 +6,7 @@
 #include "Theme.h"
 #include "TonePageLayout.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -33,14 +34,52 @@ QString pageText(const char* text) {
     return QCoreApplication::translate("TonePage", text);
 }
 
+// The knob is one element to assistive technology: "Reverb", its value text, and a step up or down.
+class ReverbAccessible : public QAccessibleWidget {
+public:
+    explicit ReverbAccessible(ReverbKnob* knob) : QAccessibleWidget(knob, QAccessible::Dial) {}
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name:
+            return pageText("Reverb");
+        case QAccessible::Value:
+            return knob()->valueText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    int childCount() const override { return 0; }
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+    void doAction(const QString& name) override {
+        if (name == increaseAction())
+            knob()->stepBy(1);
+        else if (name == decreaseAction())
+            knob()->stepBy(-1);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    ReverbKnob* knob() const { return static_cast<ReverbKnob*>(widget()); }
+};
+
+QAccessibleInterface* reverbAccessibleFactory(const QString&, QObject* object) {
+    if (auto* knob = qobject_cast<ReverbKnob*>(object)) return new ReverbAccessible(knob);
+    return nullptr;
+}
+
 } // namespace
 
 ReverbKnob::ReverbKnob(AppModel& model, double size, QWidget* parent)
     : QWidget(parent), model_(model), size_(size) {
+    static const bool installed = [] {
+        QAccessible::installFactory(reverbAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setObjectName(QStringLiteral("ReverbKnob"));
     setFocusPolicy(Qt::StrongFocus);
     setToolTip(pageText("How much reverb. All the way down switches it off."));
-    setAccessibleName(pageText("Reverb"));
     setFixedSize(sizeHint());
     for (const char* key : {"reverb.on", "reverb.mix"})
         if (ParamValue* param = model.param(QString::fromLatin1(key)))
@@ -80,9 +119,16 @@ bool ReverbKnob::onFace(QPointF point) const {
     return std::hypot(d.x(), d.y()) <= face.width() / 2.0;
 }
 
+void ReverbKnob::stepBy(int steps) {
+    request(amount() + steps * ReverbRule::kStep);
+}
+
 void ReverbKnob::refresh() {
-    setAccessibleDescription(valueText());
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent change(this, valueText());
+        QAccessible::updateAccessibility(&change);
+    }
 }
 
 void ReverbKnob::paintEvent(QPaintEvent*) {
@@ -148,11 +194,11 @@ void ReverbKnob::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Right:
-        request(amount() + ReverbRule::kStep);
+        stepBy(1);
         return;
     case Qt::Key_Down:
     case Qt::Key_Left:
-        request(amount() - ReverbRule::kStep);
+        stepBy(-1);
         return;
     default:
         QWidget::keyPressEvent(event);

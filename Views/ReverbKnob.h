@@ -15,6 +15,7 @@ namespace fv {
 class AppModel;
 
 class ReverbKnob final : public QWidget {
+    Q_OBJECT
 public:
     explicit ReverbKnob(AppModel& model, double size = 60, QWidget* parent = nullptr);
 
@@ -27,6 +28,8 @@ public:
 
     // Asks for an amount as a drag, a click or a key would.
     void request(double wanted);
+    // One step up or down, as the arrow keys and assistive technology take it.
+    void stepBy(int steps);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

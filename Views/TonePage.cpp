@@ -40,6 +40,9 @@ RigArea::RigArea(QWidget* rig, QWidget* parent) : QGraphicsView(parent), rig_(ri
     setObjectName(QStringLiteral("RigArea"));
     setFrameShape(QFrame::NoFrame);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The scroll position stays where the player left it: showing or resizing the view doesn't recentre it.
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::NoAnchor);
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -19,6 +19,7 @@
 #include "ToneTile.h"
 #include "ToneView.h"
 
+#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
 #include <QScrollBar>
@@ -233,6 +234,24 @@ TEST_F(TonePageTest, ReverbKnobSwitchesTheReverbAndKeepsTheMix) {
     }
 }
 
+TEST_F(TonePageTest, ReverbKnobIsOneElementThatStepsByFivePercent) {
+    ReverbKnob knob(*model);
+    set("reverb.mix", 0.25f);
+    set("reverb.on", 1);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&knob);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Reverb"));
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("25%"));
+    EXPECT_EQ(element->childCount(), 0);
+    ASSERT_NE(element->actionInterface(), nullptr);
+    element->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("30%"));
+    set("reverb.mix", 0.04f);
+    element->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("Off"));
+    EXPECT_NEAR(value("reverb.mix"), 0.04f, 1e-6);
+}
+
 TEST_F(TonePageTest, CardKeepsResetsAndDimsTheAmpKnobs) {
     const Preset factory = model->factoryPresets().at(1);
     model->load(factory);
@@ -410,7 +429,9 @@ TEST_F(TonePageTest, RigShrinksToFitButNeverBelowTheFloorAndScrollsBeyond) {
         EXPECT_NEAR(area.scale(), c.scale, 1e-9);
         EXPECT_EQ(area.verticalScrollBar()->maximum() > 0, c.scrollsDown);
         EXPECT_EQ(area.horizontalScrollBar()->maximum() > 0, c.scrollsAcross);
-        // At the top, centred across when there is room.
+        // At the top, centred across when there is room, and shown from its top-left corner.
+        EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(area.horizontalScrollBar()->value(), 0);
         const QRectF frame = area.rigFrame();
         EXPECT_EQ(frame.top(), 0);
         if (!c.scrollsAcross) {
@@ -425,6 +446,26 @@ TEST_F(TonePageTest, RigShrinksToFitButNeverBelowTheFloorAndScrollsBeyond) {
         QTest::mouseClick(area.viewport(), Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_EQ(clicked.count(), 1);
     }
+}
+
+TEST_F(TonePageTest, AKnobOfTheShrunkenRigTurnsUnderTheDrag) {
+    auto* rig = new QWidget;
+    rig->setFixedSize(960, 568);
+    auto* gain =
+        new Knob(bindParam(*model, model->param(QStringLiteral("amp.gain"))->info.id), Knob::Style{}, rig);
+    gain->move(400, 300);
+    RigArea area(rig);
+    area.resize(800, 300);
+    area.show();
+    QCoreApplication::processEvents();
+    ASSERT_DOUBLE_EQ(area.scale(), 0.72);
+    set("amp.gain", 0);
+    // The face's centre as drawn, and a drag up that covers 90 points of the rig's own.
+    const QPointF centre = QPointF(20, 16) + gain->pos() + gain->faceRect().center();
+    const QPoint from = area.mapFromScene(area.rigFrame().topLeft() + centre * area.scale());
+    QWidget* viewport = area.viewport();
+    test::drag(viewport, from, QPointF(0, -90 * area.scale()), 10);
+    EXPECT_NEAR(value("amp.gain"), 0.5f, 0.02f);
 }
 
 TEST_F(TonePageTest, ContentShowsThePageInTheWindowAndTheBrowserInPictures) {
