@@ -1,5 +1,6 @@
 #include "RigLayout.h"
 
+#include <array>
 #include <cmath>
 
 namespace fv {
@@ -138,6 +139,67 @@ float orderCode(const std::vector<StompKind>& kinds) {
 }
 float orderCode(const std::vector<EffectKind>& kinds) {
     return encode(kinds);
+}
+
+namespace {
+
+template <class Kind>
+std::vector<RowItem> items(const RowPlan<Kind>& plan, bool gateShown, const RowMetrics& metrics) {
+    using K = RowItem::Kind;
+    std::vector<RowItem> out;
+    if (gateShown) out.push_back({K::gate, -1, gateFace().width});
+    for (Kind kind : plan.shown) {
+        if (!out.empty()) out.push_back({K::arrow, -1, metrics.arrow});
+        out.push_back({K::pedal, rawValue(kind), face(kind).width});
+    }
+    if (!plan.choices.empty()) {
+        if (!out.empty()) out.push_back({K::spacer, -1, metrics.spacer});
+        out.push_back({K::addPedal, -1, kAddPedalWidth});
+    }
+    return out;
+}
+
+// Every subset of the kinds shown, in board order, with and without the gate.
+template <class Kind, size_t N>
+int widest(const std::array<Kind, N>& all, bool hasGate, const RowMetrics& metrics) {
+    int best = 0;
+    for (unsigned mask = 0; mask < (1u << N); ++mask)
+        for (int gate = 0; gate <= (hasGate ? 1 : 0); ++gate) {
+            RowPlan<Kind> plan;
+            for (size_t i = 0; i < N; ++i)
+                (mask & (1u << i) ? plan.shown : plan.hidden).push_back(all[i]);
+            for (Kind kind : plan.hidden)
+                plan.choices.push_back({face(kind).title, face(kind).toggle});
+            if (hasGate && !gate) plan.choices.push_back({gateFace().title, gateFace().toggle});
+            best = std::max(best, rowWidth(items(plan, gate != 0, metrics), metrics));
+        }
+    return best;
+}
+
+} // namespace
+
+std::vector<RowItem> rowItems(const RowPlan<StompKind>& plan) {
+    return items(plan, plan.gateShown, kStompRowMetrics);
+}
+std::vector<RowItem> rowItems(const RowPlan<EffectKind>& plan) {
+    return items(plan, false, kEffectRowMetrics);
+}
+
+int rowWidth(const std::vector<RowItem>& items, const RowMetrics& metrics) {
+    int width = 0;
+    for (const RowItem& item : items)
+        width += item.width;
+    if (items.size() > 1) width += metrics.spacing * static_cast<int>(items.size() - 1);
+    return width;
+}
+
+int widestStompRow() {
+    static const int width = widest(kAllStompKinds, true, kStompRowMetrics);
+    return width;
+}
+int widestEffectRow() {
+    static const int width = widest(kAllEffectKinds, false, kEffectRowMetrics);
+    return width;
 }
 
 QString dragPayload(StompKind kind) {

@@ -129,6 +129,37 @@ std::optional<int> hoverTarget(std::optional<Kind> dragging, Kind item, const st
     return std::nullopt;
 }
 
+// ---- The pieces of a row, left to right ----
+
+inline constexpr int kPedalHeight = 224;
+inline constexpr int kAddPedalWidth = 96;
+
+struct RowItem {
+    enum class Kind { gate, arrow, pedal, spacer, addPedal };
+    Kind kind;
+    int32_t pedal = -1; // the pedal's raw value, for `pedal` only
+    int width = 0;
+    bool operator==(const RowItem&) const = default;
+};
+
+struct RowMetrics {
+    int spacing; // between neighbouring items
+    int arrow;   // an arrow's width
+    int spacer;  // the gap before the Add Pedal tile
+};
+inline constexpr RowMetrics kStompRowMetrics{2, 12, 12};
+inline constexpr RowMetrics kEffectRowMetrics{6, 16, 16};
+
+// The gate when shown; each shown pedal with an arrow before it unless it leads the row; then, when
+// something can be added, a spacer (only after a pedal) and the Add Pedal tile.
+std::vector<RowItem> rowItems(const RowPlan<StompKind>& plan);
+std::vector<RowItem> rowItems(const RowPlan<EffectKind>& plan);
+// The items side by side with the row's spacing between them.
+int rowWidth(const std::vector<RowItem>& items, const RowMetrics& metrics);
+// The widest the stomp row or the effect row can get, over every mix of shown and hidden pedals.
+int widestStompRow();
+int widestEffectRow();
+
 // The text a dragged pedal carries: "stomp:2", "effect:1".
 QString dragPayload(StompKind kind);
 QString dragPayload(EffectKind kind);

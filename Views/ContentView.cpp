@@ -2,7 +2,9 @@
 
 #include "AppModel.h"
 #include "HeaderBar.h"
+#include "InputOutputStrips.h"
 #include "PlaceholderPanel.h"
+#include "RigView.h"
 #include "Theme.h"
 #include "TonePage.h"
 #include "ToneView.h"
@@ -40,16 +42,16 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
         return screen;
     };
     header_ = adopt(new HeaderBar(model, this), "HeaderBar");
-    inputStrip_ = make("InputStrip", {96, 0});
+    inputStrip_ = adopt(new InputStrip(model, this), "InputStrip");
     songPage_ = make("LyricsView", {0, 0});
     const bool window = kind == Kind::window;
     if (window)
         tonePage_ = adopt(new TonePage(model, this), "TonePage");
     else if (model.showsFullRig())
-        tonePage_ = make("RigView", {0, 0});
+        tonePage_ = adopt(new RigView(model, this), "RigView");
     else
         tonePage_ = adopt(new ToneView(model, false, this), "ToneView");
-    outputStrip_ = make("OutputStrip", {96, 0});
+    outputStrip_ = adopt(new OutputStrip(model, this), "OutputStrip");
     chordBar_ = make("ChordBar", {0, kChordBarHeight});
     transportBar_ = make("TransportBar", {0, 72});
     midiBanner_ = make("MIDILearnBanner", {420, 44});

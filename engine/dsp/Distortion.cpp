@@ -1,6 +1,7 @@
 #include "dsp/Distortion.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,8 @@ void Distortion::reset() {
     ramp_.jump(level_);
 }
 
+// Three passes: the filters into the clipper, the clipper four lanes at a time, the filters after it. Each
+// pass keeps its states in registers and does what the per-sample form does, so the result is the same.
 void Distortion::process(float* buffer, int32_t n) {
     if (n <= 0) return;
     OnePole input = input_, low = low_, mid = mid_, dc = dc_, preClip = preClip_;
@@ -51,10 +54,22 @@ void Distortion::process(float* buffer, int32_t n) {
         const float h = input.highpass(buffer[i]);
         const float a = low.highpass(h);
         const float b = mid.highpass(h);
-        const float g = preClip.lowpass((2.5f * b + a) * drive);
-        const float c = g >= 1.0f ? 1.0f : g <= -1.0f ? -1.0f : 1.5f * g - 0.5f * g * g * g;
-        buffer[i] = dc.highpass(filter.process(c));
+        buffer[i] = preClip.lowpass((2.5f * b + a) * drive);
     }
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        using namespace lanes;
+        const Float4 g = load(buffer + i);
+        const Float4 cubic = splat(1.5f) * g - splat(0.5f) * g * g * g;
+        const Float4 top = g >= splat(1.0f) ? splat(1.0f) : g <= splat(-1.0f) ? splat(-1.0f) : cubic;
+        store(buffer + i, top);
+    }
+    for (; i < n; ++i) {
+        const float g = buffer[i];
+        buffer[i] = g >= 1.0f ? 1.0f : g <= -1.0f ? -1.0f : 1.5f * g - 0.5f * g * g * g;
+    }
+    for (i = 0; i < n; ++i)
+        buffer[i] = dc.highpass(filter.process(buffer[i]));
     input_ = input;
     low_ = low;
     mid_ = mid;

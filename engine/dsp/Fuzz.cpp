@@ -1,6 +1,7 @@
 #include "dsp/Fuzz.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 namespace vn {
 
@@ -37,20 +38,29 @@ void Fuzz::reset() {
     ramp_.jump(level_);
 }
 
+// Passes over the block: each stage's clipping four lanes at a time, the filters between the stages in
+// short loops that keep their states in registers. Every value is what the per-sample form makes of it.
 void Fuzz::process(float* buffer, int32_t n) {
     if (n <= 0) return;
+    using namespace lanes;
     // The stage's output at rest, taken off so that silence stays silent.
-    const float rest = softClip(kBias);
+    const float rest = vn::softClip(kBias);
     OnePole input = input_, couple1 = couple1_, couple2 = couple2_, brightCut = brightCut_;
     OnePole interstage = interstage_, top = top_, dark = dark_;
     const float drive = drive_;
     const float darkGain = (1.0f - tone_) * 1.7f, brightGain = tone_ * 1.4f;
-    for (int32_t i = 0; i < n; ++i) {
-        const float h = input.highpass(buffer[i]);
-        const float c = softClip(h * drive + kBias) - rest;
-        const float e = interstage.lowpass(couple1.highpass(c));
-        const float k = couple2.highpass(softClip(6.0f * e));
-        const float hi = top.lowpass(k);
+    for (int32_t i = 0; i < n; ++i)
+        buffer[i] = input.highpass(buffer[i]);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        store(buffer + i, lanes::softClip(load(buffer + i) * splat(drive) + splat(kBias)) - splat(rest));
+    for (; i < n; ++i)
+        buffer[i] = vn::softClip(buffer[i] * drive + kBias) - rest;
+    for (i = 0; i < n; ++i)
+        buffer[i] = interstage.lowpass(couple1.highpass(buffer[i]));
+    softClipBlock(buffer, n, 6.0f);
+    for (i = 0; i < n; ++i) {
+        const float hi = top.lowpass(couple2.highpass(buffer[i]));
         buffer[i] = darkGain * dark.lowpass(hi) + brightGain * brightCut.highpass(hi);
     }
     input_ = input;

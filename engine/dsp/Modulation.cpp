@@ -1,5 +1,6 @@
 #include "dsp/Modulation.h"
 
+#include "dsp/Approx.h"
 #include "dsp/Formulas.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ int32_t powerOfTwoAtLeast(int64_t n) {
 
 // First-order all-pass coefficient for a break frequency `f`.
 inline float allpassCoeff(float f, float fs) {
-    const float k = std::tan(static_cast<float>(kPi) * f / fs);
+    const float k = tanOf(static_cast<float>(kPi) * f / fs);
     return (k - 1.0f) / (k + 1.0f);
 }
 
@@ -102,7 +103,7 @@ float Modulation::processSample(int32_t channel, float x, float ph) {
     }
     case kPhaser: {
         // Six stages swept together from 200 Hz up to 3200 Hz.
-        const float a = allpassCoeff(200.0f * std::exp2(4.0f * depth * (0.5f * lfo + 0.5f)), fs);
+        const float a = allpassCoeff(200.0f * exp2Of(4.0f * depth * (0.5f * lfo + 0.5f)), fs);
         float u = x + feedback * feedbackState[channel];
         float* state = allpass[channel];
         for (int i = 0; i < 6; ++i)
@@ -137,11 +138,15 @@ float Modulation::processSample(int32_t channel, float x, float ph) {
         // Vibe: four stages at spread centres, an uneven sweep.
         static constexpr float centres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
         const float q = lfo * 0.5f * (1.0f - 0.25f * lfo) + 0.5f;
-        const float spread = std::pow(6.0f, depth * q);
+        const float spread = powOf(6.0f, depth * q);
         float u = x + 0.5f * feedback * feedbackState[channel];
         float* state = allpass[channel];
+        // The four coefficients first, side by side, then the chain through them.
+        float a[4];
         for (int i = 0; i < 4; ++i)
-            u = allpassStage(u, allpassCoeff(centres[i] * spread, fs), state[i]);
+            a[i] = allpassCoeff(centres[i] * spread, fs);
+        for (int i = 0; i < 4; ++i)
+            u = allpassStage(u, a[i], state[i]);
         y = u;
         feedbackState[channel] = softClip(y);
         break;

@@ -40,10 +40,14 @@ void Octave::reset() {
     upGain_ = upTarget_;
 }
 
+// Two passes per run of up to 256 samples: the fundamental's and the octave-up path's filters first, side by
+// side in vector lanes, then the divider, the sub-octave filters and the mix. Every value is worked out by
+// the same operations as one sample at a time would, so the result is the same bit for bit.
 void Octave::process(float* buffer, int32_t n) {
     if (n <= 0) return;
-    Biquad f1 = fundamental1_, f2 = fundamental2_, s1 = sub1_, s2 = sub2_;
-    Biquad uh = upHighpass_, ul = upLowpass_;
+    using Float2 = BiquadLanes::Float2;
+    BiquadLanes first(fundamental1_, upHighpass_), second(fundamental2_, upLowpass_);
+    Biquad s1 = sub1_, s2 = sub2_;
     const float inv = 1.0f / static_cast<float>(n);
     const float dryStep = (dryTarget_ - dryGain_) * inv;
     const float subStep = (subTarget_ - subGain_) * inv;
@@ -53,35 +57,39 @@ void Octave::process(float* buffer, int32_t n) {
     const float release = envRelease_;
     float sign = static_cast<float>(sign_);
     bool armed = armed_;
-    for (int32_t i = 0; i < n; ++i) {
-        const float x = buffer[i];
-        const float f = f2.process(f1.process(x));
-        const float level = std::fabs(f);
-        if (level > env)
-            env = level;
-        else
-            env -= env * release;
-        // Flip on a rise through the threshold, re-arm on the fall below its negative: once per period.
-        const float t = std::max(1e-5f, 0.2f * env);
-        if (armed && f > t) {
-            sign = -sign;
-            armed = false;
-        } else if (!armed && f < -t) {
-            armed = true;
+    constexpr int32_t kRun = 256;
+    Float2 paths[kRun]; // the fundamental and the octave up
+    for (int32_t at = 0; at < n; at += kRun) {
+        const int32_t m = std::min(kRun, n - at);
+        float* x = buffer + at;
+        for (int32_t i = 0; i < m; ++i)
+            paths[i] = second.process(first.process(Float2{x[i], std::fabs(x[i])}));
+        for (int32_t i = 0; i < m; ++i) {
+            const float f = paths[i][0];
+            const float level = std::fabs(f);
+            if (level > env)
+                env = level;
+            else
+                env -= env * release;
+            // Flip on a rise through the threshold, re-arm on the fall below its negative: once per period.
+            const float t = std::max(1e-5f, 0.2f * env);
+            if (armed && f > t) {
+                sign = -sign;
+                armed = false;
+            } else if (!armed && f < -t) {
+                armed = true;
+            }
+            const float sub = s2.process(s1.process(f * sign));
+            dryGain += dryStep;
+            subGain += subStep;
+            upGain += upStep;
+            x[i] = upGain * paths[i][1] + dryGain * x[i] + subGain * sub;
         }
-        const float sub = s2.process(s1.process(f * sign));
-        const float up = ul.process(uh.process(std::fabs(x)));
-        dryGain += dryStep;
-        subGain += subStep;
-        upGain += upStep;
-        buffer[i] = upGain * up + dryGain * x + subGain * sub;
     }
-    fundamental1_ = f1;
-    fundamental2_ = f2;
+    first.storeTo(fundamental1_, upHighpass_);
+    second.storeTo(fundamental2_, upLowpass_);
     sub1_ = s1;
     sub2_ = s2;
-    upHighpass_ = uh;
-    upLowpass_ = ul;
     envelope_ = env;
     sign_ = sign > 0.0f ? 1 : -1;
     armed_ = armed;

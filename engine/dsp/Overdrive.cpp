@@ -1,7 +1,9 @@
 #include "dsp/Overdrive.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vn {
@@ -38,16 +40,33 @@ void Overdrive::reset() {
     ramp_.jump(level_);
 }
 
+// In runs of up to 256 samples: the input filters, then the clipper four lanes at a time, then the tone
+// filters; each pass keeps its states in registers and does what the per-sample form does, bit for bit.
 void Overdrive::process(float* buffer, int32_t n) {
     if (n <= 0) return;
     OnePole low = low_, mid = mid_, tone = tone_;
     Biquad top = top_;
     const float drive = drive_;
-    for (int32_t i = 0; i < n; ++i) {
-        const float h = low.highpass(buffer[i]);
-        const float m = mid.highpass(h);
-        const float c = 0.55f * softClip(m * drive);
-        buffer[i] = top.process(tone.lowpass(h + c));
+    constexpr int32_t kRun = 256;
+    float clean[kRun];
+    for (int32_t at = 0; at < n; at += kRun) {
+        const int32_t m = std::min(kRun, n - at);
+        float* x = buffer + at;
+        for (int32_t i = 0; i < m; ++i) {
+            const float h = low.highpass(x[i]);
+            clean[i] = h;
+            x[i] = mid.highpass(h);
+        }
+        int32_t i = 0;
+        for (; i + 4 <= m; i += 4) {
+            const lanes::Float4 c =
+                lanes::splat(0.55f) * lanes::softClip(lanes::load(x + i) * lanes::splat(drive));
+            lanes::store(x + i, lanes::load(clean + i) + c);
+        }
+        for (; i < m; ++i)
+            x[i] = clean[i] + 0.55f * softClip(x[i] * drive);
+        for (i = 0; i < m; ++i)
+            x[i] = top.process(tone.lowpass(x[i]));
     }
     low_ = low;
     mid_ = mid;

@@ -115,8 +115,9 @@ TEST_F(ProgramTest, SnapshotWritesThePictureAtScaleTwo) {
             }
         EXPECT_GE(colours.size(), 3u);
         EXPECT_GT(light, 20);
-        const QColor corner = image.pixelColor(image.width() / 2, image.height() / 2);
-        EXPECT_LT(corner.lightness(), 60); // dark
+        // The page's margin beside the input strip (84 points wide), on the dark palette.
+        const QColor margin = image.pixelColor(2 * 94, 2 * 300);
+        EXPECT_LT(margin.lightness(), 60);
     }
 }
 

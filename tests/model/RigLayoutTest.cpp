@@ -83,6 +83,67 @@ TEST(RigLayout, EffectRowPlans) {
     EXPECT_TRUE(planEffects(order, true, reader({})).choices.empty());
 }
 
+// What stands in a row, as letters: G gate, > arrow, the pedal's raw value, _ spacer, + Add Pedal.
+QString sketch(const std::vector<RowItem>& items) {
+    QString out;
+    for (const RowItem& item : items)
+        switch (item.kind) {
+        case RowItem::Kind::gate:
+            out += u'G';
+            break;
+        case RowItem::Kind::arrow:
+            out += u'>';
+            break;
+        case RowItem::Kind::pedal:
+            out += QString::number(item.pedal);
+            break;
+        case RowItem::Kind::spacer:
+            out += u'_';
+            break;
+        case RowItem::Kind::addPedal:
+            out += u'+';
+            break;
+        }
+    return out;
+}
+
+TEST(RigLayout, RowItemsArrowsAndTheAddTile) {
+    struct Case {
+        const char* name;
+        std::map<vn_param_id, float> values;
+        bool all;
+        const char* items;
+        int width;
+    };
+    const std::vector<Case> cases = {
+        // No spacer and no arrow before a lone tile.
+        {"all off", {}, false, "+", 96},
+        {"gate off, one stomp on: no arrow before it", {{10, 1}}, false, "1_+", 124 + 12 + 96 + 2 * 2},
+        {"gate on: an arrow between the gate and the first stomp",
+         {{2, 1}, {10, 1}},
+         false,
+         "G>1_+",
+         124 + 12 + 124 + 12 + 96 + 4 * 2},
+        {"gate alone", {{2, 1}}, false, "G_+", 124 + 12 + 96 + 2 * 2},
+        {"every pedal shown: no tile", {}, true, "G>1>6>0>2>3>4>5", 124 + 6 * 124 + 92 + 7 * 12 + 14 * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto items = rowItems(planStomps(kBoard, c.all, reader(c.values)));
+        EXPECT_EQ(sketch(items), QString::fromLatin1(c.items));
+        EXPECT_EQ(rowWidth(items, kStompRowMetrics), c.width);
+    }
+    // Effects: arrows and spacer of 16, spacing 6.
+    const std::vector<EK> order{EK::reverb, EK::eq, EK::delay, EK::modulation};
+    const auto effects = rowItems(planEffects(order, false, reader({{59, 1}, {53, 1}})));
+    EXPECT_EQ(sketch(effects), QStringLiteral("3>2_+"));
+    EXPECT_EQ(rowWidth(effects, kEffectRowMetrics), 212 + 16 + 212 + 16 + 96 + 4 * 6);
+    EXPECT_EQ(sketch(rowItems(planEffects(order, true, reader({})))), QStringLiteral("3>0>2>1"));
+    // The widest rows: the gate with every stomp but the narrow boost and the tile; all four effects.
+    EXPECT_EQ(widestStompRow(), 124 + 6 * 124 + 6 * 12 + 12 + 96 + 14 * 2);
+    EXPECT_EQ(widestEffectRow(), 196 + 3 * 212 + 3 * 16 + 6 * 6);
+}
+
 TEST(RigLayout, DragOverAPedalMovesToItsIndexInTheFullOrder) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 #include "OffLook.h"
 
 #include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -45,3 +46,46 @@ TEST(OffLook, LooksDrainColourDarkenAndFade) {
 }
 
 } // namespace
+
+// A dimmed child drawn into a picture of two pixels per point stays where it stands and keeps its size.
+TEST(OffLook, EffectDrawsInPlaceAtEveryPixelRatio) {
+    QWidget parent;
+    parent.setFixedSize(100, 60);
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    parent.setPalette(pal);
+    QWidget middle(&parent);
+    middle.setGeometry(10, 5, 90, 55);
+    QWidget child(&middle);
+    child.setGeometry(30, 15, 30, 20);
+    child.setAutoFillBackground(true);
+    pal.setColor(QPalette::Window, Qt::red);
+    child.setPalette(pal);
+    auto* effect = new OffLookEffect(&child);
+    child.setGraphicsEffect(effect);
+    // Shown off screen, as the window's pictures are drawn.
+    parent.setAttribute(Qt::WA_DontShowOnScreen);
+    parent.show();
+    for (auto [ratio, look] : {std::pair{1.0, Look::ampBypassed()}, std::pair{2.0, Look::ampBypassed()},
+                               std::pair{1.0, Look{}}, std::pair{2.0, Look{}}}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", saturation " << look.saturation);
+        // Changed while hidden, the look takes effect at once.
+        parent.hide();
+        effect->setLook(look);
+        parent.show();
+        ASSERT_EQ(effect->shownLook(), look);
+        QImage image(parent.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        parent.render(&image);
+        auto at = [&](int x, int y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
+        // Inside the child: red, drained towards grey when dimmed; black around it.
+        const QColor inside = at(55, 30);
+        EXPECT_GT(inside.red(), inside.green());
+        EXPECT_EQ(inside.green() > 10, !look.isPlain());
+        EXPECT_EQ(at(30, 30), QColor(Qt::black));
+        EXPECT_EQ(at(80, 30), QColor(Qt::black));
+        EXPECT_EQ(at(55, 50), QColor(Qt::black));
+    }
+}

@@ -1,0 +1,115 @@
+// The vector and polynomial forms the sound units use in place of the per-sample and library ones.
+#include "dsp/Approx.h"
+#include "dsp/Biquad.h"
+#include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Awkward inputs for a clipper: the knees, both zeros, tiny and huge values, infinities and NaN.
+std::vector<float> clipperInputs() {
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> x = {0.0f,
+                            -0.0f,
+                            3.0f,
+                            -3.0f,
+                            std::nextafter(3.0f, 4.0f),
+                            std::nextafter(-3.0f, -4.0f),
+                            1e-30f,
+                            -1e-30f,
+                            1e30f,
+                            -1e30f,
+                            inf,
+                            -inf,
+                            std::numeric_limits<float>::quiet_NaN()};
+    for (int i = -400; i <= 400; ++i)
+        x.push_back(0.0123f * static_cast<float>(i));
+    return x;
+}
+
+TEST(FastForms, BlockClippersMatchTheScalarFormsBitForBit) {
+    const std::vector<float> inputs = clipperInputs();
+    // Lengths that leave every possible tail after the four-lane part.
+    for (size_t length : {inputs.size(), inputs.size() - 1, inputs.size() - 2, inputs.size() - 3}) {
+        for (float gain : {1.0f, 6.0f, 0.37f}) {
+            std::vector<float> block(inputs.begin(), inputs.begin() + static_cast<long>(length));
+            vn::softClipBlock(block.data(), static_cast<int32_t>(length), gain);
+            for (size_t i = 0; i < length; ++i)
+                ASSERT_TRUE(sameBits(block[i], vn::softClip(inputs[i] * gain)))
+                    << "input " << inputs[i] << " gain " << gain << " at " << i << " of " << length;
+        }
+    }
+    for (float v : inputs) {
+        const vn::lanes::Float4 four = vn::lanes::softClip(vn::lanes::splat(v));
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_TRUE(sameBits(four[lane], vn::softClip(v))) << v;
+    }
+}
+
+TEST(FastForms, BiquadLanesRunTwoSectionsAsTheScalarSectionsDo) {
+    vn::Biquad a, b;
+    a.peak(384000.0, 500.0, 0.7, 6.0);
+    b.highShelf(384000.0, 3000.0, 0.7, -4.0);
+    vn::Biquad scalarA = a, scalarB = b;
+    vn::BiquadLanes lanes(a, b);
+    for (int i = 0; i < 2000; ++i) {
+        const float x = std::sin(0.01f * static_cast<float>(i)) + (i == 700 ? 5.0f : 0.0f);
+        const vn::BiquadLanes::Float2 y = lanes.process(vn::BiquadLanes::Float2{x, -0.5f * x});
+        ASSERT_TRUE(sameBits(y[0], scalarA.process(x))) << i;
+        ASSERT_TRUE(sameBits(y[1], scalarB.process(-0.5f * x))) << i;
+    }
+    lanes.storeTo(a, b);
+    EXPECT_EQ(a.s1, scalarA.s1);
+    EXPECT_EQ(a.s2, scalarA.s2);
+    EXPECT_EQ(b.s1, scalarB.s1);
+    EXPECT_EQ(b.s2, scalarB.s2);
+}
+
+// Within half a unit in the last place (and a hair) of the value worked out in double.
+void expectNearest(float got, double exact, const char* what, float x) {
+    const float nearest = static_cast<float>(exact);
+    const double ulp = std::fabs(static_cast<double>(std::nextafter(nearest, 2 * nearest)) - nearest);
+    EXPECT_LE(std::fabs(got - exact), 0.5 * ulp * (1 + 1e-6))
+        << what << "(" << x << ") = " << got << ", not " << exact;
+}
+
+TEST(FastForms, PolynomialTransformsRoundToTheNearestFloat) {
+    struct Range {
+        const char* what;
+        float from, to;
+    };
+    const Range ranges[] = {{"tan", -0.78f, 0.78f}, {"exp2", -20.0f, 20.0f}, {"pow6", -3.0f, 3.0f}};
+    for (const Range& r : ranges) {
+        for (int i = 0; i <= 20000; ++i) {
+            const float x = r.from + (r.to - r.from) * static_cast<float>(i) / 20000.0f;
+            const std::string what = r.what;
+            if (what == "tan")
+                expectNearest(vn::tanOf(x), std::tan(static_cast<double>(x)), r.what, x);
+            else if (what == "exp2")
+                expectNearest(vn::exp2Of(x), std::exp2(static_cast<double>(x)), r.what, x);
+            else
+                expectNearest(vn::powOf(6.0f, x), std::pow(6.0, static_cast<double>(x)), r.what, x);
+        }
+    }
+    // Outside the polynomials' ranges the library answers; NaN stays NaN.
+    EXPECT_EQ(vn::tanOf(1.2f), std::tan(1.2f));
+    EXPECT_EQ(vn::exp2Of(130.0f), std::exp2(130.0f));
+    EXPECT_TRUE(std::isnan(vn::tanOf(NAN)));
+    EXPECT_TRUE(std::isnan(vn::exp2Of(NAN)));
+    EXPECT_EQ(vn::exp2Of(0.0f), 1.0f);
+    EXPECT_EQ(vn::exp2Of(-3.0f), 0.125f);
+}
+
+} // namespace
