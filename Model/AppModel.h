@@ -13,6 +13,7 @@
 //   AppModelFeatures.cpp  what the start-up asks of the feature members, and the settings reactions
 //   AppModelSongs.cpp     the song list, the open song and its snapshot of the screen
 //   AppModelProgression.cpp  the progression on the click, the tempo and tap tempo
+//   AppModelSync.cpp      sheet lines tied to the backing track, by tapping or by listening
 //   AppModelCommands.cpp  what the window's menus and prompts call
 //   AppModelSheets.cpp    opening, exporting and listing sheet files
 //   AppModelTranspose.cpp moving the song's chords into another key
@@ -285,6 +286,24 @@ public:
     // Without a loaded track: the sheet's auto-scroll on or off, unsaved. With one: the track plays
     // or pauses.
     void toggleSheetPlay();
+
+    // ---- Sheet lines tied to the backing track (AppModelSync.cpp) ----
+    // The ties the sheet follows: those of the loaded track's sync, none while the sync is another's.
+    std::vector<SyncAnchor> syncPoints() const;
+    // Ties the line to the track's position, counted in the file (plus the kept trim's start).
+    void syncLine(int line);
+    // Removes the line's anchors and suggestions.
+    void unsyncLine(int line);
+    // Accepts the line's suggestions, or all of them.
+    void acceptSync(std::optional<int> line = std::nullopt);
+    void discardSuggestions();
+    void cancelSyncAnalysis();
+    // Finds the track's chords on a worker and lines the sheet's chords up with them into suggestions;
+    // `syncAnalysis` follows its progress and `syncNotice` says when it found nothing to offer.
+    void suggestSync();
+    // A track was decoded: the old one's analysis stops and the new audio is held.
+    void trackDecoded(std::shared_ptr<const TrackAudio> audio);
+
     // ---- Sheet files (AppModelSheets.cpp) ----
     // While the sheet's text editor is open, the library, the open panel, opening and exporting do
     // nothing.

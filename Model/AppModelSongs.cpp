@@ -144,6 +144,9 @@ void AppModel::unloadTrack() {
     vn_engine_set_track(engine, nullptr, 0, 48000);
     transport.trackLoaded = false;
     transport.trackPlaying = false;
+    cancelSyncAnalysis();
+    syncNotice = std::nullopt;
+    trackAudio.reset();
     services_.tracks->trackForgotten(*this);
     trackPath = std::nullopt;
     trackName = std::nullopt;

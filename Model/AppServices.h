@@ -6,6 +6,7 @@
 #include "ModelClock.h"
 #include "ModelTypes.h"
 #include "TonePack.h"
+#include "TrackAudio.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,11 @@ public:
     virtual void clearSection(AppModel& model);
     // Starts or pauses the loaded track.
     virtual void togglePlay(AppModel& model) { (void)model; }
+    // The chords heard in a decoded track. Runs on a worker thread: it must not touch the model.
+    virtual std::optional<ChordSuggestion> detectChords(const TrackAudio& audio,
+                                                        const ChordSuggestion::Progress& progress) {
+        return ChordSuggestion::detect(audio, progress);
+    }
 };
 
 // Installed packs, read from the packs folder.

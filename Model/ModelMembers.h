@@ -11,8 +11,10 @@
 #include "ParamValue.h"
 #include "Preset.h"
 #include "SheetFiles.h"
+#include "SyncTask.h"
 #include "SystemAudioTap.h"
 #include "TonePack.h"
+#include "TrackAudio.h"
 #include "song/Song.h"
 #include "vn_engine.h"
 
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -106,6 +109,8 @@ struct TrackMembers {
     std::map<QString, std::vector<int16_t>> trackStems; // stem name -> interleaved 16-bit samples
     std::map<QString, StemLevel> appliedStems;
     bool followingTrack = false;
+    // The decoded track; a new pointer for every decoding, none when no track is decoded.
+    std::shared_ptr<const TrackAudio> trackAudio;
 };
 
 struct RecordMembers {
@@ -125,6 +130,9 @@ struct SongMembers {
     Observed<OptionalText> songError; // the song list couldn't be read or saved
     Observed<std::optional<double>> syncAnalysis;
     Observed<OptionalText> syncNotice;
+    std::shared_ptr<SyncTask> syncTask; // the running analysis; none when idle
+    uint64_t syncRuns = 0;              // the number of the latest run
+    SyncWorkers syncWorkers;
     Observed<bool> performanceMode{false};
     Observed<QStringList> recentSheets;
     Observed<QString> sheetFolder;

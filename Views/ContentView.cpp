@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "HeaderBar.h"
 #include "InputOutputStrips.h"
+#include "MIDILearnBanner.h"
 #include "PlaceholderPanel.h"
 #include "RigView.h"
 #include "Theme.h"
@@ -54,7 +55,7 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
     outputStrip_ = adopt(new OutputStrip(model, this), "OutputStrip");
     chordBar_ = make("ChordBar", {0, kChordBarHeight});
     transportBar_ = make("TransportBar", {0, 72});
-    midiBanner_ = make("MIDILearnBanner", {420, 44});
+    midiBanner_ = adopt(new MIDILearnBanner(model, this), "MIDILearnBanner");
     tuner_ = make("TunerOverlay", {560, 380});
 
     auto* column = new QVBoxLayout(this);

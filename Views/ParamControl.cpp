@@ -1,6 +1,7 @@
 #include "ParamControl.h"
 
 #include "AppModel.h"
+#include "MIDILearnable.h"
 #include "Theme.h"
 
 #include <QAccessibleWidget>
@@ -74,7 +75,10 @@ QAccessibleInterface* controlAccessibleFactory(const QString&, QObject* object) 
 } // namespace
 
 ParamBinding bindParam(AppModel& model, vn_param_id id) {
-    return ParamBinding::of(model.param(id), [&model](vn_param_id target, float v) { model.set(target, v); });
+    ParamBinding binding =
+        ParamBinding::of(model.param(id), [&model](vn_param_id target, float v) { model.set(target, v); });
+    binding.model = &model;
+    return binding;
 }
 
 ParamControl::ParamControl(ParamBinding binding, QWidget* parent)
@@ -86,6 +90,7 @@ ParamControl::ParamControl(ParamBinding binding, QWidget* parent)
     (void)installed;
     setFocusPolicy(Qt::StrongFocus);
     subscription_ = binding_.value->subscribe([this] { valueChanged(); });
+    if (binding_.model) new MIDILearnable(*binding_.model, MIDITarget::param(binding_.info->key), this);
 }
 
 void ParamControl::send(float value) {

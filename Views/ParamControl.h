@@ -13,12 +13,16 @@
 
 namespace fv {
 
+class AppModel;
+
 // What a control needs of one parameter: its description, its observed value and the model's
 // `set(id, value)`, which clamps, stores, notifies and hands the value to the engine.
 struct ParamBinding {
     const ParamInfo* info = nullptr;
     const Observed<float>* value = nullptr;
     std::function<void(vn_param_id, float)> set;
+    // The central model, when the control stands for its parameter: the control then offers MIDI learn.
+    AppModel* model = nullptr;
 
     // `param` is anything with `info` and an observed `value` (the model's ParamValue).
     template <class Param, class Setter> static ParamBinding of(const Param& param, Setter&& setter) {
@@ -26,9 +30,8 @@ struct ParamBinding {
     }
 };
 
-class AppModel;
-
-// The binding of parameter `id` of the central model: its ParamValue and AppModel::set.
+// The binding of parameter `id` of the central model: its ParamValue and AppModel::set; a control bound
+// this way can learn a MIDI controller.
 ParamBinding bindParam(AppModel& model, vn_param_id id);
 
 class ParamControl : public QWidget {

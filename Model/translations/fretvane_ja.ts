@@ -1240,6 +1240,18 @@
 <context>
     <name>AppModel</name>
     <message>
+        <source>There are too few chords on the sheet to find them in the track. Play the track and tap along instead.</source>
+        <translation>シートのコードが少なすぎて、トラックの中で見つけられません。トラックを再生して、タップで合わせてください。</translation>
+    </message>
+    <message>
+        <source>Listening found nothing to add to the lines you have lined up.</source>
+        <translation>聴き取りでは、合わせ済みの行に加えられるものは見つかりませんでした。</translation>
+    </message>
+    <message>
+        <source>The chords heard in the track don't follow the sheet's closely enough to line them up. Play the track and tap along instead.</source>
+        <translation>トラックで聞こえたコードがシートのコードと十分に一致しないため、揃えられません。トラックを再生して、タップで合わせてください。</translation>
+    </message>
+    <message>
         <source>IR file not found: %1</source>
         <translation>IR ファイルが見つかりません：%1</translation>
     </message>
@@ -1678,6 +1690,36 @@
     <message>
         <source>Show Packs in File Manager</source>
         <translation>ファイルマネージャでパックを表示</translation>
+    </message>
+</context>
+<context>
+    <name>fv::MIDILearnable</name>
+    <message>
+        <source>MIDI: CC %1</source>
+        <translation>MIDI: CC %1</translation>
+    </message>
+    <message>
+        <source>Learn MIDI Control</source>
+        <translation>MIDIコントロールを学習</translation>
+    </message>
+    <message>
+        <source>Re-learn MIDI Control</source>
+        <translation>MIDIコントロールを再学習</translation>
+    </message>
+    <message>
+        <source>Forget MIDI Control</source>
+        <translation>MIDIコントロールを解除</translation>
+    </message>
+</context>
+<context>
+    <name>fv::MIDILearnBanner</name>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Move a knob, fader or pedal on your MIDI controller to control “%1”</source>
+        <translation>「%1」を操作するには、MIDIコントローラーのノブ、フェーダー、またはペダルを動かしてください</translation>
     </message>
 </context>
 </TS>

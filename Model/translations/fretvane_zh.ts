@@ -1240,6 +1240,18 @@
 <context>
     <name>AppModel</name>
     <message>
+        <source>There are too few chords on the sheet to find them in the track. Play the track and tap along instead.</source>
+        <translation>乐谱上的和弦太少，无法在音轨中找到它们。请播放音轨并跟着点按。</translation>
+    </message>
+    <message>
+        <source>Listening found nothing to add to the lines you have lined up.</source>
+        <translation>聆听后没有找到可以添加到已对齐各行的内容。</translation>
+    </message>
+    <message>
+        <source>The chords heard in the track don't follow the sheet's closely enough to line them up. Play the track and tap along instead.</source>
+        <translation>音轨中听到的和弦与乐谱的和弦不够吻合，无法对齐。请播放音轨并跟着点按。</translation>
+    </message>
+    <message>
         <source>IR file not found: %1</source>
         <translation>找不到脉冲响应文件：%1</translation>
     </message>
@@ -1678,6 +1690,36 @@
     <message>
         <source>Show Packs in File Manager</source>
         <translation>在文件管理器中显示扩展包</translation>
+    </message>
+</context>
+<context>
+    <name>fv::MIDILearnable</name>
+    <message>
+        <source>MIDI: CC %1</source>
+        <translation>MIDI：CC %1</translation>
+    </message>
+    <message>
+        <source>Learn MIDI Control</source>
+        <translation>学习 MIDI 控制</translation>
+    </message>
+    <message>
+        <source>Re-learn MIDI Control</source>
+        <translation>重新学习 MIDI 控制</translation>
+    </message>
+    <message>
+        <source>Forget MIDI Control</source>
+        <translation>忘记 MIDI 控制</translation>
+    </message>
+</context>
+<context>
+    <name>fv::MIDILearnBanner</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Move a knob, fader or pedal on your MIDI controller to control “%1”</source>
+        <translation>在 MIDI 控制器上转动旋钮、推子或踏板，以控制“%1”</translation>
     </message>
 </context>
 </TS>

@@ -240,6 +240,43 @@ TEST_F(AppModelMIDITest, ActionsRunOnPressesOnly) {
     EXPECT_EQ(m.currentPresetID(), first);
 }
 
+// Counts the track's play presses.
+class PlayCounter final : public fv::TrackService {
+public:
+    void togglePlay(AppModel&) override { ++presses; }
+    int presses = 0;
+};
+
+TEST_F(AppModelMIDITest, ProgressionAndSheetActionsReachTheSongPage) {
+    auto tracks = std::make_shared<PlayCounter>();
+    fv::AppServices s;
+    s.createEngine = [] { return sharedEngine(); };
+    s.settingsFile = settingsPath();
+    s.dataFolder = dir.filePath(QStringLiteral("data"));
+    s.midi = input;
+    s.clock = clock;
+    s.tracks = tracks;
+    model = std::make_unique<AppModel>(true, s);
+    AppModel& m = *model;
+    m.midiMap = {{70, MIDITarget::action(MIDIAction::progressionPlay)},
+                 {71, MIDITarget::action(MIDIAction::lyricsScroll)}};
+    m.chordBook.setProgression("G | D");
+
+    cc(70, 127);
+    EXPECT_TRUE(m.transport.progressionPlaying());
+    clock->advance(2s);
+    cc(70, 127);
+    EXPECT_FALSE(m.transport.progressionPlaying());
+
+    cc(71, 127);
+    EXPECT_TRUE(m.chordBook.lyricsScrolling()) << "without a track the sheet scrolls";
+    m.transport.trackLoaded = true;
+    clock->advance(2s);
+    cc(71, 127);
+    EXPECT_EQ(tracks->presses, 1) << "with a track the track plays";
+    EXPECT_TRUE(m.chordBook.lyricsScrolling());
+}
+
 TEST_F(AppModelMIDITest, LearningReplacesTheMappingsOfTargetAndControllerAndSaves) {
     AppModel& m = make();
     m.midiMap = {{20, param("delay.mix")}, {30, param("amp.gain")}, {11, param("wah.position")}};

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 using namespace std::chrono_literals;
 using fv::AppModel;
 using fv::test::drainEvents;
 using fv::test::sharedEngine;
+using fv::test::spinUntil;
 
 using Playhead = std::optional<std::pair<int, int>>;
 
@@ -25,6 +29,8 @@ protected:
     }
     void TearDown() override {
         model.reset();
+        vn_engine_click_stop(sharedEngine());
+        vn_engine_stop(sharedEngine());
         drainEvents();
     }
 
@@ -79,6 +85,64 @@ TEST_F(ProgressionTest, CountsInOneBarThenLoopsTheBars) {
         EXPECT_EQ(m.chordBook.playhead(), s.playhead) << "beat " << s.beat;
         if (s.selected) {
             EXPECT_EQ(m.chordBook.current()->text(), s.selected) << "beat " << s.beat;
+        }
+    }
+}
+
+TEST_F(ProgressionTest, FollowsTheRunningClick) {
+    AppModel& m = *model;
+    m.startAudio();
+    ASSERT_TRUE(spinUntil([&] { return m.state() == fv::EngineState::running(); }))
+        << m.state().message().toStdString();
+    m.chordBook.setProgression("G D | Em");
+    m.setTempo(240);
+    m.startProgression();
+
+    // What the model showed at each beat of the click, read where the beat stood still around the poll.
+    struct Seen {
+        std::optional<int> countIn;
+        Playhead playhead;
+        std::string selected;
+    };
+    std::map<int64_t, Seen> seen;
+    const auto beat = [] {
+        vn_click_status c{};
+        vn_engine_click_status(sharedEngine(), &c);
+        return c.beat;
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        const int64_t before = beat();
+        m.pollProgression();
+        if (before >= 0 && beat() == before) {
+            const auto chord = m.chordBook.current();
+            seen[before] = {m.chordBook.countIn(), m.chordBook.playhead(), chord ? chord->text() : ""};
+        }
+        return before > 12;
+    }));
+
+    struct Step {
+        int beat;
+        std::optional<int> countIn;
+        Playhead playhead;
+        const char* selected;
+    };
+    const Step steps[] = {
+        {0, 4, std::nullopt, nullptr},
+        {1, 3, std::nullopt, nullptr},
+        {2, 2, std::nullopt, nullptr},
+        {3, 1, std::nullopt, nullptr},
+        {4, std::nullopt, std::pair{0, 0}, "G"},
+        {6, std::nullopt, std::pair{0, 1}, "D"},
+        {8, std::nullopt, std::pair{1, 0}, "Em"},
+        {12, std::nullopt, std::pair{0, 0}, "G"},
+    };
+    for (const Step& s : steps) {
+        const auto at = seen.find(s.beat);
+        ASSERT_NE(at, seen.end()) << "beat " << s.beat << " was never seen";
+        EXPECT_EQ(at->second.countIn, s.countIn) << "beat " << s.beat;
+        EXPECT_EQ(at->second.playhead, s.playhead) << "beat " << s.beat;
+        if (s.selected) {
+            EXPECT_EQ(at->second.selected, s.selected) << "beat " << s.beat;
         }
     }
 }
