@@ -4,14 +4,6 @@
 <context>
     <name>LK</name>
     <message>
-        <source>Factory</source>
-        <translation>ファクトリー</translation>
-    </message>
-    <message>
-        <source>My Presets</source>
-        <translation>マイプリセット</translation>
-    </message>
-    <message>
         <source>Input</source>
         <translation>入力</translation>
     </message>

@@ -4,14 +4,6 @@
 <context>
     <name>LK</name>
     <message>
-        <source>Factory</source>
-        <translation>出厂</translation>
-    </message>
-    <message>
-        <source>My Presets</source>
-        <translation>我的预设</translation>
-    </message>
-    <message>
         <source>Input</source>
         <translation>输入</translation>
     </message>
