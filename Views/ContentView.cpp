@@ -122,7 +122,7 @@ void ContentView::refresh() {
     chordBar_->setVisible(model_.chordBook.visible() && !performance);
     chordBar_->setFixedHeight(song ? kCompactChordBarHeight : kChordBarHeight);
     transportBar_->setVisible(!performance);
-    midiBanner_->setVisible(model_.midiLearnTarget().has_value());
+    // The MIDI-learn banner shows and hides itself, sliding in and out.
     tuner_->setVisible(model_.showTuner());
     placeOverlays();
 }

@@ -5,9 +5,11 @@
 #include "Theme.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -62,6 +64,22 @@ MIDILearnBanner::MIDILearnBanner(AppModel& model, QWidget* parent) : QWidget(par
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { cancelLearning(); });
+    fade_ = new QGraphicsOpacityEffect(this);
+    fade_->setEnabled(false);
+    setGraphicsEffect(fade_);
+    motion_ = new QVariantAnimation(this);
+    motion_->setDuration(kMotionMs);
+    motion_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(motion_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { moveTo(v.toDouble()); });
+    connect(motion_, &QVariantAnimation::finished, this, [this] {
+        if (!model_.midiLearnTarget()) hide();
+    });
+
+    // Already learning when made (a picture of the window): in place at once.
+    const bool learning = model_.midiLearnTarget().has_value();
+    moveTo(learning ? 1 : 0);
+    setVisible(learning);
     subscription_ = model_.midiLearnTarget.subscribe([this] { refresh(); });
     refresh();
 }
@@ -95,23 +113,54 @@ QRectF MIDILearnBanner::capsule() const {
 }
 
 void MIDILearnBanner::refresh() {
-    updateGeometry();
-    resize(sizeHint());
+    const bool learning = model_.midiLearnTarget().has_value();
+    if (learning) {
+        updateGeometry();
+        resize(sizeHint());
+        show();
+        raise();
+    }
+    const double target = learning ? 1 : 0;
+    if (motion_->state() == QAbstractAnimation::Running && motion_->endValue().toDouble() == target) return;
+    motion_->stop();
+    if (shown_ == target) {
+        if (!learning) hide();
+        update();
+        return;
+    }
+    motion_->setStartValue(shown_);
+    motion_->setEndValue(target);
+    motion_->start();
+}
+
+void MIDILearnBanner::moveTo(double shown) {
+    shown_ = shown;
+    fade_->setOpacity(shown);
+    fade_->setEnabled(shown < 1);
+    placeButton();
     update();
 }
 
-void MIDILearnBanner::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const QRectF c = capsule();
+double MIDILearnBanner::lift() const {
+    return (1 - shown_) * (capsule().bottom() + kShadowRoom);
+}
+
+void MIDILearnBanner::placeButton() {
+    const QRectF c = capsule().translated(0, -lift());
     const QSize b = cancel_->sizeHint();
     cancel_->setGeometry(qRound(c.right()) - kPadX - b.width(), qRound(c.center().y() - b.height() / 2.0),
                          b.width(), b.height());
 }
 
+void MIDILearnBanner::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeButton();
+}
+
 void MIDILearnBanner::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF c = capsule();
+    const QRectF c = capsule().translated(0, -lift());
     const double round = c.height() / 2;
 
     // The shadow: black at 40 % spread over 8 points, 4 points down, as layered translucent capsules.

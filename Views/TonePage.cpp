@@ -2,7 +2,7 @@
 
 #include "AppModel.h"
 #include "PageBarButton.h"
-#include "PlaceholderPanel.h"
+#include "RigView.h"
 #include "TextFit.h"
 #include "Theme.h"
 #include "TonePageLayout.h"
@@ -14,6 +14,7 @@
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,14 +28,48 @@ QString pageText(const char* text) {
     return QCoreApplication::translate("TonePage", text);
 }
 
-// The rig screen's natural size, until the rig screen itself stands here.
-constexpr QSize kRigSize{1000, 600};
-
-QWidget* makeRig(AppModel&) {
-    return new PlaceholderPanel(QStringLiteral("RigView"), kRigSize);
+QWidget* makeRig(AppModel& model) {
+    return new RigView(model);
 }
 
 } // namespace
+
+// Qt clips the graphics effects of widgets painted straight into a transformed scene (the dimmed look of
+// a switched-off pedal would show cut off), and at fractional pixel ratios too, so the rig is drawn into
+// a picture of its own at a whole number of pixels per point and that picture is drawn, scaled, in its
+// place. Events still reach the rig through the proxy as usual.
+class RigProxy final : public QGraphicsProxyWidget {
+public:
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        QWidget* rig = widget();
+        if (!rig) return;
+        QRect exposed = (option->exposedRect & rect()).toAlignedRect();
+        if (exposed.isEmpty()) return;
+        // Pixels per point where the picture lands: the item's scale times the screen's ratio.
+        const double landing = painter->deviceTransform().m11();
+        const int ratio = std::max(2, int(std::ceil(landing - 1e-6)));
+        const QSize pixels = rig->size() * ratio;
+        if (picture_.size() != pixels) {
+            picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(ratio);
+            exposed = rig->rect();
+        }
+        {
+            QPainter clear(&picture_);
+            clear.setCompositionMode(QPainter::CompositionMode_Source);
+            clear.fillRect(exposed, Qt::transparent);
+        }
+        rig->render(&picture_, exposed.topLeft(), QRegion(exposed), QWidget::DrawChildren);
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(exposed), picture_,
+                           QRectF(exposed.topLeft() * ratio, exposed.size() * ratio));
+        painter->restore();
+    }
+
+private:
+    QImage picture_;
+};
 
 RigArea::RigArea(QWidget* rig, QWidget* parent) : QGraphicsView(parent), rig_(rig) {
     setObjectName(QStringLiteral("RigArea"));
@@ -59,7 +94,9 @@ RigArea::RigArea(QWidget* rig, QWidget* parent) : QGraphicsView(parent), rig_(ri
 
     auto* scene = new QGraphicsScene(this);
     scene->setBackgroundBrush(Theme::background());
-    proxy_ = scene->addWidget(host_);
+    proxy_ = new RigProxy;
+    proxy_->setWidget(host_);
+    scene->addItem(proxy_);
     setScene(scene);
     host_->installEventFilter(this);
     relayout();

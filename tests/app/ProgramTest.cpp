@@ -127,6 +127,55 @@ TEST_F(ProgramTest, SnapshotIntoAFolderThatIsMissingStillEndsWell) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A short mono 16-bit WAV holding one click, as an impulse response.
+void writeClickWav(const QString& path) {
+    const int frames = 480;
+    QByteArray data(frames * 2, '\0');
+    data[0] = char(0xff);
+    data[1] = char(0x3f); // the first sample at half scale
+    auto le = [](quint32 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
+        return out;
+    };
+    QByteArray wav = "RIFF" + le(36 + data.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                     le(48000, 4) + le(96000, 4) + le(2, 2) + le(16, 2) + "data" + le(data.size(), 4) + data;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(wav);
+}
+
+// "--ir" loads the impulse response into the cabinet before the picture is drawn and says how it went
+// on standard error, in one line; the picture is drawn either way.
+TEST_F(ProgramTest, SnapshotLoadsAnImpulseResponseAndSaysHowItWent) {
+    writeClickWav(file("Room Mic.wav"));
+    QFile junk(file("junk.wav"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not audio at all");
+    junk.close();
+    struct Case {
+        QString ir;
+        QString line;
+    };
+    const Case cases[] = {
+        {file("Room Mic.wav"), QStringLiteral("IR load ok: Room Mic")},
+        {file("none.wav"), QStringLiteral("IR load failed: IR file not found: none.wav")},
+        {file("junk.wav"), QStringLiteral("IR load failed: Couldn't read junk.wav")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ir.toStdString());
+        const QString png = file("ir.png");
+        QFile::remove(png);
+        const Outcome r =
+            run({QStringLiteral("--snapshot"), png, QStringLiteral("--ir"), c.ir}, environment());
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.err.split(QLatin1Char('\n')).contains(c.line)) << r.err.toStdString();
+        EXPECT_TRUE(QFile::exists(png));
+    }
+}
+
 // ---- A real window on a private X server
 
 class XServer {

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <numbers>
 
 namespace {
 
@@ -457,6 +460,48 @@ TEST_F(AppModelSyncTest, AResultForATrackNoLongerHeldIsDropped) {
     m.unloadTrack();
     EXPECT_EQ(m.trackAudio, nullptr);
     EXPECT_EQ(m.syncNotice(), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// The standard chord finder: the engine's analysis, its progress handed on and its stop obeyed.
+TEST(ChordSuggestionTest, TheEnginesFinderReportsProgressAndStopsWhenTold) {
+    TrackAudio audio;
+    audio.rate = 22050;
+    const int64_t frames = 12 * 22050;
+    audio.samples.resize(2 * frames);
+    for (int64_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / audio.rate;
+        double v = 0;
+        for (double f : {130.81, 164.81, 196.0}) // C major
+            v += std::sin(2 * std::numbers::pi * f * t);
+        audio.samples[2 * i] = audio.samples[2 * i + 1] = static_cast<int16_t>(v * 6000);
+    }
+
+    std::vector<double> fractions;
+    const auto found = ChordSuggestion::detect(audio, [&](double f) {
+        fractions.push_back(f);
+        return true;
+    });
+    ASSERT_TRUE(found);
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_GE(fractions.front(), 0.0);
+    EXPECT_LE(fractions.back(), 1.0);
+    for (const ChordSuggestion::Bar& bar : found->bars) {
+        EXPECT_LT(bar.start, bar.end);
+        EXPECT_LE(bar.chords.size(), 2u);
+        for (const fv::Chord& c : bar.chords)
+            EXPECT_TRUE(c.suffix == "" || c.suffix == "m" || c.suffix == "7" || c.suffix == "maj7" ||
+                        c.suffix == "m7")
+                << c.suffix;
+    }
+
+    int calls = 0;
+    EXPECT_FALSE(ChordSuggestion::detect(audio, [&](double) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2) << "no progress after the stop";
 }
 
 } // namespace

@@ -202,16 +202,24 @@ TEST_F(MIDILearnTest, TheBannerNamesTheTargetAndCancelAndEscapeEndLearning) {
     EXPECT_EQ(banner->geometry().center().x(), content.rect().center().x());
     EXPECT_EQ(banner->y(), 0);
     EXPECT_EQ(banner->capsule().top(), fv::MIDILearnBanner::kTop);
+    ASSERT_TRUE(fv::test::spinUntil([&] { return banner->shown() == 1; })) << "it slides in";
     QTest::mouseClick(banner->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(m.midiLearnTarget(), std::nullopt);
-    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(fv::test::spinUntil([&] { return !banner->isVisible(); })) << "it slides out and goes";
 
     m.midiLearnTarget = param("wah.position");
     content.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&content));
     QTest::keyClick(&content, Qt::Key_Escape);
     EXPECT_EQ(m.midiLearnTarget(), std::nullopt);
-    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(fv::test::spinUntil([&] { return !banner->isVisible(); }));
+
+    // Learning again while it slides out brings it back.
+    m.midiLearnTarget = param("amp.gain");
+    m.midiLearnTarget = std::nullopt;
+    m.midiLearnTarget = param("amp.gain");
+    EXPECT_TRUE(fv::test::spinUntil([&] { return banner->shown() == 1; }));
+    EXPECT_TRUE(banner->isVisible());
 }
 
 } // namespace

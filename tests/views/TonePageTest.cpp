@@ -10,6 +10,7 @@
 #include "Knob.h"
 #include "Localization.h"
 #include "MainWindow.h"
+#include "OffLook.h"
 #include "PageBarButton.h"
 #include "ReverbKnob.h"
 #include "TileFlowLayout.h"
@@ -21,6 +22,7 @@
 
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -466,6 +468,41 @@ TEST_F(TonePageTest, AKnobOfTheShrunkenRigTurnsUnderTheDrag) {
     QWidget* viewport = area.viewport();
     test::drag(viewport, from, QPointF(0, -90 * area.scale()), 10);
     EXPECT_NEAR(value("amp.gain"), 0.5f, 0.02f);
+}
+
+// A white panel dimmed like a switched-off pedal.
+class DimmedPanel final : public QWidget {
+public:
+    explicit DimmedPanel(QWidget* parent) : QWidget(parent) {
+        auto* look = new OffLookEffect(this);
+        look->setLook(Look::pedalOff());
+        setGraphicsEffect(look);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+};
+
+TEST_F(TonePageTest, DimmedPartsOfTheScaledRigDrawWhole) {
+    for (QSize size : {QSize(1400, 900), QSize(800, 500)}) {
+        SCOPED_TRACE(size.width());
+        auto* rig = new QWidget;
+        rig->setFixedSize(960, 568);
+        auto* panel = new DimmedPanel(rig);
+        panel->setGeometry(700, 400, 200, 120);
+        RigArea area(rig);
+        area.resize(size);
+        area.show();
+        QCoreApplication::processEvents();
+        const QImage picture = area.grab().toImage();
+        // Every corner of the panel and its middle show its light grey, not the dark page.
+        for (QPointF inPanel :
+             {QPointF(8, 8), QPointF(192, 8), QPointF(8, 112), QPointF(192, 112), QPointF(100, 60)}) {
+            const QPointF inRig = QPointF(20, 16) + panel->pos() + inPanel;
+            const QPoint at = area.mapFromScene(area.rigFrame().topLeft() + inRig * area.scale());
+            EXPECT_GT(qGray(picture.pixel(at)), 120) << inPanel.x() << "," << inPanel.y();
+        }
+    }
 }
 
 TEST_F(TonePageTest, ContentShowsThePageInTheWindowAndTheBrowserInPictures) {
