@@ -90,6 +90,16 @@ void Chain::process(const float* input, float* left, float* right, int32_t n, co
     outputPeakRight_ = rightPeak;
 }
 
+bool Chain::handedOn(std::initializer_list<vn_param_id> ids) {
+    bool moved = firstUpdate_;
+    for (vn_param_id id : ids)
+        if (handed_[id] != smoothed_[id]) moved = true;
+    if (moved)
+        for (vn_param_id id : ids)
+            handed_[id] = smoothed_[id];
+    return moved;
+}
+
 void Chain::updateParams(int32_t n) {
     const float c = firstUpdate_ ? 1.0f : static_cast<float>(1.0 - std::exp(-n / (0.015 * sampleRate_)));
     for (int32_t id = 0; id < kParamCount; ++id) {
@@ -100,24 +110,42 @@ void Chain::updateParams(int32_t n) {
             smoothed_[id] = t;
     }
     const float* p = smoothed_;
-    gate_.setParams(p[VN_PARAM_GATE_THRESHOLD], p[VN_PARAM_GATE_RELEASE]);
-    wah_.setParams(choiceIndex(p[VN_PARAM_WAH_MODE]), p[VN_PARAM_WAH_POSITION], p[VN_PARAM_WAH_SENS],
-                   p[VN_PARAM_WAH_RESO]);
-    compressor_.setParams(p[VN_PARAM_COMP_SUSTAIN], p[VN_PARAM_COMP_ATTACK], p[VN_PARAM_COMP_LEVEL],
-                          p[VN_PARAM_COMP_BLEND]);
-    overdrive_.setParams(p[VN_PARAM_OD_DRIVE], p[VN_PARAM_OD_TONE], p[VN_PARAM_OD_LEVEL]);
-    distortion_.setParams(p[VN_PARAM_DIST_GAIN], p[VN_PARAM_DIST_TONE], p[VN_PARAM_DIST_LEVEL]);
-    fuzz_.setParams(p[VN_PARAM_FUZZ_FUZZ], p[VN_PARAM_FUZZ_TONE], p[VN_PARAM_FUZZ_LEVEL]);
-    boost_.setParams(p[VN_PARAM_BOOST_GAIN], p[VN_PARAM_BOOST_TONE]);
-    octave_.setParams(p[VN_PARAM_OCTAVE_SUB], p[VN_PARAM_OCTAVE_UP], p[VN_PARAM_OCTAVE_DRY]);
-    amp_.setParams(choiceIndex(p[VN_PARAM_AMP_MODEL]), p[VN_PARAM_AMP_GAIN], p[VN_PARAM_AMP_BASS],
-                   p[VN_PARAM_AMP_MID], p[VN_PARAM_AMP_TREBLE], p[VN_PARAM_AMP_PRESENCE],
-                   p[VN_PARAM_AMP_MASTER]);
-    cabinet_.setParams(choiceIndex(p[VN_PARAM_CAB_MODEL]), p[VN_PARAM_CAB_MIC], p[VN_PARAM_CAB_LOWCUT],
-                       p[VN_PARAM_CAB_HIGHCUT]);
-    equalizer_.setParams(p + VN_PARAM_EQ_BAND1, p[VN_PARAM_EQ_LEVEL]);
-    modulation_.setParams(choiceIndex(p[VN_PARAM_MOD_MODE]), p[VN_PARAM_MOD_RATE], p[VN_PARAM_MOD_DEPTH],
-                          p[VN_PARAM_MOD_MIX], p[VN_PARAM_MOD_FEEDBACK]);
+    // A unit designs its filters from its knobs, so it hears again only when one of them moved (the
+    // glides settle, so a still knob costs nothing). The delay and the reverb hear every slice: their
+    // hand-over also wakes a cleared unit.
+    if (handedOn({VN_PARAM_GATE_THRESHOLD, VN_PARAM_GATE_RELEASE}))
+        gate_.setParams(p[VN_PARAM_GATE_THRESHOLD], p[VN_PARAM_GATE_RELEASE]);
+    if (handedOn({VN_PARAM_WAH_MODE, VN_PARAM_WAH_POSITION, VN_PARAM_WAH_SENS, VN_PARAM_WAH_RESO}))
+        wah_.setParams(choiceIndex(p[VN_PARAM_WAH_MODE]), p[VN_PARAM_WAH_POSITION], p[VN_PARAM_WAH_SENS],
+                       p[VN_PARAM_WAH_RESO]);
+    if (handedOn({VN_PARAM_COMP_SUSTAIN, VN_PARAM_COMP_ATTACK, VN_PARAM_COMP_LEVEL, VN_PARAM_COMP_BLEND}))
+        compressor_.setParams(p[VN_PARAM_COMP_SUSTAIN], p[VN_PARAM_COMP_ATTACK], p[VN_PARAM_COMP_LEVEL],
+                              p[VN_PARAM_COMP_BLEND]);
+    if (handedOn({VN_PARAM_OD_DRIVE, VN_PARAM_OD_TONE, VN_PARAM_OD_LEVEL}))
+        overdrive_.setParams(p[VN_PARAM_OD_DRIVE], p[VN_PARAM_OD_TONE], p[VN_PARAM_OD_LEVEL]);
+    if (handedOn({VN_PARAM_DIST_GAIN, VN_PARAM_DIST_TONE, VN_PARAM_DIST_LEVEL}))
+        distortion_.setParams(p[VN_PARAM_DIST_GAIN], p[VN_PARAM_DIST_TONE], p[VN_PARAM_DIST_LEVEL]);
+    if (handedOn({VN_PARAM_FUZZ_FUZZ, VN_PARAM_FUZZ_TONE, VN_PARAM_FUZZ_LEVEL}))
+        fuzz_.setParams(p[VN_PARAM_FUZZ_FUZZ], p[VN_PARAM_FUZZ_TONE], p[VN_PARAM_FUZZ_LEVEL]);
+    if (handedOn({VN_PARAM_BOOST_GAIN, VN_PARAM_BOOST_TONE}))
+        boost_.setParams(p[VN_PARAM_BOOST_GAIN], p[VN_PARAM_BOOST_TONE]);
+    if (handedOn({VN_PARAM_OCTAVE_SUB, VN_PARAM_OCTAVE_UP, VN_PARAM_OCTAVE_DRY}))
+        octave_.setParams(p[VN_PARAM_OCTAVE_SUB], p[VN_PARAM_OCTAVE_UP], p[VN_PARAM_OCTAVE_DRY]);
+    if (handedOn({VN_PARAM_AMP_MODEL, VN_PARAM_AMP_GAIN, VN_PARAM_AMP_BASS, VN_PARAM_AMP_MID,
+                  VN_PARAM_AMP_TREBLE, VN_PARAM_AMP_PRESENCE, VN_PARAM_AMP_MASTER}))
+        amp_.setParams(choiceIndex(p[VN_PARAM_AMP_MODEL]), p[VN_PARAM_AMP_GAIN], p[VN_PARAM_AMP_BASS],
+                       p[VN_PARAM_AMP_MID], p[VN_PARAM_AMP_TREBLE], p[VN_PARAM_AMP_PRESENCE],
+                       p[VN_PARAM_AMP_MASTER]);
+    if (handedOn({VN_PARAM_CAB_MODEL, VN_PARAM_CAB_MIC, VN_PARAM_CAB_LOWCUT, VN_PARAM_CAB_HIGHCUT}))
+        cabinet_.setParams(choiceIndex(p[VN_PARAM_CAB_MODEL]), p[VN_PARAM_CAB_MIC], p[VN_PARAM_CAB_LOWCUT],
+                           p[VN_PARAM_CAB_HIGHCUT]);
+    if (handedOn({VN_PARAM_EQ_BAND1, VN_PARAM_EQ_BAND2, VN_PARAM_EQ_BAND3, VN_PARAM_EQ_BAND4,
+                  VN_PARAM_EQ_BAND5, VN_PARAM_EQ_LEVEL}))
+        equalizer_.setParams(p + VN_PARAM_EQ_BAND1, p[VN_PARAM_EQ_LEVEL]);
+    if (handedOn({VN_PARAM_MOD_MODE, VN_PARAM_MOD_RATE, VN_PARAM_MOD_DEPTH, VN_PARAM_MOD_MIX,
+                  VN_PARAM_MOD_FEEDBACK}))
+        modulation_.setParams(choiceIndex(p[VN_PARAM_MOD_MODE]), p[VN_PARAM_MOD_RATE], p[VN_PARAM_MOD_DEPTH],
+                              p[VN_PARAM_MOD_MIX], p[VN_PARAM_MOD_FEEDBACK]);
     delay_.setParams(isOn(VN_PARAM_DELAY_ON), choiceIndex(p[VN_PARAM_DELAY_MODE]), p[VN_PARAM_DELAY_TIME],
                      p[VN_PARAM_DELAY_FEEDBACK], p[VN_PARAM_DELAY_MIX], p[VN_PARAM_DELAY_TONE]);
     reverb_.setParams(isOn(VN_PARAM_REVERB_ON), choiceIndex(p[VN_PARAM_REVERB_TYPE]), p[VN_PARAM_REVERB_MIX],

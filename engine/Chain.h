@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace vn {
@@ -108,6 +109,9 @@ private:
     void processSlice(const float* input, float* left, float* right, int32_t n, const ChainBuses& buses);
     void outputStage(float* left, float* right, int32_t n, float* sendLeft, float* sendRight);
     void updateParams(int32_t n);
+    // True (and noted) when one of `ids` moved since the unit that takes them last did, or on the first
+    // slice.
+    bool handedOn(std::initializer_list<vn_param_id> ids);
     void processStomp(int32_t number, float* buffer, int32_t n);
     void processEffect(int32_t number, float* left, float* right, int32_t n);
     void resetUnit(int32_t fadeIndex);
@@ -126,6 +130,7 @@ private:
     float smoothed_[kParamCount];
     bool glides_[kParamCount]; // continuous rows glide; switches, choices and orders jump
     bool firstUpdate_ = true;
+    float handed_[kParamCount] = {}; // the values each unit last took
 
     std::vector<float> work_, inputCopy_, dryLeft_, dryRight_, workOversampled_, dryOversampled_;
 

@@ -41,21 +41,23 @@ void Equalizer::reset() {
     rightRamp_.jump(level_);
 }
 
-void Equalizer::runChannel(Biquad* sections, float* buffer, int32_t n) {
-    Biquad s0 = sections[0], s1 = sections[1], s2 = sections[2], s3 = sections[3], s4 = sections[4];
-    for (int32_t i = 0; i < n; ++i)
-        buffer[i] = s4.process(s3.process(s2.process(s1.process(s0.process(buffer[i])))));
-    sections[0] = s0;
-    sections[1] = s1;
-    sections[2] = s2;
-    sections[3] = s3;
-    sections[4] = s4;
-}
-
 void Equalizer::process(float* left, float* right, int32_t n) {
     if (n <= 0) return;
-    runChannel(left_, left, n);
-    runChannel(right_, right, n);
+    // The two channels side by side in vector lanes, each lane doing what one section a sample does.
+    using Float2 = BiquadLanes::Float2;
+    BiquadLanes s0(left_[0], right_[0]), s1(left_[1], right_[1]), s2(left_[2], right_[2]);
+    BiquadLanes s3(left_[3], right_[3]), s4(left_[4], right_[4]);
+    for (int32_t i = 0; i < n; ++i) {
+        const Float2 y =
+            s4.process(s3.process(s2.process(s1.process(s0.process(Float2{left[i], right[i]})))));
+        left[i] = y[0];
+        right[i] = y[1];
+    }
+    s0.storeTo(left_[0], right_[0]);
+    s1.storeTo(left_[1], right_[1]);
+    s2.storeTo(left_[2], right_[2]);
+    s3.storeTo(left_[3], right_[3]);
+    s4.storeTo(left_[4], right_[4]);
     leftRamp_.apply(left, n, level_);
     rightRamp_.apply(right, n, level_);
 }

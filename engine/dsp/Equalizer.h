@@ -23,7 +23,6 @@ public:
 
 private:
     void derive();
-    void runChannel(Biquad* sections, float* buffer, int32_t n);
 
     double sampleRate_ = 48000.0;
     float bandsDb_[kBands] = {};

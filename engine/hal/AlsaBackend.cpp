@@ -760,44 +760,15 @@ Status AlsaBackend::addListener(ObjectId object, Event event, ListenerFn fn, voi
     std::lock_guard lock(mutex_);
     if (!fn) return Status::BadArgument;
     if (object != kSystemObject && !device(object)) return Status::NoObject;
-    listeners_.push_back({object, event, fn, context});
-    return Status::Ok;
+    return listeners_.add(object, event, fn, context);
 }
 
 Status AlsaBackend::removeListener(ObjectId object, Event event, ListenerFn fn, void* context) {
-    {
-        std::lock_guard lock(mutex_);
-        auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) {
-            return l.object == object && l.event == event && l.fn == fn && l.context == context;
-        });
-        if (it == listeners_.end()) return Status::NoObject;
-        listeners_.erase(it);
-    }
-    if (std::this_thread::get_id() != watcher_.get_id()) std::lock_guard wait(deliveryMutex_);
-    return Status::Ok;
+    return listeners_.remove(object, event, fn, context, watcher_.get_id());
 }
 
 void AlsaBackend::deliver(ObjectId object, const std::vector<Event>& events) {
-    std::lock_guard delivering(deliveryMutex_);
-    struct Call {
-        ListenerFn fn;
-        void* context;
-        std::vector<Event> events;
-    };
-    std::vector<Call> calls;
-    {
-        std::lock_guard lock(mutex_);
-        for (Event e : events)
-            for (const Listener& l : listeners_) {
-                if (l.object != object || l.event != e) continue;
-                auto it = std::find_if(calls.begin(), calls.end(),
-                                       [&](const Call& c) { return c.fn == l.fn && c.context == l.context; });
-                if (it == calls.end()) it = calls.insert(calls.end(), Call{l.fn, l.context, {}});
-                it->events.push_back(e);
-            }
-    }
-    for (const Call& c : calls)
-        c.fn(c.context, object, c.events.data(), static_cast<int32_t>(c.events.size()));
+    listeners_.deliver(object, events);
 }
 
 void AlsaBackend::wake() {

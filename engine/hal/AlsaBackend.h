@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hal/Hal.h"
+#include "hal/Listeners.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -98,14 +99,7 @@ private:
     IoId nextIo_ = 1;
     std::map<IoId, std::unique_ptr<Io>> ios_;
 
-    struct Listener {
-        ObjectId object;
-        Event event;
-        ListenerFn fn;
-        void* context;
-    };
-    std::vector<Listener> listeners_;
-    std::mutex deliveryMutex_;
+    Listeners listeners_;
 
     int wakeFd_ = -1;   // the IO threads' events and the stop request reach the watcher through it
     int notifyFd_ = -1; // cards coming and going

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hal/Hal.h"
+#include "hal/Listeners.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -163,13 +164,7 @@ private:
     IoId nextIo_ = 1;
     std::map<IoId, std::unique_ptr<Io>> ios_;
 
-    struct Listener {
-        ObjectId object;
-        Event event;
-        ListenerFn fn;
-        void* context;
-    };
-    std::vector<Listener> listeners_;
+    Listeners listeners_;
 
     struct Task {
         Clock::time_point due;
@@ -181,7 +176,6 @@ private:
     std::vector<Task> tasks_;
     uint64_t taskOrder_ = 0;
     bool quit_ = false;
-    std::mutex deliveryMutex_; // held while listeners run
     std::thread worker_;
 
     struct FileSink;
