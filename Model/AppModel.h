@@ -236,6 +236,8 @@ public:
     void toggleStringLock(int index);
     // The microphone the tuner would use: not Bluetooth; built in, else the default input, else the first.
     std::optional<AudioDevice> tunerMicrophone() const;
+    // There is a real choice to listen with: a microphone and, apart from it, a guitar input.
+    bool tunerInputUsable() const;
     // The "--pitch" trial pitch of the command line, when it is a usable frequency.
     std::optional<float> trialPitch() const { return trialPitch_; }
 

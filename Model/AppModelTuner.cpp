@@ -216,6 +216,11 @@ bool AppModel::hasGuitarInput() const {
                        [&](const AudioDevice& d) { return d.uid == uid; });
 }
 
+bool AppModel::tunerInputUsable() const {
+    const auto mic = tunerMicrophone();
+    return mic && hasGuitarInput() && mic->uid != config().inputUID;
+}
+
 void AppModel::setTunerEar(TunerEar ear) {
     if (!(tunerEar() == ear)) tunerEar = std::move(ear);
 }

@@ -9,6 +9,7 @@
 #include "Theme.h"
 #include "TonePage.h"
 #include "ToneView.h"
+#include "TunerView.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -56,7 +57,7 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
     chordBar_ = make("ChordBar", {0, kChordBarHeight});
     transportBar_ = make("TransportBar", {0, 72});
     midiBanner_ = adopt(new MIDILearnBanner(model, this), "MIDILearnBanner");
-    tuner_ = make("TunerOverlay", {560, 380});
+    tuner_ = adopt(new TunerOverlay(model, this), "TunerOverlay");
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -130,9 +131,8 @@ void ContentView::refresh() {
 void ContentView::placeOverlays() {
     const QSize banner = midiBanner_->sizeHint();
     midiBanner_->setGeometry((width() - banner.width()) / 2, 0, banner.width(), banner.height());
-    const QSize tuner = tuner_->sizeHint();
-    tuner_->setGeometry((width() - tuner.width()) / 2, (height() - tuner.height()) / 2, tuner.width(),
-                        tuner.height());
+    // The tuner's backdrop covers the whole window; its panel centres itself.
+    tuner_->setGeometry(rect());
 }
 
 void ContentView::resizeEvent(QResizeEvent* event) {

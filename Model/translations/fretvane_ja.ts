@@ -1051,6 +1051,162 @@
         <source>About Fretvane</source>
         <translation>Fretvane について</translation>
     </message>
+    <message>
+        <source>%1 cents</source>
+        <translation>%1 セント</translation>
+    </message>
+    <message>
+        <source>%1 semitones low</source>
+        <translation>%1 半音低い</translation>
+    </message>
+    <message>
+        <source>%1 semitones high</source>
+        <translation>%1 半音高い</translation>
+    </message>
+    <message>
+        <source>In tune</source>
+        <translation>合っています</translation>
+    </message>
+    <message>
+        <source>Tune up to %1</source>
+        <translation>%1 まで上げてください</translation>
+    </message>
+    <message>
+        <source>Tune down to %1</source>
+        <translation>%1 まで下げてください</translation>
+    </message>
+    <message>
+        <source>Tune up</source>
+        <translation>上げてください</translation>
+    </message>
+    <message>
+        <source>Tune down</source>
+        <translation>下げてください</translation>
+    </message>
+    <message>
+        <source>Play a single note</source>
+        <translation>単音を弾いてください</translation>
+    </message>
+    <message>
+        <source>Play a single string</source>
+        <translation>弦を1本だけ弾いてください</translation>
+    </message>
+    <message>
+        <source>Listening with %1. Hold the instrument close and keep the room quiet.</source>
+        <translation>%1 で聴いています。楽器を近づけ、部屋を静かにしてください。</translation>
+    </message>
+    <message>
+        <source>Use the Guitar Input</source>
+        <translation>ギター入力を使う</translation>
+    </message>
+    <message>
+        <source>Listening to your guitar input</source>
+        <translation>ギター入力を聴いています</translation>
+    </message>
+    <message>
+        <source>Use the Microphone</source>
+        <translation>マイクを使う</translation>
+    </message>
+    <message>
+        <source>Tune an instrument that isn&apos;t plugged in, such as an acoustic guitar or a ukulele</source>
+        <translation>アコースティックギターやウクレレなど、接続していない楽器をチューニングします</translation>
+    </message>
+    <message>
+        <source>Audio is off, so the tuner can&apos;t hear your guitar.</source>
+        <translation>オーディオがオフのため、チューナーはギターの音を聴けません。</translation>
+    </message>
+    <message>
+        <source>This computer has no microphone or guitar input to listen with.</source>
+        <translation>このコンピュータには、聴き取りに使えるマイクやギター入力がありません。</translation>
+    </message>
+    <message>
+        <source>Fretvane needs microphone access to hear your instrument.</source>
+        <translation>楽器の音を聴くには、Fretvane にマイクへのアクセスが必要です。</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>設定を開く</translation>
+    </message>
+    <message>
+        <source>Use the arrows to set each string&apos;s note. It&apos;s kept as this instrument&apos;s custom tuning.</source>
+        <translation>矢印で各弦の音を設定します。この楽器のカスタムチューニングとして保存されます。</translation>
+    </message>
+    <message>
+        <source>Follows whichever string you play. Click a string to tune to that one only.</source>
+        <translation>弾いた弦に合わせます。弦をクリックすると、その弦だけをチューニングします。</translation>
+    </message>
+    <message>
+        <source>Tuning to %1 only. Click it again to follow whichever string you play.</source>
+        <translation>%1 だけをチューニング中。もう一度クリックすると、弾いた弦に合わせます。</translation>
+    </message>
+    <message>
+        <source>the microphone</source>
+        <translation>マイク</translation>
+    </message>
+    <message>
+        <source>TUNER</source>
+        <translation>チューナー</translation>
+    </message>
+    <message>
+        <source>Mute output</source>
+        <translation>出力をミュート</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>Microphone level</source>
+        <translation>マイクのレベル</translation>
+    </message>
+    <message>
+        <source>Browse this instrument&apos;s tunings. To make your own, use the pencil beside the strings.</source>
+        <translation>この楽器のチューニングを一覧します。自分で作るには、弦の横の鉛筆を使います。</translation>
+    </message>
+    <message>
+        <source>Tuning: %1</source>
+        <translation>チューニング：%1</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1、%2</translation>
+    </message>
+    <message>
+        <source>Raise</source>
+        <translation>上げる</translation>
+    </message>
+    <message>
+        <source>Lower</source>
+        <translation>下げる</translation>
+    </message>
+    <message>
+        <source>%1 string %2 a semitone</source>
+        <translation>%2 弦を半音%1</translation>
+    </message>
+    <message>
+        <source>String %1, %2</source>
+        <translation>%1 弦、%2</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完了</translation>
+    </message>
+    <message>
+        <source>Set each string&apos;s note yourself</source>
+        <translation>各弦の音を自分で設定</translation>
+    </message>
+    <message>
+        <source>Done setting strings</source>
+        <translation>弦の設定を完了</translation>
+    </message>
+    <message>
+        <source>Set each string&apos;s note</source>
+        <translation>各弦の音を設定</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>カスタム</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

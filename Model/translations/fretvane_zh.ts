@@ -1051,6 +1051,162 @@
         <source>About Fretvane</source>
         <translation>关于 Fretvane</translation>
     </message>
+    <message>
+        <source>%1 cents</source>
+        <translation>%1 音分</translation>
+    </message>
+    <message>
+        <source>%1 semitones low</source>
+        <translation>低 %1 个半音</translation>
+    </message>
+    <message>
+        <source>%1 semitones high</source>
+        <translation>高 %1 个半音</translation>
+    </message>
+    <message>
+        <source>In tune</source>
+        <translation>已调准</translation>
+    </message>
+    <message>
+        <source>Tune up to %1</source>
+        <translation>调高到 %1</translation>
+    </message>
+    <message>
+        <source>Tune down to %1</source>
+        <translation>调低到 %1</translation>
+    </message>
+    <message>
+        <source>Tune up</source>
+        <translation>调高</translation>
+    </message>
+    <message>
+        <source>Tune down</source>
+        <translation>调低</translation>
+    </message>
+    <message>
+        <source>Play a single note</source>
+        <translation>弹奏一个单音</translation>
+    </message>
+    <message>
+        <source>Play a single string</source>
+        <translation>弹奏一根弦</translation>
+    </message>
+    <message>
+        <source>Listening with %1. Hold the instrument close and keep the room quiet.</source>
+        <translation>正在用 %1 收听。请把乐器靠近，并保持房间安静。</translation>
+    </message>
+    <message>
+        <source>Use the Guitar Input</source>
+        <translation>使用吉他输入</translation>
+    </message>
+    <message>
+        <source>Listening to your guitar input</source>
+        <translation>正在收听你的吉他输入</translation>
+    </message>
+    <message>
+        <source>Use the Microphone</source>
+        <translation>使用麦克风</translation>
+    </message>
+    <message>
+        <source>Tune an instrument that isn&apos;t plugged in, such as an acoustic guitar or a ukulele</source>
+        <translation>为没有接线的乐器调音，例如原声吉他或尤克里里</translation>
+    </message>
+    <message>
+        <source>Audio is off, so the tuner can&apos;t hear your guitar.</source>
+        <translation>音频已关闭，调音器听不到你的吉他。</translation>
+    </message>
+    <message>
+        <source>This computer has no microphone or guitar input to listen with.</source>
+        <translation>这台电脑没有可用来收听的麦克风或吉他输入。</translation>
+    </message>
+    <message>
+        <source>Fretvane needs microphone access to hear your instrument.</source>
+        <translation>Fretvane 需要麦克风权限才能听到你的乐器。</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>打开设置</translation>
+    </message>
+    <message>
+        <source>Use the arrows to set each string&apos;s note. It&apos;s kept as this instrument&apos;s custom tuning.</source>
+        <translation>用箭头设置每根弦的音。它会保存为此乐器的自定义调弦。</translation>
+    </message>
+    <message>
+        <source>Follows whichever string you play. Click a string to tune to that one only.</source>
+        <translation>跟随你弹奏的任意一根弦。点击一根弦，只为它调音。</translation>
+    </message>
+    <message>
+        <source>Tuning to %1 only. Click it again to follow whichever string you play.</source>
+        <translation>只为 %1 调音。再次点击，跟随你弹奏的任意一根弦。</translation>
+    </message>
+    <message>
+        <source>the microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>TUNER</source>
+        <translation>调音器</translation>
+    </message>
+    <message>
+        <source>Mute output</source>
+        <translation>静音输出</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Microphone level</source>
+        <translation>麦克风电平</translation>
+    </message>
+    <message>
+        <source>Browse this instrument&apos;s tunings. To make your own, use the pencil beside the strings.</source>
+        <translation>浏览此乐器的调弦。要自己设定，请使用琴弦旁边的铅笔。</translation>
+    </message>
+    <message>
+        <source>Tuning: %1</source>
+        <translation>调弦：%1</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1，%2</translation>
+    </message>
+    <message>
+        <source>Raise</source>
+        <translation>升高</translation>
+    </message>
+    <message>
+        <source>Lower</source>
+        <translation>降低</translation>
+    </message>
+    <message>
+        <source>%1 string %2 a semitone</source>
+        <translation>将第 %2 弦%1一个半音</translation>
+    </message>
+    <message>
+        <source>String %1, %2</source>
+        <translation>第 %1 弦，%2</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Set each string&apos;s note yourself</source>
+        <translation>自己设置每根弦的音</translation>
+    </message>
+    <message>
+        <source>Done setting strings</source>
+        <translation>完成弦的设置</translation>
+    </message>
+    <message>
+        <source>Set each string&apos;s note</source>
+        <translation>设置每根弦的音</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
