@@ -228,8 +228,21 @@ void PedalRow::refresh() {
     place(placed_);
 }
 
+std::vector<RowItem> PedalRow::laidOut() const {
+    // A row a little wider than the room it has gives up some of the gap before the Add Pedal tile
+    // rather than cut off its ends.
+    std::vector<RowItem> items = items_;
+    const RowMetrics& metrics = section_ == Section::stomps ? kStompRowMetrics : kEffectRowMetrics;
+    const int overflow = rowWidth(items, metrics) - width();
+    if (overflow > 0)
+        for (RowItem& item : items)
+            if (item.kind == RowItem::Kind::spacer) item.width = std::max(0, item.width - overflow);
+    return items;
+}
+
 int PedalRow::leadingEdge() const {
-    return (width() - rowWidth(items_, section_ == Section::stomps ? kStompRowMetrics : kEffectRowMetrics)) /
+    return (width() -
+            rowWidth(laidOut(), section_ == Section::stomps ? kStompRowMetrics : kEffectRowMetrics)) /
            2;
 }
 
@@ -242,7 +255,7 @@ void PedalRow::place(bool animated) {
     std::map<PedalView*, QPoint> targets;
     int x = leadingEdge();
     bool tileShown = false;
-    for (const RowItem& item : items_) {
+    for (const RowItem& item : laidOut()) {
         switch (item.kind) {
         case RowItem::Kind::gate:
             targets[gate_] = {x, 0};
@@ -387,7 +400,7 @@ void PedalRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const RowMetrics& metrics = section_ == Section::stomps ? kStompRowMetrics : kEffectRowMetrics;
     int x = leadingEdge();
-    for (const RowItem& item : items_) {
+    for (const RowItem& item : laidOut()) {
         if (item.kind == RowItem::Kind::arrow) paintArrow(p, QRectF(x, 0, item.width, height()));
         x += item.width + metrics.spacing;
     }

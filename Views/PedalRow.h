@@ -92,6 +92,8 @@ private:
     class Ghost;
 
     void refresh();
+    // The items as placed in the row's present width.
+    std::vector<RowItem> laidOut() const;
     void place(bool animated);
     std::vector<int32_t> fullOrder() const;
     void hover(int32_t item);

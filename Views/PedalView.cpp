@@ -299,7 +299,12 @@ void PedalView::paintEvent(QPaintEvent*) {
 
 void PedalView::mousePressEvent(QMouseEvent* event) {
     pressAt_ = event->position().toPoint();
-    QWidget::mousePressEvent(event);
+    // A pedal that can be picked up takes the press, so the moves that follow come here (inside a
+    // graphics scene an ignored press gets no moves at all).
+    if (payload_ && event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
 }
 
 void PedalView::mouseMoveEvent(QMouseEvent* event) {

@@ -1870,4 +1870,168 @@
         <translation>「%1」を操作するには、MIDIコントローラーのノブ、フェーダー、またはペダルを動かしてください</translation>
     </message>
 </context>
+<context>
+    <name>LK</name>
+    <message>
+        <source>INPUT</source>
+        <translation>入力</translation>
+    </message>
+    <message>
+        <source>OUTPUT</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>CLIP</source>
+        <translation>クリップ</translation>
+    </message>
+    <message>
+        <source>L   R</source>
+        <translation>L   R</translation>
+    </message>
+    <message>
+        <source>Lights when the input is close to full scale. Lower the gain on your interface.</source>
+        <translation>入力がフルスケールに近づくと点灯します。オーディオインターフェースのゲインを下げてください。</translation>
+    </message>
+    <message>
+        <source>STOMPS</source>
+        <translation>ストンプ</translation>
+    </message>
+    <message>
+        <source>AMP &amp; CAB</source>
+        <translation>アンプ &amp; キャビネット</translation>
+    </message>
+    <message>
+        <source>EFFECTS</source>
+        <translation>エフェクト</translation>
+    </message>
+    <message>
+        <source>drag a pedal to reorder</source>
+        <translation>ペダルをドラッグして並べ替え</translation>
+    </message>
+    <message>
+        <source>Add Pedal</source>
+        <translation>ペダルを追加</translation>
+    </message>
+    <message>
+        <source>Put another pedal on the board. A pedal&apos;s footswitch takes it off again.</source>
+        <translation>ボードにペダルを追加します。ペダルのフットスイッチで再び外せます。</translation>
+    </message>
+    <message>
+        <source>Noise Gate</source>
+        <translation>ノイズゲート</translation>
+    </message>
+    <message>
+        <source>Equalizer</source>
+        <translation>イコライザー</translation>
+    </message>
+    <message>
+        <source>Thresh</source>
+        <translation>しきい値</translation>
+    </message>
+    <message>
+        <source>Heel–Toe</source>
+        <translation>ヒール–トゥ</translation>
+    </message>
+    <message>
+        <source>Bright</source>
+        <translation>ブライト</translation>
+    </message>
+    <message>
+        <source>Oct Down</source>
+        <translation>オク下</translation>
+    </message>
+    <message>
+        <source>Oct Up</source>
+        <translation>オク上</translation>
+    </message>
+    <message>
+        <source>Pre-Dly</source>
+        <translation>プリDly</translation>
+    </message>
+    <message>
+        <source>LVL</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Shape</source>
+        <translation>シェイプ</translation>
+    </message>
+    <message>
+        <source>No IR loaded</source>
+        <translation>IR未読み込み</translation>
+    </message>
+    <message>
+        <source>No impulse response loaded</source>
+        <translation>インパルス応答が読み込まれていません</translation>
+    </message>
+    <message>
+        <source>Choose a File…</source>
+        <translation>ファイルを選択…</translation>
+    </message>
+    <message>
+        <source>Install an IR Pack…</source>
+        <translation>IRパックをインストール…</translation>
+    </message>
+</context>
+<context>
+    <name>AmpHead</name>
+    <message>
+        <source>Amp channel</source>
+        <translation>アンプチャンネル</translation>
+    </message>
+    <message>
+        <source>Amp on / bypass</source>
+        <translation>アンプ オン / バイパス</translation>
+    </message>
+    <message>
+        <source>BYPASS</source>
+        <translation>バイパス</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>オン</translation>
+    </message>
+</context>
+<context>
+    <name>Cabinet</name>
+    <message>
+        <source>CAB OFF</source>
+        <translation>キャビ オフ</translation>
+    </message>
+    <message>
+        <source>CAB ON</source>
+        <translation>キャビ オン</translation>
+    </message>
+    <message>
+        <source>Choose a File…</source>
+        <translation>ファイルを選択…</translation>
+    </message>
+    <message>
+        <source>Install an IR Pack…</source>
+        <translation>IRパックをインストール…</translation>
+    </message>
+    <message>
+        <source>Load IR</source>
+        <translation>IR読み込み</translation>
+    </message>
+    <message>
+        <source>Mic Pos</source>
+        <translation>マイク位置</translation>
+    </message>
+</context>
+<context>
+    <name>PedalView</name>
+    <message>
+        <source>CLOSED</source>
+        <translation>クローズ</translation>
+    </message>
+    <message>
+        <source>OPEN</source>
+        <translation>オープン</translation>
+    </message>
+    <message>
+        <source>Drag the pedal anywhere to change the order</source>
+        <translation>ペダルをドラッグして順番を変えます</translation>
+    </message>
+</context>
 </TS>

@@ -5,6 +5,7 @@
 
 #include "dsp/Formulas.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace vn {
@@ -26,6 +27,12 @@ inline Float4 load(const float* p) {
 
 inline void store(float* p, Float4 v) {
     __builtin_memcpy(p, &v, sizeof v);
+}
+
+// |x| on four lanes: the sign bit cleared, as std::fabs does.
+inline Float4 absolute(Float4 x) {
+    return std::bit_cast<Float4>(std::bit_cast<Mask4>(x) &
+                                 Mask4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
 }
 
 // softClip on four lanes: the rational part everywhere, then ±1 beyond ±3 (NaN keeps the rational part,

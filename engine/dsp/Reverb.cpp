@@ -1,6 +1,7 @@
 #include "dsp/Reverb.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,19 @@ void Reverb::process(float* left, float* right, int32_t n) {
     float* pre = predelayLine.data();
     const float g = diffusion;
     float activity = 0;
+    using namespace lanes;
+    Float4 step[2], phase[2], length[2], gain[2], coeff[2], state[2], signs[2];
+    for (int h = 0; h < 2; ++h)
+        for (int k = 0; k < 4; ++k) {
+            const int i = 4 * h + k;
+            step[h][k] = lfoSteps[i];
+            phase[h][k] = lfoPhases[i];
+            length[h][k] = lineLengths[i];
+            gain[h][k] = lineGains[i];
+            coeff[h][k] = damping[i].coeff;
+            state[h][k] = damping[i].state;
+            signs[h][k] = kInputSigns[i] * 0.35f;
+        }
 
     for (int32_t f = 0; f < n; ++f) {
         const uint32_t w = writeIndex;
@@ -134,31 +148,44 @@ void Reverb::process(float* left, float* right, int32_t n) {
             a = t - g * v;
         }
 
-        // Slowly moving read positions keep the tail from ringing metallic.
-        float y[8];
-        for (int i = 0; i < 8; ++i) {
-            float p = lfoPhases[i] + lfoSteps[i];
-            if (p > 1.0f) p -= 1.0f;
-            lfoPhases[i] = p;
-            const float x = 2.0f * p - 1.0f;
-            const float m = 1.0f - 4.0f * x * (1.0f - std::fabs(x));
-            y[i] = readDelayLine(line[i], lineMasks[i], w, lineLengths[i] + m * modDepth);
+        // Slowly moving read positions keep the tail from ringing metallic. The eight lines go four to a
+        // vector; each lane does what one line's scalar form does, so the sound is the same bit for bit.
+        Float4 y[2];
+        for (int h = 0; h < 2; ++h) {
+            Float4 p = phase[h] + step[h];
+            p = p > splat(1.0f) ? p - splat(1.0f) : p;
+            phase[h] = p;
+            const Float4 x = splat(2.0f) * p - splat(1.0f);
+            const Float4 m = splat(1.0f) - splat(4.0f) * x * (splat(1.0f) - absolute(x));
+            const Float4 delay = length[h] + m * splat(modDepth);
+            for (int k = 0; k < 4; ++k)
+                y[h][k] = readDelayLine(line[4 * h + k], lineMasks[4 * h + k], w, delay[k]);
         }
 
-        const float outL = 0.35f * (y[0] - y[1] + y[2] - y[3] + y[4] - y[5] + y[6] - y[7]);
-        const float outR = 0.35f * (y[0] + y[1] - y[2] - y[3] + y[4] + y[5] - y[6] - y[7]);
+        const float outL =
+            0.35f * (y[0][0] - y[0][1] + y[0][2] - y[0][3] + y[1][0] - y[1][1] + y[1][2] - y[1][3]);
+        const float outR =
+            0.35f * (y[0][0] + y[0][1] - y[0][2] - y[0][3] + y[1][0] + y[1][1] - y[1][2] - y[1][3]);
 
-        // Walsh-Hadamard mixing, energy preserving.
-        for (int stride = 1; stride < 8; stride *= 2)
-            for (int i = 0; i < 8; i += 2 * stride)
-                for (int k = i; k < i + stride; ++k) {
-                    const float p = y[k], q = y[k + stride];
-                    y[k] = p + q;
-                    y[k + stride] = p - q;
-                }
-        for (int i = 0; i < 8; ++i) {
-            const float damped = damping[i].lowpass(y[i] * 0.35355338f * lineGains[i]);
-            line[i][w & lineMasks[i]] = damped + kInputSigns[i] * 0.35f * a;
+        // Walsh-Hadamard mixing, energy preserving: pairs, then pairs of pairs, then the halves.
+        for (Float4& v : y) {
+            const Float4 even = __builtin_shuffle(v, Mask4{0, 0, 2, 2});
+            const Float4 odd = __builtin_shuffle(v, Mask4{1, 1, 3, 3});
+            const Float4 sum = even + odd, difference = even - odd;
+            v = __builtin_shuffle(sum, difference, Mask4{0, 5, 2, 7});
+            const Float4 low = __builtin_shuffle(v, Mask4{0, 1, 0, 1});
+            const Float4 high = __builtin_shuffle(v, Mask4{2, 3, 2, 3});
+            const Float4 sum2 = low + high, difference2 = low - high;
+            v = __builtin_shuffle(sum2, difference2, Mask4{0, 1, 6, 7});
+        }
+        const Float4 first = y[0] + y[1], second = y[0] - y[1];
+        const Float4 input = splat(a);
+        const Float4 mixed[2] = {first, second};
+        for (int h = 0; h < 2; ++h) {
+            state[h] += (mixed[h] * splat(0.35355338f) * gain[h] - state[h]) * coeff[h];
+            const Float4 written = state[h] + signs[h] * input;
+            for (int k = 0; k < 4; ++k)
+                line[4 * h + k][w & lineMasks[4 * h + k]] = written[k];
         }
         writeIndex = w + 1;
 
@@ -169,6 +196,10 @@ void Reverb::process(float* left, float* right, int32_t n) {
         activity = std::max(activity, std::fabs(in) + std::fabs(wetL) + std::fabs(wetR));
     }
 
+    for (int i = 0; i < 8; ++i) {
+        lfoPhases[i] = phase[i / 4][i % 4];
+        damping[i].state = state[i / 4][i % 4];
+    }
     if (tail.died(on, activity, n)) reset();
 }
 

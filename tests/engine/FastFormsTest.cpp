@@ -39,7 +39,7 @@ std::vector<float> clipperInputs() {
     return x;
 }
 
-TEST(FastForms, BlockClippersMatchTheScalarFormsBitForBit) {
+TEST(FastForms, BlockShapesMatchTheScalarFormsBitForBit) {
     const std::vector<float> inputs = clipperInputs();
     // Lengths that leave every possible tail after the four-lane part.
     for (size_t length : {inputs.size(), inputs.size() - 1, inputs.size() - 2, inputs.size() - 3}) {
@@ -53,8 +53,11 @@ TEST(FastForms, BlockClippersMatchTheScalarFormsBitForBit) {
     }
     for (float v : inputs) {
         const vn::lanes::Float4 four = vn::lanes::softClip(vn::lanes::splat(v));
-        for (int lane = 0; lane < 4; ++lane)
+        const vn::lanes::Float4 magnitude = vn::lanes::absolute(vn::lanes::splat(v));
+        for (int lane = 0; lane < 4; ++lane) {
             ASSERT_TRUE(sameBits(four[lane], vn::softClip(v))) << v;
+            ASSERT_TRUE(sameBits(magnitude[lane], std::fabs(v))) << v;
+        }
     }
 }
 

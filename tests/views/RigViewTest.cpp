@@ -14,14 +14,21 @@
 #include "Knob.h"
 #include "LED.h"
 #include "LevelMeter.h"
+#include "Localization.h"
 #include "PedalRow.h"
 #include "PedalView.h"
 #include "Snapshot.h"
 
+#include <QAbstractButton>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -139,6 +146,15 @@ TEST_F(RigViewTest, RowsShowTheSwitchedOnPedalsInTheirStoredOrder) {
          true,
          true,
          {"Compressor", "Octave", "Wah", "Overdrive", "Distortion", "Fuzz", "Boost"}},
+        // The widest the row gets, four points more than the page: the gap before the tile gives way.
+        {"the gate and every stomp but the boost",
+         {2, 5, 10, 15, 19, 23, 73},
+         false,
+         {"gate", "comp", "octave", "wah", "overdrive", "distortion", "fuzz"},
+         {},
+         true,
+         true,
+         {"Boost"}},
         {"every pedal shown, none on",
          {},
          true,
@@ -347,6 +363,30 @@ TEST_F(RigViewTest, DragsEndCleanAndStrangersAreRefused) {
     EXPECT_FALSE(passOver(wah, &text, false).entered);
 }
 
+// Drawn through a graphics scene (as the tone page shows it, scaled), a press and a move on a pedal still
+// pick it up: the scene sends the moves only to what took the press.
+TEST_F(RigViewTest, APedalInAGraphicsSceneCanBePickedUp) {
+    model->showsAllPedals = true;
+    model->advanced = true;
+    QGraphicsScene scene;
+    QGraphicsView view(&scene);
+    auto* rig = new RigView(*model);
+    rig->resize(1072, rig->sizeHint().height());
+    QGraphicsProxyWidget* proxy = scene.addWidget(rig);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(1200, 900);
+    view.show();
+    rig->finishAnimations();
+    int started = 0;
+    QObject::connect(&rig->stompRow(), &PedalRow::dragStarted, [&] { ++started; });
+    PedalView* boost = rig->stompRow().pedal(rawValue(SK::boost));
+    const QPoint at = view.mapFromScene(proxy->mapToScene(QPointF(boost->mapTo(rig, QPoint(4, 120)))));
+    test::mouse(view.viewport(), QEvent::MouseButtonPress, at);
+    test::mouse(view.viewport(), QEvent::MouseMove, at + QPoint(30, 0));
+    test::mouse(view.viewport(), QEvent::MouseButtonRelease, at + QPoint(30, 0), Qt::NoButton);
+    EXPECT_EQ(started, 1);
+}
+
 // The snapshot, drawn at two pixels per point, puts every pedal where it stands, lit or dimmed: the same
 // colours as the content drawn at one pixel per point.
 TEST_F(RigViewTest, SnapshotsAtScaleTwoMatchTheContentAtScaleOne) {
@@ -482,3 +522,45 @@ TEST_F(RigViewTest, TheFullRigSnapshotHoldsTheRigBetweenTheStrips) {
 }
 
 } // namespace
+
+// In Japanese and Chinese no English word is left on the rig or the strips: row headings, pedal titles,
+// knob captions, the gate's and the amplifier's words, the cabinet's light, the equaliser's level.
+TEST_F(RigViewTest, EveryWordOnTheRigReadsInTheChosenLanguage) {
+    struct English {
+        ~English() { installTranslations(QStringLiteral("none")); }
+    } restore;
+    for (const PedalFace* f : allFaces())
+        model->set(f->toggle, 1);
+    model->set(2, 1); // the gate on
+    // Names that stay as they are in every language.
+    static const QRegularExpression kept(QStringLiteral("Vane|AMPLIFICATION|Dly"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+    for (const char* code : {"ja", "zh-Hans"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(installTranslations(QString::fromLatin1(code)));
+        QWidget page;
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* input = new InputStrip(*model, &page);
+        auto* output = new OutputStrip(*model, &page);
+        auto* rig = new RigView(*model, &page);
+        output->move(input->sizeHint().width(), 0);
+        rig->move(0, input->sizeHint().height());
+        rig->resize(1072, rig->sizeHint().height());
+        page.resize(1200, rig->y() + rig->height());
+        page.show();
+        rig->finishAnimations();
+        QStringList texts;
+        for (QLabel* l : page.findChildren<QLabel*>())
+            if (l->isVisibleTo(&page)) texts << l->text();
+        for (QAbstractButton* b : page.findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(&page)) texts << b->text();
+        for (Knob* k : page.findChildren<Knob*>())
+            if (k->isVisibleTo(&page)) texts << k->labelText();
+        EXPECT_GT(texts.size(), 40);
+        for (const QString& text : texts) {
+            QString rest = text;
+            rest.remove(kept);
+            EXPECT_FALSE(rest.contains(word)) << text.toStdString();
+        }
+    }
+}
