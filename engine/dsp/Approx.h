@@ -3,6 +3,8 @@
 // fraction of its cost. For the modulation's per-sample filter sweeps.
 #pragma once
 
+#include "dsp/Lanes.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +23,31 @@ inline float tanOf(float x) {
         (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
         5.38695755929454629881e7;
     return static_cast<float>(d + d * (z * p / q));
+}
+
+// tanOf on four lanes, bit for bit as the scalar form (any lane outside its range sends all four there).
+inline lanes::Float4 tanOf(lanes::Float4 x) {
+    using Double2 = double __attribute__((vector_size(16)));
+    using Float2 = float __attribute__((vector_size(8)));
+    const lanes::Float4 limit = lanes::splat(0.785398163397448f);
+    const lanes::Mask4 inside = lanes::absolute(x) <= limit;
+    if (!(inside[0] && inside[1] && inside[2] && inside[3]))
+        return lanes::Float4{tanOf(x[0]), tanOf(x[1]), tanOf(x[2]), tanOf(x[3])};
+    lanes::Float4 result;
+    for (int half = 0; half < 2; ++half) {
+        const Double2 d = __builtin_convertvector((Float2{x[2 * half], x[2 * half + 1]}), Double2);
+        const Double2 z = d * d;
+        const Double2 p =
+            (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
+        const Double2 q =
+            (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) *
+                z -
+            5.38695755929454629881e7;
+        const Float2 t = __builtin_convertvector(d + d * (z * p / q), Float2);
+        result[2 * half] = t[0];
+        result[2 * half + 1] = t[1];
+    }
+    return result;
 }
 
 // 2^x for a double |x| below 120.

@@ -141,10 +141,13 @@ float Modulation::processSample(int32_t channel, float x, float ph) {
         const float spread = powOf(6.0f, depth * q);
         float u = x + 0.5f * feedback * feedbackState[channel];
         float* state = allpass[channel];
-        // The four coefficients first, side by side, then the chain through them.
-        float a[4];
-        for (int i = 0; i < 4; ++i)
-            a[i] = allpassCoeff(centres[i] * spread, fs);
+        // The four coefficients first, side by side in vector lanes (as allpassCoeff works each one out),
+        // then the chain through them.
+        using lanes::splat;
+        const lanes::Float4 k = tanOf(
+            splat(static_cast<float>(kPi)) *
+            (lanes::Float4{centres[0], centres[1], centres[2], centres[3]} * splat(spread)) / splat(fs));
+        const lanes::Float4 a = (k - splat(1.0f)) / (k + splat(1.0f));
         for (int i = 0; i < 4; ++i)
             u = allpassStage(u, a[i], state[i]);
         y = u;

@@ -106,6 +106,15 @@ TEST(FastForms, PolynomialTransformsRoundToTheNearestFloat) {
                 expectNearest(vn::powOf(6.0f, x), std::pow(6.0, static_cast<double>(x)), r.what, x);
         }
     }
+    // The four-lane tangent gives each lane what the scalar one does, also when a lane is out of range.
+    for (int i = 0; i <= 2000; ++i) {
+        const float x = -0.8f + 1.6f * static_cast<float>(i) / 2000.0f;
+        const vn::lanes::Float4 four = vn::tanOf(vn::lanes::Float4{x, 0.5f * x, -x, i == 1000 ? 1.3f : 0.1f});
+        ASSERT_TRUE(sameBits(four[0], vn::tanOf(x))) << x;
+        ASSERT_TRUE(sameBits(four[1], vn::tanOf(0.5f * x))) << x;
+        ASSERT_TRUE(sameBits(four[2], vn::tanOf(-x))) << x;
+        ASSERT_TRUE(sameBits(four[3], vn::tanOf(i == 1000 ? 1.3f : 0.1f))) << x;
+    }
     // Outside the polynomials' ranges the library answers; NaN stays NaN.
     EXPECT_EQ(vn::tanOf(1.2f), std::tan(1.2f));
     EXPECT_EQ(vn::exp2Of(130.0f), std::exp2(130.0f));
