@@ -163,6 +163,7 @@ void AppModel::startAudioNow() {
         inputOff = open.inputUID.isEmpty() ? std::optional(InputOff::noDevice) : std::nullopt;
     else
         inputOff = InputOff::chosen;
+    inputError = std::nullopt;
 
     if (macAudioEnabled() && !systemTap) systemTap = SystemAudioTap::create();
     const QByteArray tapUID = macAudioEnabled() && systemTap ? systemTap->uid.toUtf8() : QByteArray();
@@ -171,7 +172,7 @@ void AppModel::startAudioNow() {
     configureMeeting();
 
     std::array<char, 512> message{};
-    const QByteArray input = inputLive ? open.inputUID.toUtf8() : QByteArray();
+    QByteArray input = inputLive ? open.inputUID.toUtf8() : QByteArray();
     const QByteArray output = open.outputUID.toUtf8();
     const auto start = [&] {
         return vn_engine_start(engine, input.constData(), open.inputChannel, output.constData(),
@@ -185,6 +186,20 @@ void AppModel::startAudioNow() {
         meetingError = localizedEngineMessage(QString::fromUtf8(message.data()));
         vn_engine_set_meeting(engine, nullptr, nullptr, 0);
         ok = start();
+    }
+    if (!ok && !input.isEmpty()) {
+        // The guitar input would not open (busy, gone, refused): the rig still plays, output only, as
+        // with a refused microphone, and the notice shows the device's own reason.
+        message.back() = '\0';
+        const QString inputMessage = localizedEngineMessage(QString::fromUtf8(message.data()));
+        input.clear();
+        if (start()) {
+            ok = true;
+            inputOff = InputOff::noPermission;
+            inputError = inputMessage;
+            qCWarning(logAudio).noquote()
+                << QStringLiteral("Audio runs without its input: %1").arg(inputMessage);
+        }
     }
     message.back() = '\0';
     const QString engineMessage = QString::fromUtf8(message.data());

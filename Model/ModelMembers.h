@@ -43,6 +43,8 @@ struct AudioMembers {
     Observed<AudioConfig> config;
     Observed<EngineState> state{EngineState::stopped()};
     Observed<std::optional<InputOff>> inputOff;
+    // Why the guitar input would not open, while audio runs without it (`inputOff` noPermission).
+    Observed<OptionalText> inputError;
     Observed<vn_engine_status> status{vn_engine_status{}};
     Observed<bool> macAudioEnabled{false};
     Observed<OptionalText> macAudioError;

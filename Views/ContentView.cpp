@@ -1,6 +1,7 @@
 #include "ContentView.h"
 
 #include "AppModel.h"
+#include "HeaderBar.h"
 #include "InputOutputStrips.h"
 #include "MIDILearnBanner.h"
 #include "PlaceholderPanel.h"
@@ -42,7 +43,7 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
         panels_.push_back(screen);
         return screen;
     };
-    header_ = make("HeaderBar", {0, 56});
+    header_ = adopt(new HeaderBar(model, this), "HeaderBar");
     inputStrip_ = adopt(new InputStrip(model, this), "InputStrip");
     songPage_ = make("LyricsView", {0, 0});
     const bool window = kind == Kind::window;

@@ -2,6 +2,7 @@
 
 #include "AppModel.h"
 #include "ContentView.h"
+#include "FilePanels.h"
 #include "LevelMeter.h"
 #include "Localization.h"
 #include "PlaceholderPanel.h"
@@ -126,6 +127,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
     buildPrompts();
     installSheetDialogs(model_, this);
     content_->setFocus();
+    installFilePanels(model_, this);
     // The tick's levels go straight to the meter views, which share the channel order.
     model_.meters.feed = [](MeterChannel channel, float db) {
         MeterFeed::shared().publish(static_cast<MeterFeed::Channel>(channel), db);
@@ -134,6 +136,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
 
 MainWindow::~MainWindow() {
     model_.meters.feed = nullptr;
+    removeFilePanels(model_);
 }
 
 QAction* MainWindow::action(Command command) const {

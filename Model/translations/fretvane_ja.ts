@@ -1662,6 +1662,185 @@
     </message>
 </context>
 <context>
+    <name>HeaderBar</name>
+    <message>
+        <source>Turn Audio On</source>
+        <translation>オーディオをオン</translation>
+    </message>
+    <message>
+        <source>Audio is off: nothing plays and Fretvane isn't listening. Click to start it (Ctrl+R).</source>
+        <translation>オーディオはオフです：何も鳴らず、Fretvane は聴いていません。クリックで開始します（Ctrl+R）。</translation>
+    </message>
+    <message>
+        <source>Fretvane can't hear your guitar</source>
+        <translation>Fretvane にギターが聞こえません</translation>
+    </message>
+    <message>
+        <source>Fretvane can't hear your guitar. Playing along with tracks still works.</source>
+        <translation>Fretvane にギターが聞こえません。トラックに合わせた演奏はできます。</translation>
+    </message>
+    <message>
+        <source>The sound is breaking up</source>
+        <translation>音が途切れています</translation>
+    </message>
+    <message>
+        <source>The audio dropped out because the buffer is too small. Click to raise it in Settings.</source>
+        <translation>バッファが小さすぎて音が途切れました。クリックして設定で大きくしてください。</translation>
+    </message>
+    <message>
+        <source>Fretvane needs microphone access to hear your guitar</source>
+        <translation>ギターを聴くには Fretvane にマイクへのアクセスが必要です</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>設定を開く</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>再試行</translation>
+    </message>
+    <message>
+        <source>Delete “%1”</source>
+        <translation>「%1」を削除</translation>
+    </message>
+    <message>
+        <source>Remove “%1”…</source>
+        <translation>「%1」を削除…</translation>
+    </message>
+    <message>
+        <source>Reset to Factory Settings</source>
+        <translation>工場出荷時の設定に戻す</translation>
+    </message>
+    <message>
+        <source>Reset to Saved Settings</source>
+        <translation>保存した設定に戻す</translation>
+    </message>
+    <message>
+        <source>Song</source>
+        <translation>曲</translation>
+    </message>
+    <message>
+        <source>Tone</source>
+        <translation>トーン</translation>
+    </message>
+    <message>
+        <source>The song: its lyrics, chords and tabs (Ctrl+J)</source>
+        <translation>曲：歌詞、コード、タブ譜（Ctrl+J）</translation>
+    </message>
+    <message>
+        <source>The tone: your guitar's sound (Ctrl+J)</source>
+        <translation>トーン：ギターのサウンド（Ctrl+J）</translation>
+    </message>
+    <message>
+        <source>No Song</source>
+        <translation>曲なし</translation>
+    </message>
+    <message>
+        <source>Changes to the tone, chords, progression, lyrics and track are saved into this song as you make them</source>
+        <translation>トーン、コード、進行、歌詞、トラックの変更は、その都度この曲に保存されます</translation>
+    </message>
+    <message>
+        <source>Songs keep a tone, chords, progression, lyrics and backing track together. Save what's here as a song, or open one.</source>
+        <translation>曲はトーン、コード、進行、歌詞、伴奏トラックをまとめて保存します。今の内容を曲として保存するか、曲を開いてください。</translation>
+    </message>
+    <message>
+        <source>No songs yet</source>
+        <translation>まだ曲がありません</translation>
+    </message>
+    <message>
+        <source>New Empty Song…</source>
+        <translation>新しい空の曲…</translation>
+    </message>
+    <message>
+        <source>Save as New Song…</source>
+        <translation>新しい曲として保存…</translation>
+    </message>
+    <message>
+        <source>Rename…</source>
+        <translation>名前を変更…</translation>
+    </message>
+    <message>
+        <source>Close Song</source>
+        <translation>曲を閉じる</translation>
+    </message>
+    <message>
+        <source>Meeting Mode</source>
+        <translation>ミーティングモード</translation>
+    </message>
+    <message>
+        <source>Meeting Mode is on: your voice and guitar are going to the call (Meta+Ctrl+M)</source>
+        <translation>ミーティングモードはオンです：声とギターが通話に送られています（Meta+Ctrl+M）</translation>
+    </message>
+    <message>
+        <source>Controlled from </source>
+        <translation>操作元：</translation>
+    </message>
+    <message>
+        <source>Chords</source>
+        <translation>コード</translation>
+    </message>
+    <message>
+        <source>Tuner</source>
+        <translation>チューナー</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Chords (Ctrl+K)</source>
+        <translation>コード（Ctrl+K）</translation>
+    </message>
+    <message>
+        <source>Tuner (Ctrl+T)</source>
+        <translation>チューナー（Ctrl+T）</translation>
+    </message>
+    <message>
+        <source>Settings (Ctrl+,)</source>
+        <translation>設定（Ctrl+,）</translation>
+    </message>
+    <message>
+        <source>Click to dismiss</source>
+        <translation>クリックで閉じる</translation>
+    </message>
+    <message>
+        <source>Previous preset (Ctrl+←)</source>
+        <translation>前のプリセット（Ctrl+←）</translation>
+    </message>
+    <message>
+        <source>Next preset (Ctrl+→)</source>
+        <translation>次のプリセット（Ctrl+→）</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>無題</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Save As…</source>
+        <translation>別名で保存…</translation>
+    </message>
+    <message>
+        <source>Packs</source>
+        <translation>パック</translation>
+    </message>
+    <message>
+        <source>Install a Pack…</source>
+        <translation>パックをインストール…</translation>
+    </message>
+    <message>
+        <source>Save My Presets as a Pack…</source>
+        <translation>マイプリセットをパックとして保存…</translation>
+    </message>
+    <message>
+        <source>Show Packs in File Manager</source>
+        <translation>ファイルマネージャでパックを表示</translation>
+    </message>
+</context>
+<context>
     <name>fv::MIDILearnable</name>
     <message>
         <source>MIDI: CC %1</source>

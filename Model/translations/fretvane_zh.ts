@@ -1662,6 +1662,185 @@
     </message>
 </context>
 <context>
+    <name>HeaderBar</name>
+    <message>
+        <source>Turn Audio On</source>
+        <translation>打开音频</translation>
+    </message>
+    <message>
+        <source>Audio is off: nothing plays and Fretvane isn't listening. Click to start it (Ctrl+R).</source>
+        <translation>音频已关闭：没有声音，Fretvane 也没有在听。点按以启动（Ctrl+R）。</translation>
+    </message>
+    <message>
+        <source>Fretvane can't hear your guitar</source>
+        <translation>Fretvane 听不到你的吉他</translation>
+    </message>
+    <message>
+        <source>Fretvane can't hear your guitar. Playing along with tracks still works.</source>
+        <translation>Fretvane 听不到你的吉他。跟着音轨弹奏仍然可以。</translation>
+    </message>
+    <message>
+        <source>The sound is breaking up</source>
+        <translation>声音断断续续</translation>
+    </message>
+    <message>
+        <source>The audio dropped out because the buffer is too small. Click to raise it in Settings.</source>
+        <translation>缓冲区太小，音频中断了。点按以在设置中调大。</translation>
+    </message>
+    <message>
+        <source>Fretvane needs microphone access to hear your guitar</source>
+        <translation>Fretvane 需要麦克风权限才能听到你的吉他</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>打开设置</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Delete “%1”</source>
+        <translation>删除“%1”</translation>
+    </message>
+    <message>
+        <source>Remove “%1”…</source>
+        <translation>移除“%1”…</translation>
+    </message>
+    <message>
+        <source>Reset to Factory Settings</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Reset to Saved Settings</source>
+        <translation>恢复已保存的设置</translation>
+    </message>
+    <message>
+        <source>Song</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Tone</source>
+        <translation>音色</translation>
+    </message>
+    <message>
+        <source>The song: its lyrics, chords and tabs (Ctrl+J)</source>
+        <translation>歌曲：歌词、和弦与六线谱（Ctrl+J）</translation>
+    </message>
+    <message>
+        <source>The tone: your guitar's sound (Ctrl+J)</source>
+        <translation>音色：你的吉他声音（Ctrl+J）</translation>
+    </message>
+    <message>
+        <source>No Song</source>
+        <translation>无歌曲</translation>
+    </message>
+    <message>
+        <source>Changes to the tone, chords, progression, lyrics and track are saved into this song as you make them</source>
+        <translation>对音色、和弦、和弦进行、歌词和音轨的更改会随时保存到这首歌曲中</translation>
+    </message>
+    <message>
+        <source>Songs keep a tone, chords, progression, lyrics and backing track together. Save what's here as a song, or open one.</source>
+        <translation>歌曲把音色、和弦、和弦进行、歌词和伴奏音轨保存在一起。把当前内容存为歌曲，或打开一首。</translation>
+    </message>
+    <message>
+        <source>No songs yet</source>
+        <translation>还没有歌曲</translation>
+    </message>
+    <message>
+        <source>New Empty Song…</source>
+        <translation>新建空白歌曲…</translation>
+    </message>
+    <message>
+        <source>Save as New Song…</source>
+        <translation>另存为新歌曲…</translation>
+    </message>
+    <message>
+        <source>Rename…</source>
+        <translation>重命名…</translation>
+    </message>
+    <message>
+        <source>Close Song</source>
+        <translation>关闭歌曲</translation>
+    </message>
+    <message>
+        <source>Meeting Mode</source>
+        <translation>会议模式</translation>
+    </message>
+    <message>
+        <source>Meeting Mode is on: your voice and guitar are going to the call (Meta+Ctrl+M)</source>
+        <translation>会议模式已开启：你的声音和吉他正在传入通话（Meta+Ctrl+M）</translation>
+    </message>
+    <message>
+        <source>Controlled from </source>
+        <translation>控制来自 </translation>
+    </message>
+    <message>
+        <source>Chords</source>
+        <translation>和弦</translation>
+    </message>
+    <message>
+        <source>Tuner</source>
+        <translation>调音器</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Chords (Ctrl+K)</source>
+        <translation>和弦（Ctrl+K）</translation>
+    </message>
+    <message>
+        <source>Tuner (Ctrl+T)</source>
+        <translation>调音器（Ctrl+T）</translation>
+    </message>
+    <message>
+        <source>Settings (Ctrl+,)</source>
+        <translation>设置（Ctrl+,）</translation>
+    </message>
+    <message>
+        <source>Click to dismiss</source>
+        <translation>点按以关闭</translation>
+    </message>
+    <message>
+        <source>Previous preset (Ctrl+←)</source>
+        <translation>上一个预设（Ctrl+←）</translation>
+    </message>
+    <message>
+        <source>Next preset (Ctrl+→)</source>
+        <translation>下一个预设（Ctrl+→）</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>未命名</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Save As…</source>
+        <translation>另存为…</translation>
+    </message>
+    <message>
+        <source>Packs</source>
+        <translation>扩展包</translation>
+    </message>
+    <message>
+        <source>Install a Pack…</source>
+        <translation>安装扩展包…</translation>
+    </message>
+    <message>
+        <source>Save My Presets as a Pack…</source>
+        <translation>将我的预设存为扩展包…</translation>
+    </message>
+    <message>
+        <source>Show Packs in File Manager</source>
+        <translation>在文件管理器中显示扩展包</translation>
+    </message>
+</context>
+<context>
     <name>fv::MIDILearnable</name>
     <message>
         <source>MIDI: CC %1</source>

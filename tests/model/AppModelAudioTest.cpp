@@ -264,6 +264,31 @@ TEST_F(AppModelAudioTest, NoInputChosenRunsWithoutTheGuitar) {
     EXPECT_EQ(m.config().outputChannel, 1);
 }
 
+TEST_F(AppModelAudioTest, AnInputThatWontOpenLeavesTheRigPlayingAndSaysWhy) {
+    // The microphone and the speakers are two devices: combining them fails, the speakers alone work.
+    sim().failNext(SimBackend::Op::CreateAggregate, vn::hal::Status::Busy);
+    AppModel& m = make(choice(SimBackend::kMicrophoneUid, SimBackend::kSpeakersUid));
+    ASSERT_TRUE(settlesIn(m, EngineState::running())) << m.state().message().toStdString();
+    EXPECT_TRUE(engineRunning());
+    EXPECT_EQ(m.inputOff(), fv::InputOff::noPermission);
+    EXPECT_EQ(m.inputError(), QStringLiteral("Couldn't combine Sim Speakers and Sim Microphone ('!hog')."));
+    EXPECT_EQ(m.config().inputUID, QString::fromLatin1(SimBackend::kMicrophoneUid)); // kept for next time
+
+    // The next start that opens the input clears the reason.
+    AudioLog log;
+    m.startAudio();
+    ASSERT_TRUE(spinUntil([&] { return log.count("Audio running") == 1; }));
+    EXPECT_EQ(m.inputOff(), std::nullopt);
+    EXPECT_EQ(m.inputError(), std::nullopt);
+
+    // When the output alone won't run either, the start fails as before.
+    sim().failNext(SimBackend::Op::CreateIo, vn::hal::Status::Busy);
+    sim().failNext(SimBackend::Op::StartIo, vn::hal::Status::Busy);
+    m.startAudio();
+    ASSERT_TRUE(spinUntil([&] { return m.state().kind() == EngineState::Kind::failed; }));
+    EXPECT_EQ(m.inputError(), std::nullopt);
+}
+
 TEST_F(AppModelAudioTest, AStartFailingOnlyForMeetingModeRunsWithMeetingModeOff) {
     // The send device is the very device the rig plays through: only Meeting Mode stands in the way.
     AppModel& m = make(choice(SimBackend::kInterfaceUid, SimBackend::kLoopbackUid));
