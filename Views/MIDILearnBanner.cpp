@@ -64,6 +64,8 @@ MIDILearnBanner::MIDILearnBanner(AppModel& model, QWidget* parent) : QWidget(par
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { cancelLearning(); });
+    // Shared with the tuner panel when both show: each press closes one of the two.
+    connect(escape, &QShortcut::activatedAmbiguously, this, [this] { cancelLearning(); });
     fade_ = new QGraphicsOpacityEffect(this);
     fade_->setEnabled(false);
     setGraphicsEffect(fade_);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -187,12 +188,12 @@ TunerOverlay::TunerOverlay(AppModel& model, QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*>{list_, note_, gauge_, readout_, strings_, status_})
         rows_->addWidget(w);
 
-    // Escape closes the panel wherever the focus is in the window, while the panel shows.
-    auto* escape = new QAction(this);
-    escape->setShortcut(QKeySequence(Qt::Key_Escape));
-    escape->setShortcutContext(Qt::WindowShortcut);
-    connect(escape, &QAction::triggered, this, [this] { close(); });
-    addAction(escape);
+    // Escape closes the panel wherever the focus is in the window, while the panel shows. With the
+    // MIDI-learn banner also showing, the key is shared and each press closes one of the two.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { close(); });
+    connect(escape, &QShortcut::activatedAmbiguously, this, [this] { close(); });
 
     fade_ = new QVariantAnimation(this);
     fade_->setDuration(150);

@@ -141,6 +141,22 @@ TEST_F(TunerViewTest, EscapeTheCloseButtonAndTheBackdropCloseThePanelButAClickIn
     EXPECT_FALSE(model->showTuner());
 }
 
+// With the MIDI-learn banner showing too, Escape is shared: each press closes one of the two.
+TEST_F(TunerViewTest, EscapeClosesTheTunerAndTheLearnBannerOneAtATime) {
+    make();
+    open();
+    model->midiLearnTarget = fv::MIDITarget::param(QStringLiteral("amp.gain"));
+    content->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(content.get()));
+    content->setFocus();
+    auto openCount = [&] { return int(model->showTuner()) + int(model->midiLearnTarget().has_value()); };
+    ASSERT_EQ(openCount(), 2);
+    QTest::keyClick(content.get(), Qt::Key_Escape);
+    EXPECT_EQ(openCount(), 1);
+    QTest::keyClick(content.get(), Qt::Key_Escape);
+    EXPECT_EQ(openCount(), 0);
+}
+
 TEST_F(TunerViewTest, EveryShowingStartsWithTheReadingNotTheListOrTheEditor) {
     make();
     TunerOverlay& overlay = open();
