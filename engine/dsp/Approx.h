@@ -52,7 +52,8 @@ inline lanes::Float4 tanOf(lanes::Float4 x) {
 
 // 2^x for a double |x| below 120.
 inline double exp2Of(double x) {
-    const double n = std::floor(x + 0.5);
+    // x rounded to the nearest whole number by the 1.5 * 2^52 trick: no library call without SSE4.1.
+    const double n = (x + 6755399441055744.0) - 6755399441055744.0;
     const double t = (x - n) * 0.693147180559945309417; // |t| <= ln 2 / 2
     // exp(t) by its Taylor series to t^11 (relative error below 1e-14), summed in pairs so the
     // multiplications overlap.
