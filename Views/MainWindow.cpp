@@ -23,15 +23,18 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <functional>
+
 namespace fv {
 namespace {
 
 // A screen shown over the window while a model field is set; closing it by hand clears the field.
 class Sheet final : public QDialog {
 public:
+    // `done`: what the Done button does; by default it clears the field.
     Sheet(QWidget* parent, const QString& screen, QSize size, Observed<bool>& field, bool dismissable,
-          bool doneButton)
-        : QDialog(parent), field_(field), dismissable_(dismissable) {
+          bool doneButton, std::function<void()> done = {})
+        : QDialog(parent), field_(field), dismissable_(dismissable), done_(std::move(done)) {
         setObjectName(screen + QStringLiteral("Sheet"));
         setWindowTitle(QCoreApplication::translate("MainWindow", "Fretvane"));
         setWindowModality(Qt::WindowModal);
@@ -47,7 +50,12 @@ public:
             row->addStretch(1);
             row->addWidget(done);
             column->addLayout(row);
-            connect(done, &QPushButton::clicked, this, [this] { field_ = false; });
+            connect(done, &QPushButton::clicked, this, [this] {
+                if (done_)
+                    done_();
+                else
+                    field_ = false;
+            });
         }
         if (doneButton) {
             QPalette pal = palette();
@@ -76,6 +84,7 @@ public:
 private:
     Observed<bool>& field_;
     bool dismissable_;
+    std::function<void()> done_;
     Subscription subscription_;
 };
 
@@ -265,7 +274,12 @@ void MainWindow::rebuildSongItems() {
 
 void MainWindow::buildSheets() {
     new Sheet(this, QStringLiteral("AudioSettingsView"), {720, 560}, model_.showAudioSettings, true, false);
-    new Sheet(this, QStringLiteral("SetupGuideView"), {720, 560}, model_.showSetup, false, false);
+    // The guide's own screens are still to come: its Done finishes the setup and starts audio on the
+    // chosen or default devices, so a first launch is never held behind it.
+    new Sheet(this, QStringLiteral("SetupGuideView"), {720, 560}, model_.showSetup, false, true, [this] {
+        model_.finishSetup();
+        model_.startAudio();
+    });
     new Sheet(this, QStringLiteral("UpdateView"), {520, 360}, model_.showUpdate, true, false);
     new Sheet(this, QStringLiteral("TrackTrimView"), {900, 560}, model_.showTrackTrim, true, false);
     new Sheet(this, QStringLiteral("MeetingView"), {560, 480}, model_.showMeeting, true, true);

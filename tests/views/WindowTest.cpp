@@ -403,6 +403,18 @@ TEST_F(WindowTest, SheetsFollowTheirFields) {
     EXPECT_TRUE(model->showSetup());
     model->showSetup = false;
     EXPECT_FALSE(setup->isVisible());
+
+    // Its Done finishes the setup, so a first launch is not held behind it.
+    act(Command::setupGuide).trigger();
+    ASSERT_TRUE(setup->isVisible());
+    EXPECT_TRUE(model->setupMuted());
+    setup->findChild<QPushButton*>()->click();
+    EXPECT_FALSE(model->showSetup());
+    EXPECT_FALSE(setup->isVisible());
+    EXPECT_FALSE(model->setupMuted());
+    EXPECT_TRUE(model->wantsAudio);
+    model->stopAudio();
+    vn_engine_stop(fv::test::sharedEngine());
     window->hide();
 }
 
