@@ -307,7 +307,8 @@ void AppModel::updateTuner() {
     const bool pitched =
         reading.frequency > 0.0f && reading.clarity > kClarityThreshold && std::isfinite(reading.frequency);
     if (!pitched) {
-        if (tuner.hasPitch() && now() - lastPitch > kHold) tuner.hasPitch = false;
+        // Added to the last pitch, not subtracted from now: the last pitch may be the distant past.
+        if (tuner.hasPitch() && now() > lastPitch + kHold) tuner.hasPitch = false;
         return;
     }
     lastPitch = now();
