@@ -143,6 +143,10 @@ PedalView::PedalView(AppModel& model, const PedalFace& face, QWidget* parent)
     if (!face.knobs.empty()) {
         content->addLayout(row);
         content->addLayout(smallRow);
+    } else {
+        // Layouts never added have no owner.
+        delete row;
+        delete smallRow;
     }
 
     if (!face.sliders.empty()) {

@@ -1,5 +1,6 @@
 // The controls on the real central model: every change goes through AppModel::set, which clamps and
 // stores, and the control follows the model's value whoever changed it.
+#include "../model/ModelTestSupport.h"
 #include "AppModel.h"
 #include "Fader.h"
 #include "KitFixture.h"
@@ -24,6 +25,8 @@ protected:
         AppServices s;
         s.settingsFile = dir.filePath(QStringLiteral("config/Fretvane.ini"));
         s.dataFolder = dir.filePath(QStringLiteral("data"));
+        // The model does not own its engine: every test shares the one simulated engine.
+        s.createEngine = [] { return fv::test::sharedEngine(); };
         model = std::make_unique<AppModel>(false, s);
     }
     QTemporaryDir dir;

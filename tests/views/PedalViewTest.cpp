@@ -1,5 +1,6 @@
 // Every pedal face on the real model: its size and controls, and the dimmed look that follows its switch.
 #include "PedalView.h"
+#include "../model/ModelTestSupport.h"
 #include "AppModel.h"
 #include "Knob.h"
 #include "OffLook.h"
@@ -18,6 +19,8 @@ protected:
         AppServices s;
         s.settingsFile = dir.filePath(QStringLiteral("config/Fretvane.ini"));
         s.dataFolder = dir.filePath(QStringLiteral("data"));
+        // The model does not own its engine: every test shares the one simulated engine.
+        s.createEngine = [] { return fv::test::sharedEngine(); };
         model = std::make_unique<AppModel>(false, s);
     }
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // A model without audio in a temporary folder, for the rig's faces, and a way to look at what they draw.
 #pragma once
 
+#include "../model/ModelTestSupport.h"
 #include "AppModel.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ protected:
         AppServices s;
         s.settingsFile = dir.filePath(QStringLiteral("config/Fretvane.ini"));
         s.dataFolder = dir.filePath(QStringLiteral("data"));
+        // The model does not own its engine: every test shares the one simulated engine.
+        s.createEngine = [] { return fv::test::sharedEngine(); };
         model = std::make_unique<AppModel>(false, s);
     }
     QTemporaryDir dir;

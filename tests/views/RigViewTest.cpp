@@ -7,6 +7,7 @@
 // delivers the enter, move and drop events, carrying the drag's own mime data, to the pedal under the
 // pointer.
 #include "RigView.h"
+#include "../model/ModelTestSupport.h"
 #include "AppModel.h"
 #include "ContentView.h"
 #include "InputOutputStrips.h"
@@ -67,6 +68,8 @@ protected:
         AppServices s;
         s.settingsFile = dir.filePath(QStringLiteral("config/Fretvane.ini"));
         s.dataFolder = dir.filePath(QStringLiteral("data"));
+        // The model does not own its engine: every test shares the one simulated engine.
+        s.createEngine = [] { return fv::test::sharedEngine(); };
         model = std::make_unique<AppModel>(false, s);
         model->set(VN_PARAM_ORDER_STOMPS, orderCode(kBoard));
         model->set(VN_PARAM_ORDER_FX,
