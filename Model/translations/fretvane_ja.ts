@@ -1207,6 +1207,106 @@
         <source>Custom</source>
         <translation>カスタム</translation>
     </message>
+    <message>
+        <source>INPUT</source>
+        <translation>入力</translation>
+    </message>
+    <message>
+        <source>OUTPUT</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>CLIP</source>
+        <translation>クリップ</translation>
+    </message>
+    <message>
+        <source>L   R</source>
+        <translation>L   R</translation>
+    </message>
+    <message>
+        <source>Lights when the input is close to full scale. Lower the gain on your interface.</source>
+        <translation>入力がフルスケールに近づくと点灯します。オーディオインターフェースのゲインを下げてください。</translation>
+    </message>
+    <message>
+        <source>STOMPS</source>
+        <translation>ストンプ</translation>
+    </message>
+    <message>
+        <source>AMP &amp; CAB</source>
+        <translation>アンプ &amp; キャビネット</translation>
+    </message>
+    <message>
+        <source>EFFECTS</source>
+        <translation>エフェクト</translation>
+    </message>
+    <message>
+        <source>drag a pedal to reorder</source>
+        <translation>ペダルをドラッグして並べ替え</translation>
+    </message>
+    <message>
+        <source>Add Pedal</source>
+        <translation>ペダルを追加</translation>
+    </message>
+    <message>
+        <source>Put another pedal on the board. A pedal&apos;s footswitch takes it off again.</source>
+        <translation>ボードにペダルを追加します。ペダルのフットスイッチで再び外せます。</translation>
+    </message>
+    <message>
+        <source>Noise Gate</source>
+        <translation>ノイズゲート</translation>
+    </message>
+    <message>
+        <source>Equalizer</source>
+        <translation>イコライザー</translation>
+    </message>
+    <message>
+        <source>Thresh</source>
+        <translation>しきい値</translation>
+    </message>
+    <message>
+        <source>Heel–Toe</source>
+        <translation>ヒール–トゥ</translation>
+    </message>
+    <message>
+        <source>Bright</source>
+        <translation>ブライト</translation>
+    </message>
+    <message>
+        <source>Oct Down</source>
+        <translation>オク下</translation>
+    </message>
+    <message>
+        <source>Oct Up</source>
+        <translation>オク上</translation>
+    </message>
+    <message>
+        <source>Pre-Dly</source>
+        <translation>プリDly</translation>
+    </message>
+    <message>
+        <source>LVL</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Shape</source>
+        <translation>シェイプ</translation>
+    </message>
+    <message>
+        <source>No IR loaded</source>
+        <translation>IR未読み込み</translation>
+    </message>
+    <message>
+        <source>No impulse response loaded</source>
+        <translation>インパルス応答が読み込まれていません</translation>
+    </message>
+    <message>
+        <source>Choose a File…</source>
+        <translation>ファイルを選択…</translation>
+    </message>
+    <message>
+        <source>Install an IR Pack…</source>
+        <translation>IRパックをインストール…</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1868,109 +1968,6 @@
     <message>
         <source>Move a knob, fader or pedal on your MIDI controller to control “%1”</source>
         <translation>「%1」を操作するには、MIDIコントローラーのノブ、フェーダー、またはペダルを動かしてください</translation>
-    </message>
-</context>
-<context>
-    <name>LK</name>
-    <message>
-        <source>INPUT</source>
-        <translation>入力</translation>
-    </message>
-    <message>
-        <source>OUTPUT</source>
-        <translation>出力</translation>
-    </message>
-    <message>
-        <source>CLIP</source>
-        <translation>クリップ</translation>
-    </message>
-    <message>
-        <source>L   R</source>
-        <translation>L   R</translation>
-    </message>
-    <message>
-        <source>Lights when the input is close to full scale. Lower the gain on your interface.</source>
-        <translation>入力がフルスケールに近づくと点灯します。オーディオインターフェースのゲインを下げてください。</translation>
-    </message>
-    <message>
-        <source>STOMPS</source>
-        <translation>ストンプ</translation>
-    </message>
-    <message>
-        <source>AMP &amp; CAB</source>
-        <translation>アンプ &amp; キャビネット</translation>
-    </message>
-    <message>
-        <source>EFFECTS</source>
-        <translation>エフェクト</translation>
-    </message>
-    <message>
-        <source>drag a pedal to reorder</source>
-        <translation>ペダルをドラッグして並べ替え</translation>
-    </message>
-    <message>
-        <source>Add Pedal</source>
-        <translation>ペダルを追加</translation>
-    </message>
-    <message>
-        <source>Put another pedal on the board. A pedal&apos;s footswitch takes it off again.</source>
-        <translation>ボードにペダルを追加します。ペダルのフットスイッチで再び外せます。</translation>
-    </message>
-    <message>
-        <source>Noise Gate</source>
-        <translation>ノイズゲート</translation>
-    </message>
-    <message>
-        <source>Equalizer</source>
-        <translation>イコライザー</translation>
-    </message>
-    <message>
-        <source>Thresh</source>
-        <translation>しきい値</translation>
-    </message>
-    <message>
-        <source>Heel–Toe</source>
-        <translation>ヒール–トゥ</translation>
-    </message>
-    <message>
-        <source>Bright</source>
-        <translation>ブライト</translation>
-    </message>
-    <message>
-        <source>Oct Down</source>
-        <translation>オク下</translation>
-    </message>
-    <message>
-        <source>Oct Up</source>
-        <translation>オク上</translation>
-    </message>
-    <message>
-        <source>Pre-Dly</source>
-        <translation>プリDly</translation>
-    </message>
-    <message>
-        <source>LVL</source>
-        <translation>音量</translation>
-    </message>
-    <message>
-        <source>Shape</source>
-        <translation>シェイプ</translation>
-    </message>
-    <message>
-        <source>No IR loaded</source>
-        <translation>IR未読み込み</translation>
-    </message>
-    <message>
-        <source>No impulse response loaded</source>
-        <translation>インパルス応答が読み込まれていません</translation>
-    </message>
-    <message>
-        <source>Choose a File…</source>
-        <translation>ファイルを選択…</translation>
-    </message>
-    <message>
-        <source>Install an IR Pack…</source>
-        <translation>IRパックをインストール…</translation>
     </message>
 </context>
 <context>

@@ -1207,6 +1207,106 @@
         <source>Custom</source>
         <translation>自定义</translation>
     </message>
+    <message>
+        <source>INPUT</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>OUTPUT</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>CLIP</source>
+        <translation>削波</translation>
+    </message>
+    <message>
+        <source>L   R</source>
+        <translation>左   右</translation>
+    </message>
+    <message>
+        <source>Lights when the input is close to full scale. Lower the gain on your interface.</source>
+        <translation>输入接近满幅时亮起。请调低音频接口上的增益。</translation>
+    </message>
+    <message>
+        <source>STOMPS</source>
+        <translation>单块效果</translation>
+    </message>
+    <message>
+        <source>AMP &amp; CAB</source>
+        <translation>音箱头与箱体</translation>
+    </message>
+    <message>
+        <source>EFFECTS</source>
+        <translation>效果器</translation>
+    </message>
+    <message>
+        <source>drag a pedal to reorder</source>
+        <translation>拖动踏板可调整顺序</translation>
+    </message>
+    <message>
+        <source>Add Pedal</source>
+        <translation>添加踏板</translation>
+    </message>
+    <message>
+        <source>Put another pedal on the board. A pedal&apos;s footswitch takes it off again.</source>
+        <translation>在踏板板上再添加一个踏板。踏板的脚踏开关可以再次将它移除。</translation>
+    </message>
+    <message>
+        <source>Noise Gate</source>
+        <translation>噪声门</translation>
+    </message>
+    <message>
+        <source>Equalizer</source>
+        <translation>均衡器</translation>
+    </message>
+    <message>
+        <source>Thresh</source>
+        <translation>阈值</translation>
+    </message>
+    <message>
+        <source>Heel–Toe</source>
+        <translation>脚跟–脚尖</translation>
+    </message>
+    <message>
+        <source>Bright</source>
+        <translation>明亮</translation>
+    </message>
+    <message>
+        <source>Oct Down</source>
+        <translation>降八度</translation>
+    </message>
+    <message>
+        <source>Oct Up</source>
+        <translation>升八度</translation>
+    </message>
+    <message>
+        <source>Pre-Dly</source>
+        <translation>预延迟</translation>
+    </message>
+    <message>
+        <source>LVL</source>
+        <translation>电平</translation>
+    </message>
+    <message>
+        <source>Shape</source>
+        <translation>形状</translation>
+    </message>
+    <message>
+        <source>No IR loaded</source>
+        <translation>未载入 IR</translation>
+    </message>
+    <message>
+        <source>No impulse response loaded</source>
+        <translation>未载入脉冲响应</translation>
+    </message>
+    <message>
+        <source>Choose a File…</source>
+        <translation>选择文件…</translation>
+    </message>
+    <message>
+        <source>Install an IR Pack…</source>
+        <translation>安装 IR 包…</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1868,109 +1968,6 @@
     <message>
         <source>Move a knob, fader or pedal on your MIDI controller to control “%1”</source>
         <translation>在 MIDI 控制器上转动旋钮、推子或踏板，以控制“%1”</translation>
-    </message>
-</context>
-<context>
-    <name>LK</name>
-    <message>
-        <source>INPUT</source>
-        <translation>输入</translation>
-    </message>
-    <message>
-        <source>OUTPUT</source>
-        <translation>输出</translation>
-    </message>
-    <message>
-        <source>CLIP</source>
-        <translation>削波</translation>
-    </message>
-    <message>
-        <source>L   R</source>
-        <translation>左   右</translation>
-    </message>
-    <message>
-        <source>Lights when the input is close to full scale. Lower the gain on your interface.</source>
-        <translation>输入接近满幅时亮起。请调低音频接口上的增益。</translation>
-    </message>
-    <message>
-        <source>STOMPS</source>
-        <translation>单块效果</translation>
-    </message>
-    <message>
-        <source>AMP &amp; CAB</source>
-        <translation>音箱头与箱体</translation>
-    </message>
-    <message>
-        <source>EFFECTS</source>
-        <translation>效果器</translation>
-    </message>
-    <message>
-        <source>drag a pedal to reorder</source>
-        <translation>拖动踏板可调整顺序</translation>
-    </message>
-    <message>
-        <source>Add Pedal</source>
-        <translation>添加踏板</translation>
-    </message>
-    <message>
-        <source>Put another pedal on the board. A pedal&apos;s footswitch takes it off again.</source>
-        <translation>在踏板板上再添加一个踏板。踏板的脚踏开关可以再次将它移除。</translation>
-    </message>
-    <message>
-        <source>Noise Gate</source>
-        <translation>噪声门</translation>
-    </message>
-    <message>
-        <source>Equalizer</source>
-        <translation>均衡器</translation>
-    </message>
-    <message>
-        <source>Thresh</source>
-        <translation>阈值</translation>
-    </message>
-    <message>
-        <source>Heel–Toe</source>
-        <translation>脚跟–脚尖</translation>
-    </message>
-    <message>
-        <source>Bright</source>
-        <translation>明亮</translation>
-    </message>
-    <message>
-        <source>Oct Down</source>
-        <translation>降八度</translation>
-    </message>
-    <message>
-        <source>Oct Up</source>
-        <translation>升八度</translation>
-    </message>
-    <message>
-        <source>Pre-Dly</source>
-        <translation>预延迟</translation>
-    </message>
-    <message>
-        <source>LVL</source>
-        <translation>电平</translation>
-    </message>
-    <message>
-        <source>Shape</source>
-        <translation>形状</translation>
-    </message>
-    <message>
-        <source>No IR loaded</source>
-        <translation>未载入 IR</translation>
-    </message>
-    <message>
-        <source>No impulse response loaded</source>
-        <translation>未载入脉冲响应</translation>
-    </message>
-    <message>
-        <source>Choose a File…</source>
-        <translation>选择文件…</translation>
-    </message>
-    <message>
-        <source>Install an IR Pack…</source>
-        <translation>安装 IR 包…</translation>
     </message>
 </context>
 <context>
