@@ -43,6 +43,13 @@ struct Biquad {
             buffer[i] = process(buffer[i]);
     }
 
+    // The per-sample form over a block, bit for bit what `process` gives one sample at a time (for code
+    // that must match a per-sample form exactly, such as lanes running sections side by side).
+    void processSamples(float* buffer, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            buffer[i] = process(buffer[i]);
+    }
+
     void reset() { s1 = s2 = 0; }
 
     // Tables of the look-ahead form for the coefficients they were made for (NaN before the first block),
