@@ -59,9 +59,9 @@ struct Biquad {
         double fromS1[8] = {}, fromS2[8] = {}; // y[k]'s share of s1 and s2 (the first row of A^k)
         double response[16] = {};              // seven zeros, the impulse response h[0..7], a zero
         double toState[16] = {};               // the new state's share of x[j]: A^(7-j) B at [2j], [2j+1]
-        // A^8 by columns, each entry also as the remainder the double leaves (the state goes round this
-        // step for the life of a note, so it is kept about twice as exact).
-        double step1[2] = {}, step2[2] = {}, step1Rest[2] = {}, step2Rest[2] = {};
+        // A^8 by columns, each followed by the remainder the doubles leave (the state goes round this step
+        // for the life of a note, so it is kept about twice as exact): A^8 e1, its rest, A^8 e2, its rest.
+        double step[8] = {};
     };
 
 private:
