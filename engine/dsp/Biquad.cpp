@@ -83,6 +83,11 @@ void Biquad::peak(double fs, double f, double q, double gainDb) {
     store(1 + p.alpha * A, -2 * p.cosw, 1 - p.alpha * A, 1 + p.alpha / A, -2 * p.cosw, 1 - p.alpha / A);
 }
 
+void Biquad::onePoles(float c1, float c2) {
+    const double p1 = 1.0 - static_cast<double>(c1), p2 = 1.0 - static_cast<double>(c2);
+    store(p1 * c2, -(p1 * c2), 0.0, 1.0, -(p1 + p2), p1 * p2);
+}
+
 double Biquad::magnitude(double fs, double f) const {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / fs);
     const std::complex<double> z2 = z1 * z1;

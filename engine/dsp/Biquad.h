@@ -18,6 +18,9 @@ struct Biquad {
     void lowShelf(double fs, double f, double q, double gainDb);
     void highShelf(double fs, double f, double q, double gainDb);
     void peak(double fs, double f, double q, double gainDb);
+    // A one-pole high-pass (x minus y += (x - y) c1) into a one-pole low-pass (y += (y_in - y) c2) as one
+    // section: p1 (1 - z^-1) c2 / ((1 - p1 z^-1) (1 - p2 z^-1)), pn = 1 - cn.
+    void onePoles(float c1, float c2);
 
     // |H| at f (not clamped).
     double magnitude(double fs, double f) const;
