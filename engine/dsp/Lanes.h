@@ -43,10 +43,12 @@ inline bool wide = processorHasAvx2();
 template <class V> constexpr int kCount = sizeof(V) / sizeof(float);
 
 template <class V> [[gnu::always_inline]] inline V splatOf(float v) {
-    V r;
-    for (int i = 0; i < kCount<V>; ++i)
-        r[i] = v;
-    return r;
+    static_assert(kCount<V> == 4 || kCount<V> == 8);
+    const V first = V{v};
+    if constexpr (kCount<V> == 8)
+        return __builtin_shufflevector(first, first, 0, 0, 0, 0, 0, 0, 0, 0);
+    else
+        return __builtin_shufflevector(first, first, 0, 0, 0, 0);
 }
 
 inline Float4 splat(float v) {

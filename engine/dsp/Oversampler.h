@@ -2,6 +2,8 @@
 // Oversampler<8> around the stomps and the amplifier so their clipping does not fold back into the audible
 // band. The pair delays the signal by (taps - 1) = 191 high-rate samples at 8x; where the down-sampler
 // picks its samples, the base-rate output follows the input by 23 samples.
+// Every output is one fixed sequence of float operations; the work runs several outputs at a time, four
+// or (with AVX2) eight lanes wide, and gives the same bits either way.
 #pragma once
 
 #include "dsp/Formulas.h"
@@ -111,12 +113,19 @@ public:
 
 private:
     // Output i of a run has its input at run[i], the one before at run[i - 1] and so on. Each phase sums
-    // its taps in order j = 0, 1, ...; four outputs at a time keep four independent sums going, and the
-    // phases are the vector lanes.
+    // its taps in order j = 0, 1, ...; the phases are the vector lanes. A group of outputs (eight with
+    // eight lanes, four with four) shares each pass over the taps, so independent sums overlap.
     template <class V> [[gnu::always_inline]] void upRun(const float* run, float* output, int32_t m) const {
+        constexpr int kGroup = lanes::kCount<V> == 8 ? 8 : 4;
         int32_t i = 0;
-        for (; i + 4 <= m; i += 4)
-            upGroup<V, 4>(run + i, output + Factor * i);
+        for (; i + kGroup <= m; i += kGroup)
+            upGroup<V, kGroup>(run + i, output + Factor * i);
+        if constexpr (kGroup > 4) {
+            if (i + 4 <= m) {
+                upGroup<V, 4>(run + i, output + Factor * i);
+                i += 4;
+            }
+        }
         for (; i < m; ++i)
             upGroup<V, 1>(run + i, output + Factor * i);
     }
@@ -147,11 +156,18 @@ private:
     // Output i of a run has its newest input at run[Factor * i + Factor - 1]. Tap t meets the input t
     // before it; the taps go in eight partial sums (t = 8k + l makes partial sum l), added at the end in a
     // fixed tree. Read oldest first, eight inputs meet the taps last first, so vector lane q holds
-    // partial sum 7 - q. Four outputs at a time.
+    // partial sum 7 - q. Outputs go in groups as in `upRun`.
     template <class V> [[gnu::always_inline]] void downRun(const float* run, float* output, int32_t m) const {
+        constexpr int kGroup = lanes::kCount<V> == 8 ? 8 : 4;
         int32_t i = 0;
-        for (; i + 4 <= m; i += 4)
-            downGroup<V, 4>(run + Factor * i + Factor - 8, output + i);
+        for (; i + kGroup <= m; i += kGroup)
+            downGroup<V, kGroup>(run + Factor * i + Factor - 8, output + i);
+        if constexpr (kGroup > 4) {
+            if (i + 4 <= m) {
+                downGroup<V, 4>(run + Factor * i + Factor - 8, output + i);
+                i += 4;
+            }
+        }
         for (; i < m; ++i)
             downGroup<V, 1>(run + Factor * i + Factor - 8, output + i);
     }
@@ -182,11 +198,11 @@ private:
     }
 
 #if VN_HAVE_WIDE
-    VN_WIDE void upWide(const float* h, float* output, int32_t m) const {
-        upRun<lanes::Float8>(h, output, m);
+    VN_WIDE void upWide(const float* run, float* output, int32_t m) const {
+        upRun<lanes::Float8>(run, output, m);
     }
-    VN_WIDE void downWide(const float* h, float* output, int32_t m) const {
-        downRun<lanes::Float8>(h, output, m);
+    VN_WIDE void downWide(const float* run, float* output, int32_t m) const {
+        downRun<lanes::Float8>(run, output, m);
     }
 #endif
 };
