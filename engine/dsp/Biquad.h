@@ -36,7 +36,7 @@ struct Biquad {
     // In place. Blocks of eight and more run the look-ahead form: eight outputs and the state eight samples
     // on, each straight from the state and the inputs (float64). It is the same filter, differing from the
     // per-sample form by rounding only; the state carries over as `process` keeps it, and a new design
-    // takes effect at the next call.
+    // takes effect at the next call (remaking the form's tables costs about what ten samples do).
     void processBlock(float* buffer, int32_t n) {
         if (n >= 8) {
             processLookAhead(buffer, n);
