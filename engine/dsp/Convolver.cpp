@@ -31,17 +31,6 @@ std::vector<double> resample(const float* x, int32_t frames, double ratio, int32
     return y;
 }
 
-// acc += x * h over one padded spectrum (split complex); parameters, so the vectoriser may trust restrict.
-void multiplyAccumulate(float* __restrict accRe, float* __restrict accIm, const float* __restrict xRe,
-                        const float* __restrict xIm, const float* __restrict h) {
-    const float* __restrict hRe = h;
-    const float* __restrict hIm = h + Convolver::kBinStride;
-    for (int32_t k = 0; k < Convolver::kBinStride; ++k) {
-        accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
-        accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
-    }
-}
-
 } // namespace
 
 std::vector<float> buildImpulseResponse(const float* samples, int32_t frames, double inputRate,
@@ -95,115 +84,326 @@ std::vector<float> buildImpulseResponse(const float* samples, int32_t frames, do
 
 void Convolver::Fft::design() {
     constexpr int32_t half = kFftSize / 2; // complex points
-    cosines.resize(half / 2);
-    sines.resize(half / 2);
     for (int32_t k = 0; k < half / 2; ++k) {
-        cosines[static_cast<size_t>(k)] = static_cast<float>(std::cos(2.0 * kPi * k / half));
-        sines[static_cast<size_t>(k)] = static_cast<float>(std::sin(2.0 * kPi * k / half));
+        cosines[k] = static_cast<float>(std::cos(2.0 * kPi * k / half));
+        sines[k] = static_cast<float>(std::sin(2.0 * kPi * k / half));
     }
-    splitCos.resize(kBins);
-    splitSin.resize(kBins);
-    for (int32_t k = 0; k < kBins; ++k) {
-        splitCos[static_cast<size_t>(k)] = static_cast<float>(std::cos(2.0 * kPi * k / kFftSize));
-        splitSin[static_cast<size_t>(k)] = static_cast<float>(std::sin(2.0 * kPi * k / kFftSize));
+    for (int32_t k = 0; k < kBinStride; ++k) {
+        splitCos[k] = k < kBins ? static_cast<float>(std::cos(2.0 * kPi * k / kFftSize)) : 0.0f;
+        splitSin[k] = k < kBins ? static_cast<float>(std::sin(2.0 * kPi * k / kFftSize)) : 0.0f;
     }
-    bitReverse.resize(half);
-    int32_t bits = 0;
-    while ((1 << bits) < half)
-        ++bits;
-    for (int32_t i = 0; i < half; ++i) {
-        int32_t r = 0;
-        for (int32_t b = 0; b < bits; ++b)
-            if (i & (1 << b)) r |= 1 << (bits - 1 - b);
-        bitReverse[static_cast<size_t>(i)] = r;
+    // Stage of size 16 << s pairs rows m and m + (1 << s) in each group; point k = 8m + column.
+    int32_t row = 0;
+    for (int32_t s = 0; s < 3; ++s) {
+        const int32_t step = half / (16 << s);
+        for (int32_t m = 0; m < (1 << s); ++m, ++row)
+            for (int32_t c = 0; c < 8; ++c) {
+                stageCos[row][c] = cosines[(8 * m + c) * step];
+                stageSin[row][c] = sines[(8 * m + c) * step];
+            }
     }
 }
 
-// Radix-2 butterflies on data already in bit-reversed order.
-void Convolver::Fft::complexInPlace(float* re, float* im, bool inverse) const {
-    constexpr int32_t n = kFftSize / 2;
-    const float sign = inverse ? 1.0f : -1.0f;
-    for (int32_t size = 2; size <= n; size *= 2) {
-        const int32_t halfSize = size / 2;
-        const int32_t step = n / size;
-        for (int32_t start = 0; start < n; start += size) {
+namespace {
+
+// Eight-lane vectors; the helpers taking and returning them are always inlined, so the ABI note about
+// passing them without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using F8 = float __attribute__((vector_size(32)));
+using I8 = int32_t __attribute__((vector_size(32)));
+
+#define VN_INLINE inline __attribute__((always_inline))
+
+VN_INLINE F8 load8(const float* p) {
+    F8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+VN_INLINE void store8(float* p, const F8& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+VN_INLINE F8 reversed(const F8& v) {
+    return __builtin_shuffle(v, I8{7, 6, 5, 4, 3, 2, 1, 0});
+}
+
+// Three-bit reversal: the bit-reversed order of 64 points, split into row and column.
+constexpr int32_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr I8 kRev3Lanes = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// One radix-2 butterfly on eight lanes; the twiddle is a scalar for all lanes or one per lane.
+template <class W>
+VN_INLINE void butterfly(float* ra, float* ia, float* rb, float* ib, const W& wr, const W& wi) {
+    const F8 xr = load8(rb), xi = load8(ib);
+    const F8 br = xr * wr - xi * wi;
+    const F8 bi = xr * wi + xi * wr;
+    const F8 ar = load8(ra), ai = load8(ia);
+    store8(rb, ar - br);
+    store8(ib, ai - bi);
+    store8(ra, ar + br);
+    store8(ia, ai + bi);
+}
+
+// Stages of size 2, 4 and 8 on the points transposed: row c holds points 8r + c for r = 0..7.
+template <class Tables> VN_INLINE void firstStages(const Tables& f, float* re, float* im, float sign) {
+    for (int32_t size = 2; size <= 8; size *= 2) {
+        const int32_t halfSize = size / 2, step = 64 / size;
+        for (int32_t start = 0; start < 8; start += size)
             for (int32_t k = 0; k < halfSize; ++k) {
-                const float wr = cosines[static_cast<size_t>(k * step)];
-                const float wi = sign * sines[static_cast<size_t>(k * step)];
-                const int32_t a = start + k, b = a + halfSize;
-                const float br = re[b] * wr - im[b] * wi;
-                const float bi = re[b] * wi + im[b] * wr;
-                re[b] = re[a] - br;
-                im[b] = im[a] - bi;
-                re[a] += br;
-                im[a] += bi;
+                const float wr = f.cosines[k * step];
+                const float wi = sign * f.sines[k * step];
+                const int32_t a = 8 * (start + k), b = a + 8 * halfSize;
+                butterfly(re + a, im + a, re + b, im + b, wr, wi);
             }
+    }
+}
+
+// Stages of size 16, 32 and 64 on the points in order; the last stage computes rows 4..7 only when
+// `upperOnly` (the inverse needs nothing else).
+template <class Tables>
+VN_INLINE void lastStages(const Tables& f, float* re, float* im, float sign, bool upperOnly) {
+    int32_t row = 0;
+    for (int32_t s = 0; s < 3; ++s) {
+        const int32_t rows = 2 << s, halfRows = 1 << s;
+        for (int32_t start = 0; start < 8; start += rows)
+            for (int32_t m = 0; m < halfRows; ++m) {
+                const F8 wr = load8(f.stageCos[row + m]);
+                const F8 wi = sign * load8(f.stageSin[row + m]);
+                const int32_t a = 8 * (start + m), b = a + 8 * halfRows;
+                if (s == 2 && upperOnly) {
+                    const F8 xr = load8(re + b), xi = load8(im + b);
+                    const F8 br = xr * wr - xi * wi;
+                    const F8 bi = xr * wi + xi * wr;
+                    store8(re + b, load8(re + a) - br);
+                    store8(im + b, load8(im + a) - bi);
+                } else {
+                    butterfly(re + a, im + a, re + b, im + b, wr, wi);
+                }
+            }
+        row += halfRows;
+    }
+}
+
+VN_INLINE void transpose8(float* p) {
+    const F8 r0 = load8(p), r1 = load8(p + 8), r2 = load8(p + 16), r3 = load8(p + 24);
+    const F8 r4 = load8(p + 32), r5 = load8(p + 40), r6 = load8(p + 48), r7 = load8(p + 56);
+    constexpr I8 lo = {0, 8, 1, 9, 4, 12, 5, 13}, hi = {2, 10, 3, 11, 6, 14, 7, 15};
+    const F8 t0 = __builtin_shuffle(r0, r1, lo), t1 = __builtin_shuffle(r0, r1, hi);
+    const F8 t2 = __builtin_shuffle(r2, r3, lo), t3 = __builtin_shuffle(r2, r3, hi);
+    const F8 t4 = __builtin_shuffle(r4, r5, lo), t5 = __builtin_shuffle(r4, r5, hi);
+    const F8 t6 = __builtin_shuffle(r6, r7, lo), t7 = __builtin_shuffle(r6, r7, hi);
+    constexpr I8 lo2 = {0, 1, 8, 9, 4, 5, 12, 13}, hi2 = {2, 3, 10, 11, 6, 7, 14, 15};
+    const F8 u0 = __builtin_shuffle(t0, t2, lo2), u1 = __builtin_shuffle(t0, t2, hi2);
+    const F8 u2 = __builtin_shuffle(t1, t3, lo2), u3 = __builtin_shuffle(t1, t3, hi2);
+    const F8 u4 = __builtin_shuffle(t4, t6, lo2), u5 = __builtin_shuffle(t4, t6, hi2);
+    const F8 u6 = __builtin_shuffle(t5, t7, lo2), u7 = __builtin_shuffle(t5, t7, hi2);
+    constexpr I8 lo4 = {0, 1, 2, 3, 8, 9, 10, 11}, hi4 = {4, 5, 6, 7, 12, 13, 14, 15};
+    store8(p, __builtin_shuffle(u0, u4, lo4));
+    store8(p + 8, __builtin_shuffle(u1, u5, lo4));
+    store8(p + 16, __builtin_shuffle(u2, u6, lo4));
+    store8(p + 24, __builtin_shuffle(u3, u7, lo4));
+    store8(p + 32, __builtin_shuffle(u0, u4, hi4));
+    store8(p + 40, __builtin_shuffle(u1, u5, hi4));
+    store8(p + 48, __builtin_shuffle(u2, u6, hi4));
+    store8(p + 56, __builtin_shuffle(u3, u7, hi4));
+}
+
+// Real forward transform of kFftSize samples into kSpectrum floats. Even samples are the real part,
+// odd samples the imaginary part of a half-length transform; the split then separates the two.
+template <class Tables>
+VN_INLINE void forwardBody(const Tables& f, const float* input, float* spectrum, float* work) {
+    float* re = work;
+    float* im = work + Convolver::kBinStride;
+    // Point i = 8 hi + lo goes to bit-reversed place 8 rev(lo) + rev(hi): transposed, row rev(hi).
+    for (int32_t h = 0; h < 8; ++h) {
+        const F8 a = load8(input + 16 * h), b = load8(input + 16 * h + 8);
+        store8(re + 8 * kRev3[h], __builtin_shuffle(a, b, I8{0, 8, 4, 12, 2, 10, 6, 14}));
+        store8(im + 8 * kRev3[h], __builtin_shuffle(a, b, I8{1, 9, 5, 13, 3, 11, 7, 15}));
+    }
+    firstStages(f, re, im, -1.0f);
+    transpose8(re);
+    transpose8(im);
+    lastStages(f, re, im, -1.0f, false);
+
+    float* outRe = spectrum;
+    float* outIm = spectrum + Convolver::kBinStride;
+    re[64] = re[0];
+    im[64] = im[0];
+    for (int32_t k = 0; k < 64; k += 8) {
+        // E = (Z[k] + conj Z[n-k]) / 2, O = (Z[k] - conj Z[n-k]) / 2i, X = E + W^k O.
+        const F8 ra = load8(re + k), ia = load8(im + k);
+        const F8 rb = reversed(load8(re + 57 - k)), ib = reversed(load8(im + 57 - k));
+        const F8 er = 0.5f * (ra + rb);
+        const F8 ei = 0.5f * (ia - ib);
+        const F8 orr = 0.5f * (ia + ib);
+        const F8 oi = -0.5f * (ra - rb);
+        const F8 c = load8(f.splitCos + k), s = load8(f.splitSin + k);
+        store8(outRe + k, er + c * orr + s * oi);
+        store8(outIm + k, ei + c * oi - s * orr);
+    }
+    {
+        const float er = 0.5f * (re[0] + re[0]);
+        const float ei = 0.5f * (im[0] - im[0]);
+        const float orr = 0.5f * (im[0] + im[0]);
+        const float oi = -0.5f * (re[0] - re[0]);
+        const float c = f.splitCos[64], s = f.splitSin[64];
+        outRe[64] = er + c * orr + s * oi;
+        outIm[64] = ei + c * oi - s * orr;
+    }
+    for (int32_t k = Convolver::kBins; k < Convolver::kBinStride; ++k)
+        outRe[k] = outIm[k] = 0.0f;
+}
+
+// Inverse of the forward transform scaled by kFftSize / 2; writes only its second half (kPartition
+// samples), the part the overlap-save keeps.
+template <class Tables>
+VN_INLINE void inverseTailBody(const Tables& f, const float* spectrum, float* output, float* work) {
+    const float* inRe = spectrum;
+    const float* inIm = spectrum + Convolver::kBinStride;
+    float* re = work;
+    float* im = work + Convolver::kBinStride;
+    for (int32_t k = 0; k < 64; k += 8) {
+        // E = (X[k] + conj X[n-k]) / 2, O = (X[k] - conj X[n-k]) W^-k / 2, Z = E + i O.
+        const F8 xr = load8(inRe + k), xi = load8(inIm + k);
+        const F8 yr = reversed(load8(inRe + 57 - k)), yi = reversed(load8(inIm + 57 - k));
+        const F8 er = 0.5f * (xr + yr);
+        const F8 ei = 0.5f * (xi - yi);
+        const F8 dr = 0.5f * (xr - yr);
+        const F8 di = 0.5f * (xi + yi);
+        const F8 c = load8(f.splitCos + k), s = load8(f.splitSin + k);
+        const F8 orr = dr * c - di * s;
+        const F8 oi = dr * s + di * c;
+        // Point k = 8 g + l goes to bit-reversed place 8 rev(l) + rev(g): transposed, row rev(g).
+        const int32_t row = kRev3[k / 8];
+        store8(re + 8 * row, __builtin_shuffle(er - oi, kRev3Lanes));
+        store8(im + 8 * row, __builtin_shuffle(ei + orr, kRev3Lanes));
+    }
+    firstStages(f, re, im, 1.0f);
+    transpose8(re);
+    transpose8(im);
+    lastStages(f, re, im, 1.0f, true);
+    for (int32_t r = 4; r < 8; ++r) {
+        const F8 a = load8(re + 8 * r), b = load8(im + 8 * r);
+        store8(output + 16 * (r - 4), __builtin_shuffle(a, b, I8{0, 8, 1, 9, 2, 10, 3, 11}));
+        store8(output + 16 * (r - 4) + 8, __builtin_shuffle(a, b, I8{4, 12, 5, 13, 6, 14, 7, 15}));
+    }
+}
+
+// The first partition directly: out[i] = sum over k of head[k] x[i + k], k ascending, 32 or 16
+// outputs at a time. Writes up to `n` rounded up to 16.
+VN_INLINE void headBody(const float* __restrict head, const float* __restrict x, float* __restrict out,
+                        int32_t n) {
+    for (int32_t i0 = 0; i0 < n;) {
+        if (n - i0 > 16) {
+            F8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+            for (int32_t k = 0; k < Convolver::kPartition; ++k) {
+                const float c = head[k];
+                const float* xs = x + i0 + k;
+                a0 = a0 + c * load8(xs);
+                a1 = a1 + c * load8(xs + 8);
+                a2 = a2 + c * load8(xs + 16);
+                a3 = a3 + c * load8(xs + 24);
+            }
+            store8(out + i0, a0);
+            store8(out + i0 + 8, a1);
+            store8(out + i0 + 16, a2);
+            store8(out + i0 + 24, a3);
+            i0 += 32;
+        } else {
+            F8 a0 = {}, a1 = {};
+            for (int32_t k = 0; k < Convolver::kPartition; ++k) {
+                const float c = head[k];
+                const float* xs = x + i0 + k;
+                a0 = a0 + c * load8(xs);
+                a1 = a1 + c * load8(xs + 8);
+            }
+            store8(out + i0, a0);
+            store8(out + i0 + 8, a1);
+            i0 += 16;
         }
     }
 }
 
-// Even samples as the real part, odd samples as the imaginary part of a half-length transform, then
-// the split that separates the two.
-void Convolver::Fft::forward(const float* input, float* spectrum, float* work) const {
-    constexpr int32_t n = kFftSize / 2;
-    float* re = work;
-    float* im = work + n;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t r = bitReverse[static_cast<size_t>(i)];
-        re[r] = input[2 * i];
-        im[r] = input[2 * i + 1];
+// acc = sum over p < count of x(newest - p) h(p), p ascending for every bin; x is a ring of `slots`
+// spectra. Twenty-four bins at a time stay in registers over all partitions.
+VN_INLINE void accumulateBody(float* __restrict acc, const float* __restrict ring, int32_t slots,
+                              int32_t newest, const float* __restrict h, int32_t count) {
+    constexpr int32_t S = Convolver::kSpectrum, B = Convolver::kBinStride;
+    for (int32_t k = 0; k < B; k += 24) {
+        F8 re0 = {}, re1 = {}, re2 = {}, im0 = {}, im1 = {}, im2 = {};
+        int32_t slot = newest;
+        for (int32_t p = 0; p < count; ++p) {
+            const float* x = ring + static_cast<size_t>(slot) * S + k;
+            const float* y = h + static_cast<size_t>(p) * S + k;
+            F8 xr = load8(x), xi = load8(x + B), hr = load8(y), hi = load8(y + B);
+            re0 = re0 + (xr * hr - xi * hi);
+            im0 = im0 + (xr * hi + xi * hr);
+            xr = load8(x + 8), xi = load8(x + B + 8), hr = load8(y + 8), hi = load8(y + B + 8);
+            re1 = re1 + (xr * hr - xi * hi);
+            im1 = im1 + (xr * hi + xi * hr);
+            xr = load8(x + 16), xi = load8(x + B + 16), hr = load8(y + 16), hi = load8(y + B + 16);
+            re2 = re2 + (xr * hr - xi * hi);
+            im2 = im2 + (xr * hi + xi * hr);
+            slot = slot == 0 ? slots - 1 : slot - 1;
+        }
+        store8(acc + k, re0);
+        store8(acc + k + 8, re1);
+        store8(acc + k + 16, re2);
+        store8(acc + B + k, im0);
+        store8(acc + B + k + 8, im1);
+        store8(acc + B + k + 16, im2);
     }
-    complexInPlace(re, im, false);
-    float* outRe = spectrum;
-    float* outIm = spectrum + kBinStride;
-    for (int32_t k = 0; k <= n; ++k) {
-        const int32_t a = k % n, b = (n - k) % n;
-        // E = (Z[k] + conj Z[n-k]) / 2, O = (Z[k] - conj Z[n-k]) / 2i, X = E + W^k O.
-        const float er = 0.5f * (re[a] + re[b]);
-        const float ei = 0.5f * (im[a] - im[b]);
-        const float orr = 0.5f * (im[a] + im[b]);
-        const float oi = -0.5f * (re[a] - re[b]);
-        const float c = splitCos[static_cast<size_t>(k)], s = splitSin[static_cast<size_t>(k)];
-        outRe[k] = er + c * orr + s * oi;
-        outIm[k] = ei + c * oi - s * orr;
-    }
-    for (int32_t k = kBins; k < kBinStride; ++k)
-        outRe[k] = outIm[k] = 0.0f;
 }
 
-void Convolver::Fft::inverse(const float* spectrum, float* output, float* work) const {
-    constexpr int32_t n = kFftSize / 2;
-    const float* inRe = spectrum;
-    const float* inIm = spectrum + kBinStride;
-    float* re = work;
-    float* im = work + n;
-    for (int32_t k = 0; k < n; ++k) {
-        // E = (X[k] + conj X[n-k]) / 2, O = (X[k] - conj X[n-k]) W^-k / 2, Z = E + i O.
-        const float er = 0.5f * (inRe[k] + inRe[n - k]);
-        const float ei = 0.5f * (inIm[k] - inIm[n - k]);
-        const float dr = 0.5f * (inRe[k] - inRe[n - k]);
-        const float di = 0.5f * (inIm[k] + inIm[n - k]);
-        const float c = splitCos[static_cast<size_t>(k)], s = splitSin[static_cast<size_t>(k)];
-        const float orr = dr * c - di * s;
-        const float oi = dr * s + di * c;
-        const int32_t r = bitReverse[static_cast<size_t>(k)];
-        re[r] = er - oi;
-        im[r] = ei + orr;
+} // namespace
+
+struct Convolver::Kernels {
+    void (*forward)(const Fft&, const float*, float*, float*);
+    void (*inverseTail)(const Fft&, const float*, float*, float*);
+    void (*head)(const float*, const float*, float*, int32_t);
+    void (*accumulate)(float*, const float*, int32_t, int32_t, const float*, int32_t);
+
+    static const Kernels plain, avx2;
+
+#define VN_KERNELS(suffix, attributes)                                                                       \
+    attributes static void forward##suffix(const Fft& f, const float* in, float* out, float* work) {         \
+        forwardBody(f, in, out, work);                                                                       \
+    }                                                                                                        \
+    attributes static void inverseTail##suffix(const Fft& f, const float* in, float* out, float* work) {     \
+        inverseTailBody(f, in, out, work);                                                                   \
+    }                                                                                                        \
+    attributes static void head##suffix(const float* h, const float* x, float* out, int32_t n) {             \
+        headBody(h, x, out, n);                                                                              \
+    }                                                                                                        \
+    attributes static void accumulate##suffix(float* acc, const float* ring, int32_t slots, int32_t newest,  \
+                                              const float* h, int32_t count) {                               \
+        accumulateBody(acc, ring, slots, newest, h, count);                                                  \
     }
-    complexInPlace(re, im, true);
-    for (int32_t i = 0; i < n; ++i) {
-        output[2 * i] = re[i];
-        output[2 * i + 1] = im[i];
-    }
+    VN_KERNELS(Plain, )
+    VN_KERNELS(Avx2, __attribute__((target("avx2"))))
+#undef VN_KERNELS
+};
+
+const Convolver::Kernels Convolver::Kernels::plain{&forwardPlain, &inverseTailPlain, &headPlain,
+                                                   &accumulatePlain};
+const Convolver::Kernels Convolver::Kernels::avx2{&forwardAvx2, &inverseTailAvx2, &headAvx2, &accumulateAvx2};
+
+namespace {
+bool hasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
 }
+} // namespace
 
 // ---- the convolver ----
 
 Convolver::Convolver() {
     fft.design();
+    useAvx2(true);
     accumulator.assign(kSpectrum, 0.0f);
-    scratch.assign(kFftSize, 0.0f);
-    blockOut.assign(kFftSize, 0.0f);
+    scratch.assign(kScratch, 0.0f);
     blocks.assign(kFftSize, 0.0f);
     tailOut.assign(kPartition, 0.0f);
 }
@@ -212,6 +412,10 @@ Convolver::~Convolver() {
     delete current;
     delete pending.exchange(nullptr);
     delete retired.exchange(nullptr);
+}
+
+void Convolver::useAvx2(bool on) {
+    kernels = on && hasAvx2() ? &Kernels::avx2 : &Kernels::plain;
 }
 
 void Convolver::prepare(double sampleRate, int32_t maxBlock) {
@@ -250,7 +454,7 @@ void Convolver::load(const float* samples, int32_t frames, double inputRate) {
     // The later partitions as spectra, with the inverse transform's scale folded in.
     if (response->partitions > 1) {
         response->spectra.assign(static_cast<size_t>(response->partitions - 1) * kSpectrum, 0.0f);
-        std::vector<float> block(kFftSize), work(kFftSize);
+        std::vector<float> block(kFftSize), work(kScratch);
         const float scale = 2.0f / kFftSize;
         for (int32_t p = 1; p < response->partitions; ++p) {
             std::fill(block.begin(), block.end(), 0.0f);
@@ -258,7 +462,7 @@ void Convolver::load(const float* samples, int32_t frames, double inputRate) {
             for (int32_t k = from; k < to; ++k)
                 block[static_cast<size_t>(k - from)] = response->samples[static_cast<size_t>(k)];
             float* spectrum = response->spectra.data() + static_cast<size_t>(p - 1) * kSpectrum;
-            fft.forward(block.data(), spectrum, work.data());
+            kernels->forward(fft, block.data(), spectrum, work.data());
             for (int32_t k = 0; k < kSpectrum; ++k)
                 spectrum[k] *= scale;
         }
@@ -292,8 +496,8 @@ void Convolver::takePending() {
 void Convolver::pushBlock() {
     if (slots > 0) {
         newestSlot = newestSlot + 1 == slots ? 0 : newestSlot + 1;
-        fft.forward(blocks.data(), inputSpectra.data() + static_cast<size_t>(newestSlot) * kSpectrum,
-                    scratch.data());
+        kernels->forward(fft, blocks.data(),
+                         inputSpectra.data() + static_cast<size_t>(newestSlot) * kSpectrum, scratch.data());
     }
     std::memcpy(blocks.data(), blocks.data() + kPartition, kPartition * sizeof(float));
 }
@@ -301,17 +505,9 @@ void Convolver::pushBlock() {
 // What partitions 1.. contribute to the block now starting: every input they need is in the past.
 void Convolver::computeTail() {
     const int32_t count = std::min(current->partitions - 1, slots);
-    std::fill(accumulator.begin(), accumulator.end(), 0.0f);
-    float* acc = accumulator.data();
-    int32_t slot = newestSlot;
-    for (int32_t p = 0; p < count; ++p) {
-        const float* x = inputSpectra.data() + static_cast<size_t>(slot) * kSpectrum;
-        multiplyAccumulate(acc, acc + kBinStride, x, x + kBinStride,
-                           current->spectra.data() + static_cast<size_t>(p) * kSpectrum);
-        slot = slot == 0 ? slots - 1 : slot - 1;
-    }
-    fft.inverse(accumulator.data(), blockOut.data(), scratch.data());
-    std::memcpy(tailOut.data(), blockOut.data() + kPartition, kPartition * sizeof(float));
+    kernels->accumulate(accumulator.data(), inputSpectra.data(), slots, newestSlot, current->spectra.data(),
+                        count);
+    kernels->inverseTail(fft, accumulator.data(), tailOut.data(), scratch.data());
 }
 
 void Convolver::process(float* buffer, int32_t n) {
@@ -334,18 +530,7 @@ void Convolver::processSlice(float* buffer, int32_t n) {
     const bool convolving = response && !response->samples.empty();
     const bool hasTail = convolving && response->partitions > 1;
     if (convolving) {
-        // Head: the first partition directly, sixteen outputs at a time.
-        const float* __restrict head = response->head.data();
-        for (int32_t i0 = 0; i0 < n; i0 += 16) {
-            float acc[16] = {};
-            for (int32_t k = 0; k < kPartition; ++k) {
-                const float c = head[k];
-                const float* __restrict xs = x + i0 + k;
-                for (int32_t j = 0; j < 16; ++j)
-                    acc[j] += c * xs[j];
-            }
-            std::memcpy(headOut.data() + i0, acc, sizeof acc);
-        }
+        kernels->head(response->head.data(), x, headOut.data(), n);
         std::memcpy(buffer, headOut.data(), static_cast<size_t>(n) * sizeof(float));
     }
 

@@ -61,22 +61,24 @@ public:
     // Real-time thread. The response in use, null when there is none.
     const Response* currentResponse() const { return current; }
 
+    // Control thread, before audio runs. AVX2 kernels run when the processor has them; switching them off
+    // gives the same output bits.
+    void useAvx2(bool on);
+
 private:
     // A fixed 128-point transform of its own rather than the FFTW wrapper: it writes the split, padded
     // spectra (kBinStride) the partition products run over, and its fixed tables keep the output the
-    // same whatever plan FFTW would choose on a machine.
+    // same whatever plan FFTW would choose on a machine. Radix-2 over 64 complex points: the first three
+    // stages run on the 8 x 8 points transposed, the last three on them in order, eight butterflies at a
+    // time.
     struct Fft {
-        // Split tables of the half-length complex transform and the real-split twiddles.
-        std::vector<float> cosines, sines;     // kFftSize / 4 entries (complex stage twiddles)
-        std::vector<float> splitCos, splitSin; // kBins entries
-        std::vector<int32_t> bitReverse;       // kFftSize / 2 entries
+        float cosines[32], sines[32];                     // complex stage twiddles
+        float splitCos[kBinStride], splitSin[kBinStride]; // real-split twiddles, kBins used
+        float stageCos[7][8], stageSin[7][8]; // the last three stages' twiddles, a row of 8 per row pair
         void design();
-        // Real forward transform of kFftSize samples into kSpectrum floats; `scratch` holds kFftSize.
-        void forward(const float* input, float* spectrum, float* scratch) const;
-        // Inverse of `forward` scaled by kFftSize / 2; `scratch` holds kFftSize.
-        void inverse(const float* spectrum, float* output, float* scratch) const;
-        void complexInPlace(float* re, float* im, bool inverse) const;
     };
+    static constexpr int32_t kScratch = kSpectrum; // the transforms' working space
+    struct Kernels;                                // the vector code, once per instruction set
 
     void takePending();
     void processSlice(float* buffer, int32_t n);
@@ -89,13 +91,13 @@ private:
     int32_t slots = 0; // spectra kept of past input blocks
 
     Fft fft;
+    const Kernels* kernels = nullptr;
     std::vector<float> history;      // kPartition - 1 past inputs, then room for one slice
     std::vector<float> blocks;       // the previous and the current input block
     std::vector<float> inputSpectra; // `slots` x kSpectrum, a ring
     std::vector<float> tailOut;      // contribution of the later partitions to the current block
     std::vector<float> accumulator;  // kSpectrum
-    std::vector<float> scratch;      // kFftSize
-    std::vector<float> blockOut;     // kFftSize
+    std::vector<float> scratch;      // kScratch
     std::vector<float> headOut;      // the head's output, padded to 16
     int32_t newestSlot = 0;
     int32_t position = 0; // samples of the current block seen so far

@@ -19,7 +19,10 @@ public:
     void reset();
 
 private:
-    void derive();
+    static constexpr int32_t kRun = 512;
+    void pipelined(float* buffer, int32_t m);
+    void perSample(float* buffer, int32_t n);
+    void derive(bool tone);
 
     double sampleRate_ = 384000.0;
     float driveKnob_ = 0.5f, toneKnob_ = 0.5f, levelDb_ = 0.0f;

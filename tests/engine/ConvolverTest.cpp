@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -71,6 +72,36 @@ TEST_P(ConvolverMatchesDirect, OutputEqualsDirectConvolutionOfThePreparedRespons
     const std::vector<float>& prepared = conv.currentResponse()->samples;
     ASSERT_EQ(prepared.size(), static_cast<size_t>(c.irLength));
     expectMatches(y, fxtest::convolve(x, prepared));
+}
+
+// The AVX2 kernels and the plain ones do the same float operations in the same order: the output is the
+// same bits, whatever the response, the slicing, or a load arriving mid-stream.
+TEST_P(ConvolverMatchesDirect, Avx2AndPlainKernelsGiveTheSameBits) {
+    const ConvolutionCase& c = GetParam();
+    vn::Convolver wide, plain;
+    plain.useAvx2(false);
+    const std::vector<float> h = cabinetResponse(static_cast<size_t>(c.irLength));
+    const std::vector<float> later = cabinetResponse(static_cast<size_t>(c.irLength / 2 + 1), 5);
+    std::vector<float> x = fxtest::chord(kRate, 9000);
+    const std::vector<float> n = fxtest::noise(x.size(), 4, 0.3f);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] += n[i];
+    std::vector<float> out[2];
+    vn::Convolver* convs[2] = {&wide, &plain};
+    for (int k = 0; k < 2; ++k) {
+        convs[k]->prepare(kRate, c.maxBlock);
+        convs[k]->load(h.data(), c.irLength, kRate);
+        out[k] = run(*convs[k], std::vector<float>(x.begin(), x.begin() + 5000), c.slices);
+        convs[k]->load(later.data(), static_cast<int32_t>(later.size()), kRate);
+        const std::vector<float> rest =
+            run(*convs[k], std::vector<float>(x.begin() + 5000, x.end()), c.slices);
+        out[k].insert(out[k].end(), rest.begin(), rest.end());
+    }
+    ASSERT_EQ(out[0].size(), out[1].size());
+    size_t differing = 0;
+    for (size_t i = 0; i < out[0].size(); ++i)
+        differing += std::memcmp(&out[0][i], &out[1][i], sizeof(float)) != 0;
+    EXPECT_EQ(differing, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(LengthsAndSlices, ConvolverMatchesDirect,

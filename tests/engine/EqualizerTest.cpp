@@ -1,10 +1,13 @@
 // The five-band stereo equaliser, measured on sines at the device rate.
 #include "dsp/Equalizer.h"
 #include "ToneTools.h"
+#include "dsp/Biquad.h"
+#include "dsp/GainRamp.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -97,6 +100,60 @@ TEST(Equalizer, ChannelsKeepTheirOwnState) {
     const std::vector<float> silence(x.size());
     EXPECT_EQ(run(x, z).first, run(x, silence).first);
     EXPECT_EQ(run(x, z).second, run(silence, z).second);
+}
+
+// The equaliser as one section after the other, a sample at a time, on each channel: what the block
+// form must reproduce bit for bit.
+struct ReferenceEqualizer {
+    vn::Biquad left[vn::Equalizer::kBands], right[vn::Equalizer::kBands];
+    vn::GainRamp leftRamp, rightRamp;
+    float level = 1.0f;
+
+    void setParams(const Bands& bands, float levelDb) {
+        for (vn::Biquad* side : {left, right}) {
+            side[0].lowShelf(kBaseRate, vn::Equalizer::kFreqs[0], 0.7, bands[0]);
+            for (int b = 1; b < 4; ++b)
+                side[b].peak(kBaseRate, vn::Equalizer::kFreqs[b], 1.1, bands[b]);
+            side[4].highShelf(kBaseRate, vn::Equalizer::kFreqs[4], 0.7, bands[4]);
+        }
+        level = std::pow(10.0f, levelDb / 20.0f);
+    }
+    void process(float* l, float* r, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            for (int b = 0; b < vn::Equalizer::kBands; ++b) {
+                l[i] = left[b].process(l[i]);
+                r[i] = right[b].process(r[i]);
+            }
+        leftRamp.apply(l, n, level);
+        rightRamp.apply(r, n, level);
+    }
+};
+
+TEST(Equalizer, BlocksOfAnyLengthMatchTheSampleBySampleCascade) {
+    const std::vector<float> x = pluck(110, kBaseRate, 6000, 0.9), z = pluck(247, kBaseRate, 6000, 0.4);
+    for (int32_t block : {1, 2, 3, 4, 5, 7, 64, 512}) {
+        vn::Equalizer eq;
+        eq.prepare(kBaseRate);
+        ReferenceEqualizer ref;
+        ref.setParams(Bands{}, 0.0f);
+        std::vector<float> l = x, r = z, refL = x, refR = z;
+        int calls = 0;
+        for (size_t at = 0; at < x.size(); at += static_cast<size_t>(block), ++calls) {
+            // The bands and the level move now and then, between blocks.
+            if (calls % 5 == 0) {
+                const float v = static_cast<float>(calls % 7) - 3.0f;
+                const Bands bands{2 * v, -v, 6.0f, v, -2 * v};
+                eq.setParams(bands.data(), 0.5f * v);
+                ref.setParams(bands, 0.5f * v);
+            }
+            const int32_t n =
+                static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), x.size() - at));
+            eq.process(l.data() + at, r.data() + at, n);
+            ref.process(refL.data() + at, refR.data() + at, n);
+        }
+        EXPECT_EQ(0, std::memcmp(l.data(), refL.data(), l.size() * sizeof(float))) << "block " << block;
+        EXPECT_EQ(0, std::memcmp(r.data(), refR.data(), r.size() * sizeof(float))) << "block " << block;
+    }
 }
 
 } // namespace
