@@ -1,5 +1,7 @@
 // The stomps work a block in passes and vector lanes; a call of one sample runs them one sample at a time.
-// Both must give the same bits, for blocks of any length, across calls and after a knob moves.
+// Both must give the same bits, for blocks of any length, across calls and after a knob moves. The boost's
+// shelves and the overdrive's top low-pass run the biquad's look-ahead form on longer blocks: the same
+// filter, within rounding.
 #include "ToneTools.h"
 #include "dsp/Boost.h"
 #include "dsp/Distortion.h"
@@ -28,6 +30,7 @@ struct Unit {
 struct Stomp {
     std::string name;
     std::function<Unit()> make;
+    bool exact = true; // else within 1e-6 of the signal's peak
 };
 
 std::ostream& operator<<(std::ostream& os, const Stomp& s) {
@@ -47,7 +50,8 @@ const Stomp kStomps[] = {
      [] {
          return unit<vn::Overdrive>([](auto& u) { u.setParams(0.6f, 0.4f, 0.0f); },
                                     [](auto& u) { u.setParams(0.6f, 0.9f, 0.0f); });
-     }},
+     },
+     false},
     {"Distortion",
      [] {
          return unit<vn::Distortion>([](auto& u) { u.setParams(0.7f, 0.5f, -3.0f); },
@@ -95,14 +99,20 @@ std::vector<float> render(const Stomp& stomp, int32_t block) {
 
 class StompBlocks : public ::testing::TestWithParam<Stomp> {};
 
-TEST_P(StompBlocks, AnyBlockLengthGivesThePerSampleBits) {
+TEST_P(StompBlocks, AnyBlockLengthGivesThePerSampleOutput) {
     const std::vector<float> reference = render(GetParam(), 1);
+    const double tolerance = GetParam().exact ? 0.0 : 1e-6 * peakOf(reference, 0, reference.size());
     for (int32_t block : {7, 64, 512, 515, 1500}) {
         const std::vector<float> y = render(GetParam(), block);
         ASSERT_EQ(y.size(), reference.size());
-        for (size_t i = 0; i < y.size(); ++i)
-            ASSERT_EQ(std::memcmp(&y[i], &reference[i], sizeof(float)), 0)
-                << "block " << block << " sample " << i << ": " << y[i] << " vs " << reference[i];
+        for (size_t i = 0; i < y.size(); ++i) {
+            if (GetParam().exact)
+                ASSERT_EQ(std::memcmp(&y[i], &reference[i], sizeof(float)), 0)
+                    << "block " << block << " sample " << i << ": " << y[i] << " vs " << reference[i];
+            else
+                ASSERT_LE(std::fabs(static_cast<double>(y[i]) - reference[i]), tolerance)
+                    << "block " << block << " sample " << i;
+        }
     }
 }
 
