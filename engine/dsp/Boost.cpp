@@ -6,19 +6,24 @@ namespace vn {
 
 void Boost::prepare(double rate) {
     sampleRate_ = rate;
-    derive();
+    derive(true);
     reset();
 }
 
 void Boost::setParams(float gainDb, float tone) {
+    if (gainDb == gainDb_ && tone == tone_) return;
+    const bool toneMoved = !(tone == tone_);
     gainDb_ = gainDb;
     tone_ = tone;
-    derive();
+    derive(toneMoved);
 }
 
-void Boost::derive() {
-    lowShelf_.lowShelf(sampleRate_, 420.0, 0.7, -14.0 * tone_);
-    highShelf_.highShelf(sampleRate_, 2400.0, 0.7, 5.0 * tone_);
+// The shelves are designed again only when the tone moved.
+void Boost::derive(bool tone) {
+    if (tone) {
+        lowShelf_.lowShelf(sampleRate_, 420.0, 0.7, -14.0 * tone_);
+        highShelf_.highShelf(sampleRate_, 2400.0, 0.7, 5.0 * tone_);
+    }
     level_ = dbToGain(gainDb_);
 }
 

@@ -18,7 +18,7 @@ public:
     void reset();
 
 private:
-    void derive();
+    void derive(bool tone);
 
     double sampleRate_ = 384000.0;
     float gainDb_ = 8.0f, tone_ = 0.0f;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <immintrin.h>
 
 namespace vn {
 namespace {
@@ -33,7 +35,130 @@ constexpr SectionDesign kDesigns[7][8] = {
 };
 // clang-format on
 
+// ---- sections in series, one per vector lane (AVX2) ----
+//
+// Lane j runs section j on sample t - Dj at step t, taking what lane j - 1 gave D steps before, so the
+// sections' recursions run side by side. Every lane does what Biquad::processBlock does (float in, float64
+// arithmetic, float out) and each section's input is the previous one's output rounded to float: the output
+// is the same bits as running the sections one after another. With D = 2 two steps are in flight, which
+// hides the rounding and the lane shift between sections when they are few.
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#pragma GCC diagnostic ignored "-Wpsabi" // the vector helpers are always inlined
+
+using D4 = double __attribute__((vector_size(32)));
+using L4 = int64_t __attribute__((vector_size(32)));
+
+#define VN_INLINE inline __attribute__((always_inline))
+
+template <int S, int D> struct Cascade {
+    static constexpr int V = (S + 3) / 4;    // vectors of four lanes; unused lanes stay silent
+    static constexpr int kLag = D * (S - 1); // steps from a sample's entry to its output
+    D4 b0[V], b1[V], b2[V], a1[V], a2[V], s1[V], s2[V];
+
+    VN_INLINE static D4 roundToFloat(const D4& v) {
+        return reinterpret_cast<D4>(_mm256_cvtps_pd(_mm256_cvtpd_ps(reinterpret_cast<__m256d>(v))));
+    }
+
+    // One step: `y` holds each lane's output of D steps before and receives this step's.
+    template <bool Masked> VN_INLINE void step(D4* y, double in, int32_t t, int32_t n) {
+        D4 x[V];
+        x[0] = __builtin_shuffle(D4{in, in, in, in}, y[0], L4{0, 4, 5, 6});
+#pragma GCC unroll 4
+        for (int v = 1; v < V; ++v)
+            x[v] = __builtin_shuffle(y[v - 1], y[v], L4{3, 4, 5, 6});
+#pragma GCC unroll 4
+        for (int v = 0; v < V; ++v) {
+            const D4 out = b0[v] * x[v] + s1[v];
+            const D4 n1 = b1[v] * x[v] - a1[v] * out + s2[v];
+            const D4 n2 = b2[v] * x[v] - a2[v] * out;
+            if constexpr (Masked) {
+                // A lane keeps its state while its sample is outside 0..n-1.
+                const D4 sample = static_cast<double>(t) - D * (D4{0, 1, 2, 3} + 4.0 * v);
+                const L4 busy = (sample >= 0.0) & (sample < static_cast<double>(n));
+                s1[v] = busy ? n1 : s1[v];
+                s2[v] = busy ? n2 : s2[v];
+            } else {
+                s1[v] = n1;
+                s2[v] = n2;
+            }
+            y[v] = roundToFloat(out);
+        }
+    }
+
+    VN_INLINE static float last(const D4* y) {
+        return static_cast<float>(y[(S - 1) / 4][(S - 1) % 4]);
+    }
+
+    VN_INLINE void run(float* buffer, int32_t n) {
+        D4 y[D][V] = {};
+        const int32_t steps = n + kLag;
+        for (int32_t t = 0; t < steps; t += D) {
+            if (t >= kLag && t + D - 1 < n) {
+                // Every lane busy.
+#pragma GCC unroll 4
+                for (int d = 0; d < D; ++d) {
+                    step<false>(y[d], static_cast<double>(buffer[t + d]), t + d, n);
+                    buffer[t + d - kLag] = last(y[d]);
+                }
+            } else {
+                // Filling or draining.
+#pragma GCC unroll 4
+                for (int d = 0; d < D; ++d) {
+                    const int32_t u = t + d;
+                    step<true>(y[d], u < n ? static_cast<double>(buffer[u]) : 0.0, u, n);
+                    if (u >= kLag && u < steps) buffer[u - kLag] = last(y[d]);
+                }
+            }
+        }
+    }
+};
+
+template <int S, int D> void cascadeAvx2(Biquad* const* chain, float* buffer, int32_t n) {
+    Cascade<S, D> c;
+    std::memset(&c, 0, sizeof c);
+    for (int j = 0; j < S; ++j) {
+        const Biquad& b = *chain[j];
+        const int v = j / 4, k = j % 4;
+        c.b0[v][k] = b.b0;
+        c.b1[v][k] = b.b1;
+        c.b2[v][k] = b.b2;
+        c.a1[v][k] = b.a1;
+        c.a2[v][k] = b.a2;
+        c.s1[v][k] = b.s1;
+        c.s2[v][k] = b.s2;
+    }
+    c.run(buffer, n);
+    for (int j = 0; j < S; ++j) {
+        chain[j]->s1 = c.s1[j / 4][j % 4];
+        chain[j]->s2 = c.s2[j / 4][j % 4];
+    }
+}
+
+#pragma GCC pop_options
+
+bool hasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// The sections in `chain` in series over `buffer`; D as above.
+template <int S, int D> void runInSeries(Biquad* const* chain, float* buffer, int32_t n, bool avx2) {
+    if (avx2) {
+        cascadeAvx2<S, D>(chain, buffer, n);
+    } else {
+        for (int j = 0; j < S; ++j)
+            chain[j]->processBlock(buffer, n);
+    }
+}
+
 } // namespace
+
+Cabinet::Cabinet() : wide(hasAvx2()) {}
 
 void Cabinet::prepare(double fs, int32_t maxBlock) {
     sampleRate = fs;
@@ -106,13 +231,20 @@ void Cabinet::process(float* buffer, int32_t n) {
     if (n <= 0) return;
     if (current.model == kUserIr) {
         conv.process(buffer, n);
-        sections[9].processBlock(buffer, n);
-        sections[10].processBlock(buffer, n);
+        Biquad* const cuts[] = {&sections[9], &sections[10]};
+        runInSeries<2, 2>(cuts, buffer, n, wide);
     } else {
-        for (Biquad& s : sections)
-            s.processBlock(buffer, n);
+        Biquad* all[kSections];
+        for (int32_t i = 0; i < kSections; ++i)
+            all[i] = &sections[static_cast<size_t>(i)];
+        runInSeries<kSections, 1>(all, buffer, n, wide);
     }
     ramp.apply(buffer, n, outputLevel);
+}
+
+void Cabinet::useAvx2(bool on) {
+    wide = on && hasAvx2();
+    conv.useAvx2(on);
 }
 
 void Cabinet::reset() {

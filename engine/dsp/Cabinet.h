@@ -17,6 +17,7 @@ public:
     static constexpr int32_t kUserIr = 3; // runs the convolver
     static constexpr int32_t kSections = 11;
 
+    Cabinet();
     // Allocates; also prepares the convolver for slices of up to `maxBlock` frames.
     void prepare(double fs, int32_t maxBlock);
     // Once per slice. Redesigns only when one of the four settings differs from the design in use.
@@ -25,6 +26,8 @@ public:
     void process(float* buffer, int32_t n);
     // Clears the filter states and the convolver's history; the output ramp lands on the level.
     void reset();
+    // AVX2 code runs when the processor has it; switching it off gives the same output bits.
+    void useAvx2(bool on);
 
     // The engine loads responses and collects replaced ones through this.
     Convolver& convolver() { return conv; }
@@ -42,6 +45,7 @@ private:
     double sampleRate = 48000;
     Settings current;
     bool designed = false;
+    bool wide = false; // AVX2 in use
     float outputLevel = 1.0f;
     std::array<Biquad, kSections> sections; // 0..7 speaker, 8 microphone shelf, 9 low cut, 10 high cut
     GainRamp ramp;

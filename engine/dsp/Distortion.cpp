@@ -14,22 +14,25 @@ void Distortion::prepare(double rate) {
     low_.setFrequency(60.0, rate);
     mid_.setFrequency(1500.0, rate);
     dc_.setFrequency(25.0, rate);
-    derive();
+    derive(true, true);
     reset();
 }
 
 void Distortion::setParams(float gain, float tone, float levelDb) {
+    if (gain == gainKnob_ && tone == toneKnob_ && levelDb == levelDb_) return;
+    const bool gainMoved = !(gain == gainKnob_), toneMoved = !(tone == toneKnob_);
     gainKnob_ = gain;
     toneKnob_ = tone;
     levelDb_ = levelDb;
-    derive();
+    derive(gainMoved, toneMoved);
 }
 
-void Distortion::derive() {
+// The filters are designed again only when their knob moved.
+void Distortion::derive(bool gain, bool tone) {
     const float g = gainKnob_;
     drive_ = dbToGain(42.0f * g + 8.0f);
-    preClip_.setFrequency(std::clamp(600000.0 / drive_, 1800.0, 20000.0), sampleRate_);
-    filter_.lowpass(sampleRate_, 700.0 * std::pow(20.0, static_cast<double>(toneKnob_)), 0.6);
+    if (gain) preClip_.setFrequency(std::clamp(600000.0 / drive_, 1800.0, 20000.0), sampleRate_);
+    if (tone) filter_.lowpass(sampleRate_, 700.0 * std::pow(20.0, static_cast<double>(toneKnob_)), 0.6);
     level_ = 0.75f * dbToGain(14.6f * g * g - 20.9f * g + levelDb_ - 8.8f);
 }
 

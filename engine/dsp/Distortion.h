@@ -20,7 +20,7 @@ public:
     void reset();
 
 private:
-    void derive();
+    void derive(bool gain, bool tone);
 
     double sampleRate_ = 384000.0;
     float gainKnob_ = 0.5f, toneKnob_ = 0.5f, levelDb_ = 0.0f;

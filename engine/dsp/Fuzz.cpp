@@ -1,7 +1,9 @@
 #include "dsp/Fuzz.h"
 
 #include "dsp/Formulas.h"
-#include "dsp/Lanes.h"
+#include "dsp/PoleLanes.h"
+
+#include <algorithm>
 
 namespace vn {
 
@@ -38,38 +40,71 @@ void Fuzz::reset() {
     ramp_.jump(level_);
 }
 
-// Passes over the block: each stage's clipping four lanes at a time, the filters between the stages in
-// short loops that keep their states in registers. Every value is what the per-sample form makes of it.
+// The per-sample form, for what is left after the whole groups of four.
+void Fuzz::perSample(float* buffer, int32_t n) {
+    const float rest = softClip(kBias);
+    const float darkGain = (1.0f - tone_) * 1.7f, brightGain = tone_ * 1.4f;
+    for (int32_t i = 0; i < n; ++i) {
+        const float h = input_.highpass(buffer[i]);
+        const float c = softClip(h * drive_ + kBias) - rest;
+        const float e = interstage_.lowpass(couple1_.highpass(c));
+        const float k = couple2_.highpass(softClip(6.0f * e));
+        const float hi = top_.lowpass(k);
+        buffer[i] = darkGain * dark_.lowpass(hi) + brightGain * brightCut_.highpass(hi);
+    }
+}
+
+// The seven one-poles as a pipeline of two four-lane vectors, each lane kLag samples behind the one feeding
+// it; the clippers and high-pass differences work on rows of four samples between the lanes. A group of
+// four samples does what perSample does with them, bit for bit. m is a multiple of four, at most kRun.
+void Fuzz::pipelined(float* buffer, int32_t m) {
+    using namespace lanes;
+    constexpr int32_t kLag = 8, kSpan = 5 * kLag;
+    const float rest = vn::softClip(kBias);
+    const Float4 darkGain = splat((1.0f - tone_) * 1.7f), brightGain = splat(tone_ * 1.4f);
+    const Float4 drive = splat(drive_), bias = splat(kBias), restOut = splat(rest), six = splat(6.0f);
+    // Lanes: the input high-pass, the first coupling high-pass, the interstage low-pass, the second coupling
+    // high-pass; then the top low-pass, the dark low-pass and the bright high-pass (both fed by the top).
+    PoleLanes first(input_, couple1_, interstage_, couple2_);
+    PoleLanes second(top_, dark_, brightCut_, OnePole{});
+    const Mask4 firstLag{0, kLag, 2 * kLag, 3 * kLag}, secondLag{4 * kLag, 5 * kLag, 5 * kLag, 5 * kLag};
+    Staging<kRun, kSpan> in, clipped, coupled, driven, high, top;
+    for (auto* s : {&in, &clipped, &coupled, &driven, &high, &top})
+        s->clearPads(m);
+    std::copy(buffer, buffer + m, in.at(0));
+    pipeline(m, kSpan, [&](int32_t t, auto edge) {
+        const Float4 before1 = first.state, before2 = second.state;
+        const Float4 x0 = load(in.at(t)), x1 = load(clipped.at(t - kLag)), x3 = load(driven.at(t - 3 * kLag));
+        Float4 y0 = x0, y1 = x1, y2 = load(coupled.at(t - 2 * kLag)), y3 = x3;
+        first.run(y0, y1, y2, y3);
+        const Float4 hi = load(top.at(t - 5 * kLag));
+        Float4 z0 = load(high.at(t - 4 * kLag)), z1 = hi, z2 = hi, z3{};
+        second.run(z0, z1, z2, z3);
+        if constexpr (decltype(edge)::value) {
+            first.state = inBlock(t, firstLag, m) ? first.state : before1;
+            second.state = inBlock(t, secondLag, m) ? second.state : before2;
+        }
+        store(clipped.at(t), lanes::softClip((x0 - y0) * drive + bias) - restOut);
+        store(coupled.at(t - kLag), x1 - y1);
+        store(driven.at(t - 2 * kLag), lanes::softClip(six * y2));
+        store(high.at(t - 3 * kLag), x3 - y3);
+        store(top.at(t - 4 * kLag), z0);
+        const int32_t out = t - kSpan;
+        if (out >= 0 && out < m) store(buffer + out, darkGain * z1 + brightGain * (hi - z2));
+    });
+    first.storeTo(input_, couple1_, interstage_, couple2_);
+    OnePole spare;
+    second.storeTo(top_, dark_, brightCut_, spare);
+}
+
 void Fuzz::process(float* buffer, int32_t n) {
     if (n <= 0) return;
-    using namespace lanes;
-    // The stage's output at rest, taken off so that silence stays silent.
-    const float rest = vn::softClip(kBias);
-    OnePole input = input_, couple1 = couple1_, couple2 = couple2_, brightCut = brightCut_;
-    OnePole interstage = interstage_, top = top_, dark = dark_;
-    const float drive = drive_;
-    const float darkGain = (1.0f - tone_) * 1.7f, brightGain = tone_ * 1.4f;
-    for (int32_t i = 0; i < n; ++i)
-        buffer[i] = input.highpass(buffer[i]);
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        store(buffer + i, lanes::softClip(load(buffer + i) * splat(drive) + splat(kBias)) - splat(rest));
-    for (; i < n; ++i)
-        buffer[i] = vn::softClip(buffer[i] * drive + kBias) - rest;
-    for (i = 0; i < n; ++i)
-        buffer[i] = interstage.lowpass(couple1.highpass(buffer[i]));
-    softClipBlock(buffer, n, 6.0f);
-    for (i = 0; i < n; ++i) {
-        const float hi = top.lowpass(couple2.highpass(buffer[i]));
-        buffer[i] = darkGain * dark.lowpass(hi) + brightGain * brightCut.highpass(hi);
+    for (int32_t at = 0; at < n; at += kRun) {
+        const int32_t m = std::min(kRun, n - at);
+        const int32_t whole = m & ~3;
+        if (whole > 0) pipelined(buffer + at, whole);
+        if (whole < m) perSample(buffer + at + whole, m - whole);
     }
-    input_ = input;
-    couple1_ = couple1;
-    couple2_ = couple2;
-    brightCut_ = brightCut;
-    interstage_ = interstage;
-    top_ = top;
-    dark_ = dark;
     ramp_.apply(buffer, n, level_);
 }
 

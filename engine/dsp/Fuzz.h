@@ -19,6 +19,10 @@ public:
     void reset();
 
 private:
+    static constexpr int32_t kRun = 512;
+    void pipelined(float* buffer, int32_t m);
+    void perSample(float* buffer, int32_t n);
+
     double sampleRate_ = 384000.0;
     OnePole input_;      // 80 Hz high-pass
     OnePole couple1_;    // 100 Hz high-pass after the first stage

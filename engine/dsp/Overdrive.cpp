@@ -13,21 +13,24 @@ void Overdrive::prepare(double rate) {
     low_.setFrequency(30.0, rate);
     mid_.setFrequency(720.0, rate);
     top_.lowpass(rate, 7500.0, 0.707);
-    derive();
+    derive(true);
     reset();
 }
 
 void Overdrive::setParams(float drive, float tone, float levelDb) {
+    if (drive == driveKnob_ && tone == toneKnob_ && levelDb == levelDb_) return;
+    const bool toneMoved = !(tone == toneKnob_);
     driveKnob_ = drive;
     toneKnob_ = tone;
     levelDb_ = levelDb;
-    derive();
+    derive(toneMoved);
 }
 
-void Overdrive::derive() {
+// The tone filter is designed again only when asked: it depends on nothing else.
+void Overdrive::derive(bool tone) {
     const float d = driveKnob_;
     drive_ = dbToGain(38.0f * d + 6.0f);
-    tone_.setFrequency(650.0 * std::pow(11.0, static_cast<double>(toneKnob_)), sampleRate_);
+    if (tone) tone_.setFrequency(650.0 * std::pow(11.0, static_cast<double>(toneKnob_)), sampleRate_);
     // Keeps the loudness roughly even across the drive range.
     level_ = 0.9f * dbToGain(11.2f * d * d - 23.6f * d + levelDb_ + 1.4f);
 }

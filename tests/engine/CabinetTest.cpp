@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -180,6 +181,44 @@ TEST(Cabinet, ResetSoundsLikeAFreshCabinet) {
         used->reset();
         const std::vector<float> x = fxtest::pluck(110, kRate, 6000);
         EXPECT_EQ(run(*used, x), run(*fresh, x)) << "model " << model;
+    }
+}
+
+// The AVX2 code runs the sections side by side, one per vector lane; the plain code runs them one after
+// another. Both must give the same bits in every model, for any slicing (slices shorter than the chain
+// included) and across redesigns between slices.
+TEST(Cabinet, Avx2AndPlainCodeGiveTheSameBits) {
+    const std::vector<int32_t> slices = {64, 1, 2, 3, 10, 11, 12, 21, 256, 64, 5, 200};
+    std::vector<float> h = fxtest::noise(2500, 6, 1.0f);
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] *= static_cast<float>(std::exp(-4.0 * i / 2500.0));
+    std::vector<float> x = fxtest::chord(kRate, 12000);
+    const std::vector<float> hot = fxtest::noise(x.size(), 9, 3.0f);
+    for (size_t i = 6000; i < x.size(); ++i)
+        x[i] = 4.0f * x[i] + hot[i];
+    for (int32_t model = 0; model < vn::Cabinet::kModelCount; ++model) {
+        std::vector<float> out[2];
+        for (int k = 0; k < 2; ++k) {
+            vn::Cabinet cab;
+            cab.useAvx2(k == 0);
+            cab.prepare(kRate, 256);
+            cab.convolver().load(h.data(), 2500, kRate);
+            out[k] = x;
+            size_t at = 0, s = 0;
+            float mic = 0.1f;
+            while (at < x.size()) {
+                const auto n =
+                    static_cast<int32_t>(std::min<size_t>(slices[s++ % slices.size()], x.size() - at));
+                if (s % 40 == 0) mic += 0.2f;
+                cab.setParams(model, mic, 40 + mic * 100, 12000 - mic * 4000);
+                cab.process(out[k].data() + at, n);
+                at += static_cast<size_t>(n);
+            }
+        }
+        size_t differing = 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            differing += std::memcmp(&out[0][i], &out[1][i], sizeof(float)) != 0;
+        EXPECT_EQ(differing, 0u) << "model " << model;
     }
 }
 

@@ -1,0 +1,89 @@
+// One-pole low-passes four to a vector, run as a pipeline: each lane works a fixed number of samples
+// behind the lane that feeds it, so the lanes' recursions overlap instead of each waiting on the last.
+// Every lane does the same float operations as OnePole::lowpass, so the output is the same bit for bit.
+#pragma once
+
+#include "dsp/Lanes.h"
+#include "dsp/OnePole.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+namespace vn::lanes {
+
+// Rows to columns: afterwards a[k], b[k], c[k], d[k] hold what was row k.
+inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
+    const Float4 t0 = __builtin_shuffle(a, b, Mask4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(a, b, Mask4{2, 6, 3, 7});
+    const Float4 t2 = __builtin_shuffle(c, d, Mask4{0, 4, 1, 5});
+    const Float4 t3 = __builtin_shuffle(c, d, Mask4{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, Mask4{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, Mask4{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, Mask4{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, Mask4{2, 3, 6, 7});
+}
+
+struct PoleLanes {
+    Float4 coeff{1.0f, 1.0f, 1.0f, 1.0f};
+    Float4 state{};
+
+    PoleLanes(const OnePole& a, const OnePole& b, const OnePole& c, const OnePole& d)
+        : coeff{a.coeff, b.coeff, c.coeff, d.coeff}, state{a.state, b.state, c.state, d.state} {}
+
+    Float4 step(Float4 x) {
+        state += (x - state) * coeff;
+        return state;
+    }
+
+    // r0..r3 hold four consecutive inputs of lanes 0..3; on return, the lanes' four low-pass outputs.
+    void run(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
+        transpose(r0, r1, r2, r3);
+        r0 = step(r0);
+        r1 = step(r1);
+        r2 = step(r2);
+        r3 = step(r3);
+        transpose(r0, r1, r2, r3);
+    }
+
+    void storeTo(OnePole& a, OnePole& b, OnePole& c, OnePole& d) const {
+        a.state = state[0];
+        b.state = state[1];
+        c.state = state[2];
+        d.state = state[3];
+    }
+};
+
+// Lanes whose four samples from t - lag lie inside the block of m (lags and m multiples of four).
+inline Mask4 inBlock(int32_t t, Mask4 lag, int32_t m) {
+    const Mask4 at = Mask4{t, t, t, t} - lag;
+    return (at >= Mask4{0, 0, 0, 0}) & (at < Mask4{m, m, m, m});
+}
+
+// Calls group(t, edge) for t = 0, 4, .. below m + span: a pipeline whose deepest lane lags `span` samples
+// over a block of m (both multiples of four). `edge` is std::true_type where some lane lies outside the
+// block (it must then keep that lane's state), std::false_type where every lane is inside.
+template <class Group> void pipeline(int32_t m, int32_t span, Group&& group) {
+    int32_t t = 0;
+    if (m >= span) {
+        for (; t < span; t += 4)
+            group(t, std::true_type{});
+        for (; t < m; t += 4)
+            group(t, std::false_type{});
+    }
+    for (; t < m + span; t += 4)
+        group(t, std::true_type{});
+}
+
+// A stage's input samples with `pad` zeros either side, for the lanes that run ahead of or behind the block.
+template <int32_t kRun, int32_t kPad> struct Staging {
+    alignas(16) float data[kPad + kRun + kPad];
+
+    float* at(int32_t i) { return data + kPad + i; }
+    void clearPads(int32_t m) {
+        std::fill(data, data + kPad, 0.0f);
+        std::fill(data + kPad + m, data + kPad + m + kPad, 0.0f);
+    }
+};
+
+} // namespace vn::lanes
