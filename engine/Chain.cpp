@@ -2,13 +2,16 @@
 
 #include "dsp/Denormals.h"
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 #include "dsp/Peak.h"
 #include "play/BackingTrack.h"
 #include "play/Looper.h"
 #include "play/Metronome.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace vn {
 
@@ -57,6 +60,7 @@ void Chain::setParam(int32_t id, float value) {
     if (id < 0 || id >= kParamCount || !std::isfinite(value)) return;
     const vn_param_info& row = paramInfo(id);
     targets_[id].store(std::clamp(value, row.min, row.max), std::memory_order_relaxed);
+    targetsSet_.fetch_add(1, std::memory_order_release);
 }
 
 float Chain::target(int32_t id) const {
@@ -101,18 +105,30 @@ bool Chain::handedOn(std::initializer_list<vn_param_id> ids) {
 }
 
 void Chain::updateParams(int32_t n) {
-    const float c = firstUpdate_ ? 1.0f : static_cast<float>(1.0 - std::exp(-n / (0.015 * sampleRate_)));
+    const uint32_t set = targetsSet_.load(std::memory_order_acquire);
+    if (!firstUpdate_ && !fullUpdate_ && set == heardSet_ && n == stillFor_ &&
+        delay_.isCleared() == delayCleared_ && reverb_.isCleared() == reverbCleared_)
+        return;
+    heardSet_ = set;
+    fullUpdate_ = false;
+    if (n != glideFor_) {
+        glideFor_ = n;
+        glideCoeff_ = static_cast<float>(1.0 - std::exp(-n / (0.015 * sampleRate_)));
+    }
+    const float c = firstUpdate_ ? 1.0f : glideCoeff_;
+    bool still = true;
     for (int32_t id = 0; id < kParamCount; ++id) {
         const float t = targets_[id].load(std::memory_order_relaxed);
-        if (glides_[id])
-            smoothed_[id] += (t - smoothed_[id]) * c;
-        else
-            smoothed_[id] = t;
+        const float s = glides_[id] ? smoothed_[id] + (t - smoothed_[id]) * c : t;
+        // Settled glides stop a few ulps short of their targets, where a step rounds to nothing.
+        still = still && std::bit_cast<uint32_t>(s) == std::bit_cast<uint32_t>(smoothed_[id]);
+        smoothed_[id] = s;
     }
+    stillFor_ = still ? n : 0;
     const float* p = smoothed_;
     // A unit designs its filters from its knobs, so it hears again only when one of them moved (the
-    // glides settle, so a still knob costs nothing). The delay and the reverb hear every slice: their
-    // hand-over also wakes a cleared unit.
+    // glides settle, so a still knob costs nothing). The delay and the reverb hear every update: their
+    // hand-over also wakes a cleared unit, and with unchanged values it changes nothing else.
     if (handedOn({VN_PARAM_GATE_THRESHOLD, VN_PARAM_GATE_RELEASE}))
         gate_.setParams(p[VN_PARAM_GATE_THRESHOLD], p[VN_PARAM_GATE_RELEASE]);
     if (handedOn({VN_PARAM_WAH_MODE, VN_PARAM_WAH_POSITION, VN_PARAM_WAH_SENS, VN_PARAM_WAH_RESO}))
@@ -150,6 +166,8 @@ void Chain::updateParams(int32_t n) {
                      p[VN_PARAM_DELAY_FEEDBACK], p[VN_PARAM_DELAY_MIX], p[VN_PARAM_DELAY_TONE]);
     reverb_.setParams(isOn(VN_PARAM_REVERB_ON), choiceIndex(p[VN_PARAM_REVERB_TYPE]), p[VN_PARAM_REVERB_MIX],
                       p[VN_PARAM_REVERB_DECAY], p[VN_PARAM_REVERB_PREDELAY], p[VN_PARAM_REVERB_TONE]);
+    delayCleared_ = delay_.isCleared();
+    reverbCleared_ = reverb_.isCleared();
     muteTarget_ = isOn(VN_PARAM_TUNER_MUTE) ? 0.0f : 1.0f;
 
     orderDecode(kStompCount, stompOrder_, p[VN_PARAM_ORDER_STOMPS]);
@@ -159,8 +177,8 @@ void Chain::updateParams(int32_t n) {
         firstUpdate_ = false;
         for (int32_t i = kFadeWah; i < kFadeCount; ++i)
             resetUnit(i);
-        inputRamp_.jump(dbToGain(p[VN_PARAM_INPUT_GAIN]));
-        outputGain_ = dbToGain(p[VN_PARAM_OUTPUT_LEVEL]);
+        inputRamp_.jump(inputLevel_(p[VN_PARAM_INPUT_GAIN]));
+        outputGain_ = outputLevel_(p[VN_PARAM_OUTPUT_LEVEL]);
         static constexpr vn_param_id kSwitch[kFadeCount] = {
             VN_PARAM_GATE_ON, VN_PARAM_WAH_ON,  VN_PARAM_COMP_ON,  VN_PARAM_OD_ON,
             VN_PARAM_DIST_ON, VN_PARAM_FUZZ_ON, VN_PARAM_BOOST_ON, VN_PARAM_OCTAVE_ON,
@@ -243,6 +261,48 @@ float crossFade(float position, float step, bool on, float* wet, const float* dr
         wet[i] = dry[i] + (wet[i] - dry[i]) * position;
     }
     return position;
+}
+
+// The block's peak as peakOf finds it; false when a sample is infinite or NaN.
+bool finitePeak(const float* x, int32_t n, float& peak) {
+    using namespace lanes;
+    const Float4 largest = splat(std::numeric_limits<float>::max());
+    Float4 top = splat(0.0f);
+    Mask4 finite = {-1, -1, -1, -1};
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Float4 a = absolute(load(x + i));
+        finite &= a <= largest;
+        top = top < a ? a : top;
+    }
+    bool all = (finite[0] & finite[1] & finite[2] & finite[3]) != 0;
+    float p = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
+    for (; i < n; ++i) {
+        all = all && std::isfinite(x[i]);
+        p = std::max(p, std::fabs(x[i]));
+    }
+    peak = p;
+    return all;
+}
+
+// to[i] = from[i] * gain, and the block's peak as peakOf finds it.
+float scaleAndPeak(const float* from, float* to, int32_t n, float gain) {
+    using namespace lanes;
+    const Float4 g = splat(gain);
+    Float4 top = splat(0.0f);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Float4 y = load(from + i) * g;
+        store(to + i, y);
+        const Float4 a = absolute(y);
+        top = top < a ? a : top;
+    }
+    float p = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
+    for (; i < n; ++i) {
+        to[i] = from[i] * gain;
+        p = std::max(p, std::fabs(to[i]));
+    }
+    return p;
 }
 
 } // namespace
@@ -334,9 +394,15 @@ void Chain::processSlice(const float* input, float* left, float* right, int32_t 
     const float* p = smoothed_;
 
     float* work = work_.data();
-    std::copy(input, input + n, work);
-    inputRamp_.apply(work, n, dbToGain(p[VN_PARAM_INPUT_GAIN]));
-    inputPeak_ = peakOf(work, n);
+    const float inputGain = inputLevel_(p[VN_PARAM_INPUT_GAIN]);
+    if (inputRamp_.gain == inputGain) {
+        // A steady level, as the ramp would apply it.
+        inputPeak_ = scaleAndPeak(input, work, n, inputGain);
+    } else {
+        std::copy(input, input + n, work);
+        inputRamp_.apply(work, n, inputGain);
+        inputPeak_ = peakOf(work, n);
+    }
     std::copy(work, work + n, inputCopy_.data());
 
     runMono(kFadeGate, isOn(VN_PARAM_GATE_ON), work, dryLeft_.data(), n,
@@ -359,8 +425,8 @@ void Chain::processSlice(const float* input, float* left, float* right, int32_t 
     for (int32_t number : effectOrder_)
         processEffect(number, left, right, n);
 
-    if (looper) looper->process(left, right, n, dbToGain(p[VN_PARAM_LOOPER_LEVEL]));
-    const float trackGain = dbToGain(p[VN_PARAM_TRACK_LEVEL]);
+    if (looper) looper->process(left, right, n, looperLevel_(p[VN_PARAM_LOOPER_LEVEL]));
+    const float trackGain = trackLevel_(p[VN_PARAM_TRACK_LEVEL]);
     if (track) track->process(left, right, n, trackGain);
     if (metronome) metronome->process(left, right, n);
 
@@ -380,41 +446,59 @@ void Chain::processSlice(const float* input, float* left, float* right, int32_t 
 // Master level (ramped over the slice), the tuner's mute (also on the send), the limiter and the clamp.
 // A non-finite sample silences the slice, the send with it, and resets every unit.
 void Chain::outputStage(float* left, float* right, int32_t n, float* sendLeft, float* sendRight) {
-    const float g1 = dbToGain(smoothed_[VN_PARAM_OUTPUT_LEVEL]);
+    const float g1 = outputLevel_(smoothed_[VN_PARAM_OUTPUT_LEVEL]);
     const float g0 = outputGain_;
     outputGain_ = g1;
-    bool finite = true;
-    float leftPeak = 0, rightPeak = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        muteGain_ += (muteTarget_ - muteGain_) * muteCoeff_;
-        if (sendLeft) {
-            sendLeft[i] *= muteGain_;
-            sendRight[i] *= muteGain_;
+    const float rise = g1 - g0;
+    const auto length = static_cast<float>(n);
+    // Once a step of the mute's glide rounds to nothing it holds, and the frames are independent.
+    if (muteGain_ + (muteTarget_ - muteGain_) * muteCoeff_ == muteGain_) {
+        using namespace lanes;
+        const Float4 m = splat(muteGain_);
+        int32_t i = 0;
+        Float4 frame{1.0f, 2.0f, 3.0f, 4.0f}; // i + 1 on each lane
+        for (; i + 4 <= n; i += 4, frame += splat(4.0f)) {
+            if (sendLeft) {
+                store(sendLeft + i, load(sendLeft + i) * m);
+                store(sendRight + i, load(sendRight + i) * m);
+            }
+            const Float4 g = (splat(g0) + splat(rise) * frame / splat(length)) * m;
+            store(left + i, load(left + i) * g);
+            store(right + i, load(right + i) * g);
         }
-        const float g = (g0 + (g1 - g0) * static_cast<float>(i + 1) / static_cast<float>(n)) * muteGain_;
-        float l = left[i] * g;
-        float r = right[i] * g;
-        limiter_.process(l, r);
-        // std::clamp passes NaN through; check the limited values before they are stored.
-        if (!std::isfinite(l) || !std::isfinite(r)) finite = false;
-        left[i] = l;
-        right[i] = r;
-        leftPeak = std::max(leftPeak, std::fabs(l));
-        rightPeak = std::max(rightPeak, std::fabs(r));
+        for (; i < n; ++i) {
+            if (sendLeft) {
+                sendLeft[i] *= muteGain_;
+                sendRight[i] *= muteGain_;
+            }
+            const float g = (g0 + rise * static_cast<float>(i + 1) / length) * muteGain_;
+            left[i] *= g;
+            right[i] *= g;
+        }
+    } else {
+        for (int32_t i = 0; i < n; ++i) {
+            muteGain_ += (muteTarget_ - muteGain_) * muteCoeff_;
+            if (sendLeft) {
+                sendLeft[i] *= muteGain_;
+                sendRight[i] *= muteGain_;
+            }
+            const float g = (g0 + rise * static_cast<float>(i + 1) / length) * muteGain_;
+            left[i] *= g;
+            right[i] *= g;
+        }
     }
-    outputPeakLeft_ = leftPeak;
-    outputPeakRight_ = rightPeak;
 
-    if (!finite) {
-        std::fill(left, left + n, 0.0f);
-        std::fill(right, right + n, 0.0f);
-        resetAll();
-        if (sendLeft) {
-            std::fill(sendLeft, sendLeft + n, 0.0f);
-            std::fill(sendRight, sendRight + n, 0.0f);
-        }
-        outputPeakLeft_ = outputPeakRight_ = 0;
+    limiter_.processBlock(left, right, n);
+    // std::clamp passes NaN through; check the limited values.
+    if (finitePeak(left, n, outputPeakLeft_) && finitePeak(right, n, outputPeakRight_)) return;
+    std::fill(left, left + n, 0.0f);
+    std::fill(right, right + n, 0.0f);
+    resetAll();
+    if (sendLeft) {
+        std::fill(sendLeft, sendLeft + n, 0.0f);
+        std::fill(sendRight, sendRight + n, 0.0f);
     }
+    outputPeakLeft_ = outputPeakRight_ = 0;
 }
 
 void Chain::resetAll() {
@@ -424,6 +508,7 @@ void Chain::resetAll() {
     reverb_.reset();
     oversampler_.reset();
     limiter_.reset();
+    fullUpdate_ = true;
 }
 
 } // namespace vn

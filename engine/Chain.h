@@ -12,6 +12,7 @@
 #include "dsp/Compressor.h"
 #include "dsp/Distortion.h"
 #include "dsp/Equalizer.h"
+#include "dsp/Formulas.h"
 #include "dsp/Fuzz.h"
 #include "dsp/GainRamp.h"
 #include "dsp/Limiter.h"
@@ -25,6 +26,7 @@
 #include "dsp/Wah.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -124,13 +126,37 @@ private:
     template <class Process>
     void runStereo(int32_t fadeIndex, bool on, float* left, float* right, int32_t n, Process&& process);
 
+    // A level in dB as a gain, worked out again only when the level moved.
+    struct LevelGain {
+        float db = NAN;
+        float gain = 1.0f;
+        float operator()(float level) {
+            if (!(level == db)) {
+                db = level;
+                gain = dbToGain(level);
+            }
+            return gain;
+        }
+    };
+
     double sampleRate_;
     int32_t maxBlock_;
     std::atomic<float> targets_[kParamCount];
+    std::atomic<uint32_t> targetsSet_{0}; // counts setParam calls
     float smoothed_[kParamCount];
     bool glides_[kParamCount]; // continuous rows glide; switches, choices and orders jump
     bool firstUpdate_ = true;
+    bool fullUpdate_ = false;        // set by resetAll: the next slice updates as if something moved
     float handed_[kParamCount] = {}; // the values each unit last took
+    // What the last update saw. While no target has been set since, every glide stood still over a
+    // slice of this length and the delay and the reverb are as cleared as they were, an update would
+    // change nothing, so it is skipped.
+    uint32_t heardSet_ = 0;
+    int32_t stillFor_ = 0; // 0 when a glide moved
+    bool delayCleared_ = false, reverbCleared_ = false;
+    int32_t glideFor_ = 0; // the slice length glideCoeff_ is for
+    float glideCoeff_ = 1.0f;
+    LevelGain inputLevel_, outputLevel_, looperLevel_, trackLevel_;
 
     std::vector<float> work_, inputCopy_, dryLeft_, dryRight_, workOversampled_, dryOversampled_;
 
