@@ -5,49 +5,74 @@
 
 #include "dsp/Lanes.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace vn {
 
+namespace approx {
+
+using Double4 = double __attribute__((vector_size(32)));
+using Int64x4 = int64_t __attribute__((vector_size(32)));
+using Uint64x2 = uint64_t __attribute__((vector_size(16)));
+
+// The lane forms work in four double lanes: one AVX register, or two SSE2 ones where the caller is built
+// without AVX. Their helpers hand the lanes over by reference, so no call passes them in registers.
+
+// tan(d) for |d| <= pi/4 by a rational form (relative error near 1e-17), on a double or on double lanes.
+template <class T> [[gnu::always_inline]] inline void tanRational(const T& d, T& out) {
+    const T z = d * d;
+    const T p = (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
+    const T q =
+        (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
+        5.38695755929454629881e7;
+    out = d + d * (z * p / q);
+}
+
+// exp(t) for |t| <= ln 2 / 2 by its Taylor series to t^11 (relative error below 1e-14), summed in pairs
+// so the multiplications overlap. On a double or on double lanes, the same operations either way.
+template <class T> [[gnu::always_inline]] inline void expSeries(const T& t, T& out) {
+    const T t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+    const T p0 = (1.0 + t) + t2 * (1.0 / 2 + t * (1.0 / 6));
+    const T p1 = (1.0 / 24 + t * (1.0 / 120)) + t2 * (1.0 / 720 + t * (1.0 / 5040));
+    const T p2 = (1.0 / 40320 + t * (1.0 / 362880)) + t2 * (1.0 / 3628800 + t * (1.0 / 39916800));
+    out = (p0 + t4 * p1) + t8 * p2;
+}
+
+// exp2 of double lanes, each |x| below 120, as the scalar exp2Of works it out.
+[[gnu::always_inline]] inline void exp2Lanes(const Double4& x, Double4& out) {
+    const Double4 n = (x + 6755399441055744.0) - 6755399441055744.0;
+    Double4 e;
+    expSeries(Double4((x - n) * 0.693147180559945309417), e);
+    // 2^n: n + 1023 sits in the low bits of 2^52 + 1023 + n; shifted up it is the exponent field.
+    const Int64x4 bits = __builtin_bit_cast(Int64x4, n + (4503599627370496.0 + 1023.0)) << 52;
+    out = e * __builtin_bit_cast(Double4, bits);
+}
+
+[[gnu::always_inline]] inline bool all(lanes::Mask4 m) {
+    const auto halves = std::bit_cast<Uint64x2>(m);
+    return (halves[0] & halves[1]) == ~uint64_t{0};
+}
+
+} // namespace approx
+
 // tan(x); |x| above pi/4 goes to the library.
 inline float tanOf(float x) {
     if (!(std::fabs(x) <= 0.785398163397448f)) return std::tan(x);
-    // Rational form on [-pi/4, pi/4] (relative error near 1e-17).
-    const double d = x;
-    const double z = d * d;
-    const double p =
-        (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
-    const double q =
-        (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
-        5.38695755929454629881e7;
-    return static_cast<float>(d + d * (z * p / q));
+    double t;
+    approx::tanRational(static_cast<double>(x), t);
+    return static_cast<float>(t);
 }
 
 // tanOf on four lanes, bit for bit as the scalar form (any lane outside its range sends all four there).
-inline lanes::Float4 tanOf(lanes::Float4 x) {
-    using Double2 = double __attribute__((vector_size(16)));
-    using Float2 = float __attribute__((vector_size(8)));
-    const lanes::Float4 limit = lanes::splat(0.785398163397448f);
-    const lanes::Mask4 inside = lanes::absolute(x) <= limit;
-    if (!(inside[0] && inside[1] && inside[2] && inside[3]))
+[[gnu::always_inline]] inline lanes::Float4 tanOf(lanes::Float4 x) {
+    if (!approx::all(lanes::absolute(x) <= lanes::splat(0.785398163397448f)))
         return lanes::Float4{tanOf(x[0]), tanOf(x[1]), tanOf(x[2]), tanOf(x[3])};
-    lanes::Float4 result;
-    for (int half = 0; half < 2; ++half) {
-        const Double2 d = __builtin_convertvector((Float2{x[2 * half], x[2 * half + 1]}), Double2);
-        const Double2 z = d * d;
-        const Double2 p =
-            (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
-        const Double2 q =
-            (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) *
-                z -
-            5.38695755929454629881e7;
-        const Float2 t = __builtin_convertvector(d + d * (z * p / q), Float2);
-        result[2 * half] = t[0];
-        result[2 * half + 1] = t[1];
-    }
-    return result;
+    approx::Double4 t;
+    approx::tanRational(__builtin_convertvector(x, approx::Double4), t);
+    return __builtin_convertvector(t, lanes::Float4);
 }
 
 // 2^x for a double |x| below 120.
@@ -55,13 +80,8 @@ inline double exp2Of(double x) {
     // x rounded to the nearest whole number by the 1.5 * 2^52 trick: no library call without SSE4.1.
     const double n = (x + 6755399441055744.0) - 6755399441055744.0;
     const double t = (x - n) * 0.693147180559945309417; // |t| <= ln 2 / 2
-    // exp(t) by its Taylor series to t^11 (relative error below 1e-14), summed in pairs so the
-    // multiplications overlap.
-    const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
-    const double p0 = (1.0 + t) + t2 * (1.0 / 2 + t * (1.0 / 6));
-    const double p1 = (1.0 / 24 + t * (1.0 / 120)) + t2 * (1.0 / 720 + t * (1.0 / 5040));
-    const double p2 = (1.0 / 40320 + t * (1.0 / 362880)) + t2 * (1.0 / 3628800 + t * (1.0 / 39916800));
-    const double e = (p0 + t4 * p1) + t8 * p2;
+    double e;
+    approx::expSeries(t, e);
     const uint64_t bits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
     double scale;
     std::memcpy(&scale, &bits, sizeof scale);
@@ -79,6 +99,27 @@ inline float powOf(float base, float x) {
     const double y = static_cast<double>(x) * std::log2(static_cast<double>(base));
     if (!(std::fabs(y) < 120.0)) return std::pow(base, x);
     return static_cast<float>(exp2Of(y));
+}
+
+// exp2Of on four lanes, bit for bit as the scalar form (any lane outside its range sends all four there).
+[[gnu::always_inline]] inline lanes::Float4 exp2Of(lanes::Float4 x) {
+    if (!approx::all(lanes::absolute(x) < lanes::splat(120.0f)))
+        return lanes::Float4{exp2Of(x[0]), exp2Of(x[1]), exp2Of(x[2]), exp2Of(x[3])};
+    approx::Double4 y;
+    approx::exp2Lanes(__builtin_convertvector(x, approx::Double4), y);
+    return __builtin_convertvector(y, lanes::Float4);
+}
+
+// powOf on four lanes of x, bit for bit as the scalar form.
+[[gnu::always_inline]] inline lanes::Float4 powOf(float base, lanes::Float4 x) {
+    const approx::Double4 y =
+        __builtin_convertvector(x, approx::Double4) * std::log2(static_cast<double>(base));
+    const auto inside = (y < 120.0) & (y > -120.0);
+    if (!((inside[0] & inside[1] & inside[2] & inside[3]) != 0))
+        return lanes::Float4{powOf(base, x[0]), powOf(base, x[1]), powOf(base, x[2]), powOf(base, x[3])};
+    approx::Double4 p;
+    approx::exp2Lanes(y, p);
+    return __builtin_convertvector(p, lanes::Float4);
 }
 
 } // namespace vn

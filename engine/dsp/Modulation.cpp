@@ -18,15 +18,9 @@ int32_t powerOfTwoAtLeast(int64_t n) {
     return p;
 }
 
-// First-order all-pass coefficient for a break frequency `f`.
-inline float allpassCoeff(float f, float fs) {
-    const float k = tanOf(static_cast<float>(kPi) * f / fs);
-    return (k - 1.0f) / (k + 1.0f);
-}
-
-// One first-order all-pass stage with coefficient `a` and its state.
-inline float allpassStage(float u, float a, float& state) {
-    const float y = a * u + state;
+// One first-order all-pass stage with coefficient `a` and its state, on a sample or on lanes.
+template <class T> inline T allpassStage(T u, T a, T& state) {
+    const T y = a * u + state;
     state = u - a * y;
     return y;
 }
@@ -82,95 +76,208 @@ void Modulation::reset() {
     drum[0] = drum[1] = 0.0f;
 }
 
-float Modulation::processSample(int32_t channel, float x, float ph) {
-    float* line = channel == 0 ? lineLeft.data() : lineRight.data();
-    const float fs = static_cast<float>(sampleRate);
-    const float lfo = std::sin(kTwoPi * ph);
-    float y;
-    switch (mode) {
-    case kChorus: {
-        // 7 ms to 13 ms.
-        y = readLine(line, ((lfo * 0.5f + 0.5f) * 0.006f * depth + 0.007f) * fs);
-        line[writeIndex] = x + 0.4f * feedback * y;
-        break;
+namespace {
+
+using lanes::Float4;
+using lanes::load;
+using lanes::store;
+
+// Left and right of one frame in the first two lanes, zeros in the others.
+inline Float4 pair(float left, float right) {
+    return Float4{left, right, 0.0f, 0.0f};
+}
+inline Float4 pairAt(const float* p) {
+    Float4 v = {};
+    __builtin_memcpy(&v, p, 2 * sizeof(float));
+    return v;
+}
+
+constexpr int32_t kChunk = 64;
+
+// Sweep coefficients for `count` LFO values (a whole number of fours), each as the scalar form works it
+// out. Long runs of independent lanes, so the divisions overlap; built for AVX2 too, where the double
+// lanes come four to a register.
+__attribute__((target_clones("avx2", "default"))) void phaserCoeffs(const float* lfo, float* out,
+                                                                    int32_t count, float depth, float fs) {
+    // Six stages swept together from 200 Hz up to 3200 Hz.
+    alignas(16) float f[2 * kChunk];
+    for (int32_t k = 0; k < count; k += 4)
+        store(f + k, 200.0f * exp2Of(4.0f * depth * (0.5f * load(lfo + k) + 0.5f)));
+    for (int32_t k = 0; k < count; k += 4) {
+        const Float4 t = tanOf(static_cast<float>(kPi) * load(f + k) / fs);
+        store(out + k, (t - 1.0f) / (t + 1.0f));
     }
-    case kFlanger: {
-        // 0.3 ms to 4.8 ms along a triangle.
-        const float tri = 1.0f - std::fabs(2.0f * ph - 1.0f);
-        y = readLine(line, (tri * 0.0045f * depth + 0.0003f) * fs);
-        line[writeIndex] = softClip(feedback * y + x);
+}
+
+__attribute__((target_clones("avx2", "default"))) void vibeCoeffs(const float* lfo, float (*out)[2 * kChunk],
+                                                                  int32_t count, float depth, float fs) {
+    // Four stages at spread centres, an uneven sweep.
+    static constexpr float centres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
+    alignas(16) float spread[2 * kChunk];
+    for (int32_t k = 0; k < count; k += 4) {
+        const Float4 l = load(lfo + k);
+        store(spread + k, powOf(6.0f, depth * (l * 0.5f * (1.0f - 0.25f * l) + 0.5f)));
+    }
+    for (int j = 0; j < 4; ++j)
+        for (int32_t k = 0; k < count; k += 4) {
+            const Float4 t = tanOf(static_cast<float>(kPi) * (centres[j] * load(spread + k)) / fs);
+            store(out[j] + k, (t - 1.0f) / (t + 1.0f));
+        }
+}
+
+// The all-pass chain with its soft-clipped feedback on both sides at once, then the wet/dry mix.
+// `coeff(i, j)` is the pair of coefficients for frame i, stage j; the states stay in registers.
+template <int Stages, class Coeff>
+void sweepChain(float* left, float* right, int32_t n, Coeff coeff, float feedbackGain, float mix,
+                float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
+    Float4 state[Stages];
+    for (int j = 0; j < Stages; ++j)
+        state[j] = pair(allpass[0][j], allpass[1][j]);
+    Float4 fed = pair(feedbackState[0], feedbackState[1]);
+    for (int32_t i = 0; i < n; ++i) {
+        const Float4 x = pair(left[i], right[i]);
+        Float4 u = x + feedbackGain * fed;
+#pragma GCC unroll 8
+        for (int j = 0; j < Stages; ++j)
+            u = allpassStage(u, coeff(i, j), state[j]);
+        fed = lanes::softClip(u);
+        const Float4 y = (x + mix * (u - x)) * makeup;
+        left[i] = y[0];
+        right[i] = y[1];
+    }
+    for (int j = 0; j < Stages; ++j)
+        allpass[0][j] = state[j][0], allpass[1][j] = state[j][1];
+    feedbackState[0] = fed[0], feedbackState[1] = fed[1];
+}
+
+} // namespace
+
+void Modulation::processChunk(float* left, float* right, int32_t n) {
+    // Per-frame values go left, right, left, right ... so four lanes hold two frames; the values past the
+    // chunk's end are zero.
+    const int32_t values = 2 * n, padded = (values + 3) & ~3;
+    alignas(16) float ph[2 * kChunk], lfo[2 * kChunk], at[2 * kChunk];
+
+    // The LFO: the right channel runs a quarter cycle ahead, the rotary's horns half a cycle, the tremolo
+    // in phase.
+    const auto step = static_cast<float>(rate / sampleRate);
+    const float offset = mode == kRotary ? 0.5f : mode == kTremolo ? 0.0f : 0.25f;
+    for (int32_t i = 0; i < n; ++i) {
+        phase += step;
+        if (phase >= 1.0f) phase -= std::floor(phase);
+        ph[2 * i] = phase;
+        float other = phase + offset;
+        if (other >= 1.0f) other -= 1.0f;
+        ph[2 * i + 1] = other;
+    }
+    for (int32_t k = values; k < padded; ++k)
+        ph[k] = lfo[k] = 0.0f;
+    if (mode != kFlanger) // the flanger sweeps along a triangle
+        for (int32_t k = 0; k < values; ++k)
+            lfo[k] = std::sin(kTwoPi * ph[k]);
+
+    const auto fs = static_cast<float>(sampleRate);
+    const auto m = static_cast<uint32_t>(mask);
+    const auto w0 = static_cast<uint32_t>(writeIndex);
+    writeIndex = static_cast<int32_t>((w0 + static_cast<uint32_t>(n)) & m);
+    float* lines[2] = {lineLeft.data(), lineRight.data()};
+    float* io[2] = {left, right};
+    const float wet = mix, gain = makeup;
+    auto wetDry = [wet, gain](float x, float y) { return (x + wet * (y - x)) * gain; };
+
+    switch (mode) {
+    case kChorus:
+    case kFlanger:
+    case kVibrato: {
+        // Chorus 7 ms to 13 ms; flanger 0.3 ms to 4.8 ms along a triangle; vibrato 5 ms ± 2.5 ms, wet only
+        // through mix.
+        for (int32_t k = 0; k < padded; k += 4) {
+            const Float4 l = load(lfo + k);
+            Float4 d;
+            if (mode == kChorus) {
+                d = ((l * 0.5f + 0.5f) * 0.006f * depth + 0.007f) * fs;
+            } else if (mode == kFlanger) {
+                const Float4 tri = 1.0f - lanes::absolute(2.0f * load(ph + k) - 1.0f);
+                d = (tri * 0.0045f * depth + 0.0003f) * fs;
+            } else {
+                d = (l * 0.0025f * depth + 0.005f) * fs;
+            }
+            store(at + k, d);
+        }
+        for (int32_t c = 0; c < 2; ++c) {
+            float* line = lines[c];
+            float* x = io[c];
+            uint32_t w = w0;
+            for (int32_t i = 0; i < n; ++i, w = (w + 1) & m) {
+                const float y = readDelayLine(line, m, w, at[2 * i + c]);
+                if (mode == kChorus)
+                    line[w] = x[i] + 0.4f * feedback * y;
+                else if (mode == kFlanger)
+                    line[w] = softClip(feedback * y + x[i]);
+                else
+                    line[w] = x[i];
+                x[i] = wetDry(x[i], y);
+            }
+        }
         break;
     }
     case kPhaser: {
-        // Six stages swept together from 200 Hz up to 3200 Hz.
-        const float a = allpassCoeff(200.0f * exp2Of(4.0f * depth * (0.5f * lfo + 0.5f)), fs);
-        float u = x + feedback * feedbackState[channel];
-        float* state = allpass[channel];
-        for (int i = 0; i < 6; ++i)
-            u = allpassStage(u, a, state[i]);
-        y = u;
-        feedbackState[channel] = softClip(y);
+        phaserCoeffs(lfo, at, padded, depth, fs);
+        sweepChain<6>(
+            left, right, n, [&](int32_t i, int) { return pairAt(at + 2 * i); }, feedback, mix, makeup,
+            allpass, feedbackState);
         break;
     }
     case kTremolo: {
         // Mix shapes the wave from a sine towards a square; there is no dry path.
         const float g = 10.0f * mix + 1.0f;
-        const float m = 1.0f - (softClip(g * lfo) / softClip(g) * 0.5f + 0.5f) * depth;
-        return x * m;
-    }
-    case kVibrato: {
-        // 5 ms ± 2.5 ms, wet only through mix.
-        y = readLine(line, (lfo * 0.0025f * depth + 0.005f) * fs);
-        line[writeIndex] = x;
+        const float top = softClip(g);
+        for (int32_t k = 0; k < padded; k += 4)
+            store(at + k, 1.0f - (lanes::softClip(g * load(lfo + k)) / top * 0.5f + 0.5f) * depth);
+        for (int32_t i = 0; i < n; ++i) {
+            left[i] = left[i] * at[2 * i] * makeup;
+            right[i] = right[i] * at[2 * i + 1] * makeup;
+        }
         break;
     }
     case kRotary: {
         // The drum below 800 Hz swells; the horn above it moves (a short Doppler delay) and swells.
-        float& low = drum[channel];
-        low += (x - low) * drumCoeff;
-        line[writeIndex] = x - low;
-        const float horn = readLine(line, (0.0006f * depth * lfo + 0.0009f) * fs);
-        y = low * (1.0f - 0.25f * depth * (0.5f - 0.5f * lfo)) +
-            horn * (1.0f - 0.4f * depth * (0.5f + 0.5f * lfo));
+        alignas(16) float drumGain[2 * kChunk], hornGain[2 * kChunk];
+        for (int32_t k = 0; k < padded; k += 4) {
+            const Float4 l = load(lfo + k);
+            store(at + k, (0.0006f * depth * l + 0.0009f) * fs);
+            store(drumGain + k, 1.0f - 0.25f * depth * (0.5f - 0.5f * l));
+            store(hornGain + k, 1.0f - 0.4f * depth * (0.5f + 0.5f * l));
+        }
+        for (int32_t c = 0; c < 2; ++c) {
+            float* line = lines[c];
+            float* x = io[c];
+            float low = drum[c];
+            uint32_t w = w0;
+            for (int32_t i = 0; i < n; ++i, w = (w + 1) & m) {
+                low += (x[i] - low) * drumCoeff;
+                line[w] = x[i] - low;
+                const float horn = readDelayLine(line, m, w, at[2 * i + c]);
+                x[i] = wetDry(x[i], low * drumGain[2 * i + c] + horn * hornGain[2 * i + c]);
+            }
+            drum[c] = low;
+        }
         break;
     }
     default: {
-        // Vibe: four stages at spread centres, an uneven sweep.
-        static constexpr float centres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
-        const float q = lfo * 0.5f * (1.0f - 0.25f * lfo) + 0.5f;
-        const float spread = powOf(6.0f, depth * q);
-        float u = x + 0.5f * feedback * feedbackState[channel];
-        float* state = allpass[channel];
-        // The four coefficients first, side by side in vector lanes (as allpassCoeff works each one out),
-        // then the chain through them.
-        using lanes::splat;
-        const lanes::Float4 k = tanOf(
-            splat(static_cast<float>(kPi)) *
-            (lanes::Float4{centres[0], centres[1], centres[2], centres[3]} * splat(spread)) / splat(fs));
-        const lanes::Float4 a = (k - splat(1.0f)) / (k + splat(1.0f));
-        for (int i = 0; i < 4; ++i)
-            u = allpassStage(u, a[i], state[i]);
-        y = u;
-        feedbackState[channel] = softClip(y);
+        alignas(16) float coeff[4][2 * kChunk];
+        vibeCoeffs(lfo, coeff, padded, depth, fs);
+        sweepChain<4>(
+            left, right, n, [&](int32_t i, int j) { return pairAt(coeff[j] + 2 * i); }, 0.5f * feedback, mix,
+            makeup, allpass, feedbackState);
         break;
     }
     }
-    return x + mix * (y - x);
 }
 
 void Modulation::process(float* left, float* right, int32_t n) {
-    const auto step = static_cast<float>(rate / sampleRate);
-    // The right channel runs a quarter cycle ahead; the rotary's horns half a cycle; the tremolo in phase.
-    const float offset = mode == kRotary ? 0.5f : mode == kTremolo ? 0.0f : 0.25f;
-    for (int32_t i = 0; i < n; ++i) {
-        phase += step;
-        if (phase >= 1.0f) phase -= std::floor(phase);
-        left[i] = processSample(0, left[i], phase) * makeup;
-        float other = phase + offset;
-        if (other >= 1.0f) other -= 1.0f;
-        right[i] = processSample(1, right[i], other) * makeup;
-        writeIndex = (writeIndex + 1) & mask;
-    }
+    for (int32_t i = 0; i < n; i += 64)
+        processChunk(left + i, right + i, std::min(64, n - i));
 }
 
 } // namespace vn

@@ -18,18 +18,14 @@ public:
     void setParams(int32_t mode, float rate, float depth, float mix, float feedback);
     // Replaces the pair with its processed version; never allocates.
     void process(float* left, float* right, int32_t n);
-    // One sample of one channel (0 left, 1 right) at LFO phase `phase` (cycles); the caller advances the
-    // shared write index.
-    float processSample(int32_t channel, float x, float phase);
     // Clears the lines and every filter state; the LFO keeps its phase.
     void reset();
 
     float lfoPhase() const { return phase; }
 
 private:
-    float readLine(const float* line, float delay) const {
-        return readDelayLine(line, static_cast<uint32_t>(mask), static_cast<uint32_t>(writeIndex), delay);
-    }
+    // At most 64 frames: the LFOs, read positions and coefficients for them first, then the recursions.
+    void processChunk(float* left, float* right, int32_t n);
 
     double sampleRate = 48000;
     std::vector<float> lineLeft, lineRight;
