@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+
+#include <immintrin.h>
 
 namespace vn {
 namespace {
@@ -84,6 +87,184 @@ double Biquad::magnitude(double fs, double f) const {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / fs);
     const std::complex<double> z2 = z1 * z1;
     return std::abs(b0 + b1 * z1 + b2 * z2) / std::abs(1.0 + a1 * z1 + a2 * z2);
+}
+
+namespace {
+
+// The vector helpers below are inlined into the two kernels; no vector crosses a call. (The note comes at
+// the end of the file, so it stays off to there.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+using Double4 = double __attribute__((vector_size(32)));
+using Double2 = double __attribute__((vector_size(16)));
+using Float4 = float __attribute__((vector_size(16)));
+
+inline Double4 load4(const double* p) {
+    Double4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline Double2 load2(const double* p) {
+    Double2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline Double4 splat(double v) {
+    return Double4{v, v, v, v};
+}
+
+inline Double2 splat2(double v) {
+    return Double2{v, v};
+}
+
+struct PortableWidening {
+    static Double4 widen(Float4 f) { return __builtin_convertvector(f, Double4); }
+};
+
+struct Avx2Widening {
+    // The generic conversion goes through memory two lanes at a time; the instruction does all four.
+    __attribute__((target("avx2"))) static Double4 widen(Float4 f) {
+        return reinterpret_cast<Double4>(_mm256_cvtps_pd(reinterpret_cast<__m128>(f)));
+    }
+};
+
+// Eight samples a step: y[0..7] from the state and x[0..7] by the tables, and the state eight samples on.
+// Only the state's own step recurs from step to step; it runs with A^8 and its remainder. The samples past
+// the last whole step go through the per-sample form.
+template <typename Widening>
+inline void lookAheadKernel(const Biquad::LookAhead& t, double& s1, double& s2, float* buffer, int32_t n) {
+    const Double4 fromS1lo = load4(t.fromS1), fromS1hi = load4(t.fromS1 + 4);
+    const Double4 fromS2lo = load4(t.fromS2), fromS2hi = load4(t.fromS2 + 4);
+    const double* h = t.response;
+    const Double4 h4 = load4(h + 4), h5 = load4(h + 5), h6 = load4(h + 6), h7 = load4(h + 7),
+                  h8 = load4(h + 8), h9 = load4(h + 9), h10 = load4(h + 10), h11 = load4(h + 11);
+    const Double2 step1 = load2(t.step1), step2 = load2(t.step2);
+    const Double2 step1Rest = load2(t.step1Rest), step2Rest = load2(t.step2Rest);
+    const double* u = t.toState;
+    Double2 state{s1, s2};
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Float4 f0, f1;
+        std::memcpy(&f0, buffer + i, sizeof f0);
+        std::memcpy(&f1, buffer + i + 4, sizeof f1);
+        const Double4 x0 = Widening::widen(f0), x1 = Widening::widen(f1);
+        double x[8];
+        std::memcpy(x, &x0, sizeof x0);
+        std::memcpy(x + 4, &x1, sizeof x1);
+        const Double4 z1 = splat(state[0]), z2 = splat(state[1]);
+        const Double4 lo = ((h7 * splat(x[0]) + h6 * splat(x[1])) + (h5 * splat(x[2]) + h4 * splat(x[3]))) +
+                           (fromS1lo * z1 + fromS2lo * z2);
+        const Double4 hi =
+            (((h11 * splat(x[0]) + h10 * splat(x[1])) + (h9 * splat(x[2]) + h8 * splat(x[3]))) +
+             ((h7 * splat(x[4]) + h6 * splat(x[5])) + (h5 * splat(x[6]) + h4 * splat(x[7])))) +
+            (fromS1hi * z1 + fromS2hi * z2);
+        const Double2 in = ((load2(u) * splat2(x[0]) + load2(u + 2) * splat2(x[1])) +
+                            (load2(u + 4) * splat2(x[2]) + load2(u + 6) * splat2(x[3]))) +
+                           ((load2(u + 8) * splat2(x[4]) + load2(u + 10) * splat2(x[5])) +
+                            (load2(u + 12) * splat2(x[6]) + load2(u + 14) * splat2(x[7])));
+        const Double2 p1 = splat2(state[0]), p2 = splat2(state[1]);
+        state = (in + (step1Rest * p1 + step2Rest * p2)) + (step1 * p1 + step2 * p2);
+        const Float4 ylo = __builtin_convertvector(lo, Float4), yhi = __builtin_convertvector(hi, Float4);
+        std::memcpy(buffer + i, &ylo, sizeof ylo);
+        std::memcpy(buffer + i + 4, &yhi, sizeof yhi);
+    }
+    double z1 = state[0], z2 = state[1];
+    const double b0 = t.b0, b1 = t.b1, b2 = t.b2, a1 = t.a1, a2 = t.a2;
+    for (; i < n; ++i) {
+        const double x = buffer[i];
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        buffer[i] = static_cast<float>(y);
+    }
+    s1 = z1;
+    s2 = z2;
+}
+
+__attribute__((flatten)) void lookAheadPortable(const Biquad::LookAhead& t, double& s1, double& s2,
+                                                float* buffer, int32_t n) {
+    lookAheadKernel<PortableWidening>(t, s1, s2, buffer, n);
+}
+
+__attribute__((target("avx2"), flatten)) void lookAheadAvx2(const Biquad::LookAhead& t, double& s1,
+                                                            double& s2, float* buffer, int32_t n) {
+    lookAheadKernel<Avx2Widening>(t, s1, s2, buffer, n);
+}
+
+// The tables, worked out in extended precision from the coefficients as doubles.
+void design(Biquad::LookAhead& t) {
+    using Wide = long double;
+    const Wide a1 = t.a1, a2 = t.a2, b0 = t.b0;
+    const Wide b[2] = {t.b1 - a1 * b0, t.b2 - a2 * b0};
+    auto apply = [&](const Wide v[2], Wide out[2]) {
+        const Wide first = -a1 * v[0] + v[1];
+        const Wide second = -a2 * v[0];
+        out[0] = first;
+        out[1] = second;
+    };
+    // Rows: the first row of A^k (k = 0..8), by r' = r A.
+    Wide row[2] = {1, 0};
+    for (int k = 0; k < 8; ++k) {
+        t.fromS1[k] = static_cast<double>(row[0]);
+        t.fromS2[k] = static_cast<double>(row[1]);
+        const Wide next[2] = {-a1 * row[0] - a2 * row[1], row[0]};
+        row[0] = next[0];
+        row[1] = next[1];
+    }
+    // Columns: A^m B for m = 0..7 give h[m + 1] (its first entry) and the state's share of x[7 - m].
+    Wide col[2] = {b[0], b[1]};
+    for (int k = 0; k < 7; ++k)
+        t.response[k] = 0;
+    t.response[7] = t.b0;
+    for (int m = 0; m < 8; ++m) {
+        if (m < 7) t.response[8 + m] = static_cast<double>(col[0]);
+        t.toState[2 * (7 - m)] = static_cast<double>(col[0]);
+        t.toState[2 * (7 - m) + 1] = static_cast<double>(col[1]);
+        Wide next[2];
+        apply(col, next);
+        col[0] = next[0];
+        col[1] = next[1];
+    }
+    t.response[15] = 0;
+    // A^8 by columns: A^8 e1 and A^8 e2.
+    for (int c = 0; c < 2; ++c) {
+        Wide v[2] = {c == 0 ? Wide(1) : Wide(0), c == 0 ? Wide(0) : Wide(1)};
+        for (int k = 0; k < 8; ++k) {
+            Wide next[2];
+            apply(v, next);
+            v[0] = next[0];
+            v[1] = next[1];
+        }
+        double* whole = c == 0 ? t.step1 : t.step2;
+        double* rest = c == 0 ? t.step1Rest : t.step2Rest;
+        for (int r = 0; r < 2; ++r) {
+            whole[r] = static_cast<double>(v[r]);
+            rest[r] = static_cast<double>(v[r] - whole[r]);
+        }
+    }
+}
+
+// Both kernels do the same operations in the same order, so they give the same bits.
+const bool kAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+} // namespace
+
+void Biquad::processLookAhead(float* buffer, int32_t n) {
+    LookAhead& t = lookAhead_;
+    if (!(t.b0 == b0 && t.b1 == b1 && t.b2 == b2 && t.a1 == a1 && t.a2 == a2)) {
+        t.b0 = b0;
+        t.b1 = b1;
+        t.b2 = b2;
+        t.a1 = a1;
+        t.a2 = a2;
+        design(t);
+    }
+    if (kAvx2)
+        lookAheadAvx2(t, s1, s2, buffer, n);
+    else
+        lookAheadPortable(t, s1, s2, buffer, n);
 }
 
 } // namespace vn

@@ -30,23 +30,45 @@ struct Biquad {
         return static_cast<float>(y);
     }
 
+    // In place. Blocks of eight and more run the look-ahead form: eight outputs and the state eight samples
+    // on, each straight from the state and the inputs (float64). It is the same filter, differing from the
+    // per-sample form by rounding only; the state carries over as `process` keeps it, and a new design
+    // takes effect at the next call.
     void processBlock(float* buffer, int32_t n) {
-        double z1 = s1, z2 = s2;
-        for (int32_t i = 0; i < n; ++i) {
-            const double x = buffer[i];
-            const double y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            buffer[i] = static_cast<float>(y);
+        if (n >= 8) {
+            processLookAhead(buffer, n);
+            return;
         }
-        s1 = z1;
-        s2 = z2;
+        for (int32_t i = 0; i < n; ++i)
+            buffer[i] = process(buffer[i]);
+    }
+
+    // The per-sample form over a block, bit for bit what `process` gives one sample at a time (for code
+    // that must match a per-sample form exactly, such as lanes running sections side by side).
+    void processSamples(float* buffer, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            buffer[i] = process(buffer[i]);
     }
 
     void reset() { s1 = s2 = 0; }
 
+    // Tables of the look-ahead form for the coefficients they were made for (NaN before the first block),
+    // made again whenever those differ. With A, B the state's step (s' = A s + B x, y = s1 + b0 x):
+    struct LookAhead {
+        double b0 = __builtin_nan(""), b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double fromS1[8] = {}, fromS2[8] = {}; // y[k]'s share of s1 and s2 (the first row of A^k)
+        double response[16] = {};              // seven zeros, the impulse response h[0..7], a zero
+        double toState[16] = {};               // the new state's share of x[j]: A^(7-j) B at [2j], [2j+1]
+        // A^8 by columns, each entry also as the remainder the double leaves (the state goes round this
+        // step for the life of a note, so it is kept about twice as exact).
+        double step1[2] = {}, step2[2] = {}, step1Rest[2] = {}, step2Rest[2] = {};
+    };
+
 private:
     void store(double nb0, double nb1, double nb2, double a0, double na1, double na2);
+    void processLookAhead(float* buffer, int32_t n);
+
+    LookAhead lookAhead_;
 };
 
 // Two independent sections run side by side in the two lanes of one vector, each lane doing exactly what

@@ -38,7 +38,7 @@ constexpr SectionDesign kDesigns[7][8] = {
 // ---- sections in series, one per vector lane (AVX2) ----
 //
 // Lane j runs section j on sample t - Dj at step t, taking what lane j - 1 gave D steps before, so the
-// sections' recursions run side by side. Every lane does what Biquad::processBlock does (float in, float64
+// sections' recursions run side by side. Every lane does what Biquad::processSamples does (float in, float64
 // arithmetic, float out) and each section's input is the previous one's output rounded to float: the output
 // is the same bits as running the sections one after another. With D = 2 two steps are in flight, which
 // hides the rounding and the lane shift between sections when they are few.
@@ -152,7 +152,7 @@ template <int S, int D> void runInSeries(Biquad* const* chain, float* buffer, in
         cascadeAvx2<S, D>(chain, buffer, n);
     } else {
         for (int j = 0; j < S; ++j)
-            chain[j]->processBlock(buffer, n);
+            chain[j]->processSamples(buffer, n);
     }
 }
 

@@ -26,7 +26,8 @@ public:
     void process(float* buffer, int32_t n);
     // Clears the filter states and the convolver's history; the output ramp lands on the level.
     void reset();
-    // AVX2 code runs when the processor has it; switching it off gives the same output bits.
+    // Control thread, before audio runs. AVX2 code runs when the processor has it; switching it off gives
+    // the same output bits.
     void useAvx2(bool on);
 
     // The engine loads responses and collects replaced ones through this.

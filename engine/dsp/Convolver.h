@@ -61,7 +61,8 @@ public:
     // Real-time thread. The response in use, null when there is none.
     const Response* currentResponse() const { return current; }
 
-    // AVX2 kernels run when the processor has them; switching them off gives the same output bits.
+    // Control thread, before audio runs. AVX2 kernels run when the processor has them; switching them off
+    // gives the same output bits.
     void useAvx2(bool on);
 
 private:

@@ -1,0 +1,253 @@
+// The block forms of the recursive filters against the per-sample forms they replace: the same filter,
+// differing by rounding only, with the state carried across blocks and design changes as before.
+#include "EffectSignals.h"
+#include "dsp/Biquad.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kHigh = 384000.0;
+
+// The per-sample transposed direct form II every section ran before the block form: float in, float64
+// arithmetic, float out.
+struct PerSample {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
+
+    void design(const vn::Biquad& b) {
+        b0 = b.b0;
+        b1 = b.b1;
+        b2 = b.b2;
+        a1 = b.a1;
+        a2 = b.a2;
+    }
+    float process(float input) {
+        const double x = input;
+        const double y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return static_cast<float>(y);
+    }
+};
+
+// The same in extended precision with the output left unrounded: the reference both forms are held to.
+struct Exact {
+    long double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
+
+    void design(const vn::Biquad& b) {
+        b0 = b.b0;
+        b1 = b.b1;
+        b2 = b.b2;
+        a1 = b.a1;
+        a2 = b.a2;
+    }
+    long double process(float input) {
+        const long double x = input;
+        const long double y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+struct Design {
+    std::string name;
+    std::function<void(vn::Biquad&)> apply;
+};
+
+std::vector<Design> designs() {
+    const double fs = kHigh;
+    return {
+        {"lowpass 20 kHz", [=](vn::Biquad& b) { b.lowpass(fs, 20000, 0.707); }},
+        {"lowpass 150 Hz q 8", [=](vn::Biquad& b) { b.lowpass(fs, 150, 8); }},
+        {"lowpass at the top", [=](vn::Biquad& b) { b.lowpass(fs, 0.48 * fs, 0.7); }},
+        {"highpass 12 Hz", [=](vn::Biquad& b) { b.highpass(fs, 12, 0.6); }},
+        {"highpass 20 Hz", [=](vn::Biquad& b) { b.highpass(fs, 20, 0.707); }},
+        {"highpass 5 Hz q 2", [=](vn::Biquad& b) { b.highpass(fs, 5, 2); }},
+        {"highpass 110 Hz", [=](vn::Biquad& b) { b.highpass(fs, 110, 0.6); }},
+        {"low shelf +12 dB", [=](vn::Biquad& b) { b.lowShelf(fs, 100, 0.7, 12); }},
+        {"low shelf -10 dB", [=](vn::Biquad& b) { b.lowShelf(fs, 120, 0.7, -10); }},
+        {"high shelf +12 dB", [=](vn::Biquad& b) { b.highShelf(fs, 3000, 0.7, 12); }},
+        {"high shelf -10 dB", [=](vn::Biquad& b) { b.highShelf(fs, 2000, 0.7, -10); }},
+        {"peak 90 Hz", [=](vn::Biquad& b) { b.peak(fs, 90, 0.9, 5); }},
+        {"peak 900 Hz q 6 +15 dB", [=](vn::Biquad& b) { b.peak(fs, 900, 6, 15); }},
+        {"peak 5 kHz -12 dB", [=](vn::Biquad& b) { b.peak(fs, 5000, 1.2, -12); }},
+        {"fresh section", [](vn::Biquad&) {}},
+    };
+}
+
+struct Signal {
+    std::string name;
+    std::vector<float> samples;
+};
+
+// A strummed chord, and the same driven 30 dB into a hard clip: square edges and full scale.
+std::vector<Signal> signals() {
+    std::vector<float> chord = fxtest::chord(kHigh, 60000);
+    std::vector<float> hot = chord;
+    for (float& v : hot)
+        v = std::clamp(v * 31.6f, -1.0f, 1.0f);
+    return {{"chord", chord}, {"hot", hot}};
+}
+
+// Block lengths that cover the short path, the tail after the eight-sample steps and long blocks.
+const int32_t kLengths[] = {512, 1, 7, 8, 9, 15, 64, 513, 2, 300, 16, 1023};
+
+template <typename Run> void inBlocks(std::vector<float>& x, Run run) {
+    size_t done = 0;
+    for (int k = 0; done < x.size(); ++k) {
+        const auto n =
+            static_cast<int32_t>(std::min<size_t>(kLengths[k % std::size(kLengths)], x.size() - done));
+        run(x.data() + done, n, k);
+        done += static_cast<size_t>(n);
+    }
+}
+
+struct Errors {
+    double fromPerSample = 0; // largest |block - per-sample|
+    double blockError = 0;    // largest |block - exact|
+    double perSampleError = 0;
+    double peak = 0;
+};
+
+Errors measure(const std::vector<float>& block, const std::vector<float>& perSample,
+               const std::vector<long double>& exact) {
+    Errors e;
+    for (size_t i = 0; i < block.size(); ++i) {
+        e.fromPerSample = std::max(e.fromPerSample, std::fabs(double(block[i]) - perSample[i]));
+        e.blockError = std::max(e.blockError, static_cast<double>(std::fabs(block[i] - exact[i])));
+        e.perSampleError =
+            std::max(e.perSampleError, static_cast<double>(std::fabs(perSample[i] - exact[i])));
+        e.peak = std::max(e.peak, std::fabs(double(perSample[i])));
+    }
+    return e;
+}
+
+// Within -120 dB of the peak of the per-sample form, and no further from the exact filter than it is.
+void expectSameFilter(const Errors& e, const std::string& what) {
+    EXPECT_LE(e.fromPerSample, 1e-6 * e.peak) << what;
+    EXPECT_LE(e.blockError, e.perSampleError * (1 + 1e-3) + 1e-12 * e.peak) << what;
+}
+
+// The root-mean-square distance of each form's state from the exact state over the block boundaries.
+struct StateErrors {
+    double block = 0, perSample = 0;
+    int count = 0;
+
+    void add(const vn::Biquad& b, const PerSample& old, const Exact& exact) {
+        auto square = [](long double v) { return static_cast<double>(v * v); };
+        block += square(b.s1 - exact.s1) + square(b.s2 - exact.s2);
+        perSample += square(old.s1 - exact.s1) + square(old.s2 - exact.s2);
+        ++count;
+    }
+    double blockRms() const { return std::sqrt(block / (2 * count)); }
+    double perSampleRms() const { return std::sqrt(perSample / (2 * count)); }
+};
+
+TEST(BlockForms, BiquadBlockIsThePerSampleFilterForEveryDesign) {
+    double logRatios = 0; // of the state errors, block over per-sample
+    int ratios = 0;
+    for (const Signal& s : signals()) {
+        for (const Design& d : designs()) {
+            vn::Biquad block;
+            d.apply(block);
+            PerSample old;
+            Exact exact;
+            old.design(block);
+            exact.design(block);
+            std::vector<float> y = s.samples, expected(s.samples.size());
+            std::vector<long double> reference(s.samples.size());
+            StateErrors states;
+            size_t at = 0;
+            inBlocks(y, [&](float* b, int32_t n, int) {
+                block.processBlock(b, n);
+                for (int32_t i = 0; i < n; ++i, ++at) {
+                    expected[at] = old.process(s.samples[at]);
+                    reference[at] = exact.process(s.samples[at]);
+                }
+                states.add(block, old, exact);
+            });
+            const std::string what = s.name + ", " + d.name;
+            expectSameFilter(measure(y, expected, reference), what);
+            // The state (unrounded float64) is as exact as the per-sample form's: the same order case by case
+            // and no worse over the whole table.
+            EXPECT_LE(states.blockRms(), 3 * states.perSampleRms()) << what;
+            if (states.perSampleRms() > 0) {
+                logRatios += std::log(states.blockRms() / states.perSampleRms());
+                ++ratios;
+            }
+        }
+    }
+    EXPECT_LE(logRatios / ratios, 0.0);
+}
+
+TEST(BlockForms, BiquadDesignChangesTakeEffectAtTheNextBlock) {
+    // A swept peak and a high-pass whose corner moves, redesigned before every block as a modulated unit
+    // does, plus a jump between two unrelated designs now and then.
+    for (const Signal& s : signals()) {
+        vn::Biquad block;
+        PerSample old;
+        Exact exact;
+        std::vector<float> y = s.samples, expected(s.samples.size());
+        std::vector<long double> reference(s.samples.size());
+        size_t at = 0;
+        auto design = [&](int k) {
+            if (k % 9 == 4)
+                block.highpass(kHigh, 12 + 3 * (k % 5), 0.6);
+            else
+                block.peak(kHigh, 400 + 300 * std::sin(0.3 * k), 2.0, 9.0);
+            old.design(block);
+            exact.design(block);
+        };
+        inBlocks(y, [&](float* b, int32_t n, int k) {
+            design(k);
+            for (int32_t i = 0; i < n; ++i, ++at) {
+                expected[at] = old.process(s.samples[at]);
+                reference[at] = exact.process(s.samples[at]);
+            }
+            block.processBlock(b, n);
+        });
+        expectSameFilter(measure(y, expected, reference), s.name);
+    }
+}
+
+TEST(BlockForms, BiquadSampleAndBlockCallsShareTheState) {
+    const std::vector<float> x = fxtest::chord(kHigh, 6000);
+    vn::Biquad b;
+    b.peak(kHigh, 700, 3, 10);
+    PerSample old;
+    old.design(b);
+    std::vector<float> y(x.size()), expected(x.size());
+    size_t i = 0;
+    for (int round = 0; i < x.size(); ++round) {
+        // A block, then a few samples one at a time, then a reset now and then.
+        const size_t n = std::min<size_t>(100 + 37 * (round % 4), x.size() - i);
+        std::copy(x.begin() + static_cast<long>(i), x.begin() + static_cast<long>(i + n),
+                  y.begin() + static_cast<long>(i));
+        b.processBlock(y.data() + i, static_cast<int32_t>(n));
+        for (size_t k = i; k < i + n; ++k)
+            expected[k] = old.process(x[k]);
+        i += n;
+        for (int k = 0; k < 5 && i < x.size(); ++k, ++i) {
+            y[i] = b.process(x[i]);
+            expected[i] = old.process(x[i]);
+        }
+        if (round % 5 == 4) {
+            b.reset();
+            old.s1 = old.s2 = 0;
+            EXPECT_EQ(b.s1, 0.0);
+            EXPECT_EQ(b.s2, 0.0);
+        }
+    }
+    const double peak = fxtest::peak(expected);
+    for (size_t k = 0; k < x.size(); ++k)
+        ASSERT_NEAR(y[k], expected[k], 1e-6 * peak) << "sample " << k;
+}
+
+} // namespace
