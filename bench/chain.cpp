@@ -1,7 +1,8 @@
-// The whole rig at 48 kHz in 64-frame slices: defaults; every unit on in its default mode; the worst
-// case (every unit on in its dearest mode, the dearest amp voicing); and every amp voicing in the worst
-// case. A 4,080-tap impulse response (the longest the cabinet takes at 48 kHz) stands in the cabinet
-// whenever every unit is on. "core" is the share of one core the rig needs to keep up (0.04 = 4 %).
+// The whole rig at 48 kHz in 64-frame slices, as the engine runs it with a 64-frame device buffer:
+// defaults; every switch off; every unit on in its default mode; the worst case (every unit on in its
+// dearest mode, the dearest amp voicing); and every amp voicing in the worst case. A 4,080-tap impulse
+// response (the longest the cabinet takes at 48 kHz) stands in the cabinet whenever every unit is on.
+// "core" is the share of one core the rig needs to keep up (0.04 = 4 %).
 #include "Chain.h"
 #include "Params.h"
 #include "dsp/Formulas.h"
@@ -71,6 +72,16 @@ void BM_RigDefaults(benchmark::State& state) {
     runRig(state, chain);
 }
 BENCHMARK(BM_RigDefaults);
+
+// Every switch off: what the rig costs around its units (parameters, input and output levels, the
+// oversampler's round trip, the limiter), the share of the cases above that no unit accounts for.
+void BM_RigEverySwitchOff(benchmark::State& state) {
+    vn::Chain chain(kRate, 1024);
+    for (int id : {VN_PARAM_GATE_ON, VN_PARAM_AMP_ON, VN_PARAM_CAB_ON})
+        chain.setParam(id, 0);
+    runRig(state, chain);
+}
+BENCHMARK(BM_RigEverySwitchOff);
 
 void BM_RigEveryUnitOnDefaultModes(benchmark::State& state) {
     vn::Chain chain(kRate, 1024);

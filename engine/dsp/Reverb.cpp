@@ -4,6 +4,7 @@
 #include "dsp/Lanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vn {
@@ -51,7 +52,8 @@ void Reverb::setParams(bool isOn, int32_t newType, float newMix, float newDecay,
     const double fs = sampleRate;
     on = isOn;
     const int32_t t = std::clamp(newType, 0, 4);
-    if (t != type) {
+    const bool typeChanged = t != type;
+    if (typeChanged) {
         type = t;
         const double r = fs / 48000.0;
         for (int i = 0; i < 8; ++i)
@@ -65,15 +67,22 @@ void Reverb::setParams(bool isOn, int32_t newType, float newMix, float newDecay,
         highPass[0].coeff = highPass[1].coeff = onePoleCoeff(t == kSpring ? 260 : 120, fs);
     }
 
-    // Every pass through a line loses its share of 60 dB per `decay` seconds.
-    decay = std::max(newDecay, 0.1f);
-    for (int i = 0; i < 8; ++i)
-        lineGains[i] = static_cast<float>(std::pow(10.0, -3.0 * lineLengths[i] / (decay * fs)));
+    // Every pass through a line loses its share of 60 dB per `decay` seconds. Worked out again only when
+    // the decay or the lengths have changed: the same inputs give the same gains.
+    const float held = std::max(newDecay, 0.1f);
+    if (typeChanged || held != decay) {
+        decay = held;
+        for (int i = 0; i < 8; ++i)
+            lineGains[i] = static_cast<float>(std::pow(10.0, -3.0 * lineLengths[i] / (decay * fs)));
+    }
 
-    // Tone spans three octaves of damping.
-    const float dampingCoeff = onePoleCoeff(1500.0 * std::pow(2.0, 3.0 * tone) * kDampingScale[type], fs);
-    for (OnePole& d : damping)
-        d.coeff = dampingCoeff;
+    // Tone spans three octaves of damping (again only when it or the type has changed).
+    if (typeChanged || !(tone == dampingTone)) {
+        dampingTone = tone;
+        const float dampingCoeff = onePoleCoeff(1500.0 * std::pow(2.0, 3.0 * tone) * kDampingScale[type], fs);
+        for (OnePole& d : damping)
+            d.coeff = dampingCoeff;
+    }
 
     const double samples = predelayMs * 0.001 * fs;
     const int32_t longest = static_cast<int32_t>(predelayMask) - 1;
@@ -104,103 +113,221 @@ void Reverb::reset() {
     cleared = true;
 }
 
+namespace {
+
+using lanes::Float4;
+using lanes::load;
+using lanes::splat;
+using lanes::store;
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+constexpr int32_t kChunk = 64;
+
+inline bool allSame(Int4 v) {
+    using Uint64x2 = uint64_t __attribute__((vector_size(16)));
+    const auto halves = std::bit_cast<Uint64x2>(v == __builtin_shufflevector(v, v, 0, 0, 0, 0));
+    return (halves[0] & halves[1]) == ~uint64_t{0};
+}
+
+// 4 x 4 transpose: rows become columns.
+inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
+    const Float4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5),
+                 ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Float4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5),
+                 cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+// readDelayLine for four frames in a row, the first written at `w`: one load for each tap when the four
+// read positions are neighbours, one read at a time otherwise. The same values either way.
+inline Float4 readFour(const float* line, uint32_t mask, uint32_t w, Float4 delay) {
+    const Int4 whole = __builtin_convertvector(delay, Int4);
+    const Float4 frac = delay - __builtin_convertvector(whole, Float4);
+    const uint32_t first = (w - static_cast<uint32_t>(whole[0])) & mask;
+    if (allSame(whole) && first >= 1 && first + 3 <= mask) {
+        const Float4 a = load(line + first), b = load(line + first - 1);
+        return a + (b - a) * frac;
+    }
+    Float4 y;
+    for (uint32_t k = 0; k < 4; ++k)
+        y[k] = readDelayLine(line, mask, w + k, delay[k]);
+    return y;
+}
+
+// Stores the first `count` (up to four) values at the positions of frames w, w + 1 ... of a line.
+inline void writeFour(float* line, uint32_t mask, uint32_t w, Float4 v, int32_t count) {
+    const uint32_t first = w & mask;
+    if (count == 4 && first + 3 <= mask) {
+        store(line + first, v);
+        return;
+    }
+    for (int32_t k = 0; k < count; ++k)
+        line[(w + static_cast<uint32_t>(k)) & mask] = v[k];
+}
+
+} // namespace
+
 void Reverb::process(float* left, float* right, int32_t n) {
     if (cleared || n <= 0) return;
+    // Each read lies at least a chunk behind its write (the lines at least their length, the diffusers
+    // theirs), so within a chunk every read sees only samples written before the chunk began.
+    float shortest = lineLengths[0];
+    for (float length : lineLengths)
+        shortest = std::min(shortest, length);
+    int32_t chunk = std::min(kChunk, static_cast<int32_t>(shortest) - 1);
+    for (int32_t length : diffuserLengths)
+        chunk = std::min(chunk, length);
+    chunk = std::max(chunk, 1);
+    // Even chunks, whole fours where possible, rather than a full one and a short rest.
+    const int32_t count = (n + chunk - 1) / chunk;
+    const int32_t even = (n + count - 1) / count;
+    chunk = std::min(chunk, even >= 4 ? (even + 3) & ~3 : even);
+    float activity = 0;
+    for (int32_t at = 0; at < n; at += chunk)
+        activity = std::max(activity, processChunk(left + at, right + at, std::min(chunk, n - at)));
+    if (tail.died(on, activity, n)) reset();
+}
+
+float Reverb::processChunk(float* left, float* right, int32_t n) {
     const auto fs = static_cast<float>(sampleRate);
     const float modDepth = 6.0f * fs / 48000.0f; // up to 12 extra samples at 48 kHz
-    float lfoSteps[8];
-    for (int i = 0; i < 8; ++i)
-        lfoSteps[i] = kModRates[i] / fs;
-    float* line[8];
-    for (int i = 0; i < 8; ++i)
-        line[i] = lines[i].data();
+    const uint32_t w0 = writeIndex;
+    const int32_t padded = (n + 3) & ~3;
+    // Per frame; the frames past n up to a whole four are zero and never stored.
+    alignas(16) float in[kChunk], a[kChunk], outL[kChunk], outR[kChunk];
+    alignas(16) float y[8][kChunk];
+
+    // The input fades, waits out the pre-delay, then four all-passes smear its onset.
     float* pre = predelayLine.data();
-    const float g = diffusion;
-    float activity = 0;
-    using namespace lanes;
-    Float4 step[2], phase[2], length[2], gain[2], coeff[2], state[2], signs[2];
-    for (int h = 0; h < 2; ++h)
-        for (int k = 0; k < 4; ++k) {
-            const int i = 4 * h + k;
-            step[h][k] = lfoSteps[i];
-            phase[h][k] = lfoPhases[i];
-            length[h][k] = lineLengths[i];
-            gain[h][k] = lineGains[i];
-            coeff[h][k] = damping[i].coeff;
-            state[h][k] = damping[i].state;
-            signs[h][k] = kInputSigns[i] * 0.35f;
-        }
-
     for (int32_t f = 0; f < n; ++f) {
-        const uint32_t w = writeIndex;
-        const float in = (left[f] + right[f]) * 0.5f * inputFade.step();
-
-        pre[w & predelayMask] = in;
-        float a = pre[(w - static_cast<uint32_t>(predelay)) & predelayMask];
-
-        // Four all-passes smear the onset.
-        for (int j = 0; j < 4; ++j) {
-            float* d = diffusers[j].data();
-            const uint32_t m = diffuserMasks[j];
-            const float t = d[(w - static_cast<uint32_t>(diffuserLengths[j])) & m];
-            const float v = a + g * t;
-            d[w & m] = v;
-            a = t - g * v;
+        const uint32_t w = w0 + static_cast<uint32_t>(f);
+        in[f] = (left[f] + right[f]) * 0.5f * inputFade.step();
+        pre[w & predelayMask] = in[f];
+        a[f] = pre[(w - static_cast<uint32_t>(predelay)) & predelayMask];
+    }
+    for (int32_t f = n; f < padded; ++f)
+        in[f] = a[f] = 0.0f;
+    const float g = diffusion;
+    for (int j = 0; j < 4; ++j) {
+        float* d = diffusers[j].data();
+        const uint32_t m = diffuserMasks[j];
+        const auto length = static_cast<uint32_t>(diffuserLengths[j]);
+        for (int32_t f = 0; f < padded; f += 4) {
+            const uint32_t w = w0 + static_cast<uint32_t>(f);
+            Float4 t;
+            const uint32_t first = (w - length) & m;
+            if (first + 3 <= m)
+                t = load(d + first);
+            else
+                for (uint32_t k = 0; k < 4; ++k)
+                    t[k] = d[(w + k - length) & m];
+            const Float4 v = load(a + f) + g * t;
+            writeFour(d, m, w, v, std::min(4, n - f));
+            store(a + f, t - g * v);
         }
+    }
 
-        // Slowly moving read positions keep the tail from ringing metallic. The eight lines go four to a
-        // vector; each lane does what one line's scalar form does, so the sound is the same bit for bit.
-        Float4 y[2];
+    // Slowly moving read positions keep the tail from ringing metallic: each line's LFO steps once a
+    // frame, then the line is read for the whole chunk.
+    {
+        alignas(16) float delay[8][kChunk];
+        Float4 phase[2], step[2], length[2];
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < 4; ++k) {
+                phase[h][k] = lfoPhases[4 * h + k];
+                step[h][k] = kModRates[4 * h + k] / fs;
+                length[h][k] = lineLengths[4 * h + k];
+            }
+        for (int32_t f = 0; f < padded; f += 4)
+            for (int h = 0; h < 2; ++h) {
+                Float4 d[4];
+                for (int32_t k = 0; k < 4; ++k) {
+                    if (f + k >= n) {
+                        d[k] = length[h];
+                        continue;
+                    }
+                    Float4 p = phase[h] + step[h];
+                    p = p > splat(1.0f) ? p - splat(1.0f) : p;
+                    phase[h] = p;
+                    const Float4 x = splat(2.0f) * p - splat(1.0f);
+                    const Float4 m = splat(1.0f) - splat(4.0f) * x * (splat(1.0f) - lanes::absolute(x));
+                    d[k] = length[h] + m * splat(modDepth);
+                }
+                transpose(d[0], d[1], d[2], d[3]);
+                for (int k = 0; k < 4; ++k)
+                    store(delay[4 * h + k] + f, d[k]);
+            }
+        for (int i = 0; i < 8; ++i)
+            lfoPhases[i] = phase[i / 4][i % 4];
+        for (int i = 0; i < 8; ++i)
+            for (int32_t f = 0; f < padded; f += 4)
+                store(y[i] + f, readFour(lines[i].data(), lineMasks[i], w0 + static_cast<uint32_t>(f),
+                                         load(delay[i] + f)));
+    }
+
+    // The two outputs and the Walsh-Hadamard mix (pairs, then pairs of pairs, then the halves; energy
+    // preserving), four frames to a vector; what goes back into each line loses its share of the decay.
+    for (int32_t f = 0; f < padded; f += 4) {
+        Float4 v[8];
+        for (int i = 0; i < 8; ++i)
+            v[i] = load(y[i] + f);
+        store(outL + f, 0.35f * (v[0] - v[1] + v[2] - v[3] + v[4] - v[5] + v[6] - v[7]));
+        store(outR + f, 0.35f * (v[0] + v[1] - v[2] - v[3] + v[4] + v[5] - v[6] - v[7]));
+        Float4 pairs[8], quads[8];
+        for (int h = 0; h < 8; h += 4) {
+            pairs[h] = v[h] + v[h + 1], pairs[h + 1] = v[h] - v[h + 1];
+            pairs[h + 2] = v[h + 2] + v[h + 3], pairs[h + 3] = v[h + 2] - v[h + 3];
+            quads[h] = pairs[h] + pairs[h + 2], quads[h + 1] = pairs[h + 1] + pairs[h + 3];
+            quads[h + 2] = pairs[h] - pairs[h + 2], quads[h + 3] = pairs[h + 1] - pairs[h + 3];
+        }
+        for (int k = 0; k < 4; ++k) {
+            store(y[k] + f, (quads[k] + quads[4 + k]) * 0.35355338f * lineGains[k]);
+            store(y[4 + k] + f, (quads[k] - quads[4 + k]) * 0.35355338f * lineGains[4 + k]);
+        }
+    }
+
+    // The damping runs one frame after another, four lines to a vector (the chunk turned on its side four
+    // frames at a time), then the lines take it with the diffused input.
+    Float4 state[2], coeff[2];
+    for (int h = 0; h < 2; ++h)
+        for (int k = 0; k < 4; ++k)
+            state[h][k] = damping[4 * h + k].state, coeff[h][k] = damping[4 * h + k].coeff;
+    for (int32_t f = 0; f < padded; f += 4) {
+        const int32_t frames = std::min(4, n - f);
         for (int h = 0; h < 2; ++h) {
-            Float4 p = phase[h] + step[h];
-            p = p > splat(1.0f) ? p - splat(1.0f) : p;
-            phase[h] = p;
-            const Float4 x = splat(2.0f) * p - splat(1.0f);
-            const Float4 m = splat(1.0f) - splat(4.0f) * x * (splat(1.0f) - absolute(x));
-            const Float4 delay = length[h] + m * splat(modDepth);
+            Float4 v[4] = {load(y[4 * h] + f), load(y[4 * h + 1] + f), load(y[4 * h + 2] + f),
+                           load(y[4 * h + 3] + f)};
+            transpose(v[0], v[1], v[2], v[3]);
+            for (int32_t k = 0; k < frames; ++k) {
+                state[h] += (v[k] - state[h]) * coeff[h];
+                v[k] = state[h];
+            }
+            transpose(v[0], v[1], v[2], v[3]);
             for (int k = 0; k < 4; ++k)
-                y[h][k] = readDelayLine(line[4 * h + k], lineMasks[4 * h + k], w, delay[k]);
+                store(y[4 * h + k] + f, v[k]);
         }
+    }
+    for (int i = 0; i < 8; ++i) {
+        damping[i].state = state[i / 4][i % 4];
+        const float sign = kInputSigns[i] * 0.35f;
+        for (int32_t f = 0; f < padded; f += 4)
+            writeFour(lines[i].data(), lineMasks[i], w0 + static_cast<uint32_t>(f),
+                      load(y[i] + f) + sign * load(a + f), std::min(4, n - f));
+    }
+    writeIndex = w0 + static_cast<uint32_t>(n);
 
-        const float outL =
-            0.35f * (y[0][0] - y[0][1] + y[0][2] - y[0][3] + y[1][0] - y[1][1] + y[1][2] - y[1][3]);
-        const float outR =
-            0.35f * (y[0][0] + y[0][1] - y[0][2] - y[0][3] + y[1][0] + y[1][1] - y[1][2] - y[1][3]);
-
-        // Walsh-Hadamard mixing, energy preserving: pairs, then pairs of pairs, then the halves.
-        for (Float4& v : y) {
-            const Float4 even = __builtin_shuffle(v, Mask4{0, 0, 2, 2});
-            const Float4 odd = __builtin_shuffle(v, Mask4{1, 1, 3, 3});
-            const Float4 sum = even + odd, difference = even - odd;
-            v = __builtin_shuffle(sum, difference, Mask4{0, 5, 2, 7});
-            const Float4 low = __builtin_shuffle(v, Mask4{0, 1, 0, 1});
-            const Float4 high = __builtin_shuffle(v, Mask4{2, 3, 2, 3});
-            const Float4 sum2 = low + high, difference2 = low - high;
-            v = __builtin_shuffle(sum2, difference2, Mask4{0, 1, 6, 7});
-        }
-        const Float4 first = y[0] + y[1], second = y[0] - y[1];
-        const Float4 input = splat(a);
-        const Float4 mixed[2] = {first, second};
-        for (int h = 0; h < 2; ++h) {
-            state[h] += (mixed[h] * splat(0.35355338f) * gain[h] - state[h]) * coeff[h];
-            const Float4 written = state[h] + signs[h] * input;
-            for (int k = 0; k < 4; ++k)
-                line[4 * h + k][w & lineMasks[4 * h + k]] = written[k];
-        }
-        writeIndex = w + 1;
-
+    float activity = 0;
+    for (int32_t f = 0; f < n; ++f) {
         const float mix = wet.step();
-        const float wetL = highPass[0].highpass(outL), wetR = highPass[1].highpass(outR);
+        const float wetL = highPass[0].highpass(outL[f]), wetR = highPass[1].highpass(outR[f]);
         left[f] += mix * wetL;
         right[f] += mix * wetR;
-        activity = std::max(activity, std::fabs(in) + std::fabs(wetL) + std::fabs(wetR));
+        activity = std::max(activity, std::fabs(in[f]) + std::fabs(wetL) + std::fabs(wetR));
     }
-
-    for (int i = 0; i < 8; ++i) {
-        lfoPhases[i] = phase[i / 4][i % 4];
-        damping[i].state = state[i / 4][i % 4];
-    }
-    if (tail.died(on, activity, n)) reset();
+    return activity;
 }
 
 } // namespace vn

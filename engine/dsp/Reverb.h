@@ -32,6 +32,9 @@ public:
     bool isCleared() const { return cleared; }
 
 private:
+    // At most 64 frames, and never more than the shortest read distance; returns the largest activity.
+    float processChunk(float* left, float* right, int32_t n);
+
     double sampleRate = 48000;
     std::vector<float> lines[8];
     std::vector<float> diffusers[4];
@@ -49,6 +52,7 @@ private:
     Glide wet;
     float diffusion = 0;
     float decay = 1;
+    float dampingTone = 0; // the tone the damping coefficient was worked out for
     int32_t type = -1;
     int32_t predelay = 1; // samples
     TailWatch tail;

@@ -6,6 +6,8 @@
 #include "dsp/DelayLine.h"
 #include "dsp/Formulas.h"
 #include "dsp/Modulation.h"
+#include "dsp/OnePole.h"
+#include "dsp/Reverb.h"
 
 #include "EffectSignals.h"
 
@@ -119,6 +121,122 @@ private:
     float allpass[2][6] = {}, feedbackState[2] = {}, drum[2] = {};
 };
 
+// The reverb one frame at a time, its eight lines in two four-lane vectors.
+class PerSampleReverb {
+public:
+    void prepare(double fs) {
+        using R = vn::Reverb;
+        sampleRate = fs;
+        const double r = fs / 48000.0;
+        auto power = [](double n) {
+            uint32_t p = 1;
+            while (p < n)
+                p *= 2;
+            return p;
+        };
+        for (int i = 0; i < 8; ++i) {
+            lines[i].assign(power(int64_t(1.6 * R::kBaseLengths[i] * r) + 64), 0.0f);
+            lineMasks[i] = uint32_t(lines[i].size() - 1);
+        }
+        for (int j = 0; j < 4; ++j) {
+            diffusers[j].assign(power(int64_t(1.6 * R::kDiffuserLengths[j] * r) + 8), 0.0f);
+            diffuserMasks[j] = uint32_t(diffusers[j].size() - 1);
+        }
+        predelayLine.assign(power(int64_t(0.25 * fs) + 8), 0.0f);
+        predelayMask = uint32_t(predelayLine.size() - 1);
+        inputFade.coeff = vn::smoothingCoeff(0.01, fs);
+        wet.coeff = vn::smoothingCoeff(0.02, fs);
+    }
+    void setParams(bool isOn, int32_t t, float mix, float newDecay, float predelayMs, float tone) {
+        using R = vn::Reverb;
+        const float sizes[5] = {0.55f, 1.35f, 0.8f, 0.5f, 1.55f},
+                    diffusions[5] = {0.62f, 0.7f, 0.78f, 0.86f, 0.72f};
+        const float dampingScale[5] = {1.0f, 1.0f, 1.4f, 0.6f, 0.8f};
+        const double fs = sampleRate, r = fs / 48000.0;
+        on = isOn;
+        type = t;
+        for (int i = 0; i < 8; ++i)
+            lineLengths[i] = float(sizes[t] * r * R::kBaseLengths[i]);
+        for (int j = 0; j < 4; ++j) {
+            const auto length = int32_t(R::kDiffuserLengths[j] * r * (t == R::kPlate ? 1.2 : sizes[t]));
+            diffuserLengths[j] = length < 2 ? 1 : length;
+        }
+        diffusion = diffusions[t];
+        highPass[0].coeff = highPass[1].coeff = vn::onePoleCoeff(t == R::kSpring ? 260 : 120, fs);
+        const float decay = std::max(newDecay, 0.1f);
+        for (int i = 0; i < 8; ++i)
+            lineGains[i] = float(std::pow(10.0, -3.0 * lineLengths[i] / (decay * fs)));
+        for (auto& d : damping)
+            d.coeff = vn::onePoleCoeff(1500.0 * std::pow(2.0, 3.0 * tone) * dampingScale[t], fs);
+        predelay = std::max(int32_t(std::clamp(predelayMs * 0.001 * fs, 0.0, double(predelayMask) - 1)), 1);
+        wet.target = mix;
+        if (first) wet.jump();
+        first = false;
+        inputFade.target = on ? 1.0f : 0.0f;
+    }
+    void process(float* left, float* right, int32_t n) {
+        using namespace vn::lanes;
+        using R = vn::Reverb;
+        const auto fs = float(sampleRate);
+        const float modDepth = 6.0f * fs / 48000.0f, g = diffusion;
+        for (int32_t f = 0; f < n; ++f) {
+            const uint32_t w = writeIndex;
+            const float in = (left[f] + right[f]) * 0.5f * inputFade.step();
+            predelayLine[w & predelayMask] = in;
+            float a = predelayLine[(w - uint32_t(predelay)) & predelayMask];
+            for (int j = 0; j < 4; ++j) {
+                float* d = diffusers[j].data();
+                const float t = d[(w - uint32_t(diffuserLengths[j])) & diffuserMasks[j]];
+                const float v = a + g * t;
+                d[w & diffuserMasks[j]] = v;
+                a = t - g * v;
+            }
+            Float4 y[2];
+            for (int h = 0; h < 2; ++h)
+                for (int k = 0; k < 4; ++k) {
+                    const int i = 4 * h + k;
+                    float p = lfoPhases[i] + R::kModRates[i] / fs;
+                    p = p > 1.0f ? p - 1.0f : p;
+                    lfoPhases[i] = p;
+                    const float x = 2.0f * p - 1.0f;
+                    const float m = 1.0f - 4.0f * x * (1.0f - std::fabs(x));
+                    y[h][k] =
+                        vn::readDelayLine(lines[i].data(), lineMasks[i], w, lineLengths[i] + m * modDepth);
+                }
+            const float outL =
+                0.35f * (y[0][0] - y[0][1] + y[0][2] - y[0][3] + y[1][0] - y[1][1] + y[1][2] - y[1][3]);
+            const float outR =
+                0.35f * (y[0][0] + y[0][1] - y[0][2] - y[0][3] + y[1][0] + y[1][1] - y[1][2] - y[1][3]);
+            for (Float4& v : y) {
+                const Float4 s = {v[0] + v[1], v[0] - v[1], v[2] + v[3], v[2] - v[3]};
+                v = Float4{s[0] + s[2], s[1] + s[3], s[0] - s[2], s[1] - s[3]};
+            }
+            const Float4 mixed[2] = {y[0] + y[1], y[0] - y[1]};
+            for (int h = 0; h < 2; ++h)
+                for (int k = 0; k < 4; ++k) {
+                    const int i = 4 * h + k;
+                    const float written = damping[i].lowpass(mixed[h][k] * 0.35355338f * lineGains[i]) +
+                                          R::kInputSigns[i] * 0.35f * a;
+                    lines[i][w & lineMasks[i]] = written;
+                }
+            writeIndex = w + 1;
+            const float mix = wet.step();
+            left[f] += mix * highPass[0].highpass(outL);
+            right[f] += mix * highPass[1].highpass(outR);
+        }
+    }
+
+private:
+    double sampleRate = 48000;
+    std::vector<float> lines[8], diffusers[4], predelayLine;
+    uint32_t lineMasks[8] = {}, diffuserMasks[4] = {}, predelayMask = 0, writeIndex = 0;
+    int32_t diffuserLengths[4] = {}, predelay = 1, type = 0;
+    float lineLengths[8] = {}, lineGains[8] = {}, lfoPhases[8] = {}, diffusion = 0;
+    vn::OnePole damping[8], highPass[2];
+    vn::Glide inputFade, wet;
+    bool on = false, first = true;
+};
+
 // A chord with noise, then a hot burst that drives the feedback paths into their clippers.
 std::vector<float> testSignal(size_t n) {
     std::vector<float> x = fxtest::chord(kRate, n);
@@ -187,6 +305,35 @@ TEST(EffectPasses, ModulationMatchesItsPerSampleFormInEveryMode) {
                 ASSERT_TRUE(sameBits(r1, r2, differs)) << "mode " << mode << " rate " << s.rate << " block "
                                                        << cut[0] << " right at " << differs;
             }
+}
+
+TEST(EffectPasses, ReverbMatchesItsPerSampleFormInEveryType) {
+    const std::vector<float> x = testSignal(9000);
+    for (int32_t type = 0; type < 5; ++type)
+        for (const auto& cut : kCuts) {
+            vn::Reverb blocks;
+            PerSampleReverb reference;
+            blocks.prepare(kRate);
+            reference.prepare(kRate);
+            std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
+            size_t at = 0;
+            for (size_t k = 0; at < x.size(); ++k) {
+                const auto n = static_cast<int32_t>(std::min<size_t>(cut[k % cut.size()], x.size() - at));
+                // Decay, tone and pre-delay move between blocks; the pre-delay comes down to a single sample.
+                const float move = static_cast<float>(at) / x.size();
+                const float predelay = type == 0 ? 0.0f : 30.0f * (1.0f - move);
+                blocks.setParams(true, type, 0.4f, 0.5f + 3.0f * move, predelay, move);
+                reference.setParams(true, type, 0.4f, 0.5f + 3.0f * move, predelay, move);
+                blocks.process(l1.data() + at, r1.data() + at, n);
+                reference.process(l2.data() + at, r2.data() + at, n);
+                at += static_cast<size_t>(n);
+            }
+            size_t differs = 0;
+            ASSERT_TRUE(sameBits(l1, l2, differs))
+                << "type " << type << " block " << cut[0] << " left at " << differs;
+            ASSERT_TRUE(sameBits(r1, r2, differs))
+                << "type " << type << " block " << cut[0] << " right at " << differs;
+        }
 }
 
 } // namespace
