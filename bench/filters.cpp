@@ -25,7 +25,9 @@ std::vector<float> tone(int n) {
     return x;
 }
 
+// The block forms as the processor runs them (eight lanes where it has AVX2), and held to four lanes.
 void BM_OversamplerUpDown(benchmark::State& state) {
+    vn::lanes::wide = state.range(0) == 8 && vn::lanes::processorHasAvx2();
     vn::Oversampler<8> os;
     os.design();
     std::vector<float> in = tone(kBlock), high(8 * kBlock), out(kBlock);
@@ -35,8 +37,9 @@ void BM_OversamplerUpDown(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     reportRealtime(state, kBlock);
+    vn::lanes::wide = vn::lanes::processorHasAvx2();
 }
-BENCHMARK(BM_OversamplerUpDown);
+BENCHMARK(BM_OversamplerUpDown)->Arg(8)->Arg(4);
 
 // Ten sections at 8x the rate, as many as an amplifier and a drive pedal run together.
 void BM_BiquadChainOversampled(benchmark::State& state) {

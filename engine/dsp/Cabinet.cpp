@@ -37,11 +37,13 @@ constexpr SectionDesign kDesigns[7][8] = {
 
 // ---- sections in series, one per vector lane (AVX2) ----
 //
-// Lane j runs section j on sample t - Dj at step t, taking what lane j - 1 gave D steps before, so the
-// sections' recursions run side by side. Every lane does what Biquad::processSamples does (float in, float64
-// arithmetic, float out) and each section's input is the previous one's output rounded to float: the output
-// is the same bits as running the sections one after another. With D = 2 two steps are in flight, which
-// hides the rounding and the lane shift between sections when they are few.
+// Section j runs on sample t - Dj at step t, taking what section j - 1 gave D steps before, so the
+// sections' recursions run side by side. Consecutive sections sit in the same lane of consecutive vectors:
+// only the step from the last vector back to the first moves lanes. Unused lanes stay silent. Every lane does
+// what Biquad::processSamples does (float in, float64 arithmetic, float out) and each section's input is the
+// previous one's output rounded to float: the output is the same bits as running the sections one after
+// another. With D = 2 two steps are in flight, which hides the rounding and the lane shift between sections
+// when they are few.
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
@@ -53,7 +55,7 @@ using L4 = int64_t __attribute__((vector_size(32)));
 #define VN_INLINE inline __attribute__((always_inline))
 
 template <int S, int D> struct Cascade {
-    static constexpr int V = (S + 3) / 4;    // vectors of four lanes; unused lanes stay silent
+    static constexpr int V = (S + 3) / 4;    // section j in lane j / V of vector j % V
     static constexpr int kLag = D * (S - 1); // steps from a sample's entry to its output
     D4 b0[V], b1[V], b2[V], a1[V], a2[V], s1[V], s2[V];
 
@@ -64,10 +66,10 @@ template <int S, int D> struct Cascade {
     // One step: `y` holds each lane's output of D steps before and receives this step's.
     template <bool Masked> VN_INLINE void step(D4* y, double in, int32_t t, int32_t n) {
         D4 x[V];
-        x[0] = __builtin_shuffle(D4{in, in, in, in}, y[0], L4{0, 4, 5, 6});
+        x[0] = __builtin_shuffle(D4{in, in, in, in}, y[V - 1], L4{0, 4, 5, 6});
 #pragma GCC unroll 4
         for (int v = 1; v < V; ++v)
-            x[v] = __builtin_shuffle(y[v - 1], y[v], L4{3, 4, 5, 6});
+            x[v] = y[v - 1];
 #pragma GCC unroll 4
         for (int v = 0; v < V; ++v) {
             const D4 out = b0[v] * x[v] + s1[v];
@@ -75,7 +77,7 @@ template <int S, int D> struct Cascade {
             const D4 n2 = b2[v] * x[v] - a2[v] * out;
             if constexpr (Masked) {
                 // A lane keeps its state while its sample is outside 0..n-1.
-                const D4 sample = static_cast<double>(t) - D * (D4{0, 1, 2, 3} + 4.0 * v);
+                const D4 sample = static_cast<double>(t) - D * (V * D4{0, 1, 2, 3} + v);
                 const L4 busy = (sample >= 0.0) & (sample < static_cast<double>(n));
                 s1[v] = busy ? n1 : s1[v];
                 s2[v] = busy ? n2 : s2[v];
@@ -88,7 +90,7 @@ template <int S, int D> struct Cascade {
     }
 
     VN_INLINE static float last(const D4* y) {
-        return static_cast<float>(y[(S - 1) / 4][(S - 1) % 4]);
+        return static_cast<float>(y[(S - 1) % V][(S - 1) / V]);
     }
 
     VN_INLINE void run(float* buffer, int32_t n) {
@@ -120,7 +122,7 @@ template <int S, int D> void cascadeAvx2(Biquad* const* chain, float* buffer, in
     std::memset(&c, 0, sizeof c);
     for (int j = 0; j < S; ++j) {
         const Biquad& b = *chain[j];
-        const int v = j / 4, k = j % 4;
+        const int v = j % c.V, k = j / c.V;
         c.b0[v][k] = b.b0;
         c.b1[v][k] = b.b1;
         c.b2[v][k] = b.b2;
@@ -131,8 +133,8 @@ template <int S, int D> void cascadeAvx2(Biquad* const* chain, float* buffer, in
     }
     c.run(buffer, n);
     for (int j = 0; j < S; ++j) {
-        chain[j]->s1 = c.s1[j / 4][j % 4];
-        chain[j]->s2 = c.s2[j / 4][j % 4];
+        chain[j]->s1 = c.s1[j % c.V][j / c.V];
+        chain[j]->s2 = c.s2[j % c.V][j / c.V];
     }
 }
 

@@ -1,4 +1,5 @@
 // The vector and polynomial forms the sound units use in place of the per-sample and library ones.
+#include "LanePaths.h"
 #include "dsp/Approx.h"
 #include "dsp/Biquad.h"
 #include "dsp/Formulas.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -57,6 +59,65 @@ TEST(FastForms, BlockShapesMatchTheScalarFormsBitForBit) {
         for (int lane = 0; lane < 4; ++lane) {
             ASSERT_TRUE(sameBits(four[lane], vn::softClip(v))) << v;
             ASSERT_TRUE(sameBits(magnitude[lane], std::fabs(v))) << v;
+        }
+    }
+}
+
+// The shapes the sound units run over blocks, each with the plain per-sample formula it must match.
+TEST(FastForms, ShapeBlocksGiveTheScalarBitsOnEveryPath) {
+    const std::vector<float> inputs = clipperInputs();
+    std::vector<float> other(inputs.size());
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = 0.01f * static_cast<float>(i % 37) - 0.2f;
+    constexpr float g = 2.5f;
+    struct Case {
+        const char* what;
+        void (*block)(float*, const float*, int32_t);
+        float (*plain)(float, float);
+    };
+    const Case cases[] = {
+        {"softClipBlock", [](float* b, const float*, int32_t n) { vn::softClipBlock(b, n, g); },
+         [](float x, float) { return vn::softClip(x * g); }},
+        {"asymmetric stage",
+         [](float* b, const float*, int32_t n) {
+             vn::shapeBlock(
+                 b, n, [](auto x) __attribute__((always_inline)) {
+                     const auto r = x * g;
+                     const auto positive = r >= 0.0f;
+                     const auto s = vn::lanes::softClip(positive ? r : 0.625f * r);
+                     return positive ? s : 1.6f * s;
+                 });
+         },
+         [](float x, float) {
+             const float r = x * g;
+             return r >= 0.0f ? vn::softClip(r) : 1.6f * vn::softClip(0.625f * r);
+         }},
+        {"clean plus clipped",
+         [](float* b, const float* c, int32_t n) {
+             vn::shapeBlock(
+                 b, n, [](auto x, auto clean) __attribute__((always_inline)) {
+                     return clean + 0.55f * vn::lanes::softClip(x * g);
+                 },
+                 c);
+         },
+         [](float x, float clean) { return clean + 0.55f * vn::softClip(x * g); }},
+    };
+    for (bool wide : lanepaths::available()) {
+        const lanepaths::Use path(wide);
+        for (const Case& c : cases) {
+            for (size_t length : {size_t{1}, size_t{3}, size_t{64}, size_t{129}, inputs.size()}) {
+                // Every start in the first eight, so each input meets every lane and the tails.
+                for (size_t start = 0; start < 8; ++start) {
+                    const size_t m = std::min(length, inputs.size() - start);
+                    std::vector<float> block(inputs.begin() + static_cast<long>(start),
+                                             inputs.begin() + static_cast<long>(start + m));
+                    c.block(block.data(), other.data() + start, static_cast<int32_t>(m));
+                    for (size_t i = 0; i < m; ++i)
+                        ASSERT_TRUE(sameBits(block[i], c.plain(inputs[start + i], other[start + i])))
+                            << lanepaths::name(wide) << ", " << c.what << ": input " << inputs[start + i]
+                            << " at " << i << " of " << m;
+                }
+            }
         }
     }
 }

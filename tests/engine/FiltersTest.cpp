@@ -1,3 +1,4 @@
+#include "LanePaths.h"
 #include "dsp/Biquad.h"
 #include "dsp/Formulas.h"
 #include "dsp/GainRamp.h"
@@ -5,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -244,6 +248,93 @@ TEST_F(OversamplerTest, NothingHappensForEmptyBlocks) {
     EXPECT_EQ(out, 7);
     EXPECT_EQ(os.upIndex, 0);
     EXPECT_EQ(os.downIndex, 0);
+}
+
+// The oversampler's sums one sample at a time over a plain newest-first history: each phase adds its taps
+// in order, the down-sampler keeps eight partial sums and adds them in a fixed tree.
+class PlainOversampler {
+public:
+    explicit PlainOversampler(const vn::Oversampler<8>& os) : os_(os) {}
+
+    void up(const float* in, float* out, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            upHistory_.insert(upHistory_.begin(), in[i]);
+            upHistory_.pop_back();
+            for (int p = 0; p < 8; ++p) {
+                float acc = 0;
+                for (int j = 0; j < 24; ++j)
+                    acc += os_.phases[p][j] * upHistory_[j];
+                out[8 * i + p] = acc;
+            }
+        }
+    }
+
+    void down(const float* in, float* out, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            for (int k = 0; k < 8; ++k) {
+                downHistory_.insert(downHistory_.begin(), in[8 * i + k]);
+                downHistory_.pop_back();
+            }
+            float lanes[8] = {};
+            for (int j = 0; j < 192; j += 8)
+                for (int l = 0; l < 8; ++l)
+                    lanes[l] += os_.taps[j + l] * downHistory_[j + l];
+            out[i] = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
+                     ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+        }
+    }
+
+private:
+    const vn::Oversampler<8>& os_;
+    std::vector<float> upHistory_ = std::vector<float>(24), downHistory_ = std::vector<float>(192);
+};
+
+TEST_F(OversamplerTest, BlockFormsGiveThePlainSumsBitForBit) {
+    // A pluck, a hot clipped tone with small values and both zeros mixed in; the down-sampler gets a
+    // high-rate signal of its own, as the stomps hand it one.
+    const size_t n = 1500;
+    std::vector<float> x(n), high(8 * n);
+    for (size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i);
+        x[i] = i < 600 ? 0.6f * std::sin(0.07f * t) * std::exp(-0.004f * t) + 0.2f * std::sin(0.9f * t)
+                       : std::clamp(8.0f * std::sin(0.013f * t), -3.0f, 3.0f);
+        if (i % 97 == 0) x[i] = i % 2 ? -0.0f : 1e-30f;
+    }
+    for (size_t i = 0; i < 8 * n; ++i) {
+        const float t = static_cast<float>(i);
+        high[i] = std::tanh(5.0f * std::sin(0.002f * t)) + 0.05f * std::sin(1.3f * t);
+    }
+    PlainOversampler plain(os);
+    std::vector<float> upWanted(8 * n), downWanted(n);
+    plain.up(x.data(), upWanted.data(), n);
+    plain.down(high.data(), downWanted.data(), n);
+
+    const std::vector<std::vector<int32_t>> patterns = {{1}, {3}, {64}, {129}, {1, 3, 64, 129, 63, 65, 2}};
+    for (bool wide : lanepaths::available()) {
+        const lanepaths::Use path(wide);
+        for (const auto& pattern : patterns) {
+            vn::Oversampler<8> fresh;
+            fresh.design();
+            std::vector<float> upGot(8 * n), downGot(n);
+            size_t done = 0;
+            for (size_t k = 0; done < n; ++k) {
+                const int32_t block =
+                    std::min<int32_t>(pattern[k % pattern.size()], static_cast<int32_t>(n - done));
+                fresh.up(x.data() + done, upGot.data() + 8 * done, block);
+                fresh.down(high.data() + 8 * done, downGot.data() + done, block);
+                done += block;
+            }
+            const std::string what = std::string(lanepaths::name(wide)) + ", blocks of " +
+                                     std::to_string(pattern.front()) +
+                                     (pattern.size() > 1 ? " and others" : "");
+            for (size_t i = 0; i < 8 * n; ++i)
+                ASSERT_EQ(std::memcmp(&upGot[i], &upWanted[i], sizeof(float)), 0)
+                    << what << ": up sample " << i << " is " << upGot[i] << ", not " << upWanted[i];
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(std::memcmp(&downGot[i], &downWanted[i], sizeof(float)), 0)
+                    << what << ": down sample " << i << " is " << downGot[i] << ", not " << downWanted[i];
+        }
+    }
 }
 
 TEST(GainRamp, MovesLinearlyAndEndsExactlyOnTarget) {
