@@ -1,7 +1,7 @@
 #include "dsp/Distortion.h"
 
 #include "dsp/Formulas.h"
-#include "dsp/Lanes.h"
+#include "dsp/PoleLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,39 +46,64 @@ void Distortion::reset() {
     ramp_.jump(level_);
 }
 
-// Three passes: the filters into the clipper, the clipper four lanes at a time, the filters after it. Each
-// pass keeps its states in registers and does what the per-sample form does, so the result is the same.
+// The per-sample form, for what is left after the whole groups of four.
+void Distortion::perSample(float* buffer, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const float h = input_.highpass(buffer[i]);
+        const float a = low_.highpass(h);
+        const float b = mid_.highpass(h);
+        const float g = preClip_.lowpass((2.5f * b + a) * drive_);
+        const float c = g >= 1.0f ? 1.0f : g <= -1.0f ? -1.0f : 1.5f * g - 0.5f * g * g * g;
+        buffer[i] = dc_.highpass(filter_.process(c));
+    }
+}
+
+// The four one-poles before the clipper as a pipeline in one four-lane vector, each lane kLag samples
+// behind the one feeding it; the mix and the clipper work on rows of four between the lanes, and the
+// filter and the DC blocker take each row as it comes out. A group of four samples does what perSample
+// does with them, bit for bit. m is a multiple of four, at most kRun.
+void Distortion::pipelined(float* buffer, int32_t m) {
+    using namespace lanes;
+    constexpr int32_t kLag = 8, kSpan = 2 * kLag;
+    const Float4 drive = splat(drive_), one = splat(1.0f);
+    // Lanes: the input high-pass, the 60 Hz and the 1500 Hz high-passes (both fed by the first), the
+    // low-pass into the clipper.
+    PoleLanes poles(input_, low_, mid_, preClip_);
+    const Mask4 lag{0, kLag, kLag, 2 * kLag};
+    Biquad filter = filter_;
+    OnePole dc = dc_;
+    Staging<kRun, kSpan> in, high, mixed;
+    for (auto* s : {&in, &high, &mixed})
+        s->clearPads(m);
+    std::copy(buffer, buffer + m, in.at(0));
+    pipeline(m, kSpan, [&](int32_t t, auto edge) {
+        const Float4 before = poles.state;
+        const Float4 x = load(in.at(t)), h = load(high.at(t - kLag));
+        Float4 y0 = x, y1 = h, y2 = h, g = load(mixed.at(t - 2 * kLag));
+        poles.run(y0, y1, y2, g);
+        if constexpr (decltype(edge)::value) poles.state = inBlock(t, lag, m) ? poles.state : before;
+        store(high.at(t), x - y0);
+        store(mixed.at(t - kLag), (splat(2.5f) * (h - y2) + (h - y1)) * drive);
+        const int32_t out = t - kSpan;
+        if (out < 0 || out >= m) return;
+        const Float4 cubic = splat(1.5f) * g - splat(0.5f) * g * g * g;
+        const Float4 c = g >= one ? one : g <= -one ? -one : cubic;
+        for (int32_t k = 0; k < 4; ++k)
+            buffer[out + k] = dc.highpass(filter.process(c[k]));
+    });
+    poles.storeTo(input_, low_, mid_, preClip_);
+    filter_ = filter;
+    dc_ = dc;
+}
+
 void Distortion::process(float* buffer, int32_t n) {
     if (n <= 0) return;
-    OnePole input = input_, low = low_, mid = mid_, dc = dc_, preClip = preClip_;
-    Biquad filter = filter_;
-    const float drive = drive_;
-    for (int32_t i = 0; i < n; ++i) {
-        const float h = input.highpass(buffer[i]);
-        const float a = low.highpass(h);
-        const float b = mid.highpass(h);
-        buffer[i] = preClip.lowpass((2.5f * b + a) * drive);
+    for (int32_t at = 0; at < n; at += kRun) {
+        const int32_t m = std::min(kRun, n - at);
+        const int32_t whole = m & ~3;
+        if (whole > 0) pipelined(buffer + at, whole);
+        if (whole < m) perSample(buffer + at + whole, m - whole);
     }
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        using namespace lanes;
-        const Float4 g = load(buffer + i);
-        const Float4 cubic = splat(1.5f) * g - splat(0.5f) * g * g * g;
-        const Float4 top = g >= splat(1.0f) ? splat(1.0f) : g <= splat(-1.0f) ? splat(-1.0f) : cubic;
-        store(buffer + i, top);
-    }
-    for (; i < n; ++i) {
-        const float g = buffer[i];
-        buffer[i] = g >= 1.0f ? 1.0f : g <= -1.0f ? -1.0f : 1.5f * g - 0.5f * g * g * g;
-    }
-    for (i = 0; i < n; ++i)
-        buffer[i] = dc.highpass(filter.process(buffer[i]));
-    input_ = input;
-    low_ = low;
-    mid_ = mid;
-    dc_ = dc;
-    preClip_ = preClip;
-    filter_ = filter;
     ramp_.apply(buffer, n, level_);
 }
 

@@ -20,6 +20,9 @@ public:
     void reset();
 
 private:
+    static constexpr int32_t kRun = 512;
+    void pipelined(float* buffer, int32_t m);
+    void perSample(float* buffer, int32_t n);
     void derive(bool gain, bool tone);
 
     double sampleRate_ = 384000.0;

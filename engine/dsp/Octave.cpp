@@ -40,59 +40,108 @@ void Octave::reset() {
     upGain_ = upTarget_;
 }
 
-// Two passes per run of up to 256 samples: the fundamental's and the octave-up path's filters first, side by
-// side in vector lanes, then the divider, the sub-octave filters and the mix. Every value is worked out by
-// the same operations as one sample at a time would, so the result is the same bit for bit.
-void Octave::process(float* buffer, int32_t n) {
-    if (n <= 0) return;
+inline float Octave::Divider::operator()(float f) {
+    const float level = std::fabs(f);
+    envelope = level > envelope ? level : envelope - envelope * release;
+    const float t = std::max(1e-5f, 0.2f * envelope);
+    const bool flip = armed && f > t;
+    const bool rearm = !armed && f < -t;
+    sign = flip ? -sign : sign;
+    armed = flip ? false : rearm ? true : armed;
+    return f * sign;
+}
+
+// One sample at a time, the fundamental's and the octave-up path's filters side by side in vector lanes.
+void Octave::perSample(float* buffer, int32_t n, Mix& mix, Divider& divider) {
     using Float2 = BiquadLanes::Float2;
     BiquadLanes first(fundamental1_, upHighpass_), second(fundamental2_, upLowpass_);
     Biquad s1 = sub1_, s2 = sub2_;
-    const float inv = 1.0f / static_cast<float>(n);
-    const float dryStep = (dryTarget_ - dryGain_) * inv;
-    const float subStep = (subTarget_ - subGain_) * inv;
-    const float upStep = (upTarget_ - upGain_) * inv;
-    float dryGain = dryGain_, subGain = subGain_, upGain = upGain_;
-    float env = envelope_;
-    const float release = envRelease_;
-    float sign = static_cast<float>(sign_);
-    bool armed = armed_;
-    constexpr int32_t kRun = 256;
-    Float2 paths[kRun]; // the fundamental and the octave up
-    for (int32_t at = 0; at < n; at += kRun) {
-        const int32_t m = std::min(kRun, n - at);
-        float* x = buffer + at;
-        for (int32_t i = 0; i < m; ++i)
-            paths[i] = second.process(first.process(Float2{x[i], std::fabs(x[i])}));
-        for (int32_t i = 0; i < m; ++i) {
-            const float f = paths[i][0];
-            const float level = std::fabs(f);
-            if (level > env)
-                env = level;
-            else
-                env -= env * release;
-            // Flip on a rise through the threshold, re-arm on the fall below its negative: once per period.
-            const float t = std::max(1e-5f, 0.2f * env);
-            if (armed && f > t) {
-                sign = -sign;
-                armed = false;
-            } else if (!armed && f < -t) {
-                armed = true;
-            }
-            const float sub = s2.process(s1.process(f * sign));
-            dryGain += dryStep;
-            subGain += subStep;
-            upGain += upStep;
-            x[i] = upGain * paths[i][1] + dryGain * x[i] + subGain * sub;
-        }
+    for (int32_t i = 0; i < n; ++i) {
+        const float x = buffer[i];
+        const Float2 p = second.process(first.process(Float2{x, std::fabs(x)}));
+        const float sub = s2.process(s1.process(divider(p[0])));
+        buffer[i] = mix(x, p[1], sub);
     }
     first.storeTo(fundamental1_, upHighpass_);
     second.storeTo(fundamental2_, upLowpass_);
     sub1_ = s1;
     sub2_ = s2;
-    envelope_ = env;
-    sign_ = sign > 0.0f ? 1 : -1;
-    armed_ = armed;
+}
+
+// The same as a pipeline: each filter pair works kLag samples behind the one feeding it, so their
+// recursions overlap; the sub-octave pair runs its two sections kLag samples apart in the lanes of one
+// vector. Every value is what perSample makes of it, bit for bit. m is at least 2 kLag, at most kRun.
+void Octave::pipelined(float* buffer, int32_t m, Mix& mixing, Divider& dividing) {
+    using Float2 = BiquadLanes::Float2;
+    Mix mix = mixing;
+    Divider divider = dividing;
+    BiquadLanes first(fundamental1_, upHighpass_), second(fundamental2_, upLowpass_), subs(sub1_, sub2_);
+    Float2 ahead[kRun];                // the first pair's outputs, waiting for the second
+    float upper[kRun];                 // the octave up
+    float lower[kLag + kRun + kLag]{}; // the first sub filter's outputs from -kLag on, waiting for the second
+    float* x = buffer;
+    auto front = [&](int32_t t) { ahead[t] = first.process(Float2{x[t], std::fabs(x[t])}); };
+    // The fundamental at u into the divider and the first sub filter; the second sub filter at u - kLag.
+    auto middle = [&](int32_t u, float square) {
+        const Float2 s = subs.process(Float2{square, lower[u]});
+        lower[kLag + u] = s[0];
+        return s[1];
+    };
+    auto fundamental = [&](int32_t u) {
+        const Float2 p = second.process(ahead[u]);
+        upper[u] = p[1];
+        return divider(p[0]);
+    };
+    auto out = [&](int32_t w, float sub) { x[w] = mix(x[w], upper[w], sub); };
+    int32_t t = 0;
+    for (; t < kLag; ++t)
+        front(t);
+    for (; t < 2 * kLag; ++t) {
+        front(t);
+        middle(t - kLag, fundamental(t - kLag));
+    }
+    // The second sub filter ran ahead of the block on zeros: back to where it stood.
+    subs.s1[1] = sub2_.s1;
+    subs.s2[1] = sub2_.s2;
+    for (; t < m; ++t) {
+        front(t);
+        out(t - 2 * kLag, middle(t - kLag, fundamental(t - kLag)));
+    }
+    for (; t < m + kLag; ++t)
+        out(t - 2 * kLag, middle(t - kLag, fundamental(t - kLag)));
+    // The first sub filter is done; it runs on over zeros while the second catches up.
+    const double firstState1 = subs.s1[0], firstState2 = subs.s2[0];
+    for (; t < m + 2 * kLag; ++t)
+        out(t - 2 * kLag, middle(t - kLag, 0.0f));
+    subs.s1[0] = firstState1;
+    subs.s2[0] = firstState2;
+    first.storeTo(fundamental1_, upHighpass_);
+    second.storeTo(fundamental2_, upLowpass_);
+    subs.storeTo(sub1_, sub2_);
+    mixing = mix;
+    dividing = divider;
+}
+
+void Octave::process(float* buffer, int32_t n) {
+    if (n <= 0) return;
+    const float inv = 1.0f / static_cast<float>(n);
+    Mix mix{dryGain_,
+            subGain_,
+            upGain_,
+            (dryTarget_ - dryGain_) * inv,
+            (subTarget_ - subGain_) * inv,
+            (upTarget_ - upGain_) * inv};
+    Divider divider{envelope_, envRelease_, static_cast<float>(sign_), armed_};
+    for (int32_t at = 0; at < n; at += kRun) {
+        const int32_t m = std::min(kRun, n - at);
+        if (m >= 2 * kLag)
+            pipelined(buffer + at, m, mix, divider);
+        else
+            perSample(buffer + at, m, mix, divider);
+    }
+    envelope_ = divider.envelope;
+    sign_ = divider.sign > 0.0f ? 1 : -1;
+    armed_ = divider.armed;
     dryGain_ = dryTarget_;
     subGain_ = subTarget_;
     upGain_ = upTarget_;

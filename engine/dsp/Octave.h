@@ -18,6 +18,27 @@ public:
     void reset();
 
 private:
+    // The square wave: it flips on a rise of the fundamental through a fifth of its envelope and re-arms on
+    // the fall below its negative, once per period. Gives the fundamental times the square wave.
+    struct Divider {
+        float envelope, release, sign;
+        bool armed;
+        float operator()(float f);
+    };
+    // The three gains, each moving by its step every sample.
+    struct Mix {
+        float dry, sub, up, dryStep, subStep, upStep;
+        float operator()(float x, float upper, float lower) {
+            dry += dryStep;
+            sub += subStep;
+            up += upStep;
+            return up * upper + dry * x + sub * lower;
+        }
+    };
+    static constexpr int32_t kRun = 512, kLag = 8;
+    void pipelined(float* buffer, int32_t m, Mix& mix, Divider& divider);
+    void perSample(float* buffer, int32_t n, Mix& mix, Divider& divider);
+
     double sampleRate_ = 384000.0;
     Biquad fundamental1_, fundamental2_; // 500 Hz low-passes
     Biquad sub1_, sub2_;                 // 380 Hz low-passes on the square wave

@@ -1,7 +1,7 @@
 #include "dsp/Overdrive.h"
 
 #include "dsp/Formulas.h"
-#include "dsp/Lanes.h"
+#include "dsp/PoleLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,38 +43,58 @@ void Overdrive::reset() {
     ramp_.jump(level_);
 }
 
-// In runs of up to 256 samples: the input filters, then the clipper four lanes at a time, then the tone
-// filters; each pass keeps its states in registers and does what the per-sample form does, bit for bit.
+// The per-sample form, for what is left after the whole groups of four.
+void Overdrive::perSample(float* buffer, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const float h = low_.highpass(buffer[i]);
+        const float m = mid_.highpass(h);
+        const float c = h + 0.55f * softClip(m * drive_);
+        buffer[i] = top_.process(tone_.lowpass(c));
+    }
+}
+
+// The three one-poles as a pipeline in one four-lane vector, each lane kLag samples behind the one feeding
+// it; the clipper works on rows of four between the lanes, and the top low-pass takes each row of the tone
+// filter as it comes out. A group of four samples does what perSample does with them, bit for bit. m is a
+// multiple of four, at most kRun.
+void Overdrive::pipelined(float* buffer, int32_t m) {
+    using namespace lanes;
+    constexpr int32_t kLag = 8, kSpan = 2 * kLag;
+    const Float4 drive = splat(drive_);
+    // Lanes: the input high-pass, the high-pass into the clipper, the tone low-pass; the last is idle.
+    PoleLanes poles(low_, mid_, tone_, OnePole{});
+    const Mask4 lag{0, kLag, 2 * kLag, 2 * kLag};
+    Biquad top = top_;
+    Staging<kRun, kSpan> in, high, mixed;
+    for (auto* s : {&in, &high, &mixed})
+        s->clearPads(m);
+    std::copy(buffer, buffer + m, in.at(0));
+    pipeline(m, kSpan, [&](int32_t t, auto edge) {
+        const Float4 before = poles.state;
+        const Float4 x = load(in.at(t)), h = load(high.at(t - kLag));
+        Float4 y0 = x, y1 = h, y2 = load(mixed.at(t - 2 * kLag)), y3{};
+        poles.run(y0, y1, y2, y3);
+        if constexpr (decltype(edge)::value) poles.state = inBlock(t, lag, m) ? poles.state : before;
+        store(high.at(t), x - y0);
+        store(mixed.at(t - kLag), h + splat(0.55f) * lanes::softClip((h - y1) * drive));
+        const int32_t out = t - kSpan;
+        if (out < 0 || out >= m) return;
+        for (int32_t k = 0; k < 4; ++k)
+            buffer[out + k] = top.process(y2[k]);
+    });
+    OnePole spare;
+    poles.storeTo(low_, mid_, tone_, spare);
+    top_ = top;
+}
+
 void Overdrive::process(float* buffer, int32_t n) {
     if (n <= 0) return;
-    OnePole low = low_, mid = mid_, tone = tone_;
-    Biquad top = top_;
-    const float drive = drive_;
-    constexpr int32_t kRun = 256;
-    float clean[kRun];
     for (int32_t at = 0; at < n; at += kRun) {
         const int32_t m = std::min(kRun, n - at);
-        float* x = buffer + at;
-        for (int32_t i = 0; i < m; ++i) {
-            const float h = low.highpass(x[i]);
-            clean[i] = h;
-            x[i] = mid.highpass(h);
-        }
-        int32_t i = 0;
-        for (; i + 4 <= m; i += 4) {
-            const lanes::Float4 c =
-                lanes::splat(0.55f) * lanes::softClip(lanes::load(x + i) * lanes::splat(drive));
-            lanes::store(x + i, lanes::load(clean + i) + c);
-        }
-        for (; i < m; ++i)
-            x[i] = clean[i] + 0.55f * softClip(x[i] * drive);
-        for (i = 0; i < m; ++i)
-            x[i] = top.process(tone.lowpass(x[i]));
+        const int32_t whole = m & ~3;
+        if (whole > 0) pipelined(buffer + at, whole);
+        if (whole < m) perSample(buffer + at + whole, m - whole);
     }
-    low_ = low;
-    mid_ = mid;
-    tone_ = tone;
-    top_ = top;
     ramp_.apply(buffer, n, level_);
 }
 

@@ -117,17 +117,12 @@ namespace {
 
 using lanes::Float4;
 using lanes::load;
+using lanes::readFour;
 using lanes::splat;
 using lanes::store;
-using Int4 = int32_t __attribute__((vector_size(16)));
+using lanes::writeFour;
 
 constexpr int32_t kChunk = 64;
-
-inline bool allSame(Int4 v) {
-    using Uint64x2 = uint64_t __attribute__((vector_size(16)));
-    const auto halves = std::bit_cast<Uint64x2>(v == __builtin_shufflevector(v, v, 0, 0, 0, 0));
-    return (halves[0] & halves[1]) == ~uint64_t{0};
-}
 
 // 4 x 4 transpose: rows become columns.
 inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
@@ -139,33 +134,6 @@ inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
     b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
     c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
     d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
-}
-
-// readDelayLine for four frames in a row, the first written at `w`: one load for each tap when the four
-// read positions are neighbours, one read at a time otherwise. The same values either way.
-inline Float4 readFour(const float* line, uint32_t mask, uint32_t w, Float4 delay) {
-    const Int4 whole = __builtin_convertvector(delay, Int4);
-    const Float4 frac = delay - __builtin_convertvector(whole, Float4);
-    const uint32_t first = (w - static_cast<uint32_t>(whole[0])) & mask;
-    if (allSame(whole) && first >= 1 && first + 3 <= mask) {
-        const Float4 a = load(line + first), b = load(line + first - 1);
-        return a + (b - a) * frac;
-    }
-    Float4 y;
-    for (uint32_t k = 0; k < 4; ++k)
-        y[k] = readDelayLine(line, mask, w + k, delay[k]);
-    return y;
-}
-
-// Stores the first `count` (up to four) values at the positions of frames w, w + 1 ... of a line.
-inline void writeFour(float* line, uint32_t mask, uint32_t w, Float4 v, int32_t count) {
-    const uint32_t first = w & mask;
-    if (count == 4 && first + 3 <= mask) {
-        store(line + first, v);
-        return;
-    }
-    for (int32_t k = 0; k < count; ++k)
-        line[(w + static_cast<uint32_t>(k)) & mask] = v[k];
 }
 
 } // namespace

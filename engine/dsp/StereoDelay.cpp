@@ -1,6 +1,7 @@
 #include "dsp/StereoDelay.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +65,25 @@ void StereoDelay::reset() {
     time.jump();
 }
 
+namespace {
+
+using lanes::Float4;
+using lanes::load;
+using lanes::store;
+
+constexpr int32_t kChunk = 64;
+
+} // namespace
+
 void StereoDelay::process(float* left, float* right, int32_t n) {
     if (cleared || n <= 0) return;
+    float activity = 0;
+    for (int32_t at = 0; at < n; at += kChunk)
+        activity = std::max(activity, processChunk(left + at, right + at, std::min(kChunk, n - at)));
+    if (tail.died(on, activity, n)) reset();
+}
+
+float StereoDelay::processChunk(float* left, float* right, int32_t n) {
     const auto fs = static_cast<float>(sampleRate);
     const float wobbleDepth = mode == kAnalog ? 0.00035f * fs : mode == kTape ? 0.0007f * fs : 0.0f;
     const float lfoStep = static_cast<float>(2.0 * kPi * 0.55 / sampleRate);
@@ -73,10 +91,15 @@ void StereoDelay::process(float* left, float* right, int32_t n) {
     const bool twoLines = mode == kPingPong || mode == kDual;
     float* lineL = lineLeft.data();
     float* lineR = lineRight.data();
-    float activity = 0;
+    const auto m = static_cast<uint32_t>(mask);
+    const auto w0 = static_cast<uint32_t>(writeIndex);
+    const int32_t padded = (n + 3) & ~3;
+    // Per frame; past n up to a whole four they are zero and never stored.
+    alignas(16) float delay[kChunk], in[kChunk], mixes[kChunk], l[kChunk], r[kChunk], fl[kChunk], fr[kChunk];
 
+    // Time changes glide, bending the pitch of the repeats; the analog and tape lines wobble.
+    float shortest = maxDelay;
     for (int32_t i = 0; i < n; ++i) {
-        // Time changes glide, bending the pitch of the repeats.
         float d = time.step();
         if (wobbleDepth > 0) {
             lfoPhase += lfoStep;
@@ -85,44 +108,98 @@ void StereoDelay::process(float* left, float* right, int32_t n) {
             if (mode == kTape) wobble += 0.12f * std::sin(11.0f * lfoPhase); // flutter
             d += wobble * wobbleDepth;
         }
-        const auto m = static_cast<uint32_t>(mask);
-        const auto w = static_cast<uint32_t>(writeIndex);
-        const float l = readDelayLine(lineL, m, w, d);
-        const float r = readDelayLine(lineR, m, w, mode == kDual ? 0.75f * d : d);
+        delay[i] = d;
+        shortest = std::min(shortest, mode == kDual ? 0.75f * d : d);
+        in[i] = (left[i] + right[i]) * 0.5f * inputFade.step();
+        mixes[i] = wet.step();
+    }
+    for (int32_t i = n; i < padded; ++i)
+        delay[i] = in[i] = mixes[i] = l[i] = r[i] = fl[i] = fr[i] = 0.0f;
 
-        const float in = (left[i] + right[i]) * 0.5f * inputFade.step();
-
+    // While every read lies behind the chunk's first write, the chunk is read first, filtered, then
+    // written; otherwise one frame after another.
+    const bool ahead = shortest >= static_cast<float>(n);
+    if (ahead)
+        for (int32_t i = 0; i < padded; i += 4) {
+            const uint32_t w = w0 + static_cast<uint32_t>(i);
+            const Float4 d = load(delay + i);
+            store(l + i, lanes::readFour(lineL, m, w, d));
+            store(r + i, lanes::readFour(lineR, m, w, mode == kDual ? 0.75f * d : d));
+        }
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t w = w0 + static_cast<uint32_t>(i);
+        if (!ahead) {
+            l[i] = readDelayLine(lineL, m, w, delay[i]);
+            r[i] = readDelayLine(lineR, m, w, mode == kDual ? 0.75f * delay[i] : delay[i]);
+        }
         // Each return is band-limited: low-pass, then the low end taken out.
-        const float fl = highLeft.highpass(lowLeft.lowpass(l));
-        const float fr = twoLines ? highRight.highpass(lowRight.lowpass(r)) : 0.0f;
-
+        fl[i] = highLeft.highpass(lowLeft.lowpass(l[i]));
+        fr[i] = twoLines ? highRight.highpass(lowRight.lowpass(r[i])) : 0.0f;
+        if (ahead) continue;
         switch (mode) {
         case kDigital:
-            lineL[writeIndex] = lineR[writeIndex] = feedback * fl + in;
+            lineL[w & m] = lineR[w & m] = feedback * fl[i] + in[i];
             break;
         case kAnalog:
         case kTape:
-            lineL[writeIndex] = lineR[writeIndex] = softClip(feedback * fl + in);
+            lineL[w & m] = lineR[w & m] = softClip(feedback * fl[i] + in[i]);
             break;
         case kPingPong:
             // The input enters on the left and every repeat crosses sides.
-            lineL[writeIndex] = feedback * fr + in;
-            lineR[writeIndex] = feedback * fl;
+            lineL[w & m] = feedback * fr[i] + in[i];
+            lineR[w & m] = feedback * fl[i];
             break;
         default:
-            lineL[writeIndex] = feedback * fl + in;
-            lineR[writeIndex] = feedback * fr + in;
+            lineL[w & m] = feedback * fl[i] + in[i];
+            lineR[w & m] = feedback * fr[i] + in[i];
             break;
         }
-
-        const float mix = wet.step();
-        left[i] += mix * l;
-        right[i] += mix * (twoLines ? r : l);
-        writeIndex = (writeIndex + 1) & mask;
-        activity = std::max(activity, std::fabs(in) + std::fabs(l) + std::fabs(r));
     }
+    if (ahead)
+        for (int32_t i = 0; i < padded; i += 4) {
+            const uint32_t w = w0 + static_cast<uint32_t>(i);
+            const Float4 x = load(in + i), a = load(fl + i), b = load(fr + i);
+            Float4 toLeft, toRight;
+            switch (mode) {
+            case kDigital:
+                toLeft = toRight = feedback * a + x;
+                break;
+            case kAnalog:
+            case kTape:
+                toLeft = toRight = lanes::softClip(feedback * a + x);
+                break;
+            case kPingPong:
+                toLeft = feedback * b + x;
+                toRight = feedback * a;
+                break;
+            default:
+                toLeft = feedback * a + x;
+                toRight = feedback * b + x;
+                break;
+            }
+            lanes::writeFour(lineL, m, w, toLeft, std::min(4, n - i));
+            lanes::writeFour(lineR, m, w, toRight, std::min(4, n - i));
+        }
+    writeIndex = static_cast<int32_t>((w0 + static_cast<uint32_t>(n)) & m);
 
-    if (tail.died(on, activity, n)) reset();
+    // The repeats join the dry pair; the activity is the largest of |in| + |l| + |r| (as std::max keeps
+    // it, a NaN never taken).
+    Float4 most = {};
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Float4 mix = load(mixes + i), a = load(l + i), b = load(r + i);
+        store(left + i, load(left + i) + mix * a);
+        store(right + i, load(right + i) + mix * (twoLines ? b : a));
+        const Float4 v = lanes::absolute(load(in + i)) + lanes::absolute(a) + lanes::absolute(b);
+        most = most < v ? v : most;
+    }
+    float activity = std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
+    for (; i < n; ++i) {
+        left[i] += mixes[i] * l[i];
+        right[i] += mixes[i] * (twoLines ? r[i] : l[i]);
+        activity = std::max(activity, std::fabs(in[i]) + std::fabs(l[i]) + std::fabs(r[i]));
+    }
+    return activity;
 }
 
 } // namespace vn

@@ -27,6 +27,9 @@ public:
     float delaySamples() const { return time.value; }
 
 private:
+    // At most 64 frames; returns the largest activity.
+    float processChunk(float* left, float* right, int32_t n);
+
     double sampleRate = 48000;
     std::vector<float> lineLeft, lineRight;
     int32_t mask = 0;

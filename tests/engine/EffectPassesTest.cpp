@@ -8,6 +8,7 @@
 #include "dsp/Modulation.h"
 #include "dsp/OnePole.h"
 #include "dsp/Reverb.h"
+#include "dsp/StereoDelay.h"
 
 #include "EffectSignals.h"
 
@@ -237,6 +238,79 @@ private:
     bool on = false, first = true;
 };
 
+// The delay one frame at a time.
+class PerSampleDelay {
+public:
+    void prepare(double fs) {
+        sampleRate = fs;
+        int32_t length = 1;
+        while (length < static_cast<int64_t>(2.1 * fs))
+            length *= 2;
+        lines[0].assign(size_t(length), 0.0f);
+        lines[1].assign(size_t(length), 0.0f);
+        mask = length - 1;
+        maxDelay = float(length - 2 - std::ceil(2.12 * 0.0007 * fs));
+        time.coeff = vn::smoothingCoeff(0.12, fs);
+        inputFade.coeff = vn::smoothingCoeff(0.008, fs);
+        wet.coeff = vn::smoothingCoeff(0.02, fs);
+        highL.coeff = highR.coeff = vn::onePoleCoeff(80, fs);
+    }
+    void setParams(bool isOn, int32_t newMode, float timeMs, float newFeedback, float mix, float tone) {
+        const double fs = sampleRate;
+        on = isOn;
+        mode = newMode;
+        time.target = std::clamp(float(timeMs * 0.001 * fs), 2.0f, maxDelay);
+        feedback = std::min(newFeedback, 0.95f);
+        wet.target = mix;
+        if (first) time.jump(), wet.jump();
+        first = false;
+        const double base = mode == 1 ? 800 : mode == 3 ? 1200 : 2000, range = mode == 1 || mode == 3 ? 5 : 6;
+        lowL.coeff = lowR.coeff = vn::onePoleCoeff(std::pow(range, double(tone)) * base, fs);
+        highL.coeff = highR.coeff = vn::onePoleCoeff(mode == 1 ? 120 : mode == 3 ? 150 : 60, fs);
+        inputFade.target = on ? 1.0f : 0.0f;
+    }
+    void process(float* left, float* right, int32_t n) {
+        const auto fs = float(sampleRate);
+        const float wobbleDepth = mode == 1 ? 0.00035f * fs : mode == 3 ? 0.0007f * fs : 0.0f;
+        const auto lfoStep = float(2.0 * vn::kPi * 0.55 / sampleRate), twoPi = float(2.0 * vn::kPi);
+        const bool twoLines = mode == 2 || mode == 4;
+        float *lineL = lines[0].data(), *lineR = lines[1].data();
+        for (int32_t i = 0; i < n; ++i) {
+            float d = time.step();
+            if (wobbleDepth > 0) {
+                lfoPhase += lfoStep;
+                if (lfoPhase > twoPi) lfoPhase -= twoPi;
+                float wobble = std::sin(lfoPhase) + 1.0f;
+                if (mode == 3) wobble += 0.12f * std::sin(11.0f * lfoPhase);
+                d += wobble * wobbleDepth;
+            }
+            const auto m = uint32_t(mask), w = uint32_t(writeIndex);
+            const float l = vn::readDelayLine(lineL, m, w, d);
+            const float r = vn::readDelayLine(lineR, m, w, mode == 4 ? 0.75f * d : d);
+            const float in = (left[i] + right[i]) * 0.5f * inputFade.step();
+            const float fl = highL.highpass(lowL.lowpass(l));
+            const float fr = twoLines ? highR.highpass(lowR.lowpass(r)) : 0.0f;
+            if (mode == 0) lineL[w] = lineR[w] = feedback * fl + in;
+            if (mode == 1 || mode == 3) lineL[w] = lineR[w] = vn::softClip(feedback * fl + in);
+            if (mode == 2) lineL[w] = feedback * fr + in, lineR[w] = feedback * fl;
+            if (mode == 4) lineL[w] = feedback * fl + in, lineR[w] = feedback * fr + in;
+            const float mix = wet.step();
+            left[i] += mix * l;
+            right[i] += mix * (twoLines ? r : l);
+            writeIndex = (writeIndex + 1) & mask;
+        }
+    }
+
+private:
+    double sampleRate = 48000;
+    std::vector<float> lines[2];
+    int32_t mask = 0, writeIndex = 0, mode = 0;
+    bool on = false, first = true;
+    float feedback = 0, lfoPhase = 0, maxDelay = 0;
+    vn::Glide time, inputFade, wet;
+    vn::OnePole lowL, lowR, highL, highR;
+};
+
 // A chord with noise, then a hot burst that drives the feedback paths into their clippers.
 std::vector<float> testSignal(size_t n) {
     std::vector<float> x = fxtest::chord(kRate, n);
@@ -303,6 +377,39 @@ TEST(EffectPasses, ModulationMatchesItsPerSampleFormInEveryMode) {
                 ASSERT_TRUE(sameBits(l1, l2, differs))
                     << "mode " << mode << " rate " << s.rate << " block " << cut[0] << " left at " << differs;
                 ASSERT_TRUE(sameBits(r1, r2, differs)) << "mode " << mode << " rate " << s.rate << " block "
+                                                       << cut[0] << " right at " << differs;
+            }
+}
+
+TEST(EffectPasses, DelayMatchesItsPerSampleFormInEveryMode) {
+    const std::vector<float> x = testSignal(9000);
+    for (int32_t mode = 0; mode < 5; ++mode)
+        for (float fromMs : {380.0f, 0.01f})
+            for (const auto& cut : kCuts) {
+                vn::StereoDelay blocks;
+                PerSampleDelay reference;
+                blocks.prepare(kRate);
+                reference.prepare(kRate);
+                std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
+                for (size_t i = 0; i < x.size(); ++i)
+                    r1[i] = r2[i] = 0.5f * x[x.size() - 1 - i];
+                size_t at = 0;
+                for (size_t k = 0; at < x.size(); ++k) {
+                    const auto n = static_cast<int32_t>(std::min<size_t>(cut[k % cut.size()], x.size() - at));
+                    // The time glides between blocks (through the length of a block when it starts short);
+                    // the unit is switched off for the last third.
+                    const float move = static_cast<float>(at) / x.size();
+                    const float ms = fromMs + 3.0f * move, tone = 1.0f - move;
+                    blocks.setParams(move < 0.67f, mode, ms, 0.9f, 0.6f, tone);
+                    reference.setParams(move < 0.67f, mode, ms, 0.9f, 0.6f, tone);
+                    blocks.process(l1.data() + at, r1.data() + at, n);
+                    reference.process(l2.data() + at, r2.data() + at, n);
+                    at += static_cast<size_t>(n);
+                }
+                size_t differs = 0;
+                ASSERT_TRUE(sameBits(l1, l2, differs))
+                    << "mode " << mode << " from " << fromMs << " block " << cut[0] << " left at " << differs;
+                ASSERT_TRUE(sameBits(r1, r2, differs)) << "mode " << mode << " from " << fromMs << " block "
                                                        << cut[0] << " right at " << differs;
             }
 }
