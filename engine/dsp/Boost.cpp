@@ -35,11 +35,9 @@ void Boost::reset() {
 
 void Boost::process(float* buffer, int32_t n) {
     if (n <= 0) return;
-    Biquad lowShelf = lowShelf_, highShelf = highShelf_;
-    for (int32_t i = 0; i < n; ++i)
-        buffer[i] = highShelf.process(lowShelf.process(buffer[i]));
-    lowShelf_ = lowShelf;
-    highShelf_ = highShelf;
+    // Each shelf over the whole block in its look-ahead form.
+    lowShelf_.processBlock(buffer, n);
+    highShelf_.processBlock(buffer, n);
     ramp_.apply(buffer, n, level_);
 }
 

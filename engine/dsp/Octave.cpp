@@ -122,6 +122,106 @@ void Octave::pipelined(float* buffer, int32_t m, Mix& mixing, Divider& dividing)
     dividing = divider;
 }
 
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi" // the four-lane vectors never cross a call
+
+// pipelined with the two input pairs in the four lanes of one AVX2 vector: the fundamental's first
+// low-pass and the octave-up high-pass at t, their second sections at t - kLag. Each lane does what
+// Biquad::process does, so the output is the same bits.
+void Octave::pipelinedAvx2(float* buffer, int32_t m, Mix& mixing, Divider& dividing) {
+    using Double4 = double __attribute__((vector_size(32)));
+    using Float4 = float __attribute__((vector_size(16)));
+    using Float2 = BiquadLanes::Float2;
+    Mix mix = mixing;
+    Divider divider = dividing;
+    const Biquad* q[4] = {&fundamental1_, &upHighpass_, &fundamental2_, &upLowpass_};
+    Double4 b0, b1, b2, a1, a2, s1, s2;
+    for (int32_t k = 0; k < 4; ++k) {
+        b0[k] = q[k]->b0;
+        b1[k] = q[k]->b1;
+        b2[k] = q[k]->b2;
+        a1[k] = q[k]->a1;
+        a2[k] = q[k]->a2;
+        s1[k] = q[k]->s1;
+        s2[k] = q[k]->s2;
+    }
+    BiquadLanes subs(sub1_, sub2_);
+    Float2 ahead[kLag + kRun + kLag]{}; // the first sections' outputs from -kLag on, waiting for the second
+    float upper[kRun];                  // the octave up
+    float lower[kLag + kRun + kLag]{}; // the first sub filter's outputs from -kLag on, waiting for the second
+    float* x = buffer;
+    // The first sections at t on `in`, the second at t - kLag; gives the fundamental there.
+    auto front = [&](int32_t t, float in) {
+        const Float2 back = ahead[t];
+        const Float4 input{in, std::fabs(in), back[0], back[1]};
+        const Double4 v = __builtin_convertvector(input, Double4);
+        const Double4 y = b0 * v + s1;
+        s1 = b1 * v - a1 * y + s2;
+        s2 = b2 * v - a2 * y;
+        const Float4 out = __builtin_convertvector(y, Float4);
+        ahead[kLag + t] = Float2{out[0], out[1]};
+        if (t >= kLag) upper[t - kLag] = out[3];
+        return out[2];
+    };
+    auto middle = [&](int32_t u, float square) {
+        const Float2 s = subs.process(Float2{square, lower[u]});
+        lower[kLag + u] = s[0];
+        return s[1];
+    };
+    auto out = [&](int32_t w, float sub) { x[w] = mix(x[w], upper[w], sub); };
+    int32_t t = 0;
+    for (; t < kLag; ++t)
+        front(t, x[t]);
+    // The second sections ran ahead of the block on zeros: back to where they stood.
+    for (int32_t k = 2; k < 4; ++k) {
+        s1[k] = q[k]->s1;
+        s2[k] = q[k]->s2;
+    }
+    for (; t < 2 * kLag; ++t)
+        middle(t - kLag, divider(front(t, x[t])));
+    subs.s1[1] = sub2_.s1;
+    subs.s2[1] = sub2_.s2;
+    for (; t < m; ++t)
+        out(t - 2 * kLag, middle(t - kLag, divider(front(t, x[t]))));
+    // The first sections are done; they run on over zeros while the second ones catch up.
+    const double first1[2] = {s1[0], s1[1]}, first2[2] = {s2[0], s2[1]};
+    for (; t < m + kLag; ++t)
+        out(t - 2 * kLag, middle(t - kLag, divider(front(t, 0.0f))));
+    const double firstState1 = subs.s1[0], firstState2 = subs.s2[0];
+    for (; t < m + 2 * kLag; ++t)
+        out(t - 2 * kLag, middle(t - kLag, 0.0f));
+    subs.s1[0] = firstState1;
+    subs.s2[0] = firstState2;
+    subs.storeTo(sub1_, sub2_);
+    fundamental1_.s1 = first1[0];
+    upHighpass_.s1 = first1[1];
+    fundamental1_.s2 = first2[0];
+    upHighpass_.s2 = first2[1];
+    fundamental2_.s1 = s1[2];
+    upLowpass_.s1 = s1[3];
+    fundamental2_.s2 = s2[2];
+    upLowpass_.s2 = s2[3];
+    mixing = mix;
+    dividing = divider;
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+
+namespace {
+
+bool hasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+} // namespace
+
 void Octave::process(float* buffer, int32_t n) {
     if (n <= 0) return;
     const float inv = 1.0f / static_cast<float>(n);
@@ -134,7 +234,9 @@ void Octave::process(float* buffer, int32_t n) {
     Divider divider{envelope_, envRelease_, static_cast<float>(sign_), armed_};
     for (int32_t at = 0; at < n; at += kRun) {
         const int32_t m = std::min(kRun, n - at);
-        if (m >= 2 * kLag)
+        if (m >= 2 * kLag && hasAvx2())
+            pipelinedAvx2(buffer + at, m, mix, divider);
+        else if (m >= 2 * kLag)
             pipelined(buffer + at, m, mix, divider);
         else
             perSample(buffer + at, m, mix, divider);
