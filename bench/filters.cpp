@@ -1,5 +1,6 @@
-// Cost of the oversampler and of a chain of biquads at 48 kHz in 64-frame blocks.
+// Cost of the oversampler, the soft clipper and of a chain of biquads at 48 kHz in 64-frame blocks.
 #include "dsp/Biquad.h"
+#include "dsp/Lanes.h"
 #include "dsp/Oversampler.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,20 @@ void BM_OversamplerUpDown(benchmark::State& state) {
     vn::lanes::wide = vn::lanes::processorHasAvx2();
 }
 BENCHMARK(BM_OversamplerUpDown)->Arg(8)->Arg(4);
+
+// A soft clipper over one slice at 8x (the amplifier runs one to four of them), eight or four lanes.
+void BM_SoftClipBlockOversampled(benchmark::State& state) {
+    vn::lanes::wide = state.range(0) == 8 && vn::lanes::processorHasAvx2();
+    std::vector<float> buffer = tone(8 * kBlock), work(8 * kBlock);
+    for (auto _ : state) {
+        work = buffer;
+        vn::softClipBlock(work.data(), 8 * kBlock, 4.0f);
+        benchmark::DoNotOptimize(work.data());
+    }
+    reportRealtime(state, kBlock);
+    vn::lanes::wide = vn::lanes::processorHasAvx2();
+}
+BENCHMARK(BM_SoftClipBlockOversampled)->Arg(8)->Arg(4);
 
 // Ten sections at 8x the rate, as many as an amplifier and a drive pedal run together.
 void BM_BiquadChainOversampled(benchmark::State& state) {
