@@ -96,10 +96,9 @@ void Amp::setParams(int32_t model, float gain, float bass, float mid, float treb
     if (model != model_) {
         model_ = model;
         inputFilter_.highpass(fs, v.inputHighpass, 0.6);
-        for (int j = 0; j < 3; ++j) {
-            stageHighpass_[j].setFrequency(v.stageHighpass[j] > 0 ? v.stageHighpass[j] : 20.0, fs);
-            stageLowpass_[j].setFrequency(v.stageLowpass[j] > 0 ? v.stageLowpass[j] : 20000.0, fs);
-        }
+        for (int j = 0; j < 3; ++j)
+            stageFilter_[j].onePoles(onePoleCoeff(v.stageHighpass[j] > 0 ? v.stageHighpass[j] : 20.0, fs),
+                                     onePoleCoeff(v.stageLowpass[j] > 0 ? v.stageLowpass[j] : 20000.0, fs));
         resonance_.peak(fs, 90.0, 0.9, v.resonanceDb);
         sag_ = v.sag;
         stageCount_ = v.stageCount;
@@ -119,10 +118,8 @@ void Amp::setParams(int32_t model, float gain, float bass, float mid, float treb
 void Amp::reset() {
     for (Biquad* b : {&inputFilter_, &bright_, &bass_, &middle_, &treble_, &presence_, &resonance_})
         b->reset();
-    for (int j = 0; j < 3; ++j) {
-        stageHighpass_[j].reset();
-        stageLowpass_[j].reset();
-    }
+    for (Biquad& b : stageFilter_)
+        b.reset();
     sagEnvelope_ = 0.0f;
     ramp_.jump(level_);
 }
@@ -146,49 +143,33 @@ void stageBlock(float* buffer, int32_t n, float gain) {
 
 } // namespace
 
-// The work is split into passes over the block: recursive filters in short loops that keep their states in
-// registers, so the processor overlaps the samples, and the clipping (with its divisions) four lanes at a
-// time. Values cross a pass boundary only where they are float32 anyway and every operation is the one the
-// per-sample form does, so the result is the same bit for bit.
+// The work is split into passes over the block: each section over the whole block in its look-ahead form,
+// the clipping (with its divisions) four lanes at a time, and the sag's envelope, the one recursion that
+// must go a sample at a time, in a short loop of its own.
 template <int Stages> void Amp::run(float* buffer, int32_t n) {
-    {
-        Biquad input = inputFilter_, bright = bright_;
-        for (int32_t i = 0; i < n; ++i)
-            buffer[i] = bright.process(input.process(buffer[i]));
-        inputFilter_ = input;
-        bright_ = bright;
-    }
+    inputFilter_.processBlock(buffer, n);
+    bright_.processBlock(buffer, n);
     for (int j = 0; j < Stages; ++j) {
         stageBlock(buffer, n, stageGain_[j]);
-        OnePole hp = stageHighpass_[j], lp = stageLowpass_[j];
-        for (int32_t i = 0; i < n; ++i)
-            buffer[i] = lp.lowpass(hp.highpass(buffer[i]));
-        stageHighpass_[j] = hp;
-        stageLowpass_[j] = lp;
+        stageFilter_[j].processBlock(buffer, n);
     }
+    bass_.processBlock(buffer, n);
+    middle_.processBlock(buffer, n);
+    treble_.processBlock(buffer, n);
     {
-        Biquad bass = bass_, middle = middle_, treble = treble_;
         const float master = master_, sag = sag_, attack = sagAttack_, release = sagRelease_;
         float sagEnv = sagEnvelope_;
         for (int32_t i = 0; i < n; ++i) {
-            const float a = treble.process(middle.process(bass.process(buffer[i]))) * master;
+            const float a = buffer[i] * master;
             const float level = std::fabs(a);
             sagEnv += (level - sagEnv) * (level > sagEnv ? attack : release);
             buffer[i] = a / (1.0f + sag * sagEnv);
         }
-        bass_ = bass;
-        middle_ = middle;
-        treble_ = treble;
         sagEnvelope_ = sagEnv;
         softClipBlock(buffer, n, 1.0f);
     }
-    {
-        Biquad presence = presence_, resonance = resonance_;
-        for (int32_t i = 0; i < n; ++i)
-            buffer[i] = resonance.process(presence.process(buffer[i]));
-        presence_ = presence;
-        resonance_ = resonance;
-    }
+    presence_.processBlock(buffer, n);
+    resonance_.processBlock(buffer, n);
 }
 
 void Amp::process(float* buffer, int32_t n) {

@@ -4,7 +4,6 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/GainRamp.h"
-#include "dsp/OnePole.h"
 
 #include <cstdint>
 
@@ -56,8 +55,9 @@ private:
     int32_t model_ = -1; // the model the fixed parts were designed for
     int32_t stageCount_ = 1;
     Biquad inputFilter_, bright_, bass_, middle_, treble_, presence_, resonance_;
-    OnePole stageHighpass_[3];
-    OnePole stageLowpass_[3];
+    // Each stage's one-pole high-pass into its one-pole low-pass, run as the one section they make
+    // together (Biquad::onePoles), in float64.
+    Biquad stageFilter_[3];
     float stageGain_[3] = {1.0f, 1.0f, 1.0f};
     float master_ = 1.0f;
     float sag_ = 0.0f;

@@ -83,6 +83,11 @@ void Biquad::peak(double fs, double f, double q, double gainDb) {
     store(1 + p.alpha * A, -2 * p.cosw, 1 - p.alpha * A, 1 + p.alpha / A, -2 * p.cosw, 1 - p.alpha / A);
 }
 
+void Biquad::onePoles(float c1, float c2) {
+    const double p1 = 1.0 - static_cast<double>(c1), p2 = 1.0 - static_cast<double>(c2);
+    store(p1 * c2, -(p1 * c2), 0.0, 1.0, -(p1 + p2), p1 * p2);
+}
+
 double Biquad::magnitude(double fs, double f) const {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / fs);
     const std::complex<double> z2 = z1 * z1;
@@ -98,6 +103,7 @@ namespace {
 using Double4 = double __attribute__((vector_size(32)));
 using Double2 = double __attribute__((vector_size(16)));
 using Float4 = float __attribute__((vector_size(16)));
+using Index4 = int64_t __attribute__((vector_size(32)));
 
 inline Double4 load4(const double* p) {
     Double4 v;
@@ -140,8 +146,7 @@ inline void lookAheadKernel(const Biquad::LookAhead& t, double& s1, double& s2, 
     const double* h = t.response;
     const Double4 h4 = load4(h + 4), h5 = load4(h + 5), h6 = load4(h + 6), h7 = load4(h + 7),
                   h8 = load4(h + 8), h9 = load4(h + 9), h10 = load4(h + 10), h11 = load4(h + 11);
-    const Double2 step1 = load2(t.step1), step2 = load2(t.step2);
-    const Double2 step1Rest = load2(t.step1Rest), step2Rest = load2(t.step2Rest);
+    const Double4 step1 = load4(t.step), step2 = load4(t.step + 4);
     const double* u = t.toState;
     Double2 state{s1, s2};
     int32_t i = 0;
@@ -160,12 +165,14 @@ inline void lookAheadKernel(const Biquad::LookAhead& t, double& s1, double& s2, 
             (((h11 * splat(x[0]) + h10 * splat(x[1])) + (h9 * splat(x[2]) + h8 * splat(x[3]))) +
              ((h7 * splat(x[4]) + h6 * splat(x[5])) + (h5 * splat(x[6]) + h4 * splat(x[7])))) +
             (fromS1hi * z1 + fromS2hi * z2);
-        const Double2 in = ((load2(u) * splat2(x[0]) + load2(u + 2) * splat2(x[1])) +
-                            (load2(u + 4) * splat2(x[2]) + load2(u + 6) * splat2(x[3]))) +
-                           ((load2(u + 8) * splat2(x[4]) + load2(u + 10) * splat2(x[5])) +
-                            (load2(u + 12) * splat2(x[6]) + load2(u + 14) * splat2(x[7])));
-        const Double2 p1 = splat2(state[0]), p2 = splat2(state[1]);
-        state = (in + (step1Rest * p1 + step2Rest * p2)) + (step1 * p1 + step2 * p2);
+        // The inputs' share of the new state, two inputs a vector, and the state's own step with its rest.
+        const Double4 inputs = (load4(u) * __builtin_shuffle(x0, Index4{0, 0, 1, 1}) +
+                                load4(u + 4) * __builtin_shuffle(x0, Index4{2, 2, 3, 3})) +
+                               (load4(u + 8) * __builtin_shuffle(x1, Index4{0, 0, 1, 1}) +
+                                load4(u + 12) * __builtin_shuffle(x1, Index4{2, 2, 3, 3}));
+        const Double4 own = step1 * z1 + step2 * z2;
+        const Double2 in = Double2{inputs[0], inputs[1]} + Double2{inputs[2], inputs[3]};
+        state = (in + Double2{own[2], own[3]}) + Double2{own[0], own[1]};
         const Float4 ylo = __builtin_convertvector(lo, Float4), yhi = __builtin_convertvector(hi, Float4);
         std::memcpy(buffer + i, &ylo, sizeof ylo);
         std::memcpy(buffer + i + 4, &yhi, sizeof yhi);
@@ -237,11 +244,10 @@ void design(Biquad::LookAhead& t) {
             v[0] = next[0];
             v[1] = next[1];
         }
-        double* whole = c == 0 ? t.step1 : t.step2;
-        double* rest = c == 0 ? t.step1Rest : t.step2Rest;
+        double* column = t.step + 4 * c;
         for (int r = 0; r < 2; ++r) {
-            whole[r] = static_cast<double>(v[r]);
-            rest[r] = static_cast<double>(v[r] - whole[r]);
+            column[r] = static_cast<double>(v[r]);
+            column[2 + r] = static_cast<double>(v[r] - column[r]);
         }
     }
 }

@@ -18,6 +18,9 @@ struct Biquad {
     void lowShelf(double fs, double f, double q, double gainDb);
     void highShelf(double fs, double f, double q, double gainDb);
     void peak(double fs, double f, double q, double gainDb);
+    // A one-pole high-pass (x minus y += (x - y) c1) into a one-pole low-pass (y += (y_in - y) c2) as one
+    // section: p1 (1 - z^-1) c2 / ((1 - p1 z^-1) (1 - p2 z^-1)), pn = 1 - cn.
+    void onePoles(float c1, float c2);
 
     // |H| at f (not clamped).
     double magnitude(double fs, double f) const;
@@ -59,9 +62,9 @@ struct Biquad {
         double fromS1[8] = {}, fromS2[8] = {}; // y[k]'s share of s1 and s2 (the first row of A^k)
         double response[16] = {};              // seven zeros, the impulse response h[0..7], a zero
         double toState[16] = {};               // the new state's share of x[j]: A^(7-j) B at [2j], [2j+1]
-        // A^8 by columns, each entry also as the remainder the double leaves (the state goes round this
-        // step for the life of a note, so it is kept about twice as exact).
-        double step1[2] = {}, step2[2] = {}, step1Rest[2] = {}, step2Rest[2] = {};
+        // A^8 by columns, each followed by the remainder the doubles leave (the state goes round this step
+        // for the life of a note, so it is kept about twice as exact): A^8 e1, its rest, A^8 e2, its rest.
+        double step[8] = {};
     };
 
 private:

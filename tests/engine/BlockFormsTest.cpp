@@ -2,6 +2,7 @@
 // differing by rounding only, with the state carried across blocks and design changes as before.
 #include "EffectSignals.h"
 #include "dsp/Biquad.h"
+#include "dsp/OnePole.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,43 @@ TEST(BlockForms, BiquadSampleAndBlockCallsShareTheState) {
     const double peak = fxtest::peak(expected);
     for (size_t k = 0; k < x.size(); ++k)
         ASSERT_NEAR(y[k], expected[k], 1e-6 * peak) << "sample " << k;
+}
+
+// A float one-pole high-pass into a float one-pole low-pass, as the amplifier's stages had them, against
+// the one section they make in float64. The float pair's own rounding grows where the high-pass corner is low
+// (its state moves by tiny steps; about -127 dB of the peak here), so the section must stay within -120 dB of
+// both and no further from the exact pair than the float pair is.
+TEST(BlockForms, OnePolePairRunsAsOneSection) {
+    const double corners[][2] = {{12, 8000}, {20, 14000}, {150, 5500}, {60, 20000}};
+    for (const Signal& s : signals()) {
+        for (const auto& c : corners) {
+            vn::OnePole hp, lp;
+            hp.setFrequency(c[0], kHigh);
+            lp.setFrequency(c[1], kHigh);
+            vn::Biquad section;
+            section.onePoles(hp.coeff, lp.coeff);
+            const long double c1 = hp.coeff, c2 = lp.coeff;
+            long double a = 0, b = 0;
+            std::vector<float> y = s.samples, old(s.samples.size());
+            double sectionError = 0, oldError = 0, fromOld = 0, peak = 0;
+            inBlocks(y, [&](float* block, int32_t n, int) { section.processBlock(block, n); });
+            for (size_t i = 0; i < y.size(); ++i) {
+                const float x = s.samples[i];
+                old[i] = lp.lowpass(hp.highpass(x));
+                a += (x - a) * c1;
+                b += ((x - a) - b) * c2;
+                sectionError = std::max(sectionError, static_cast<double>(std::fabs(y[i] - b)));
+                oldError = std::max(oldError, static_cast<double>(std::fabs(old[i] - b)));
+                fromOld = std::max(fromOld, std::fabs(double(y[i]) - old[i]));
+                peak = std::max(peak, static_cast<double>(std::fabs(b)));
+            }
+            const std::string what =
+                s.name + ", " + std::to_string(int(c[0])) + " Hz into " + std::to_string(int(c[1]));
+            EXPECT_LE(sectionError, 1e-6 * peak) << what;
+            EXPECT_LE(sectionError, oldError) << what;
+            EXPECT_LE(fromOld, 1e-6 * peak) << what;
+        }
+    }
 }
 
 } // namespace
