@@ -54,9 +54,9 @@ void Overdrive::perSample(float* buffer, int32_t n) {
 }
 
 // The three one-poles as a pipeline in one four-lane vector, each lane kLag samples behind the one feeding
-// it; the clipper works on rows of four between the lanes, and the top low-pass takes each row of the tone
-// filter as it comes out. A group of four samples does what perSample does with them, bit for bit. m is a
-// multiple of four, at most kRun.
+// it, the clipper working on rows of four between the lanes: what perSample does with them, bit for bit.
+// The top low-pass then runs over the block in the biquad's look-ahead form (the same filter within
+// rounding). m is a multiple of four, at most kRun.
 void Overdrive::pipelined(float* buffer, int32_t m) {
     using namespace lanes;
     constexpr int32_t kLag = 8, kSpan = 2 * kLag;
@@ -64,7 +64,6 @@ void Overdrive::pipelined(float* buffer, int32_t m) {
     // Lanes: the input high-pass, the high-pass into the clipper, the tone low-pass; the last is idle.
     PoleLanes poles(low_, mid_, tone_, OnePole{});
     const Mask4 lag{0, kLag, 2 * kLag, 2 * kLag};
-    Biquad top = top_;
     Staging<kRun, kSpan> in, high, mixed;
     for (auto* s : {&in, &high, &mixed})
         s->clearPads(m);
@@ -79,12 +78,11 @@ void Overdrive::pipelined(float* buffer, int32_t m) {
         store(mixed.at(t - kLag), h + splat(0.55f) * lanes::softClip((h - y1) * drive));
         const int32_t out = t - kSpan;
         if (out < 0 || out >= m) return;
-        for (int32_t k = 0; k < 4; ++k)
-            buffer[out + k] = top.process(y2[k]);
+        store(buffer + out, y2);
     });
+    top_.processBlock(buffer, m);
     OnePole spare;
     poles.storeTo(low_, mid_, tone_, spare);
-    top_ = top;
 }
 
 void Overdrive::process(float* buffer, int32_t n) {

@@ -1,6 +1,7 @@
 // The stomps work a block in passes and vector lanes; a call of one sample runs them one sample at a time.
 // Both must give the same bits, for blocks of any length, across calls and after a knob moves. The boost's
-// shelves run the biquad's look-ahead form on longer blocks: the same filter, within rounding.
+// shelves and the overdrive's top low-pass run the biquad's look-ahead form on longer blocks: the same
+// filter, within rounding.
 #include "ToneTools.h"
 #include "dsp/Boost.h"
 #include "dsp/Distortion.h"
@@ -49,7 +50,8 @@ const Stomp kStomps[] = {
      [] {
          return unit<vn::Overdrive>([](auto& u) { u.setParams(0.6f, 0.4f, 0.0f); },
                                     [](auto& u) { u.setParams(0.6f, 0.9f, 0.0f); });
-     }},
+     },
+     false},
     {"Distortion",
      [] {
          return unit<vn::Distortion>([](auto& u) { u.setParams(0.7f, 0.5f, -3.0f); },
