@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 namespace vn {
 
@@ -126,19 +127,20 @@ void Amp::reset() {
 
 namespace {
 
-// buffer[i] = Amp::stage(buffer[i] * gain), four lanes at a time.
+// buffer[i] = Amp::stage(buffer[i] * gain), eight or four lanes at a time.
 void stageBlock(float* buffer, int32_t n, float gain) {
-    using namespace lanes;
-    int32_t i = 0;
-    const Float4 g = splat(gain);
-    for (; i + 4 <= n; i += 4) {
-        const Float4 r = load(buffer + i) * g;
-        const Mask4 positive = r >= splat(0.0f);
-        const Float4 s = lanes::softClip(positive ? r : splat(0.625f) * r);
-        store(buffer + i, positive ? s : splat(1.6f) * s);
-    }
-    for (; i < n; ++i)
-        buffer[i] = Amp::stage(buffer[i] * gain);
+    shapeBlock(
+        buffer, n, [gain](auto x) __attribute__((always_inline)) {
+            using V = decltype(x);
+            const V r = x * gain;
+            if constexpr (std::is_same_v<V, float>) {
+                return Amp::stage(r);
+            } else {
+                const auto positive = r >= lanes::splatOf<V>(0.0f);
+                const V s = lanes::softClip(positive ? r : lanes::splatOf<V>(0.625f) * r);
+                return positive ? s : lanes::splatOf<V>(1.6f) * s;
+            }
+        });
 }
 
 } // namespace

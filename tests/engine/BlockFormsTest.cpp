@@ -1,13 +1,16 @@
 // The block forms of the recursive filters against the per-sample forms they replace: the same filter,
 // differing by rounding only, with the state carried across blocks and design changes as before.
 #include "EffectSignals.h"
+#include "dsp/Amp.h"
 #include "dsp/Biquad.h"
+#include "dsp/Lanes.h"
 #include "dsp/OnePole.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -286,6 +289,31 @@ TEST(BlockForms, OnePolePairRunsAsOneSection) {
             EXPECT_LE(fromOld, 1e-6 * peak) << what;
         }
     }
+}
+
+// The amplifier's clipping stages run eight lanes at a time where the processor has AVX2, else four: the
+// same bits either way, for every voicing, on a clean and a hot signal and with odd block lengths.
+TEST(BlockForms, AmpGivesTheSameBitsWithEightOrFourLanes) {
+    const bool wide = vn::lanes::wide;
+    for (const Signal& s : signals()) {
+        for (int32_t model = 0; model < vn::kAmpVoicingCount; ++model) {
+            std::vector<float> out[2];
+            for (int k = 0; k < 2; ++k) {
+                vn::lanes::wide = wide && k == 0;
+                vn::Amp amp;
+                amp.prepare(kHigh);
+                amp.setParams(model, 0.8f, 0.5f, 0.6f, 0.4f, 0.7f, 0.6f);
+                amp.reset();
+                out[k] = std::vector<float>(s.samples.begin(), s.samples.begin() + 20000);
+                inBlocks(out[k], [&](float* b, int32_t n, int) { amp.process(b, n); });
+            }
+            size_t differing = 0;
+            for (size_t i = 0; i < out[0].size(); ++i)
+                differing += std::memcmp(&out[0][i], &out[1][i], sizeof(float)) != 0;
+            EXPECT_EQ(differing, 0u) << s.name << ", model " << model;
+        }
+    }
+    vn::lanes::wide = wide;
 }
 
 } // namespace
