@@ -49,6 +49,7 @@ void onEngineEvent(void* context, int32_t event) {
 AppServices AppServices::standard() {
     AppServices s;
     s.createEngine = [] { return vn_engine_create(); };
+    s.destroyEngine = [](vn_engine* engine) { vn_engine_destroy(engine); };
     s.fatal = [](const QString& message) { qFatal("%s", qPrintable(message)); };
     s.dataFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                        .filePath(QStringLiteral("Fretvane"));
@@ -64,7 +65,10 @@ AppServices AppServices::standard() {
 AppServices AppServices::completed() const {
     AppServices s = *this;
     const AppServices standard = AppServices::standard();
-    if (!s.createEngine) s.createEngine = standard.createEngine;
+    if (!s.createEngine) {
+        s.createEngine = standard.createEngine;
+        s.destroyEngine = standard.destroyEngine;
+    }
     if (!s.fatal) s.fatal = standard.fatal;
     if (s.dataFolder.isEmpty()) s.dataFolder = standard.dataFolder;
     if (s.musicFolder.isEmpty()) s.musicFolder = standard.musicFolder;
@@ -153,7 +157,10 @@ AppModel::AppModel(bool startsAudio, AppServices services)
 
 AppModel::~AppModel() {
     liveModels().remove(relayId_);
-    if (engine) vn_engine_set_notify(engine, nullptr, nullptr);
+    if (!engine) return;
+    vn_engine_set_notify(engine, nullptr, nullptr);
+    // Nothing of the model calls the engine after this body: its members hold no engine of their own.
+    if (services_.destroyEngine) services_.destroyEngine(engine);
 }
 
 vn_engine* AppModel::createEngine() {

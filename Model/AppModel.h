@@ -58,7 +58,8 @@ public:
     // (first run) or starts audio. `startsAudio` false: a model for self-checks and snapshots, which
     // starts no audio and writes no setting and no file.
     explicit AppModel(bool startsAudio, AppServices services = {});
-    // Leaves the engine running (it lives as long as the process) but stops hearing from it.
+    // Stops hearing from the engine and frees it when the services made it (their `destroyEngine`);
+    // an engine handed in by its maker is left running.
     ~AppModel() override;
 
     AppModel(const AppModel&) = delete;

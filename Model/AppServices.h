@@ -72,6 +72,9 @@ public:
 struct AppServices {
     // Creates the one engine of the model; a null result is fatal.
     std::function<vn_engine*()> createEngine;
+    // Frees the model's engine when the model goes away. Left empty beside a `createEngine` of one's
+    // own, the engine stays its maker's (a test program's one shared engine, for one).
+    std::function<void(vn_engine*)> destroyEngine;
     // Ends the program with a message the player can read; must not return.
     std::function<void(const QString& message)> fatal;
     // The settings file; empty: the user's own.

@@ -62,8 +62,8 @@ public:
     };
 
     explicit Engine(hal::Backend& backend);
-    // The C interface never destroys its engine; a C++ owner may, and the engine then stops and stops
-    // listening.
+    // Stops the recorders, the run and the tuner microphone and removes every listener; once it returns
+    // no backend thread calls into the engine again.
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;

@@ -54,6 +54,10 @@ vn_engine* vn_engine_create(void) {
     return new (std::nothrow) vn_engine(vn::hal::systemBackend());
 }
 
+void vn_engine_destroy(vn_engine* engine) {
+    delete engine;
+}
+
 void vn_engine_set_notify(vn_engine* engine, vn_notify_fn callback, void* context) {
     engineOf(engine)->setNotify(callback, context);
 }

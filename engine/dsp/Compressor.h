@@ -17,6 +17,9 @@ public:
     // Clears the envelope and reduction; the gain starts at the make-up gain, the limiter open.
     void reset();
 
+    // The samples one pass of the envelope covers.
+    static constexpr int32_t kChunk = 64;
+
 private:
     void derive();
 

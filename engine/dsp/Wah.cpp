@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vn {
 
@@ -30,11 +32,47 @@ void Wah::reset() {
     position_ = target_;
 }
 
+// The power and the tangent by short series in double instead of the library's calls: each within a
+// unit or so in the last place of a double, so the float the tangent rounds to is the library's.
+// Positions beyond -4 .. 4 (or NaN) and centres above a quarter of the rate go to the library.
+float Wah::tangent(float p, double rate) {
+    const auto library = [&] {
+        const double fc = std::min(380.0 * std::pow(2300.0 / 380.0, static_cast<double>(p)), 0.48 * rate);
+        return static_cast<float>(std::tan(kPi * fc / rate));
+    };
+    if (!(std::fabs(p) <= 4.0f)) return library();
+    // (2300 / 380)^p = 2^(p log2(2300 / 380)), the logarithm in two parts (the first exact times p),
+    // the whole power of two split off by the 1.5 * 2^52 trick, the rest by its Taylor series.
+    const double q = p;
+    const double high = q * 2.597562551498413;
+    const double n = (high + 6755399441055744.0) - 6755399441055744.0;
+    const double t = ((high - n) + q * -1.399762342642067e-08) * 0.6931471805599453;
+    const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+    const double p0 = (1.0 + t) + t2 * (1.0 / 2 + t * (1.0 / 6));
+    const double p1 = (1.0 / 24 + t * (1.0 / 120)) + t2 * (1.0 / 720 + t * (1.0 / 5040));
+    const double p2 = (1.0 / 40320 + t * (1.0 / 362880)) + t2 * (1.0 / 3628800 + t * (1.0 / 39916800));
+    const double p3 = 1.0 / 479001600 + t * (1.0 / 6227020800.0);
+    const double e = (p0 + t4 * p1) + t8 * (p2 + t4 * p3);
+    const uint64_t bits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
+    double scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    const double fc = std::min(380.0 * (e * scale), 0.48 * rate);
+    const double d = kPi * fc / rate;
+    if (!(d <= 0.785398163397448)) return library();
+    // tan by the rational form tanOf uses on [-pi/4, pi/4] (relative error near 1e-17).
+    const double z = d * d;
+    const double num =
+        (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
+    const double den =
+        (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
+        5.38695755929454629881e7;
+    return static_cast<float>(d + d * (z * num / den));
+}
+
 // Centre 380 Hz at p = 0 to 2300 Hz at p = 1; make-up 7 dB at the heel falling to 3 dB at the toe.
 const Wah::Coeffs& Wah::design(float p) {
     if (p == designedP_ && damping_ == designedK_) return coeffs_;
-    const double fc = std::min(380.0 * std::pow(2300.0 / 380.0, static_cast<double>(p)), 0.48 * sampleRate_);
-    const float g = static_cast<float>(std::tan(kPi * fc / sampleRate_));
+    const float g = tangent(p, sampleRate_);
     const float k = damping_;
     coeffs_.c1 = 1.0f / (1.0f + g * (g + k));
     coeffs_.c2 = g * coeffs_.c1;

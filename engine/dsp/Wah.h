@@ -19,6 +19,10 @@ public:
     // Clears the filter and envelope, redesigns on the next sample, puts the pedal at its target.
     void reset();
 
+    // The filter's tangent at pedal position p: tan(pi fc / rate), fc = 380 Hz * (2300 / 380)^p kept
+    // below 0.48 of the rate, worked out in double and rounded to float.
+    static float tangent(float p, double rate);
+
 private:
     struct Coeffs {
         float c1 = 0.0f, c2 = 0.0f, c3 = 0.0f, outputGain = 1.0f;

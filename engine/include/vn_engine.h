@@ -224,6 +224,10 @@ int32_t vn_device_sample_rates(int32_t index, double* out, int32_t max);
 /* ---- Engine life and status -------------------------------------------------------------------- */
 
 vn_engine* vn_engine_create(void);
+/* Stops the recorders, the audio and the tuner microphone, stops hearing from the audio system and frees
+ * the engine. Once it returns, no thread of the engine runs and its notify callback is never called
+ * again. Null is ignored. */
+void vn_engine_destroy(vn_engine* engine);
 void vn_engine_set_notify(vn_engine* engine, vn_notify_fn callback, void* context);
 bool vn_engine_start(vn_engine* engine, const char* inputUID, int32_t inputChannel, const char* outputUID,
                      int32_t outputChannel, int32_t bufferFrames, double sampleRate, char* error,

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -98,6 +99,101 @@ TEST_F(EngineRun, ErrorBuffersAndNullArguments) {
     EXPECT_FALSE(vn_engine_record_error(engine(), nullptr, 0));
     EXPECT_FALSE(vn_engine_capture_error(engine(), error, sizeof error));
     EXPECT_STREQ(error, "");
+}
+
+// ---- The end of an engine ----
+
+// A host that notes every notice, and those that come after its engine was destroyed.
+struct NoticedHost {
+    std::atomic<bool> engineGone{false};
+    std::atomic<int> lateNotices{0};
+    static void notify(void* context, int32_t) {
+        auto* host = static_cast<NoticedHost*>(context);
+        if (host->engineGone.load()) host->lateNotices.fetch_add(1);
+    }
+};
+
+void countNotice(void* context, vn::hal::ObjectId, const vn::hal::Event*, int32_t) {
+    static_cast<std::atomic<int>*>(context)->fetch_add(1);
+}
+
+// The RIFF size a WAV file's header gives matches the file: its writer finished it.
+bool finishedWav(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[8] = {};
+    if (!in.read(header, sizeof header)) return false;
+    uint32_t riffSize = 0;
+    std::memcpy(&riffSize, header + 4, 4);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return !ec && size > 44 && riffSize == size - 8;
+}
+
+// Made and destroyed again and again while everything plays: the run on a private aggregate, the tuner
+// microphone on an IO of its own, both recorders, the looper, the backing track and the click, with
+// device notices on the way. Nothing of it may outlive the engine (the sanitizers see a late call).
+TEST_F(EngineRun, AnEngineDestroyedWhilePlayingLeavesNoThreadDeviceOrListenerBehind) {
+    vn_engine_destroy(nullptr); // ignored
+    play(kInterface, tone::sine(196, kRate, 4800, 0.3));
+    play(kMic, tone::sine(110, kRate, 4800, 0.3));
+    std::atomic<int> notices{0};
+    ASSERT_EQ(sim().addListener(vn::hal::kSystemObject, vn::hal::Event::DeviceList, &countNotice, &notices),
+              vn::hal::Status::Ok);
+    const int idleIos = sim().runningIoCount();
+    const std::vector<int16_t> track = stereoTone(220, 0.5, kRate);
+    const float ir[] = {1.0f, 0.5f, 0.25f};
+
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        NoticedHost host;
+        vn_engine* e = vn_engine_create();
+        ASSERT_NE(e, nullptr);
+        vn_engine_set_notify(e, &NoticedHost::notify, &host);
+        vn_engine_set_ir(e, ir, 3, kRate);
+        vn_engine_play_track(e, track.data(), static_cast<int64_t>(track.size() / 2), kRate);
+        vn_engine_click_start(e);
+        char error[256];
+        ASSERT_TRUE(vn_engine_start(e, kInterface, 0, kSpeakers, 0, 128, kRate, error, sizeof error))
+            << error;
+        ASSERT_TRUE(vn_engine_tuner_listen(e, kMic, error, sizeof error)) << error;
+        const std::string wet = path("wet" + std::to_string(round) + ".wav");
+        const std::string dry = path("dry" + std::to_string(round) + ".wav");
+        ASSERT_TRUE(vn_engine_record_start(e, wet.c_str(), dry.c_str(), error, sizeof error)) << error;
+        vn_engine_looper_command(e, 1);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                vn_meters m{};
+                vn_engine_read_meters(e, &m);
+                return m.inputPeak > 0 && vn_engine_record_seconds(e) > 0.05;
+            },
+            60s));
+        vn_engine_status status{};
+        vn_engine_get_status(e, &status);
+        EXPECT_EQ(status.usesAggregate, 1);
+        EXPECT_EQ(sim().runningIoCount(), idleIos + 2);
+
+        // Notices on their way while the engine goes.
+        sim().overload(kInterface);
+        vn::hal::SimDevice late = vn::hal::SimBackend::microphone();
+        late.uid = "sim:late";
+        sim().addDevice(late);
+        vn_engine_destroy(e);
+        host.engineGone = true;
+
+        EXPECT_EQ(sim().runningIoCount(), idleIos);
+        for (vn::hal::ObjectId d : sim().devices())
+            EXPECT_NE(sim().name(d), vn::kAggregateName);
+        EXPECT_TRUE(finishedWav(wet));
+        EXPECT_TRUE(finishedWav(dry));
+        // A notice after the end reaches no one.
+        const int before = notices.load();
+        ASSERT_TRUE(sim().removeDevice("sim:late"));
+        ASSERT_TRUE(waitFor([&] { return notices.load() > before; }, 60s));
+        EXPECT_EQ(host.lateNotices.load(), 0);
+    }
+    EXPECT_EQ(
+        sim().removeListener(vn::hal::kSystemObject, vn::hal::Event::DeviceList, &countNotice, &notices),
+        vn::hal::Status::Ok);
 }
 
 TEST_F(EngineRun, ClampsAndValuesThatAreNotFinite) {

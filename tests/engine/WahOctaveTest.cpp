@@ -1,10 +1,13 @@
 // Wah and octave, measured on sines and a plucked tone at the oversampled rate.
 #include "ToneTools.h"
+#include "dsp/Formulas.h"
 #include "dsp/Octave.h"
 #include "dsp/Wah.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -97,6 +100,26 @@ std::vector<float> octave(float sub, float up, float dry, std::vector<float> x) 
     unit.setParams(sub, up, dry);
     unit.reset();
     return inBlocks(std::move(x), 512, [&](float* b, int32_t n) { unit.process(b, n); });
+}
+
+TEST(Wah, TangentSeriesRoundToTheLibrarysFloat) {
+    // The pedal's whole sweep at the oversampled rate and two others, a million positions each: the
+    // series must give the very float std::pow and std::tan give.
+    for (double rate : {kHighRate, 352800.0, kBaseRate}) {
+        for (int i = 0; i <= 1000000; ++i) {
+            const float p = static_cast<float>(i) * 1e-6f;
+            const double fc = std::min(380.0 * std::pow(2300.0 / 380.0, static_cast<double>(p)), 0.48 * rate);
+            const float library = static_cast<float>(std::tan(vn::kPi * fc / rate));
+            ASSERT_EQ(vn::Wah::tangent(p, rate), library) << "p " << p << " at " << rate;
+        }
+    }
+    // Outside the series' range the library answers.
+    for (float p : {-5.0f, 7.5f}) {
+        const double fc =
+            std::min(380.0 * std::pow(2300.0 / 380.0, static_cast<double>(p)), 0.48 * kHighRate);
+        EXPECT_EQ(vn::Wah::tangent(p, kHighRate), static_cast<float>(std::tan(vn::kPi * fc / kHighRate)));
+    }
+    EXPECT_TRUE(std::isnan(vn::Wah::tangent(std::nanf(""), kHighRate)));
 }
 
 TEST(Octave, SubOctaveOfASteadyNote) {

@@ -202,6 +202,56 @@ TEST_F(AppModelTest, NoEngineIsFatal) {
     }
 }
 
+// The model frees the engine its own services made, with whatever still runs on it, and leaves an engine
+// handed in by its maker to the maker.
+TEST_F(AppModelTest, TheModelFreesOnlyTheEngineItsServicesMade) {
+    vn::hal::SimBackend& sim = dynamic_cast<vn::hal::SimBackend&>(vn::hal::systemBackend());
+    (void)sharedEngine(); // the simulated audio system
+    const int idleIos = sim.runningIoCount();
+    struct Case {
+        const char* name;
+        bool ownFactory;  // createEngine handed in (the test program's shared engine)
+        bool ownDisposer; // destroyEngine handed in as well
+        bool engineFreed;
+    };
+    for (const Case& c :
+         {Case{"standard services", false, false, true}, Case{"an engine of the maker's", true, false, false},
+          Case{"a maker that frees it too", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        int freed = 0;
+        vn_engine* made = nullptr;
+        AppServices s;
+        s.settingsFile = settingsPath();
+        s.dataFolder = dataPath();
+        s.musicFolder = dir.filePath(QStringLiteral("Music"));
+        s.packs = packs;
+        s.midi = midi;
+        s.clock = clock;
+        if (c.ownFactory) s.createEngine = [&made] { return made = vn_engine_create(); };
+        if (c.ownDisposer)
+            s.destroyEngine = [&](vn_engine* e) {
+                EXPECT_EQ(e, made);
+                ++freed;
+                vn_engine_destroy(e);
+            };
+        auto m = std::make_unique<AppModel>(false, s);
+        char error[256];
+        ASSERT_TRUE(vn_engine_start(m->engine, vn::hal::SimBackend::kInterfaceUid, 0,
+                                    vn::hal::SimBackend::kInterfaceUid, 0, 128, 48000, error, sizeof error))
+            << error;
+        ASSERT_TRUE(
+            vn_engine_tuner_listen(m->engine, vn::hal::SimBackend::kMicrophoneUid, error, sizeof error))
+            << error;
+        EXPECT_EQ(sim.runningIoCount(), idleIos + 2);
+        vn_engine* engine = m->engine;
+        m.reset();
+        drainEvents();
+        EXPECT_EQ(freed, c.ownDisposer ? 1 : 0);
+        EXPECT_EQ(sim.runningIoCount(), c.engineFreed ? idleIos : idleIos + 2);
+        if (!c.engineFreed) vn_engine_destroy(engine); // the maker's own end of it
+    }
+}
+
 TEST_F(AppModelTest, FreshModelShowsRestingValues) {
     AppModel& m = make(false);
     ASSERT_EQ(m.params.size(), size_t(VN_PARAM_COUNT));
