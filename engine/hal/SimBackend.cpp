@@ -74,6 +74,7 @@ struct SimBackend::Io {
     std::thread thread;
     std::atomic<bool> stop{false};
     std::atomic<bool> dead{false};
+    bool inCallback = false; // under the backend's mutex: a callback has begun and not yet routed its output
 
     int32_t frames = 0;
     int64_t frame = 0; // frames played since the start
@@ -768,6 +769,7 @@ void SimBackend::ioLoop(Io* io) {
             if (!n || io->dead) break; // the device died: no more callbacks
             rate = n->rate > 0 ? n->rate : 48000;
             fillInputs(*io, io->frames);
+            io->inCallback = true;
         }
         for (auto& b : io->outData)
             std::fill(b.begin(), b.end(), 0.0f);
@@ -778,6 +780,7 @@ void SimBackend::ioLoop(Io* io) {
         {
             std::lock_guard lock(mutex_);
             routeOutputs(*io, io->frames);
+            io->inCallback = false;
         }
         if (fileSink_ && !io->outputs.empty()) {
             std::lock_guard lock(fileMutex_);
@@ -902,6 +905,18 @@ bool SimBackend::removeDevice(const std::string& uid) {
                     break;
                 }
         }
+    }
+    // A callback already under way when the device went finishes first: none runs after the news.
+    const auto self = std::this_thread::get_id();
+    for (;;) {
+        bool busy = false;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [ioId, io] : ios_)
+                if (io->dead && io->inCallback && io->thread.get_id() != self) busy = true;
+        }
+        if (!busy) break;
+        std::this_thread::yield();
     }
     for (ObjectId d : dead)
         announce(d, {Event::Alive});
