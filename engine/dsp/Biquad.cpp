@@ -1,6 +1,7 @@
 #include "dsp/Biquad.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,7 +254,7 @@ void design(Biquad::LookAhead& t) {
 }
 
 // Both kernels do the same operations in the same order, so they give the same bits.
-const bool kAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+const bool kAvx2 = lanes::processorHasAvx2();
 
 } // namespace
 

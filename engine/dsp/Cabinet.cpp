@@ -1,6 +1,7 @@
 #include "dsp/Cabinet.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,14 +141,6 @@ template <int S, int D> void cascadeAvx2(Biquad* const* chain, float* buffer, in
 
 #pragma GCC pop_options
 
-bool hasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-
 // The sections in `chain` in series over `buffer`; D as above.
 template <int S, int D> void runInSeries(Biquad* const* chain, float* buffer, int32_t n, bool avx2) {
     if (avx2) {
@@ -160,7 +153,7 @@ template <int S, int D> void runInSeries(Biquad* const* chain, float* buffer, in
 
 } // namespace
 
-Cabinet::Cabinet() : wide(hasAvx2()) {}
+Cabinet::Cabinet() : wide(lanes::processorHasAvx2()) {}
 
 void Cabinet::prepare(double fs, int32_t maxBlock) {
     sampleRate = fs;
@@ -245,7 +238,7 @@ void Cabinet::process(float* buffer, int32_t n) {
 }
 
 void Cabinet::useAvx2(bool on) {
-    wide = on && hasAvx2();
+    wide = on && lanes::processorHasAvx2();
     conv.useAvx2(on);
 }
 

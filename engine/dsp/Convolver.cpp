@@ -1,6 +1,7 @@
 #include "dsp/Convolver.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,16 +388,6 @@ const Convolver::Kernels Convolver::Kernels::plain{&forwardPlain, &inverseTailPl
                                                    &accumulatePlain};
 const Convolver::Kernels Convolver::Kernels::avx2{&forwardAvx2, &inverseTailAvx2, &headAvx2, &accumulateAvx2};
 
-namespace {
-bool hasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-} // namespace
-
 // ---- the convolver ----
 
 Convolver::Convolver() {
@@ -415,7 +406,7 @@ Convolver::~Convolver() {
 }
 
 void Convolver::useAvx2(bool on) {
-    kernels = on && hasAvx2() ? &Kernels::avx2 : &Kernels::plain;
+    kernels = on && lanes::processorHasAvx2() ? &Kernels::avx2 : &Kernels::plain;
 }
 
 void Convolver::prepare(double sampleRate, int32_t maxBlock) {

@@ -1,6 +1,7 @@
 #include "dsp/Octave.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,18 +211,6 @@ void Octave::pipelinedAvx2(float* buffer, int32_t m, Mix& mixing, Divider& divid
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
 
-namespace {
-
-bool hasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-
-} // namespace
-
 void Octave::process(float* buffer, int32_t n) {
     if (n <= 0) return;
     const float inv = 1.0f / static_cast<float>(n);
@@ -234,7 +223,7 @@ void Octave::process(float* buffer, int32_t n) {
     Divider divider{envelope_, envRelease_, static_cast<float>(sign_), armed_};
     for (int32_t at = 0; at < n; at += kRun) {
         const int32_t m = std::min(kRun, n - at);
-        if (m >= 2 * kLag && hasAvx2())
+        if (m >= 2 * kLag && lanes::processorHasAvx2())
             pipelinedAvx2(buffer + at, m, mix, divider);
         else if (m >= 2 * kLag)
             pipelined(buffer + at, m, mix, divider);
