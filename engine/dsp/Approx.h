@@ -41,6 +41,17 @@ template <class T> [[gnu::always_inline]] inline void expSeries(const T& t, T& o
     out = (p0 + t4 * p1) + t8 * p2;
 }
 
+// exp(t) for |t| <= 0.35 by its Taylor series to t^13 (relative error below 1e-17), for results that must
+// round to the nearest float after a further scaling; the same operations on a double or on lanes.
+template <class T> [[gnu::always_inline]] inline void expSeries13(const T& t, T& out) {
+    const T t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+    const T p0 = (1.0 + t) + t2 * (1.0 / 2 + t * (1.0 / 6));
+    const T p1 = (1.0 / 24 + t * (1.0 / 120)) + t2 * (1.0 / 720 + t * (1.0 / 5040));
+    const T p2 = (1.0 / 40320 + t * (1.0 / 362880)) + t2 * (1.0 / 3628800 + t * (1.0 / 39916800));
+    const T p3 = 1.0 / 479001600 + t * (1.0 / 6227020800.0);
+    out = (p0 + t4 * p1) + t8 * (p2 + t4 * p3);
+}
+
 // exp2 of double lanes, each |x| below 120, as the scalar exp2Of works it out.
 [[gnu::always_inline]] inline void exp2Lanes(const Double4& x, Double4& out) {
     const Double4 n = (x + 6755399441055744.0) - 6755399441055744.0;

@@ -3,6 +3,7 @@
 // For the dynamics units' gain computers, which need one of each every few samples.
 #pragma once
 
+#include "dsp/Approx.h"
 #include "dsp/Lanes.h"
 
 #include <bit>
@@ -50,13 +51,8 @@ inline float exp10Of(float x) {
     const double high = xd * 3.321928083896637;
     const double n = (high + 6755399441055744.0) - 6755399441055744.0;
     const double t = ((high - n) + xd * 1.0990725384979695e-08) * 0.6931471805599453; // |t| <= 0.35
-    // exp(t) by its Taylor series to t^13 (relative error below 1e-17), summed in pairs.
-    const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
-    const double p0 = (1.0 + t) + t2 * (1.0 / 2 + t * (1.0 / 6));
-    const double p1 = (1.0 / 24 + t * (1.0 / 120)) + t2 * (1.0 / 720 + t * (1.0 / 5040));
-    const double p2 = (1.0 / 40320 + t * (1.0 / 362880)) + t2 * (1.0 / 3628800 + t * (1.0 / 39916800));
-    const double p3 = 1.0 / 479001600 + t * (1.0 / 6227020800.0);
-    const double e = (p0 + t4 * p1) + t8 * (p2 + t4 * p3);
+    double e;
+    approx::expSeries13(t, e);
     const uint64_t scaleBits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
     double scale;
     std::memcpy(&scale, &scaleBits, sizeof scale);
@@ -113,12 +109,8 @@ inline Float4 exp10Of(Float4 x) {
         const Double2 shifted = high + 6755399441055744.0;
         const Double2 n = shifted - 6755399441055744.0;
         const Double2 t = ((high - n) + xd * 1.0990725384979695e-08) * 0.6931471805599453;
-        const Double2 t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
-        const Double2 p0 = (1.0 + t) + t2 * (1.0 / 2 + t * (1.0 / 6));
-        const Double2 p1 = (1.0 / 24 + t * (1.0 / 120)) + t2 * (1.0 / 720 + t * (1.0 / 5040));
-        const Double2 p2 = (1.0 / 40320 + t * (1.0 / 362880)) + t2 * (1.0 / 3628800 + t * (1.0 / 39916800));
-        const Double2 p3 = 1.0 / 479001600 + t * (1.0 / 6227020800.0);
-        const Double2 e = (p0 + t4 * p1) + t8 * (p2 + t4 * p3);
+        Double2 e;
+        approx::expSeries13(t, e);
         // The whole n sits in the low bits of `shifted`; 2^n is n + 1023 in the exponent field.
         const Double2 scale = std::bit_cast<Double2>((std::bit_cast<Int2>(shifted) + 1023) << 52);
         const Double2 g = e * scale;

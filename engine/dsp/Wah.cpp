@@ -1,5 +1,6 @@
 #include "dsp/Wah.h"
 
+#include "dsp/Approx.h"
 #include "dsp/Formulas.h"
 
 #include <algorithm>
@@ -47,26 +48,17 @@ float Wah::tangent(float p, double rate) {
     const double high = q * 2.597562551498413;
     const double n = (high + 6755399441055744.0) - 6755399441055744.0;
     const double t = ((high - n) + q * -1.399762342642067e-08) * 0.6931471805599453;
-    const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
-    const double p0 = (1.0 + t) + t2 * (1.0 / 2 + t * (1.0 / 6));
-    const double p1 = (1.0 / 24 + t * (1.0 / 120)) + t2 * (1.0 / 720 + t * (1.0 / 5040));
-    const double p2 = (1.0 / 40320 + t * (1.0 / 362880)) + t2 * (1.0 / 3628800 + t * (1.0 / 39916800));
-    const double p3 = 1.0 / 479001600 + t * (1.0 / 6227020800.0);
-    const double e = (p0 + t4 * p1) + t8 * (p2 + t4 * p3);
+    double e;
+    approx::expSeries13(t, e);
     const uint64_t bits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
     double scale;
     std::memcpy(&scale, &bits, sizeof scale);
     const double fc = std::min(380.0 * (e * scale), 0.48 * rate);
     const double d = kPi * fc / rate;
     if (!(d <= 0.785398163397448)) return library();
-    // tan by the rational form tanOf uses on [-pi/4, pi/4] (relative error near 1e-17).
-    const double z = d * d;
-    const double num =
-        (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
-    const double den =
-        (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
-        5.38695755929454629881e7;
-    return static_cast<float>(d + d * (z * num / den));
+    double tn;
+    approx::tanRational(d, tn);
+    return static_cast<float>(tn);
 }
 
 // Centre 380 Hz at p = 0 to 2300 Hz at p = 1; make-up 7 dB at the heel falling to 3 dB at the toe.
