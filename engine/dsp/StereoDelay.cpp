@@ -123,8 +123,8 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
         for (int32_t i = 0; i < padded; i += 4) {
             const uint32_t w = w0 + static_cast<uint32_t>(i);
             const Float4 d = load(delay + i);
-            store(l + i, lanes::readFour(lineL, m, w, d));
-            store(r + i, lanes::readFour(lineR, m, w, mode == kDual ? 0.75f * d : d));
+            store(l + i, lanes::readFrames(lineL, m, w, d));
+            store(r + i, lanes::readFrames(lineR, m, w, mode == kDual ? 0.75f * d : d));
         }
     for (int32_t i = 0; i < n; ++i) {
         const uint32_t w = w0 + static_cast<uint32_t>(i);
@@ -177,8 +177,8 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
                 toRight = feedback * b + x;
                 break;
             }
-            lanes::writeFour(lineL, m, w, toLeft, std::min(4, n - i));
-            lanes::writeFour(lineR, m, w, toRight, std::min(4, n - i));
+            lanes::writeFrames(lineL, m, w, toLeft, std::min(4, n - i));
+            lanes::writeFrames(lineR, m, w, toRight, std::min(4, n - i));
         }
     writeIndex = static_cast<int32_t>((w0 + static_cast<uint32_t>(n)) & m);
 
