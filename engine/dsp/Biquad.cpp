@@ -126,21 +126,9 @@ inline Double2 splat2(double v) {
     return Double2{v, v};
 }
 
-struct PortableWidening {
-    static Double4 widen(Float4 f) { return __builtin_convertvector(f, Double4); }
-};
-
-struct Avx2Widening {
-    // The generic conversion goes through memory two lanes at a time; the instruction does all four.
-    __attribute__((target("avx2"))) static Double4 widen(Float4 f) {
-        return reinterpret_cast<Double4>(_mm256_cvtps_pd(reinterpret_cast<__m128>(f)));
-    }
-};
-
 // Eight samples a step: y[0..7] from the state and x[0..7] by the tables, and the state eight samples on.
 // Only the state's own step recurs from step to step; it runs with A^8 and its remainder. The samples past
 // the last whole step go through the per-sample form.
-template <typename Widening>
 inline void lookAheadKernel(const Biquad::LookAhead& t, double& s1, double& s2, float* buffer, int32_t n) {
     const Double4 fromS1lo = load4(t.fromS1), fromS1hi = load4(t.fromS1 + 4);
     const Double4 fromS2lo = load4(t.fromS2), fromS2hi = load4(t.fromS2 + 4);
@@ -155,7 +143,7 @@ inline void lookAheadKernel(const Biquad::LookAhead& t, double& s1, double& s2, 
         Float4 f0, f1;
         std::memcpy(&f0, buffer + i, sizeof f0);
         std::memcpy(&f1, buffer + i + 4, sizeof f1);
-        const Double4 x0 = Widening::widen(f0), x1 = Widening::widen(f1);
+        const Double4 x0 = __builtin_convertvector(f0, Double4), x1 = __builtin_convertvector(f1, Double4);
         double x[8];
         std::memcpy(x, &x0, sizeof x0);
         std::memcpy(x + 4, &x1, sizeof x1);
@@ -193,12 +181,69 @@ inline void lookAheadKernel(const Biquad::LookAhead& t, double& s1, double& s2, 
 
 __attribute__((flatten)) void lookAheadPortable(const Biquad::LookAhead& t, double& s1, double& s2,
                                                 float* buffer, int32_t n) {
-    lookAheadKernel<PortableWidening>(t, s1, s2, buffer, n);
+    lookAheadKernel(t, s1, s2, buffer, n);
 }
 
-__attribute__((target("avx2"), flatten)) void lookAheadAvx2(const Biquad::LookAhead& t, double& s1,
-                                                            double& s2, float* buffer, int32_t n) {
-    lookAheadKernel<Avx2Widening>(t, s1, s2, buffer, n);
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256d mul(const double* c, __m256d v) {
+    return _mm256_mul_pd(_mm256_loadu_pd(c), v);
+}
+
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256d add(__m256d a, __m256d b) {
+    return _mm256_add_pd(a, b);
+}
+
+// The same steps written out for AVX2 (no fused multiply-add): the same products and sums in the same
+// order, so the same bits. The tables stay in memory as operands of the multiplications (they outnumber
+// the registers), and the state's own step goes into the new state half by half as in the generic form.
+__attribute__((target("avx2"))) void lookAheadAvx2(const Biquad::LookAhead& table, double& s1, double& s2,
+                                                   float* buffer, int32_t n) {
+    __m128d state = _mm_set_pd(s2, s1);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const Biquad::LookAhead* t = &table;
+        // Kept opaque so the tables are read where they are used instead of copied to the stack.
+        asm("" : "+r"(t));
+        const double* h = t->response;
+        const double* u = t->toState;
+        const __m256d x0 = _mm256_cvtps_pd(_mm_loadu_ps(buffer + i));
+        const __m256d x1 = _mm256_cvtps_pd(_mm_loadu_ps(buffer + i + 4));
+        const __m256d e0 = _mm256_broadcastsd_pd(_mm256_castpd256_pd128(x0));
+        const __m256d e1 = _mm256_permute4x64_pd(x0, 0x55);
+        const __m256d e2 = _mm256_permute4x64_pd(x0, 0xaa);
+        const __m256d e3 = _mm256_permute4x64_pd(x0, 0xff);
+        const __m256d e4 = _mm256_broadcastsd_pd(_mm256_castpd256_pd128(x1));
+        const __m256d e5 = _mm256_permute4x64_pd(x1, 0x55);
+        const __m256d e6 = _mm256_permute4x64_pd(x1, 0xaa);
+        const __m256d e7 = _mm256_permute4x64_pd(x1, 0xff);
+        const __m256d z1 = _mm256_broadcastsd_pd(state);
+        const __m256d z2 = _mm256_permute4x64_pd(_mm256_castpd128_pd256(state), 0x55);
+        // The state's own step and the inputs' share of the new state first: the next step waits on them.
+        const __m256d own = add(mul(t->step, z1), mul(t->step + 4, z2));
+        const __m256d inputs = add(
+            add(mul(u, _mm256_permute4x64_pd(x0, 0x50)), mul(u + 4, _mm256_permute4x64_pd(x0, 0xfa))),
+            add(mul(u + 8, _mm256_permute4x64_pd(x1, 0x50)), mul(u + 12, _mm256_permute4x64_pd(x1, 0xfa))));
+        const __m128d in = _mm_add_pd(_mm256_castpd256_pd128(inputs), _mm256_extractf128_pd(inputs, 1));
+        state = _mm_add_pd(_mm_add_pd(in, _mm256_extractf128_pd(own, 1)), _mm256_castpd256_pd128(own));
+        const __m256d lo = add(add(add(mul(h + 7, e0), mul(h + 6, e1)), add(mul(h + 5, e2), mul(h + 4, e3))),
+                               add(mul(t->fromS1, z1), mul(t->fromS2, z2)));
+        const __m256d hi =
+            add(add(add(add(mul(h + 11, e0), mul(h + 10, e1)), add(mul(h + 9, e2), mul(h + 8, e3))),
+                    add(add(mul(h + 7, e4), mul(h + 6, e5)), add(mul(h + 5, e6), mul(h + 4, e7)))),
+                add(mul(t->fromS1 + 4, z1), mul(t->fromS2 + 4, z2)));
+        _mm_storeu_ps(buffer + i, _mm256_cvtpd_ps(lo));
+        _mm_storeu_ps(buffer + i + 4, _mm256_cvtpd_ps(hi));
+    }
+    double z1 = _mm_cvtsd_f64(state), z2 = _mm_cvtsd_f64(_mm_unpackhi_pd(state, state));
+    const double b0 = table.b0, b1 = table.b1, b2 = table.b2, a1 = table.a1, a2 = table.a2;
+    for (; i < n; ++i) {
+        const double x = buffer[i];
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        buffer[i] = static_cast<float>(y);
+    }
+    s1 = z1;
+    s2 = z2;
 }
 
 // The tables, worked out in extended precision from the coefficients as doubles.

@@ -96,9 +96,9 @@ constexpr int32_t kChunk = 64;
 
 // Sweep coefficients for `count` LFO values (a whole number of fours), each as the scalar form works it
 // out. Long runs of independent lanes, so the divisions overlap; built for AVX2 too, where the double
-// lanes come four to a register.
-__attribute__((target_clones("avx2", "default"))) void phaserCoeffs(const float* lfo, float* out,
-                                                                    int32_t count, float depth, float fs) {
+// lanes come four to a register. Both builds do the same operations and give the same bits.
+[[gnu::always_inline]] inline void phaserCoeffsIn(const float* lfo, float* out, int32_t count, float depth,
+                                                  float fs) {
     // Six stages swept together from 200 Hz up to 3200 Hz.
     alignas(16) float f[2 * kChunk];
     for (int32_t k = 0; k < count; k += 4)
@@ -109,8 +109,8 @@ __attribute__((target_clones("avx2", "default"))) void phaserCoeffs(const float*
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void vibeCoeffs(const float* lfo, float (*out)[2 * kChunk],
-                                                                  int32_t count, float depth, float fs) {
+[[gnu::always_inline]] inline void vibeCoeffsIn(const float* lfo, float (*out)[2 * kChunk], int32_t count,
+                                                float depth, float fs) {
     // Four stages at spread centres, an uneven sweep.
     static constexpr float centres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
     alignas(16) float spread[2 * kChunk];
@@ -123,6 +123,34 @@ __attribute__((target_clones("avx2", "default"))) void vibeCoeffs(const float* l
             const Float4 t = tanOf(static_cast<float>(kPi) * (centres[j] * load(spread + k)) / fs);
             store(out[j] + k, (t - 1.0f) / (t + 1.0f));
         }
+}
+
+void phaserCoeffsPlain(const float* lfo, float* out, int32_t count, float depth, float fs) {
+    phaserCoeffsIn(lfo, out, count, depth, fs);
+}
+VN_WIDE void phaserCoeffsAvx2(const float* lfo, float* out, int32_t count, float depth, float fs) {
+    phaserCoeffsIn(lfo, out, count, depth, fs);
+}
+void vibeCoeffsPlain(const float* lfo, float (*out)[2 * kChunk], int32_t count, float depth, float fs) {
+    vibeCoeffsIn(lfo, out, count, depth, fs);
+}
+VN_WIDE void vibeCoeffsAvx2(const float* lfo, float (*out)[2 * kChunk], int32_t count, float depth,
+                            float fs) {
+    vibeCoeffsIn(lfo, out, count, depth, fs);
+}
+
+// lanes::wide starts as the processor's answer; tests clear it to check the plain build on the same machine.
+void phaserCoeffs(const float* lfo, float* out, int32_t count, float depth, float fs) {
+    if (VN_HAVE_WIDE && lanes::wide)
+        phaserCoeffsAvx2(lfo, out, count, depth, fs);
+    else
+        phaserCoeffsPlain(lfo, out, count, depth, fs);
+}
+void vibeCoeffs(const float* lfo, float (*out)[2 * kChunk], int32_t count, float depth, float fs) {
+    if (VN_HAVE_WIDE && lanes::wide)
+        vibeCoeffsAvx2(lfo, out, count, depth, fs);
+    else
+        vibeCoeffsPlain(lfo, out, count, depth, fs);
 }
 
 // The all-pass chain with its soft-clipped feedback on both sides at once, then the wet/dry mix.

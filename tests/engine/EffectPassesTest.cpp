@@ -11,6 +11,7 @@
 #include "dsp/StereoDelay.h"
 
 #include "EffectSignals.h"
+#include "LanePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -352,33 +353,39 @@ TEST(EffectPasses, ModulationMatchesItsPerSampleFormInEveryMode) {
     const Settings settings[] = {
         {0.8f, 0.5f, 0.5f, 0.3f}, {7.0f, 1.0f, 1.0f, 0.95f}, {0.1f, 0.0f, 0.2f, 0.0f}};
     const std::vector<float> x = testSignal(9000);
-    for (int32_t mode = 0; mode < 7; ++mode)
-        for (const Settings& s : settings)
-            for (const auto& cut : kCuts) {
-                vn::Modulation blocks;
-                PerSampleModulation reference;
-                blocks.prepare(kRate);
-                reference.prepare(kRate);
-                std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
-                for (size_t i = 0; i < x.size(); ++i)
-                    r1[i] = r2[i] = -0.7f * x[x.size() - 1 - i];
-                size_t at = 0;
-                for (size_t k = 0; at < x.size(); ++k) {
-                    const auto n = static_cast<int32_t>(std::min<size_t>(cut[k % cut.size()], x.size() - at));
-                    // The depth glides between blocks, as a turned knob does.
-                    const float depth = s.depth * (1.0f - 0.5f * static_cast<float>(at) / x.size());
-                    blocks.setParams(mode, s.rate, depth, s.mix, s.feedback);
-                    reference.setParams(mode, s.rate, depth, s.mix, s.feedback);
-                    blocks.process(l1.data() + at, r1.data() + at, n);
-                    reference.process(l2.data() + at, r2.data() + at, n);
-                    at += static_cast<size_t>(n);
+    for (const bool wide : lanepaths::available()) {
+        const lanepaths::Use path(wide);
+        for (int32_t mode = 0; mode < 7; ++mode)
+            for (const Settings& s : settings)
+                for (const auto& cut : kCuts) {
+                    vn::Modulation blocks;
+                    PerSampleModulation reference;
+                    blocks.prepare(kRate);
+                    reference.prepare(kRate);
+                    std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
+                    for (size_t i = 0; i < x.size(); ++i)
+                        r1[i] = r2[i] = -0.7f * x[x.size() - 1 - i];
+                    size_t at = 0;
+                    for (size_t k = 0; at < x.size(); ++k) {
+                        const auto n =
+                            static_cast<int32_t>(std::min<size_t>(cut[k % cut.size()], x.size() - at));
+                        // The depth glides between blocks, as a turned knob does.
+                        const float depth = s.depth * (1.0f - 0.5f * static_cast<float>(at) / x.size());
+                        blocks.setParams(mode, s.rate, depth, s.mix, s.feedback);
+                        reference.setParams(mode, s.rate, depth, s.mix, s.feedback);
+                        blocks.process(l1.data() + at, r1.data() + at, n);
+                        reference.process(l2.data() + at, r2.data() + at, n);
+                        at += static_cast<size_t>(n);
+                    }
+                    size_t differs = 0;
+                    ASSERT_TRUE(sameBits(l1, l2, differs))
+                        << lanepaths::name(wide) << " mode " << mode << " rate " << s.rate << " block "
+                        << cut[0] << " left at " << differs;
+                    ASSERT_TRUE(sameBits(r1, r2, differs))
+                        << lanepaths::name(wide) << " mode " << mode << " rate " << s.rate << " block "
+                        << cut[0] << " right at " << differs;
                 }
-                size_t differs = 0;
-                ASSERT_TRUE(sameBits(l1, l2, differs))
-                    << "mode " << mode << " rate " << s.rate << " block " << cut[0] << " left at " << differs;
-                ASSERT_TRUE(sameBits(r1, r2, differs)) << "mode " << mode << " rate " << s.rate << " block "
-                                                       << cut[0] << " right at " << differs;
-            }
+    }
 }
 
 TEST(EffectPasses, DelayMatchesItsPerSampleFormInEveryMode) {
