@@ -105,6 +105,31 @@ void Convolver::Fft::design() {
     }
 }
 
+void Convolver::BigFft::design() {
+    constexpr int32_t n = kBigPoints;
+    for (int32_t half = n / 2; half >= 8; half /= 2)
+        for (int32_t k = 0; k < half; ++k) {
+            stageCos[n - 2 * half + k] = static_cast<float>(std::cos(kPi * k / half));
+            stageSin[n - 2 * half + k] = static_cast<float>(std::sin(kPi * k / half));
+        }
+    for (int32_t k = n - 8; k < n; ++k)
+        stageCos[k] = stageSin[k] = 0.0f;
+    int32_t bits = 0;
+    while ((1 << bits) < n)
+        ++bits;
+    for (int32_t p = 0; p < n; ++p) {
+        int32_t k = 0;
+        for (int32_t b = 0; b < bits; ++b)
+            k |= ((p >> b) & 1) << (bits - 1 - b);
+        splitCos[p] = static_cast<float>(std::cos(kPi * k / n));
+        splitSin[p] = static_cast<float>(std::sin(kPi * k / n));
+    }
+    for (int32_t c = 0; c < 4; ++c) {
+        eighthCos[c] = static_cast<float>(std::cos(kPi * c / 4));
+        eighthSin[c] = static_cast<float>(std::sin(kPi * c / 4));
+    }
+}
+
 namespace {
 
 // Eight-lane vectors; the helpers taking and returning them are always inlined, so the ABI note about
@@ -289,6 +314,241 @@ VN_INLINE void inverseTailBody(const Tables& f, const float* spectrum, float* ou
     }
 }
 
+// ---- the 512-point transform ----
+
+// Complex product (r + i m)(c + i s), s already carrying the direction's sign.
+VN_INLINE void rotate(F8& r, F8& m, const F8& c, const F8& s) {
+    const F8 nr = r * c - m * s;
+    const F8 nm = r * s + m * c;
+    r = nr;
+    m = nm;
+}
+
+// The last three stages of decimation in frequency on 64 points: rows are groups of eight, transposed so
+// that each vector holds one place of eight groups.
+template <class Tables> VN_INLINE void difEighths(const Tables& f, float* re, float* im) {
+    transpose8(re);
+    transpose8(im);
+    F8 r[8], m[8];
+    for (int32_t c = 0; c < 8; ++c) {
+        r[c] = load8(re + 8 * c);
+        m[c] = load8(im + 8 * c);
+    }
+    for (int32_t c = 0; c < 4; ++c) {
+        F8 dr = r[c] - r[c + 4], dm = m[c] - m[c + 4];
+        r[c] = r[c] + r[c + 4];
+        m[c] = m[c] + m[c + 4];
+        if (c == 2) {
+            r[6] = dm; // times -i
+            m[6] = -dr;
+        } else {
+            if (c != 0) rotate(dr, dm, F8{} + f.eighthCos[c], F8{} - f.eighthSin[c]);
+            r[c + 4] = dr;
+            m[c + 4] = dm;
+        }
+    }
+    for (int32_t g = 0; g < 8; g += 4) {
+        const F8 dr0 = r[g] - r[g + 2], dm0 = m[g] - m[g + 2];
+        const F8 dr1 = r[g + 1] - r[g + 3], dm1 = m[g + 1] - m[g + 3];
+        r[g] = r[g] + r[g + 2];
+        m[g] = m[g] + m[g + 2];
+        r[g + 1] = r[g + 1] + r[g + 3];
+        m[g + 1] = m[g + 1] + m[g + 3];
+        r[g + 2] = dr0;
+        m[g + 2] = dm0;
+        r[g + 3] = dm1; // times -i
+        m[g + 3] = -dr1;
+    }
+    for (int32_t g = 0; g < 8; g += 2) {
+        const F8 ar = r[g], am = m[g];
+        r[g] = ar + r[g + 1];
+        m[g] = am + m[g + 1];
+        r[g + 1] = ar - r[g + 1];
+        m[g + 1] = am - m[g + 1];
+    }
+    for (int32_t c = 0; c < 8; ++c) {
+        store8(re + 8 * c, r[c]);
+        store8(im + 8 * c, m[c]);
+    }
+    transpose8(re);
+    transpose8(im);
+}
+
+// The first three stages of decimation in time (the inverse direction) on 64 points, transposed as above.
+template <class Tables> VN_INLINE void ditEighths(const Tables& f, float* re, float* im) {
+    transpose8(re);
+    transpose8(im);
+    F8 r[8], m[8];
+    for (int32_t c = 0; c < 8; ++c) {
+        r[c] = load8(re + 8 * c);
+        m[c] = load8(im + 8 * c);
+    }
+    for (int32_t g = 0; g < 8; g += 2) {
+        const F8 ar = r[g], am = m[g];
+        r[g] = ar + r[g + 1];
+        m[g] = am + m[g + 1];
+        r[g + 1] = ar - r[g + 1];
+        m[g + 1] = am - m[g + 1];
+    }
+    for (int32_t g = 0; g < 8; g += 4) {
+        const F8 tr1 = -m[g + 3], tm1 = r[g + 3]; // times i
+        const F8 ar0 = r[g], am0 = m[g], ar1 = r[g + 1], am1 = m[g + 1];
+        r[g] = ar0 + r[g + 2];
+        m[g] = am0 + m[g + 2];
+        r[g + 2] = ar0 - r[g + 2];
+        m[g + 2] = am0 - m[g + 2];
+        r[g + 1] = ar1 + tr1;
+        m[g + 1] = am1 + tm1;
+        r[g + 3] = ar1 - tr1;
+        m[g + 3] = am1 - tm1;
+    }
+    for (int32_t c = 0; c < 4; ++c) {
+        F8 tr = r[c + 4], tm = m[c + 4];
+        if (c == 2) {
+            tr = -m[6]; // times i
+            tm = r[6];
+        } else if (c != 0) {
+            rotate(tr, tm, F8{} + f.eighthCos[c], F8{} + f.eighthSin[c]);
+        }
+        const F8 ar = r[c], am = m[c];
+        r[c] = ar + tr;
+        m[c] = am + tm;
+        r[c + 4] = ar - tr;
+        m[c + 4] = am - tm;
+    }
+    for (int32_t c = 0; c < 8; ++c) {
+        store8(re + 8 * c, r[c]);
+        store8(im + 8 * c, m[c]);
+    }
+    transpose8(re);
+    transpose8(im);
+}
+
+// The partner of bin k (bin n - k) sits reversed within k's octave of the bit-reversed order: the eight
+// places from p (octave o <= p < 2o) pair with the eight up to 3o - 1 - p. The first eight pair up among
+// themselves.
+constexpr I8 kFirstPartners = {0, 1, 3, 2, 7, 6, 5, 4};
+
+// Real forward transform of 2 kBigPoints samples into kBigSpectrum floats: bins in bit-reversed order,
+// the Nyquist bin after them.
+template <class Tables>
+VN_INLINE void bigForwardBody(const Tables& f, const float* input, float* spectrum, float* work) {
+    constexpr int32_t n = Convolver::kBigPoints, B = Convolver::kBigBinStride;
+    float* re = work;
+    float* im = work + n;
+    for (int32_t i = 0; i < n; i += 8) {
+        const F8 a = load8(input + 2 * i), b = load8(input + 2 * i + 8);
+        store8(re + i, __builtin_shuffle(a, b, I8{0, 2, 4, 6, 8, 10, 12, 14}));
+        store8(im + i, __builtin_shuffle(a, b, I8{1, 3, 5, 7, 9, 11, 13, 15}));
+    }
+    for (int32_t half = n / 2; half >= 8; half /= 2) {
+        const float* wc = f.stageCos + n - 2 * half;
+        const float* ws = f.stageSin + n - 2 * half;
+        for (int32_t g = 0; g < n; g += 2 * half)
+            for (int32_t k = 0; k < half; k += 8) {
+                float *ra = re + g + k, *ia = im + g + k, *rb = ra + half, *ib = ia + half;
+                const F8 ar = load8(ra), ai = load8(ia), br = load8(rb), bi = load8(ib);
+                store8(ra, ar + br);
+                store8(ia, ai + bi);
+                F8 dr = ar - br, di = ai - bi;
+                rotate(dr, di, load8(wc + k), -load8(ws + k));
+                store8(rb, dr);
+                store8(ib, di);
+            }
+    }
+    for (int32_t b = 0; b < n; b += 64)
+        difEighths(f, re + b, im + b);
+
+    // Place p holds Z[k], k = rev(p). E = (Z[k] + conj Z[n-k]) / 2, O = (Z[k] - conj Z[n-k]) / 2i,
+    // X[k] = E + W^k O.
+    float* outRe = spectrum;
+    float* outIm = spectrum + B;
+    for (int32_t p = 0, octave = 4; p < n; p += 8) {
+        if (p == 2 * octave) octave = p;
+        const F8 ra = load8(re + p), ia = load8(im + p);
+        F8 rb, ib;
+        if (p == 0) {
+            rb = __builtin_shuffle(ra, kFirstPartners);
+            ib = __builtin_shuffle(ia, kFirstPartners);
+        } else {
+            rb = reversed(load8(re + 3 * octave - 8 - p));
+            ib = reversed(load8(im + 3 * octave - 8 - p));
+        }
+        const F8 er = 0.5f * (ra + rb);
+        const F8 ei = 0.5f * (ia - ib);
+        const F8 orr = 0.5f * (ia + ib);
+        const F8 oi = -0.5f * (ra - rb);
+        const F8 c = load8(f.splitCos + p), s = load8(f.splitSin + p);
+        store8(outRe + p, er + c * orr + s * oi);
+        store8(outIm + p, ei + c * oi - s * orr);
+    }
+    for (int32_t k = n; k < B; ++k)
+        outRe[k] = outIm[k] = 0.0f;
+    outRe[n] = re[0] - im[0];
+}
+
+// Inverse of the forward transform scaled by kBigPoints; writes only its second half (kBig samples),
+// the part the overlap-save keeps.
+template <class Tables>
+VN_INLINE void bigInverseTailBody(const Tables& f, const float* spectrum, float* output, float* work) {
+    constexpr int32_t n = Convolver::kBigPoints, B = Convolver::kBigBinStride;
+    const float* inRe = spectrum;
+    const float* inIm = spectrum + B;
+    float* re = work;
+    float* im = work + n;
+    // E = (X[k] + conj X[n-k]) / 2, O = (X[k] - conj X[n-k]) W^-k / 2, Z = E + i O; for k = 0 the
+    // partner is the Nyquist bin.
+    for (int32_t p = 0, octave = 4; p < n; p += 8) {
+        if (p == 2 * octave) octave = p;
+        const F8 xr = load8(inRe + p), xi = load8(inIm + p);
+        F8 yr, yi;
+        if (p == 0) {
+            yr = __builtin_shuffle(xr, kFirstPartners);
+            yi = __builtin_shuffle(xi, kFirstPartners);
+            yr[0] = inRe[n];
+            yi[0] = inIm[n];
+        } else {
+            yr = reversed(load8(inRe + 3 * octave - 8 - p));
+            yi = reversed(load8(inIm + 3 * octave - 8 - p));
+        }
+        const F8 er = 0.5f * (xr + yr);
+        const F8 ei = 0.5f * (xi - yi);
+        const F8 dr = 0.5f * (xr - yr);
+        const F8 di = 0.5f * (xi + yi);
+        const F8 c = load8(f.splitCos + p), s = load8(f.splitSin + p);
+        const F8 orr = dr * c - di * s;
+        const F8 oi = dr * s + di * c;
+        store8(re + p, er - oi);
+        store8(im + p, ei + orr);
+    }
+    for (int32_t b = 0; b < n; b += 64)
+        ditEighths(f, re + b, im + b);
+    for (int32_t half = 8; half < n / 2; half *= 2) {
+        const float* wc = f.stageCos + n - 2 * half;
+        const float* ws = f.stageSin + n - 2 * half;
+        for (int32_t g = 0; g < n; g += 2 * half)
+            for (int32_t k = 0; k < half; k += 8) {
+                float *ra = re + g + k, *ia = im + g + k, *rb = ra + half, *ib = ia + half;
+                F8 tr = load8(rb), ti = load8(ib);
+                rotate(tr, ti, load8(wc + k), load8(ws + k));
+                const F8 ar = load8(ra), ai = load8(ia);
+                store8(ra, ar + tr);
+                store8(ia, ai + ti);
+                store8(rb, ar - tr);
+                store8(ib, ai - ti);
+            }
+    }
+    // The last stage gives only the upper half, interleaved back into real samples.
+    constexpr int32_t half = n / 2;
+    for (int32_t k = 0; k < half; k += 8) {
+        F8 tr = load8(re + half + k), ti = load8(im + half + k);
+        rotate(tr, ti, load8(f.stageCos + k), load8(f.stageSin + k));
+        const F8 r = load8(re + k) - tr, m = load8(im + k) - ti;
+        store8(output + 2 * k, __builtin_shuffle(r, m, I8{0, 8, 1, 9, 2, 10, 3, 11}));
+        store8(output + 2 * k + 8, __builtin_shuffle(r, m, I8{4, 12, 5, 13, 6, 14, 7, 15}));
+    }
+}
+
 // The first partition directly: out[i] = sum over k of head[k] x[i + k], k ascending, 32 or 16
 // outputs at a time. Writes up to `n` rounded up to 16.
 VN_INLINE void headBody(const float* __restrict head, const float* __restrict x, float* __restrict out,
@@ -324,12 +584,15 @@ VN_INLINE void headBody(const float* __restrict head, const float* __restrict x,
     }
 }
 
-// acc = sum over p < count of x(newest - p) h(p), p ascending for every bin; x is a ring of `slots`
-// spectra. Twenty-four bins at a time stay in registers over all partitions.
+// acc = sum over p < count of x(newest - p) h(p), p ascending for every bin from `from` to `to`; x is a
+// ring of `slots` spectra of B bins. Twenty-four bins at a time stay in registers over all partitions.
+template <int32_t B>
 VN_INLINE void accumulateBody(float* __restrict acc, const float* __restrict ring, int32_t slots,
-                              int32_t newest, const float* __restrict h, int32_t count) {
-    constexpr int32_t S = Convolver::kSpectrum, B = Convolver::kBinStride;
-    for (int32_t k = 0; k < B; k += 24) {
+                              int32_t newest, const float* __restrict h, int32_t count, int32_t from,
+                              int32_t to) {
+    constexpr int32_t S = 2 * B;
+    static_assert(B % 24 == 0);
+    for (int32_t k = from; k < to; k += 24) {
         F8 re0 = {}, re1 = {}, re2 = {}, im0 = {}, im1 = {}, im2 = {};
         int32_t slot = newest;
         for (int32_t p = 0; p < count; ++p) {
@@ -362,6 +625,9 @@ struct Convolver::Kernels {
     void (*inverseTail)(const Fft&, const float*, float*, float*);
     void (*head)(const float*, const float*, float*, int32_t);
     void (*accumulate)(float*, const float*, int32_t, int32_t, const float*, int32_t);
+    void (*bigForward)(const BigFft&, const float*, float*, float*);
+    void (*bigInverseTail)(const BigFft&, const float*, float*, float*);
+    void (*bigAccumulate)(float*, const float*, int32_t, int32_t, const float*, int32_t, int32_t, int32_t);
 
     static const Kernels plain, avx2;
 
@@ -377,21 +643,37 @@ struct Convolver::Kernels {
     }                                                                                                        \
     attributes static void accumulate##suffix(float* acc, const float* ring, int32_t slots, int32_t newest,  \
                                               const float* h, int32_t count) {                               \
-        accumulateBody(acc, ring, slots, newest, h, count);                                                  \
+        accumulateBody<kBinStride>(acc, ring, slots, newest, h, count, 0, kBinStride);                       \
+    }                                                                                                        \
+    attributes static void bigForward##suffix(const BigFft& f, const float* in, float* out, float* work) {   \
+        bigForwardBody(f, in, out, work);                                                                    \
+    }                                                                                                        \
+    attributes static void bigInverseTail##suffix(const BigFft& f, const float* in, float* out,              \
+                                                  float* work) {                                             \
+        bigInverseTailBody(f, in, out, work);                                                                \
+    }                                                                                                        \
+    attributes static void bigAccumulate##suffix(float* acc, const float* ring, int32_t slots,               \
+                                                 int32_t newest, const float* h, int32_t count,              \
+                                                 int32_t from, int32_t to) {                                 \
+        accumulateBody<kBigBinStride>(acc, ring, slots, newest, h, count, from, to);                         \
     }
     VN_KERNELS(Plain, )
     VN_KERNELS(Avx2, __attribute__((target("avx2"))))
 #undef VN_KERNELS
 };
 
-const Convolver::Kernels Convolver::Kernels::plain{&forwardPlain, &inverseTailPlain, &headPlain,
-                                                   &accumulatePlain};
-const Convolver::Kernels Convolver::Kernels::avx2{&forwardAvx2, &inverseTailAvx2, &headAvx2, &accumulateAvx2};
+const Convolver::Kernels Convolver::Kernels::plain{
+    &forwardPlain,    &inverseTailPlain,    &headPlain,         &accumulatePlain,
+    &bigForwardPlain, &bigInverseTailPlain, &bigAccumulatePlain};
+const Convolver::Kernels Convolver::Kernels::avx2{&forwardAvx2,      &inverseTailAvx2, &headAvx2,
+                                                  &accumulateAvx2,   &bigForwardAvx2,  &bigInverseTailAvx2,
+                                                  &bigAccumulateAvx2};
 
 // ---- the convolver ----
 
 Convolver::Convolver() {
     fft.design();
+    bigFft.design();
     useAvx2(true);
     accumulator.assign(kSpectrum, 0.0f);
     scratch.assign(kScratch, 0.0f);
@@ -415,7 +697,16 @@ void Convolver::prepare(double sampleRate, int32_t maxBlock) {
     if (maxLen <= 64) maxLen = 64;
     maxBlockSize = std::max(maxBlock, 1);
     const int32_t partitions = (maxLen + kPartition - 1) / kPartition;
-    slots = partitions - 1;
+    slots = std::min(partitions - 1, kShortParts);
+    // One more than the longest response has long partitions: the output of the long block playing is
+    // remade from the one before the newest when a response arrives.
+    bigSlots = maxLen > kBigStart ? (maxLen - kBigStart + kBig - 1) / kBig + 1 : 0;
+    bigInput.assign(2 * kBig, 0.0f);
+    bigInputSpectra.assign(static_cast<size_t>(bigSlots) * kBigSpectrum, 0.0f);
+    bigAccumulator.assign(kBigSpectrum, 0.0f);
+    bigScratch.assign(2 * kBigPoints, 0.0f);
+    bigOut[0].assign(kBig, 0.0f);
+    bigOut[1].assign(kBig, 0.0f);
     // Room for the head's vector loop to run a little past the slice.
     const int32_t padded = (maxBlockSize + 15) / 16 * 16;
     history.assign(static_cast<size_t>(kPartition - 1 + padded + 16), 0.0f);
@@ -431,13 +722,20 @@ void Convolver::reset() {
     std::fill(tailOut.begin(), tailOut.end(), 0.0f);
     newestSlot = 0;
     position = 0;
+    std::fill(bigInput.begin(), bigInput.end(), 0.0f);
+    std::fill(bigInputSpectra.begin(), bigInputSpectra.end(), 0.0f);
+    for (auto& out : bigOut)
+        std::fill(out.begin(), out.end(), 0.0f);
+    bigNewest = 0;
+    bigPhase = 0;
 }
 
 void Convolver::load(const float* samples, int32_t frames, double inputRate) {
     auto* response = new Response;
     response->samples = buildImpulseResponse(samples, frames, inputRate, rate, maxLen);
     const auto length = static_cast<int32_t>(response->samples.size());
-    response->partitions = (length + kPartition - 1) / kPartition;
+    response->partitions = std::min((length + kPartition - 1) / kPartition, kShortParts + 1);
+    response->bigPartitions = length > kBigStart ? (length - kBigStart + kBig - 1) / kBig : 0;
     // The first partition reversed, for the direct head: out[i] = sum_k head[k] x[i + k - 63].
     response->head.assign(kPartition, 0.0f);
     for (int32_t j = 0; j < std::min(length, kPartition); ++j)
@@ -455,6 +753,21 @@ void Convolver::load(const float* samples, int32_t frames, double inputRate) {
             float* spectrum = response->spectra.data() + static_cast<size_t>(p - 1) * kSpectrum;
             kernels->forward(fft, block.data(), spectrum, work.data());
             for (int32_t k = 0; k < kSpectrum; ++k)
+                spectrum[k] *= scale;
+        }
+    }
+    if (response->bigPartitions > 0) {
+        response->bigSpectra.assign(static_cast<size_t>(response->bigPartitions) * kBigSpectrum, 0.0f);
+        std::vector<float> block(2 * kBig), work(2 * kBigPoints);
+        const float scale = 1.0f / kBigPoints;
+        for (int32_t p = 0; p < response->bigPartitions; ++p) {
+            std::fill(block.begin(), block.end(), 0.0f);
+            const int32_t from = kBigStart + p * kBig, to = std::min(length, from + kBig);
+            for (int32_t k = from; k < to; ++k)
+                block[static_cast<size_t>(k - from)] = response->samples[static_cast<size_t>(k)];
+            float* spectrum = response->bigSpectra.data() + static_cast<size_t>(p) * kBigSpectrum;
+            kernels->bigForward(bigFft, block.data(), spectrum, work.data());
+            for (int32_t k = 0; k < kBigSpectrum; ++k)
                 spectrum[k] *= scale;
         }
     }
@@ -481,6 +794,17 @@ void Convolver::takePending() {
     current = next;
     // The history is the input's, so the new response applies in full from the next sample on.
     if (current->partitions > 1) computeTail();
+    if (current->bigPartitions > 0 && bigSlots > 0) {
+        // The long block playing comes from the long input block before the newest; the steps already
+        // taken towards the next one are taken again.
+        const int32_t previous = bigNewest == 0 ? bigSlots - 1 : bigNewest - 1;
+        const int32_t count = std::min(current->bigPartitions, bigSlots - 1);
+        kernels->bigAccumulate(bigAccumulator.data(), bigInputSpectra.data(), bigSlots, previous,
+                               current->bigSpectra.data(), count, 0, kBigBinStride);
+        kernels->bigInverseTail(bigFft, bigAccumulator.data(), bigOut[bigPlaying].data(), bigScratch.data());
+        for (int32_t step = 1; step <= bigPhase; ++step)
+            bigStep(step);
+    }
 }
 
 // Spectrum of the last two input blocks into the ring; the current block becomes the previous one.
@@ -491,6 +815,39 @@ void Convolver::pushBlock() {
                          inputSpectra.data() + static_cast<size_t>(newestSlot) * kSpectrum, scratch.data());
     }
     std::memcpy(blocks.data(), blocks.data() + kPartition, kPartition * sizeof(float));
+}
+
+// At the end of every short block: the long block fills, and one step of the long partitions' work is
+// taken. Step 0 (the long block complete) transforms it, steps 1 and 2 each multiply half the bins, step 3
+// transforms back the output due once the next long block starts.
+void Convolver::advanceBig(bool hasBig) {
+    if (bigSlots == 0) return;
+    std::memcpy(bigInput.data() + kBig + bigPhase * kPartition, blocks.data(), kPartition * sizeof(float));
+    if (++bigPhase < kBigSteps) {
+        if (hasBig) bigStep(bigPhase);
+        return;
+    }
+    bigPhase = 0;
+    bigPlaying ^= 1;
+    bigNewest = bigNewest + 1 == bigSlots ? 0 : bigNewest + 1;
+    kernels->bigForward(bigFft, bigInput.data(),
+                        bigInputSpectra.data() + static_cast<size_t>(bigNewest) * kBigSpectrum,
+                        bigScratch.data());
+    std::memcpy(bigInput.data(), bigInput.data() + kBig, kBig * sizeof(float));
+}
+
+void Convolver::bigStep(int32_t step) {
+    constexpr int32_t kSplit = kBigBinStride / 48 * 24; // bins of the first half, whole register groups
+    const int32_t count = std::min(current->bigPartitions, bigSlots - 1);
+    if (step == 1)
+        kernels->bigAccumulate(bigAccumulator.data(), bigInputSpectra.data(), bigSlots, bigNewest,
+                               current->bigSpectra.data(), count, 0, kSplit);
+    else if (step == 2)
+        kernels->bigAccumulate(bigAccumulator.data(), bigInputSpectra.data(), bigSlots, bigNewest,
+                               current->bigSpectra.data(), count, kSplit, kBigBinStride);
+    else
+        kernels->bigInverseTail(bigFft, bigAccumulator.data(), bigOut[bigPlaying ^ 1].data(),
+                                bigScratch.data());
 }
 
 // What partitions 1.. contribute to the block now starting: every input they need is in the past.
@@ -520,6 +877,7 @@ void Convolver::processSlice(float* buffer, int32_t n) {
     const Response* response = current;
     const bool convolving = response && !response->samples.empty();
     const bool hasTail = convolving && response->partitions > 1;
+    const bool hasBig = convolving && response->bigPartitions > 0 && bigSlots > 0;
     if (convolving) {
         kernels->head(response->head.data(), x, headOut.data(), n);
         std::memcpy(buffer, headOut.data(), static_cast<size_t>(n) * sizeof(float));
@@ -532,6 +890,11 @@ void Convolver::processSlice(float* buffer, int32_t n) {
         if (hasTail)
             for (int32_t k = 0; k < chunk; ++k)
                 buffer[i + k] += tailOut[static_cast<size_t>(position + k)];
+        if (hasBig) {
+            const float* big = bigOut[bigPlaying].data() + bigPhase * kPartition + position;
+            for (int32_t k = 0; k < chunk; ++k)
+                buffer[i + k] += big[k];
+        }
         std::memcpy(blocks.data() + kPartition + position, x + kHistory + i,
                     static_cast<size_t>(chunk) * sizeof(float));
         position += chunk;
@@ -539,6 +902,7 @@ void Convolver::processSlice(float* buffer, int32_t n) {
         if (position == kPartition) {
             pushBlock();
             if (hasTail) computeTail();
+            advanceBig(hasBig);
             position = 0;
         }
     }

@@ -139,12 +139,31 @@ VN_WIDE void vibeCoeffsAvx2(const float* lfo, float (*out)[2 * kChunk], int32_t 
     vibeCoeffsIn(lfo, out, count, depth, fs);
 }
 
+// sin(2 pi phase) for `count` phases (a whole number of fours).
+[[gnu::always_inline]] inline void lfoSinesIn(const float* ph, float* out, int32_t count) {
+    for (int32_t k = 0; k < count; k += 4)
+        store(out + k, sinOf(kTwoPi * load(ph + k)));
+}
+
+void lfoSinesPlain(const float* ph, float* out, int32_t count) {
+    lfoSinesIn(ph, out, count);
+}
+VN_WIDE void lfoSinesAvx2(const float* ph, float* out, int32_t count) {
+    lfoSinesIn(ph, out, count);
+}
+
 // lanes::wide starts as the processor's answer; tests clear it to check the plain build on the same machine.
 void phaserCoeffs(const float* lfo, float* out, int32_t count, float depth, float fs) {
     if (VN_HAVE_WIDE && lanes::wide)
         phaserCoeffsAvx2(lfo, out, count, depth, fs);
     else
         phaserCoeffsPlain(lfo, out, count, depth, fs);
+}
+void lfoSines(const float* ph, float* out, int32_t count) {
+    if (VN_HAVE_WIDE && lanes::wide)
+        lfoSinesAvx2(ph, out, count);
+    else
+        lfoSinesPlain(ph, out, count);
 }
 void vibeCoeffs(const float* lfo, float (*out)[2 * kChunk], int32_t count, float depth, float fs) {
     if (VN_HAVE_WIDE && lanes::wide)
@@ -200,7 +219,12 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
     }
     for (int32_t k = values; k < padded; ++k)
         ph[k] = lfo[k] = 0.0f;
-    if (mode != kFlanger) // the flanger sweeps along a triangle
+    // The sweeps and the tremolo take the nearest float's sine. The delay-line modes keep the library's:
+    // its misses of the last bit carry through the read positions' rounding to about -85 dB, and the
+    // flanger sweeps along a triangle.
+    if (mode == kPhaser || mode == kTremolo || mode == kVibe)
+        lfoSines(ph, lfo, padded);
+    else if (mode != kFlanger)
         for (int32_t k = 0; k < values; ++k)
             lfo[k] = std::sin(kTwoPi * ph[k]);
 
