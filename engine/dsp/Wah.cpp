@@ -125,34 +125,48 @@ template <bool Glide> [[gnu::always_inline]] inline void Wah::run(float* buffer,
         const int32_t length = std::min(kChunk, n - at);
         float* chunk = buffer + at;
         current->count = 0;
-        const int32_t span = std::max(length, previousLength), both = std::min(length, previousLength);
+        const int32_t both = std::min(length, previousLength);
         int32_t group = 0;
-        // Segments between design points: before the first one the filter keeps the design it has.
-        for (int32_t a = 0; a < span;) {
-            int32_t b = phase;
-            if (a >= phase) {
-                if (a < length) {
+        const auto designPoint = [&] __attribute__((always_inline)) {
+            current->positions[current->count++] = autoMode ? std::min(env * sensitivity, 1.0f) : pos;
+        };
+        // Where all three run: segments from one design point to the next (before the first one the
+        // filter keeps the design it has).
+        for (int32_t a = 0; a < both;) {
+            if (a < phase) {
+                for (const int32_t end = std::min(phase, both); a < end; ++a) {
                     control(chunk, a);
-                    current->positions[current->count++] = autoMode ? std::min(env * sensitivity, 1.0f) : pos;
-                }
-                if (a < previousLength) {
-                    c = previous->coeffs[group++];
                     filter(previousAt, a);
                 }
-                b = a + 8;
-                ++a;
+                continue;
             }
-            b = std::min(b, span);
-            int32_t i = a;
-            for (const int32_t end = std::min(b, both); i < end; ++i) {
-                control(chunk, i);
-                filter(previousAt, i);
+            control(chunk, a);
+            designPoint();
+            c = previous->coeffs[group++];
+            filter(previousAt, a);
+            ++a;
+            if (a + 7 <= both) {
+#pragma GCC unroll 7
+                for (int32_t j = 0; j < 7; ++j) {
+                    control(chunk, a + j);
+                    filter(previousAt, a + j);
+                }
+                a += 7;
+            } else {
+                for (; a < both; ++a) {
+                    control(chunk, a);
+                    filter(previousAt, a);
+                }
             }
-            for (int32_t j = i, end = std::min(b, length); j < end; ++j)
-                control(chunk, j);
-            for (int32_t j = i, end = std::min(b, previousLength); j < end; ++j)
-                filter(previousAt, j);
-            a = b;
+        }
+        // The first and the last chunk, or a short one: the control or the filter alone.
+        for (int32_t i = both; i < length; ++i) {
+            control(chunk, i);
+            if (i >= phase && (i - phase) % 8 == 0) designPoint();
+        }
+        for (int32_t i = both; i < previousLength; ++i) {
+            if (i >= phase && (i - phase) % 8 == 0) c = previous->coeffs[group++];
+            filter(previousAt, i);
         }
         for (int32_t j = 0; j < current->count; ++j) {
             const float p = current->positions[j];
