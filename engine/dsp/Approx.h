@@ -205,4 +205,84 @@ inline float sinOf(float x) {
     return out;
 }
 
+// The eight-lane forms: each lane gets what the scalar form gives, the double work done four lanes at a
+// time (two AVX registers where the caller is built for AVX2).
+namespace approx {
+
+using Mask8 = int32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline lanes::Float4 low(lanes::Float8 x) {
+    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
+}
+[[gnu::always_inline]] inline lanes::Float4 high(lanes::Float8 x) {
+    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline lanes::Float8 join(lanes::Float4 a, lanes::Float4 b) {
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline Double4 lowDoubles(lanes::Float8 x) {
+    return __builtin_convertvector(low(x), Double4);
+}
+[[gnu::always_inline]] inline Double4 highDoubles(lanes::Float8 x) {
+    return __builtin_convertvector(high(x), Double4);
+}
+[[gnu::always_inline]] inline lanes::Float8 narrow(const Double4& a, const Double4& b) {
+    return join(__builtin_convertvector(a, lanes::Float4), __builtin_convertvector(b, lanes::Float4));
+}
+[[gnu::always_inline]] inline bool all(Mask8 m) {
+    return all(lanes::Mask4{m[0], m[1], m[2], m[3]} & lanes::Mask4{m[4], m[5], m[6], m[7]});
+}
+[[gnu::always_inline]] inline lanes::Float8 absolute(lanes::Float8 x) {
+    return std::bit_cast<lanes::Float8>(std::bit_cast<Mask8>(x) & 0x7fffffff);
+}
+
+} // namespace approx
+
+[[gnu::always_inline]] inline lanes::Float8 tanOf(lanes::Float8 x) {
+    if (!approx::all(approx::absolute(x) <= 0.785398163397448f))
+        return approx::join(tanOf(approx::low(x)), tanOf(approx::high(x)));
+    approx::Double4 a, b;
+    approx::tanRational(approx::lowDoubles(x), a);
+    approx::tanRational(approx::highDoubles(x), b);
+    return approx::narrow(a, b);
+}
+
+[[gnu::always_inline]] inline lanes::Float8 exp2Of(lanes::Float8 x) {
+    if (!approx::all(approx::absolute(x) < 120.0f))
+        return approx::join(exp2Of(approx::low(x)), exp2Of(approx::high(x)));
+    approx::Double4 a, b;
+    approx::exp2Lanes(approx::lowDoubles(x), a);
+    approx::exp2Lanes(approx::highDoubles(x), b);
+    return approx::narrow(a, b);
+}
+
+[[gnu::always_inline]] inline lanes::Float8 powOf(float base, lanes::Float8 x) {
+    const double scale = std::log2(static_cast<double>(base));
+    const approx::Double4 ya = approx::lowDoubles(x) * scale, yb = approx::highDoubles(x) * scale;
+    const auto inside = (ya < 120.0) & (ya > -120.0) & (yb < 120.0) & (yb > -120.0);
+    if (!((inside[0] & inside[1] & inside[2] & inside[3]) != 0))
+        return approx::join(powOf(base, approx::low(x)), powOf(base, approx::high(x)));
+    approx::Double4 a, b;
+    approx::exp2Lanes(ya, a);
+    approx::exp2Lanes(yb, b);
+    return approx::narrow(a, b);
+}
+
+[[gnu::always_inline]] inline lanes::Float8 sinOf(lanes::Float8 x) {
+    if (!approx::all(approx::absolute(x) <= 64.0f))
+        return approx::join(sinOf(approx::low(x)), sinOf(approx::high(x)));
+    approx::Double4 a, b;
+    approx::sinSeries<approx::Double4, approx::Uint64x4>(approx::lowDoubles(x), a);
+    approx::sinSeries<approx::Double4, approx::Uint64x4>(approx::highDoubles(x), b);
+    const lanes::Float8 below =
+        approx::narrow(a * (1.0 - approx::kSinMargin), b * (1.0 - approx::kSinMargin));
+    const lanes::Float8 above =
+        approx::narrow(a * (1.0 + approx::kSinMargin), b * (1.0 + approx::kSinMargin));
+    lanes::Float8 out = x == 0.0f ? x : below;
+    if (approx::all(below == above)) return out;
+    for (int k = 0; k < 8; ++k)
+        if (below[k] != above[k]) out[k] = static_cast<float>(sinl(static_cast<long double>(x[k])));
+    return out;
+}
+
 } // namespace vn

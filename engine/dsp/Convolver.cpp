@@ -117,12 +117,14 @@ void Convolver::BigFft::design() {
     int32_t bits = 0;
     while ((1 << bits) < n)
         ++bits;
-    for (int32_t p = 0; p < n; ++p) {
+    // Stored at q = 64 b + 8 c + r, place p = 64 b + 8 r + c holds bin k = rev(p).
+    for (int32_t q = 0; q < n; ++q) {
+        const int32_t p = q / 64 * 64 + q % 8 * 8 + q % 64 / 8;
         int32_t k = 0;
         for (int32_t b = 0; b < bits; ++b)
             k |= ((p >> b) & 1) << (bits - 1 - b);
-        splitCos[p] = static_cast<float>(std::cos(kPi * k / n));
-        splitSin[p] = static_cast<float>(std::sin(kPi * k / n));
+        splitCos[q] = static_cast<float>(std::cos(kPi * k / n));
+        splitSin[q] = static_cast<float>(std::sin(kPi * k / n));
     }
     for (int32_t c = 0; c < 4; ++c) {
         eighthCos[c] = static_cast<float>(std::cos(kPi * c / 4));
@@ -324,8 +326,8 @@ VN_INLINE void rotate(F8& r, F8& m, const F8& c, const F8& s) {
     m = nm;
 }
 
-// The last three stages of decimation in frequency on 64 points: rows are groups of eight, transposed so
-// that each vector holds one place of eight groups.
+// The last three stages of decimation in frequency on 64 points. Rows are groups of eight, transposed so
+// that each vector holds one place of eight groups; they are left transposed.
 template <class Tables> VN_INLINE void difEighths(const Tables& f, float* re, float* im) {
     transpose8(re);
     transpose8(im);
@@ -370,14 +372,11 @@ template <class Tables> VN_INLINE void difEighths(const Tables& f, float* re, fl
         store8(re + 8 * c, r[c]);
         store8(im + 8 * c, m[c]);
     }
-    transpose8(re);
-    transpose8(im);
 }
 
-// The first three stages of decimation in time (the inverse direction) on 64 points, transposed as above.
+// The first three stages of decimation in time (the inverse direction) on 64 points taken as
+// difEighths leaves them; transposed back at the end.
 template <class Tables> VN_INLINE void ditEighths(const Tables& f, float* re, float* im) {
-    transpose8(re);
-    transpose8(im);
     F8 r[8], m[8];
     for (int32_t c = 0; c < 8; ++c) {
         r[c] = load8(re + 8 * c);
@@ -424,118 +423,190 @@ template <class Tables> VN_INLINE void ditEighths(const Tables& f, float* re, fl
     transpose8(im);
 }
 
-// The partner of bin k (bin n - k) sits reversed within k's octave of the bit-reversed order: the eight
-// places from p (octave o <= p < 2o) pair with the eight up to 3o - 1 - p. The first eight pair up among
-// themselves.
-constexpr I8 kFirstPartners = {0, 1, 3, 2, 7, 6, 5, 4};
+// Bin k sits at place p = rev(k) of the bit-reversed order; place p = 64 b + 8 r + c is stored at
+// 64 b + 8 c + r (each 64 transposed). The partner of bin k (bin n - k) sits reversed within k's octave
+// of places (o <= p < 2o: 3o - 1 - p): for b >= 1 that is lane 7 - r of vector 7 - c in block
+// mirrorBlock(b); in block 0 lanes r >= 1 pair as kLowPartners within vector 7 - c, and lane 0 (places
+// 0..7) pairs with lane 0 of vector kLowPartners[c].
+constexpr I8 kLowPartners = {0, 1, 3, 2, 7, 6, 5, 4};
+constexpr int32_t kLowPartner[8] = {0, 1, 3, 2, 7, 6, 5, 4};
+VN_INLINE int32_t mirrorBlock(int32_t b) {
+    return b < 2 ? b : b < 4 ? 5 - b : b < 8 ? 11 - b : b < 16 ? 23 - b : 47 - b;
+}
 
-// Real forward transform of 2 kBigPoints samples into kBigSpectrum floats: bins in bit-reversed order,
-// the Nyquist bin after them.
-template <class Tables>
-VN_INLINE void bigForwardBody(const Tables& f, const float* input, float* spectrum, float* work) {
-    constexpr int32_t n = Convolver::kBigPoints, B = Convolver::kBigBinStride;
+// The complex transform of the first half of the real forward transform: 2 kBigPoints samples, even
+// ones as real parts, odd ones as imaginary parts, to kBigPoints points in the order above.
+template <class Tables> VN_INLINE void bigTransformBody(const Tables& f, const float* input, float* work) {
+    constexpr int32_t n = Convolver::kBigPoints;
+    static_assert(n <= 2048);
     float* re = work;
     float* im = work + n;
-    for (int32_t i = 0; i < n; i += 8) {
-        const F8 a = load8(input + 2 * i), b = load8(input + 2 * i + 8);
-        store8(re + i, __builtin_shuffle(a, b, I8{0, 2, 4, 6, 8, 10, 12, 14}));
-        store8(im + i, __builtin_shuffle(a, b, I8{1, 3, 5, 7, 9, 11, 13, 15}));
+    // Times e^{-i angle}, as the stages below all turn.
+    const auto turn = [](F8 & r, F8 & m, const F8& c, const F8& s) __attribute__((always_inline)) {
+        const F8 nr = r * c + m * s;
+        const F8 nm = m * c - r * s;
+        r = nr;
+        m = nm;
+    };
+    constexpr I8 even = {0, 2, 4, 6, 8, 10, 12, 14}, odd = {1, 3, 5, 7, 9, 11, 13, 15};
+    // The first stage (half size n / 2) straight from the interleaved samples.
+    for (int32_t k = 0; k < n / 2; k += 8) {
+        const F8 a0 = load8(input + 2 * k), a1 = load8(input + 2 * k + 8);
+        const F8 b0 = load8(input + n + 2 * k), b1 = load8(input + n + 2 * k + 8);
+        const F8 ar = __builtin_shuffle(a0, a1, even), ai = __builtin_shuffle(a0, a1, odd);
+        const F8 br = __builtin_shuffle(b0, b1, even), bi = __builtin_shuffle(b0, b1, odd);
+        store8(re + k, ar + br);
+        store8(im + k, ai + bi);
+        F8 dr = ar - br, di = ai - bi;
+        turn(dr, di, load8(f.stageCos + k), load8(f.stageSin + k));
+        store8(re + n / 2 + k, dr);
+        store8(im + n / 2 + k, di);
     }
-    for (int32_t half = n / 2; half >= 8; half /= 2) {
-        const float* wc = f.stageCos + n - 2 * half;
-        const float* ws = f.stageSin + n - 2 * half;
-        for (int32_t g = 0; g < n; g += 2 * half)
-            for (int32_t k = 0; k < half; k += 8) {
-                float *ra = re + g + k, *ia = im + g + k, *rb = ra + half, *ib = ia + half;
-                const F8 ar = load8(ra), ai = load8(ia), br = load8(rb), bi = load8(ib);
-                store8(ra, ar + br);
-                store8(ia, ai + bi);
-                F8 dr = ar - br, di = ai - bi;
-                rotate(dr, di, load8(wc + k), -load8(ws + k));
-                store8(rb, dr);
-                store8(ib, di);
+    // Then two stages at a time (half sizes h and h / 2) on four points h / 2 apart.
+    static_assert((n == 64 || n == 256 || n == 1024), "one stage, then pairs of stages down to 8");
+    for (int32_t h = n / 4; h >= 16; h /= 4) {
+        const float *cosH = f.stageCos + n - 2 * h, *sinH = f.stageSin + n - 2 * h;
+        const float *cosQ = f.stageCos + n - h, *sinQ = f.stageSin + n - h;
+        for (int32_t g = 0; g < n; g += 2 * h)
+            for (int32_t j = 0; j < h / 2; j += 8) {
+                float *r0 = re + g + j, *m0 = im + g + j;
+                float *r1 = r0 + h / 2, *m1 = m0 + h / 2, *r2 = r0 + h, *m2 = m0 + h;
+                float *r3 = r2 + h / 2, *m3 = m2 + h / 2;
+                const F8 x0r = load8(r0), x0i = load8(m0), x1r = load8(r1), x1i = load8(m1);
+                const F8 x2r = load8(r2), x2i = load8(m2), x3r = load8(r3), x3i = load8(m3);
+                const F8 a0r = x0r + x2r, a0i = x0i + x2i, a1r = x1r + x3r, a1i = x1i + x3i;
+                F8 a2r = x0r - x2r, a2i = x0i - x2i, a3r = x1r - x3r, a3i = x1i - x3i;
+                turn(a2r, a2i, load8(cosH + j), load8(sinH + j));
+                turn(a3r, a3i, load8(cosH + j + h / 2), load8(sinH + j + h / 2));
+                const F8 cq = load8(cosQ + j), sq = load8(sinQ + j);
+                store8(r0, a0r + a1r);
+                store8(m0, a0i + a1i);
+                F8 b1r = a0r - a1r, b1i = a0i - a1i;
+                turn(b1r, b1i, cq, sq);
+                store8(r1, b1r);
+                store8(m1, b1i);
+                store8(r2, a2r + a3r);
+                store8(m2, a2i + a3i);
+                F8 b3r = a2r - a3r, b3i = a2i - a3i;
+                turn(b3r, b3i, cq, sq);
+                store8(r3, b3r);
+                store8(m3, b3i);
             }
     }
     for (int32_t b = 0; b < n; b += 64)
         difEighths(f, re + b, im + b);
+}
 
-    // Place p holds Z[k], k = rev(p). E = (Z[k] + conj Z[n-k]) / 2, O = (Z[k] - conj Z[n-k]) / 2i,
-    // X[k] = E + W^k O.
+// The second half: E = (Z[k] + conj Z[n-k]) / 2, O = (Z[k] - conj Z[n-k]) / 2i, X[k] = E + W^k O, into
+// kBigSpectrum floats, the Nyquist bin after the n places.
+template <class Tables> VN_INLINE void bigSplitBody(const Tables& f, const float* work, float* spectrum) {
+    constexpr int32_t n = Convolver::kBigPoints, B = Convolver::kBigBinStride;
+    const float* re = work;
+    const float* im = work + n;
     float* outRe = spectrum;
     float* outIm = spectrum + B;
-    for (int32_t p = 0, octave = 4; p < n; p += 8) {
-        if (p == 2 * octave) octave = p;
-        const F8 ra = load8(re + p), ia = load8(im + p);
-        F8 rb, ib;
-        if (p == 0) {
-            rb = __builtin_shuffle(ra, kFirstPartners);
-            ib = __builtin_shuffle(ia, kFirstPartners);
-        } else {
-            rb = reversed(load8(re + 3 * octave - 8 - p));
-            ib = reversed(load8(im + 3 * octave - 8 - p));
-        }
+    const auto place = [&](int32_t q, const F8& rb, const F8& ib) __attribute__((always_inline)) {
+        const F8 ra = load8(re + q), ia = load8(im + q);
         const F8 er = 0.5f * (ra + rb);
         const F8 ei = 0.5f * (ia - ib);
         const F8 orr = 0.5f * (ia + ib);
         const F8 oi = -0.5f * (ra - rb);
-        const F8 c = load8(f.splitCos + p), s = load8(f.splitSin + p);
-        store8(outRe + p, er + c * orr + s * oi);
-        store8(outIm + p, ei + c * oi - s * orr);
+        const F8 cw = load8(f.splitCos + q), sw = load8(f.splitSin + q);
+        store8(outRe + q, er + cw * orr + sw * oi);
+        store8(outIm + q, ei + cw * oi - sw * orr);
+    };
+#pragma GCC unroll 8
+    for (int32_t c = 0; c < 8; ++c) {
+        F8 rb = __builtin_shuffle(load8(re + 8 * (7 - c)), kLowPartners);
+        F8 ib = __builtin_shuffle(load8(im + 8 * (7 - c)), kLowPartners);
+        rb[0] = re[8 * kLowPartner[c]];
+        ib[0] = im[8 * kLowPartner[c]];
+        place(8 * c, rb, ib);
+    }
+    for (int32_t b = 1; b < n / 64; ++b) {
+        const int32_t mirror = 64 * mirrorBlock(b) + 56; // vector 7 - c of the mirror block at mirror - 8c
+#pragma GCC unroll 8
+        for (int32_t c = 0; c < 8; ++c)
+            place(64 * b + 8 * c, reversed(load8(re + mirror - 8 * c)), reversed(load8(im + mirror - 8 * c)));
     }
     for (int32_t k = n; k < B; ++k)
         outRe[k] = outIm[k] = 0.0f;
     outRe[n] = re[0] - im[0];
 }
 
-// Inverse of the forward transform scaled by kBigPoints; writes only its second half (kBig samples),
-// the part the overlap-save keeps.
-template <class Tables>
-VN_INLINE void bigInverseTailBody(const Tables& f, const float* spectrum, float* output, float* work) {
+// The inverse's first half: E = (X[k] + conj X[n-k]) / 2, O = (X[k] - conj X[n-k]) W^-k / 2,
+// Z = E + i O; for k = 0 the partner is the Nyquist bin.
+template <class Tables> VN_INLINE void bigUnsplitBody(const Tables& f, const float* spectrum, float* work) {
     constexpr int32_t n = Convolver::kBigPoints, B = Convolver::kBigBinStride;
     const float* inRe = spectrum;
     const float* inIm = spectrum + B;
     float* re = work;
     float* im = work + n;
-    // E = (X[k] + conj X[n-k]) / 2, O = (X[k] - conj X[n-k]) W^-k / 2, Z = E + i O; for k = 0 the
-    // partner is the Nyquist bin.
-    for (int32_t p = 0, octave = 4; p < n; p += 8) {
-        if (p == 2 * octave) octave = p;
-        const F8 xr = load8(inRe + p), xi = load8(inIm + p);
-        F8 yr, yi;
-        if (p == 0) {
-            yr = __builtin_shuffle(xr, kFirstPartners);
-            yi = __builtin_shuffle(xi, kFirstPartners);
-            yr[0] = inRe[n];
-            yi[0] = inIm[n];
-        } else {
-            yr = reversed(load8(inRe + 3 * octave - 8 - p));
-            yi = reversed(load8(inIm + 3 * octave - 8 - p));
-        }
+    const auto place = [&](int32_t q, const F8& yr, const F8& yi) __attribute__((always_inline)) {
+        const F8 xr = load8(inRe + q), xi = load8(inIm + q);
         const F8 er = 0.5f * (xr + yr);
         const F8 ei = 0.5f * (xi - yi);
         const F8 dr = 0.5f * (xr - yr);
         const F8 di = 0.5f * (xi + yi);
-        const F8 c = load8(f.splitCos + p), s = load8(f.splitSin + p);
-        const F8 orr = dr * c - di * s;
-        const F8 oi = dr * s + di * c;
-        store8(re + p, er - oi);
-        store8(im + p, ei + orr);
+        const F8 cw = load8(f.splitCos + q), sw = load8(f.splitSin + q);
+        const F8 orr = dr * cw - di * sw;
+        const F8 oi = dr * sw + di * cw;
+        store8(re + q, er - oi);
+        store8(im + q, ei + orr);
+    };
+#pragma GCC unroll 8
+    for (int32_t c = 0; c < 8; ++c) {
+        F8 yr = __builtin_shuffle(load8(inRe + 8 * (7 - c)), kLowPartners);
+        F8 yi = __builtin_shuffle(load8(inIm + 8 * (7 - c)), kLowPartners);
+        yr[0] = inRe[c == 0 ? n : 8 * kLowPartner[c]];
+        yi[0] = inIm[c == 0 ? n : 8 * kLowPartner[c]];
+        place(8 * c, yr, yi);
     }
+    for (int32_t b = 1; b < n / 64; ++b) {
+        const int32_t mirror = 64 * mirrorBlock(b) + 56;
+#pragma GCC unroll 8
+        for (int32_t c = 0; c < 8; ++c)
+            place(64 * b + 8 * c, reversed(load8(inRe + mirror - 8 * c)),
+                  reversed(load8(inIm + mirror - 8 * c)));
+    }
+}
+
+// The inverse's second half: the complex transform back, scaled by kBigPoints, of which only the second
+// half of the real output (kBig samples, the part the overlap-save keeps) is made.
+template <class Tables> VN_INLINE void bigInverseRestBody(const Tables& f, float* work, float* output) {
+    constexpr int32_t n = Convolver::kBigPoints;
+    float* re = work;
+    float* im = work + n;
     for (int32_t b = 0; b < n; b += 64)
         ditEighths(f, re + b, im + b);
-    for (int32_t half = 8; half < n / 2; half *= 2) {
-        const float* wc = f.stageCos + n - 2 * half;
-        const float* ws = f.stageSin + n - 2 * half;
-        for (int32_t g = 0; g < n; g += 2 * half)
-            for (int32_t k = 0; k < half; k += 8) {
-                float *ra = re + g + k, *ia = im + g + k, *rb = ra + half, *ib = ia + half;
-                F8 tr = load8(rb), ti = load8(ib);
-                rotate(tr, ti, load8(wc + k), load8(ws + k));
-                const F8 ar = load8(ra), ai = load8(ia);
-                store8(ra, ar + tr);
-                store8(ia, ai + ti);
-                store8(rb, ar - tr);
-                store8(ib, ai - ti);
+    // Two stages at a time (half sizes q and 2q) on four points q apart.
+    static_assert((n == 64 || n == 256 || n == 1024), "pairs of stages from 8, then the last one");
+    for (int32_t q = 8; 4 * q <= n / 2; q *= 4) {
+        const float *cosQ = f.stageCos + n - 2 * q, *sinQ = f.stageSin + n - 2 * q;
+        const float *cosH = f.stageCos + n - 4 * q, *sinH = f.stageSin + n - 4 * q;
+        for (int32_t g = 0; g < n; g += 4 * q)
+            for (int32_t j = 0; j < q; j += 8) {
+                float *r0 = re + g + j, *m0 = im + g + j, *r1 = r0 + q, *m1 = m0 + q;
+                float *r2 = r1 + q, *m2 = m1 + q, *r3 = r2 + q, *m3 = m2 + q;
+                const F8 cq = load8(cosQ + j), sq = load8(sinQ + j);
+                F8 tr = load8(r1), ti = load8(m1);
+                rotate(tr, ti, cq, sq);
+                const F8 x0r = load8(r0), x0i = load8(m0);
+                const F8 a0r = x0r + tr, a0i = x0i + ti, a1r = x0r - tr, a1i = x0i - ti;
+                tr = load8(r3), ti = load8(m3);
+                rotate(tr, ti, cq, sq);
+                const F8 x2r = load8(r2), x2i = load8(m2);
+                F8 a2r = x2r + tr, a2i = x2i + ti, a3r = x2r - tr, a3i = x2i - ti;
+                rotate(a2r, a2i, load8(cosH + j), load8(sinH + j));
+                rotate(a3r, a3i, load8(cosH + j + q), load8(sinH + j + q));
+                store8(r0, a0r + a2r);
+                store8(m0, a0i + a2i);
+                store8(r2, a0r - a2r);
+                store8(m2, a0i - a2i);
+                store8(r1, a1r + a3r);
+                store8(m1, a1i + a3i);
+                store8(r3, a1r - a3r);
+                store8(m3, a1i - a3i);
             }
     }
     // The last stage gives only the upper half, interleaved back into real samples.
@@ -549,12 +620,35 @@ VN_INLINE void bigInverseTailBody(const Tables& f, const float* spectrum, float*
     }
 }
 
-// The first partition directly: out[i] = sum over k of head[k] x[i + k], k ascending, 32 or 16
+// The first partition directly: out[i] = sum over k of head[k] x[i + k], k ascending, 64, 32 or 16
 // outputs at a time. Writes up to `n` rounded up to 16.
 VN_INLINE void headBody(const float* __restrict head, const float* __restrict x, float* __restrict out,
                         int32_t n) {
     for (int32_t i0 = 0; i0 < n;) {
-        if (n - i0 > 16) {
+        if (n - i0 > 48) {
+            F8 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
+            for (int32_t k = 0; k < Convolver::kPartition; ++k) {
+                const float c = head[k];
+                const float* xs = x + i0 + k;
+                a0 = a0 + c * load8(xs);
+                a1 = a1 + c * load8(xs + 8);
+                a2 = a2 + c * load8(xs + 16);
+                a3 = a3 + c * load8(xs + 24);
+                a4 = a4 + c * load8(xs + 32);
+                a5 = a5 + c * load8(xs + 40);
+                a6 = a6 + c * load8(xs + 48);
+                a7 = a7 + c * load8(xs + 56);
+            }
+            store8(out + i0, a0);
+            store8(out + i0 + 8, a1);
+            store8(out + i0 + 16, a2);
+            store8(out + i0 + 24, a3);
+            store8(out + i0 + 32, a4);
+            store8(out + i0 + 40, a5);
+            store8(out + i0 + 48, a6);
+            store8(out + i0 + 56, a7);
+            i0 += 64;
+        } else if (n - i0 > 16) {
             F8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
             for (int32_t k = 0; k < Convolver::kPartition; ++k) {
                 const float c = head[k];
@@ -592,22 +686,26 @@ VN_INLINE void accumulateBody(float* __restrict acc, const float* __restrict rin
                               int32_t to) {
     constexpr int32_t S = 2 * B;
     static_assert(B % 24 == 0);
+    // The ring read newest first: down to slot 0, then on from the last slot.
+    const int32_t firstRun = std::min(count, newest + 1);
     for (int32_t k = from; k < to; k += 24) {
         F8 re0 = {}, re1 = {}, re2 = {}, im0 = {}, im1 = {}, im2 = {};
-        int32_t slot = newest;
-        for (int32_t p = 0; p < count; ++p) {
-            const float* x = ring + static_cast<size_t>(slot) * S + k;
-            const float* y = h + static_cast<size_t>(p) * S + k;
-            F8 xr = load8(x), xi = load8(x + B), hr = load8(y), hi = load8(y + B);
-            re0 = re0 + (xr * hr - xi * hi);
-            im0 = im0 + (xr * hi + xi * hr);
-            xr = load8(x + 8), xi = load8(x + B + 8), hr = load8(y + 8), hi = load8(y + B + 8);
-            re1 = re1 + (xr * hr - xi * hi);
-            im1 = im1 + (xr * hi + xi * hr);
-            xr = load8(x + 16), xi = load8(x + B + 16), hr = load8(y + 16), hi = load8(y + B + 16);
-            re2 = re2 + (xr * hr - xi * hi);
-            im2 = im2 + (xr * hi + xi * hr);
-            slot = slot == 0 ? slots - 1 : slot - 1;
+        const float* y = h + k;
+        const float* x = ring + static_cast<size_t>(newest) * S + k;
+        for (int32_t p = 0, run = firstRun; p < count; run = count) {
+#pragma GCC unroll 2
+            for (; p < run; ++p, x -= S, y += S) {
+                F8 xr = load8(x), xi = load8(x + B), hr = load8(y), hi = load8(y + B);
+                re0 = re0 + (xr * hr - xi * hi);
+                im0 = im0 + (xr * hi + xi * hr);
+                xr = load8(x + 8), xi = load8(x + B + 8), hr = load8(y + 8), hi = load8(y + B + 8);
+                re1 = re1 + (xr * hr - xi * hi);
+                im1 = im1 + (xr * hi + xi * hr);
+                xr = load8(x + 16), xi = load8(x + B + 16), hr = load8(y + 16), hi = load8(y + B + 16);
+                re2 = re2 + (xr * hr - xi * hi);
+                im2 = im2 + (xr * hi + xi * hr);
+            }
+            x = ring + static_cast<size_t>(slots - 1) * S + k;
         }
         store8(acc + k, re0);
         store8(acc + k + 8, re1);
@@ -625,8 +723,10 @@ struct Convolver::Kernels {
     void (*inverseTail)(const Fft&, const float*, float*, float*);
     void (*head)(const float*, const float*, float*, int32_t);
     void (*accumulate)(float*, const float*, int32_t, int32_t, const float*, int32_t);
-    void (*bigForward)(const BigFft&, const float*, float*, float*);
-    void (*bigInverseTail)(const BigFft&, const float*, float*, float*);
+    void (*bigTransform)(const BigFft&, const float*, float*);
+    void (*bigSplit)(const BigFft&, const float*, float*);
+    void (*bigUnsplit)(const BigFft&, const float*, float*);
+    void (*bigInverseRest)(const BigFft&, float*, float*);
     void (*bigAccumulate)(float*, const float*, int32_t, int32_t, const float*, int32_t, int32_t, int32_t);
 
     static const Kernels plain, avx2;
@@ -645,12 +745,17 @@ struct Convolver::Kernels {
                                               const float* h, int32_t count) {                               \
         accumulateBody<kBinStride>(acc, ring, slots, newest, h, count, 0, kBinStride);                       \
     }                                                                                                        \
-    attributes static void bigForward##suffix(const BigFft& f, const float* in, float* out, float* work) {   \
-        bigForwardBody(f, in, out, work);                                                                    \
+    attributes static void bigTransform##suffix(const BigFft& f, const float* in, float* work) {             \
+        bigTransformBody(f, in, work);                                                                       \
     }                                                                                                        \
-    attributes static void bigInverseTail##suffix(const BigFft& f, const float* in, float* out,              \
-                                                  float* work) {                                             \
-        bigInverseTailBody(f, in, out, work);                                                                \
+    attributes static void bigSplit##suffix(const BigFft& f, const float* work, float* out) {                \
+        bigSplitBody(f, work, out);                                                                          \
+    }                                                                                                        \
+    attributes static void bigUnsplit##suffix(const BigFft& f, const float* in, float* work) {               \
+        bigUnsplitBody(f, in, work);                                                                         \
+    }                                                                                                        \
+    attributes static void bigInverseRest##suffix(const BigFft& f, float* work, float* out) {                \
+        bigInverseRestBody(f, work, out);                                                                    \
     }                                                                                                        \
     attributes static void bigAccumulate##suffix(float* acc, const float* ring, int32_t slots,               \
                                                  int32_t newest, const float* h, int32_t count,              \
@@ -663,11 +768,31 @@ struct Convolver::Kernels {
 };
 
 const Convolver::Kernels Convolver::Kernels::plain{
-    &forwardPlain,    &inverseTailPlain,    &headPlain,         &accumulatePlain,
-    &bigForwardPlain, &bigInverseTailPlain, &bigAccumulatePlain};
-const Convolver::Kernels Convolver::Kernels::avx2{&forwardAvx2,      &inverseTailAvx2, &headAvx2,
-                                                  &accumulateAvx2,   &bigForwardAvx2,  &bigInverseTailAvx2,
-                                                  &bigAccumulateAvx2};
+    &forwardPlain,  &inverseTailPlain, &headPlain,           &accumulatePlain,   &bigTransformPlain,
+    &bigSplitPlain, &bigUnsplitPlain,  &bigInverseRestPlain, &bigAccumulatePlain};
+const Convolver::Kernels Convolver::Kernels::avx2{&forwardAvx2,    &inverseTailAvx2,    &headAvx2,
+                                                  &accumulateAvx2, &bigTransformAvx2,   &bigSplitAvx2,
+                                                  &bigUnsplitAvx2, &bigInverseRestAvx2, &bigAccumulateAvx2};
+
+namespace {
+
+// out[i] += a[i], then += b[i]: the same sums as one loop after the other, eight samples at a time.
+void addInto(float* __restrict out, const float* __restrict a, int32_t n) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        store8(out + i, load8(out + i) + load8(a + i));
+    for (; i < n; ++i)
+        out[i] += a[i];
+}
+void addInto(float* __restrict out, const float* __restrict a, const float* __restrict b, int32_t n) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        store8(out + i, (load8(out + i) + load8(a + i)) + load8(b + i));
+    for (; i < n; ++i)
+        out[i] = (out[i] + a[i]) + b[i];
+}
+
+} // namespace
 
 // ---- the convolver ----
 
@@ -704,7 +829,8 @@ void Convolver::prepare(double sampleRate, int32_t maxBlock) {
     bigInput.assign(2 * kBig, 0.0f);
     bigInputSpectra.assign(static_cast<size_t>(bigSlots) * kBigSpectrum, 0.0f);
     bigAccumulator.assign(kBigSpectrum, 0.0f);
-    bigScratch.assign(2 * kBigPoints, 0.0f);
+    bigForwardWork.assign(2 * kBigPoints, 0.0f);
+    bigInverseWork.assign(2 * kBigPoints, 0.0f);
     bigOut[0].assign(kBig, 0.0f);
     bigOut[1].assign(kBig, 0.0f);
     // Room for the head's vector loop to run a little past the slice.
@@ -724,6 +850,7 @@ void Convolver::reset() {
     position = 0;
     std::fill(bigInput.begin(), bigInput.end(), 0.0f);
     std::fill(bigInputSpectra.begin(), bigInputSpectra.end(), 0.0f);
+    std::fill(bigForwardWork.begin(), bigForwardWork.end(), 0.0f);
     for (auto& out : bigOut)
         std::fill(out.begin(), out.end(), 0.0f);
     bigNewest = 0;
@@ -766,7 +893,8 @@ void Convolver::load(const float* samples, int32_t frames, double inputRate) {
             for (int32_t k = from; k < to; ++k)
                 block[static_cast<size_t>(k - from)] = response->samples[static_cast<size_t>(k)];
             float* spectrum = response->bigSpectra.data() + static_cast<size_t>(p) * kBigSpectrum;
-            kernels->bigForward(bigFft, block.data(), spectrum, work.data());
+            kernels->bigTransform(bigFft, block.data(), work.data());
+            kernels->bigSplit(bigFft, work.data(), spectrum);
             for (int32_t k = 0; k < kBigSpectrum; ++k)
                 spectrum[k] *= scale;
         }
@@ -801,7 +929,8 @@ void Convolver::takePending() {
         const int32_t count = std::min(current->bigPartitions, bigSlots - 1);
         kernels->bigAccumulate(bigAccumulator.data(), bigInputSpectra.data(), bigSlots, previous,
                                current->bigSpectra.data(), count, 0, kBigBinStride);
-        kernels->bigInverseTail(bigFft, bigAccumulator.data(), bigOut[bigPlaying].data(), bigScratch.data());
+        kernels->bigUnsplit(bigFft, bigAccumulator.data(), bigInverseWork.data());
+        kernels->bigInverseRest(bigFft, bigInverseWork.data(), bigOut[bigPlaying].data());
         for (int32_t step = 1; step <= bigPhase; ++step)
             bigStep(step);
     }
@@ -818,36 +947,41 @@ void Convolver::pushBlock() {
 }
 
 // At the end of every short block: the long block fills, and one step of the long partitions' work is
-// taken. Step 0 (the long block complete) transforms it, steps 1 and 2 each multiply half the bins, step 3
-// transforms back the output due once the next long block starts.
+// taken. Step 0 (the long block complete) runs the complex transform; step 1 splits it into the ring and
+// multiplies the first bins; step 2 the rest; step 3 transforms back the output due once the next long
+// block starts. The steps cost about the same.
 void Convolver::advanceBig(bool hasBig) {
     if (bigSlots == 0) return;
     std::memcpy(bigInput.data() + kBig + bigPhase * kPartition, blocks.data(), kPartition * sizeof(float));
     if (++bigPhase < kBigSteps) {
+        // The input's spectra are kept even without a response.
+        if (bigPhase == 1)
+            kernels->bigSplit(bigFft, bigForwardWork.data(),
+                              bigInputSpectra.data() + static_cast<size_t>(bigNewest) * kBigSpectrum);
         if (hasBig) bigStep(bigPhase);
         return;
     }
     bigPhase = 0;
     bigPlaying ^= 1;
     bigNewest = bigNewest + 1 == bigSlots ? 0 : bigNewest + 1;
-    kernels->bigForward(bigFft, bigInput.data(),
-                        bigInputSpectra.data() + static_cast<size_t>(bigNewest) * kBigSpectrum,
-                        bigScratch.data());
+    kernels->bigTransform(bigFft, bigInput.data(), bigForwardWork.data());
     std::memcpy(bigInput.data(), bigInput.data() + kBig, kBig * sizeof(float));
 }
 
 void Convolver::bigStep(int32_t step) {
-    constexpr int32_t kSplit = kBigBinStride / 48 * 24; // bins of the first half, whole register groups
+    constexpr int32_t kSplit = 5 * 24;
+    static_assert(kSplit < kBigBinStride); // bins multiplied in step 1, whole register groups
     const int32_t count = std::min(current->bigPartitions, bigSlots - 1);
-    if (step == 1)
+    if (step == 1) {
         kernels->bigAccumulate(bigAccumulator.data(), bigInputSpectra.data(), bigSlots, bigNewest,
                                current->bigSpectra.data(), count, 0, kSplit);
-    else if (step == 2)
+    } else if (step == 2) {
         kernels->bigAccumulate(bigAccumulator.data(), bigInputSpectra.data(), bigSlots, bigNewest,
                                current->bigSpectra.data(), count, kSplit, kBigBinStride);
-    else
-        kernels->bigInverseTail(bigFft, bigAccumulator.data(), bigOut[bigPlaying ^ 1].data(),
-                                bigScratch.data());
+    } else {
+        kernels->bigUnsplit(bigFft, bigAccumulator.data(), bigInverseWork.data());
+        kernels->bigInverseRest(bigFft, bigInverseWork.data(), bigOut[bigPlaying ^ 1].data());
+    }
 }
 
 // What partitions 1.. contribute to the block now starting: every input they need is in the past.
@@ -887,14 +1021,13 @@ void Convolver::processSlice(float* buffer, int32_t n) {
     // arrives later applies to the full history.
     for (int32_t i = 0; i < n;) {
         const int32_t chunk = std::min(n - i, kPartition - position);
-        if (hasTail)
-            for (int32_t k = 0; k < chunk; ++k)
-                buffer[i + k] += tailOut[static_cast<size_t>(position + k)];
-        if (hasBig) {
-            const float* big = bigOut[bigPlaying].data() + bigPhase * kPartition + position;
-            for (int32_t k = 0; k < chunk; ++k)
-                buffer[i + k] += big[k];
-        }
+        const float* big = bigOut[bigPlaying].data() + bigPhase * kPartition + position;
+        if (hasTail && hasBig)
+            addInto(buffer + i, tailOut.data() + position, big, chunk);
+        else if (hasTail)
+            addInto(buffer + i, tailOut.data() + position, chunk);
+        else if (hasBig)
+            addInto(buffer + i, big, chunk);
         std::memcpy(blocks.data() + kPartition + position, x + kHistory + i,
                     static_cast<size_t>(chunk) * sizeof(float));
         position += chunk;

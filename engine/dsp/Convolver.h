@@ -93,9 +93,10 @@ private:
     };
     // The 512-point transform: decimation in frequency to bit-reversed order forward, decimation in time
     // back, so neither reorders; the real split pairs bins within each octave of the bit-reversed order.
+    // Each run of 64 places is kept transposed, as the last three stages leave it.
     struct BigFft {
         float stageCos[kBigPoints], stageSin[kBigPoints]; // stage of half size h at kBigPoints - 2h
-        float splitCos[kBigPoints], splitSin[kBigPoints]; // at each bit-reversed place
+        float splitCos[kBigPoints], splitSin[kBigPoints]; // at each place as stored
         float eighthCos[4], eighthSin[4];                 // e^{-2 pi i c / 8}
         void design();
     };
@@ -131,7 +132,8 @@ private:
     std::vector<float> bigInput;        // the previous and the current long input block
     std::vector<float> bigInputSpectra; // `bigSlots` x kBigSpectrum, a ring
     std::vector<float> bigAccumulator;  // kBigSpectrum
-    std::vector<float> bigScratch;      // 2 kBigPoints
+    std::vector<float> bigForwardWork;  // 2 kBigPoints: the newest long block's transform in the making
+    std::vector<float> bigInverseWork;  // 2 kBigPoints: the next output's
     std::vector<float> bigOut[2];       // the long partitions' output: the block playing, the next one
     int32_t bigPlaying = 0;             // which of bigOut plays
     int32_t bigNewest = 0;

@@ -232,6 +232,21 @@ TEST(FastForms, SineRoundsToTheNearestFloatEverywhereInItsRange) {
         for (int lane = 0; lane < 4; ++lane)
             ASSERT_TRUE(sameBits(four[lane], vn::sinOf(v[lane]))) << v[lane];
     }
+    // So do the eight-lane forms, a lane out of range sending its half to the four-lane form.
+    for (int i = 0; i <= 4000; ++i) {
+        const float x = -7.0f + 14.0f * static_cast<float>(i) / 4000.0f;
+        const float odd = i == 1000 ? 100.0f : i == 2000 ? 0x1.41f49cp+0f : i == 3000 ? -0.0f : 0.3f;
+        const vn::lanes::Float8 v{x, -2.5f * x, odd, 9.0f * x, 0.1f * x, -x, 0.7f, 3.0f * x};
+        const vn::lanes::Float8 w = 0.11f * v;
+        const vn::lanes::Float8 sine = vn::sinOf(v), tangent = vn::tanOf(w), power = vn::powOf(6.0f, v),
+                                twos = vn::exp2Of(v);
+        for (int lane = 0; lane < 8; ++lane) {
+            ASSERT_TRUE(sameBits(sine[lane], vn::sinOf(v[lane]))) << v[lane];
+            ASSERT_TRUE(sameBits(tangent[lane], vn::tanOf(w[lane]))) << w[lane];
+            ASSERT_TRUE(sameBits(power[lane], vn::powOf(6.0f, v[lane]))) << v[lane];
+            ASSERT_TRUE(sameBits(twos[lane], vn::exp2Of(v[lane]))) << v[lane];
+        }
+    }
     EXPECT_TRUE(sameBits(vn::sinOf(-0.0f), -0.0f));
     EXPECT_EQ(vn::sinOf(100.0f), std::sin(100.0f));
     EXPECT_TRUE(std::isnan(vn::sinOf(NAN)));
