@@ -1,5 +1,6 @@
 #include "dsp/Biquad.h"
 
+#include "dsp/BiquadSteps.h"
 #include "dsp/Formulas.h"
 #include "dsp/Lanes.h"
 
@@ -7,8 +8,6 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
-
-#include <immintrin.h>
 
 namespace vn {
 namespace {
@@ -184,54 +183,18 @@ __attribute__((flatten)) void lookAheadPortable(const Biquad::LookAhead& t, doub
     lookAheadKernel(t, s1, s2, buffer, n);
 }
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256d mul(const double* c, __m256d v) {
-    return _mm256_mul_pd(_mm256_loadu_pd(c), v);
-}
-
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256d add(__m256d a, __m256d b) {
-    return _mm256_add_pd(a, b);
-}
-
-// The same steps written out for AVX2 (no fused multiply-add): the same products and sums in the same
-// order, so the same bits. The tables stay in memory as operands of the multiplications (they outnumber
-// the registers), and the state's own step goes into the new state half by half as in the generic form.
+// The same steps on AVX2 registers (dsp/BiquadSteps.h): the same products and sums in the same order, so
+// the same bits.
 __attribute__((target("avx2"))) void lookAheadAvx2(const Biquad::LookAhead& table, double& s1, double& s2,
                                                    float* buffer, int32_t n) {
     __m128d state = _mm_set_pd(s2, s1);
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        const Biquad::LookAhead* t = &table;
-        // Kept opaque so the tables are read where they are used instead of copied to the stack.
-        asm("" : "+r"(t));
-        const double* h = t->response;
-        const double* u = t->toState;
-        const __m256d x0 = _mm256_cvtps_pd(_mm_loadu_ps(buffer + i));
-        const __m256d x1 = _mm256_cvtps_pd(_mm_loadu_ps(buffer + i + 4));
-        const __m256d e0 = _mm256_broadcastsd_pd(_mm256_castpd256_pd128(x0));
-        const __m256d e1 = _mm256_permute4x64_pd(x0, 0x55);
-        const __m256d e2 = _mm256_permute4x64_pd(x0, 0xaa);
-        const __m256d e3 = _mm256_permute4x64_pd(x0, 0xff);
-        const __m256d e4 = _mm256_broadcastsd_pd(_mm256_castpd256_pd128(x1));
-        const __m256d e5 = _mm256_permute4x64_pd(x1, 0x55);
-        const __m256d e6 = _mm256_permute4x64_pd(x1, 0xaa);
-        const __m256d e7 = _mm256_permute4x64_pd(x1, 0xff);
-        const __m256d z1 = _mm256_broadcastsd_pd(state);
-        const __m256d z2 = _mm256_permute4x64_pd(_mm256_castpd128_pd256(state), 0x55);
-        // The state's own step and the inputs' share of the new state first: the next step waits on them.
-        const __m256d own = add(mul(t->step, z1), mul(t->step + 4, z2));
-        const __m256d inputs = add(
-            add(mul(u, _mm256_permute4x64_pd(x0, 0x50)), mul(u + 4, _mm256_permute4x64_pd(x0, 0xfa))),
-            add(mul(u + 8, _mm256_permute4x64_pd(x1, 0x50)), mul(u + 12, _mm256_permute4x64_pd(x1, 0xfa))));
-        const __m128d in = _mm_add_pd(_mm256_castpd256_pd128(inputs), _mm256_extractf128_pd(inputs, 1));
-        state = _mm_add_pd(_mm_add_pd(in, _mm256_extractf128_pd(own, 1)), _mm256_castpd256_pd128(own));
-        const __m256d lo = add(add(add(mul(h + 7, e0), mul(h + 6, e1)), add(mul(h + 5, e2), mul(h + 4, e3))),
-                               add(mul(t->fromS1, z1), mul(t->fromS2, z2)));
-        const __m256d hi =
-            add(add(add(add(mul(h + 11, e0), mul(h + 10, e1)), add(mul(h + 9, e2), mul(h + 8, e3))),
-                    add(add(mul(h + 7, e4), mul(h + 6, e5)), add(mul(h + 5, e6), mul(h + 4, e7)))),
-                add(mul(t->fromS1 + 4, z1), mul(t->fromS2 + 4, z2)));
-        _mm_storeu_ps(buffer + i, _mm256_cvtpd_ps(lo));
-        _mm_storeu_ps(buffer + i + 4, _mm256_cvtpd_ps(hi));
+        __m256d lo, hi;
+        biquadSteps::step(&table, state, biquadSteps::widen(buffer + i), biquadSteps::widen(buffer + i + 4),
+                          lo, hi);
+        _mm_storeu_ps(buffer + i, biquadSteps::narrow(lo));
+        _mm_storeu_ps(buffer + i + 4, biquadSteps::narrow(hi));
     }
     double z1 = _mm_cvtsd_f64(state), z2 = _mm_cvtsd_f64(_mm_unpackhi_pd(state, state));
     const double b0 = table.b0, b1 = table.b1, b2 = table.b2, a1 = table.a1, a2 = table.a2;
@@ -303,7 +266,7 @@ const bool kAvx2 = lanes::processorHasAvx2();
 
 } // namespace
 
-void Biquad::processLookAhead(float* buffer, int32_t n) {
+const Biquad::LookAhead& Biquad::lookAheadTables() {
     LookAhead& t = lookAhead_;
     if (!(t.b0 == b0 && t.b1 == b1 && t.b2 == b2 && t.a1 == a1 && t.a2 == a2)) {
         t.b0 = b0;
@@ -313,6 +276,11 @@ void Biquad::processLookAhead(float* buffer, int32_t n) {
         t.a2 = a2;
         design(t);
     }
+    return t;
+}
+
+void Biquad::processLookAhead(float* buffer, int32_t n) {
+    const LookAhead& t = lookAheadTables();
     if (kAvx2)
         lookAheadAvx2(t, s1, s2, buffer, n);
     else

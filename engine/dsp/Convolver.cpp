@@ -441,24 +441,56 @@ template <class Tables> VN_INLINE void bigTransformBody(const Tables& f, const f
     static_assert(n <= 2048);
     float* re = work;
     float* im = work + n;
-    for (int32_t i = 0; i < n; i += 8) {
-        const F8 a = load8(input + 2 * i), b = load8(input + 2 * i + 8);
-        store8(re + i, __builtin_shuffle(a, b, I8{0, 2, 4, 6, 8, 10, 12, 14}));
-        store8(im + i, __builtin_shuffle(a, b, I8{1, 3, 5, 7, 9, 11, 13, 15}));
+    // Times e^{-i angle}, as the stages below all turn.
+    const auto turn = [](F8 & r, F8 & m, const F8& c, const F8& s) __attribute__((always_inline)) {
+        const F8 nr = r * c + m * s;
+        const F8 nm = m * c - r * s;
+        r = nr;
+        m = nm;
+    };
+    constexpr I8 even = {0, 2, 4, 6, 8, 10, 12, 14}, odd = {1, 3, 5, 7, 9, 11, 13, 15};
+    // The first stage (half size n / 2) straight from the interleaved samples.
+    for (int32_t k = 0; k < n / 2; k += 8) {
+        const F8 a0 = load8(input + 2 * k), a1 = load8(input + 2 * k + 8);
+        const F8 b0 = load8(input + n + 2 * k), b1 = load8(input + n + 2 * k + 8);
+        const F8 ar = __builtin_shuffle(a0, a1, even), ai = __builtin_shuffle(a0, a1, odd);
+        const F8 br = __builtin_shuffle(b0, b1, even), bi = __builtin_shuffle(b0, b1, odd);
+        store8(re + k, ar + br);
+        store8(im + k, ai + bi);
+        F8 dr = ar - br, di = ai - bi;
+        turn(dr, di, load8(f.stageCos + k), load8(f.stageSin + k));
+        store8(re + n / 2 + k, dr);
+        store8(im + n / 2 + k, di);
     }
-    for (int32_t half = n / 2; half >= 8; half /= 2) {
-        const float* wc = f.stageCos + n - 2 * half;
-        const float* ws = f.stageSin + n - 2 * half;
-        for (int32_t g = 0; g < n; g += 2 * half)
-            for (int32_t k = 0; k < half; k += 8) {
-                float *ra = re + g + k, *ia = im + g + k, *rb = ra + half, *ib = ia + half;
-                const F8 ar = load8(ra), ai = load8(ia), br = load8(rb), bi = load8(ib);
-                store8(ra, ar + br);
-                store8(ia, ai + bi);
-                const F8 dr = ar - br, di = ai - bi;
-                const F8 c = load8(wc + k), s = load8(ws + k);
-                store8(rb, dr * c + di * s); // times e^{-i angle}
-                store8(ib, di * c - dr * s);
+    // Then two stages at a time (half sizes h and h / 2) on four points h / 2 apart.
+    static_assert((n == 64 || n == 256 || n == 1024), "one stage, then pairs of stages down to 8");
+    for (int32_t h = n / 4; h >= 16; h /= 4) {
+        const float *cosH = f.stageCos + n - 2 * h, *sinH = f.stageSin + n - 2 * h;
+        const float *cosQ = f.stageCos + n - h, *sinQ = f.stageSin + n - h;
+        for (int32_t g = 0; g < n; g += 2 * h)
+            for (int32_t j = 0; j < h / 2; j += 8) {
+                float *r0 = re + g + j, *m0 = im + g + j;
+                float *r1 = r0 + h / 2, *m1 = m0 + h / 2, *r2 = r0 + h, *m2 = m0 + h;
+                float *r3 = r2 + h / 2, *m3 = m2 + h / 2;
+                const F8 x0r = load8(r0), x0i = load8(m0), x1r = load8(r1), x1i = load8(m1);
+                const F8 x2r = load8(r2), x2i = load8(m2), x3r = load8(r3), x3i = load8(m3);
+                const F8 a0r = x0r + x2r, a0i = x0i + x2i, a1r = x1r + x3r, a1i = x1i + x3i;
+                F8 a2r = x0r - x2r, a2i = x0i - x2i, a3r = x1r - x3r, a3i = x1i - x3i;
+                turn(a2r, a2i, load8(cosH + j), load8(sinH + j));
+                turn(a3r, a3i, load8(cosH + j + h / 2), load8(sinH + j + h / 2));
+                const F8 cq = load8(cosQ + j), sq = load8(sinQ + j);
+                store8(r0, a0r + a1r);
+                store8(m0, a0i + a1i);
+                F8 b1r = a0r - a1r, b1i = a0i - a1i;
+                turn(b1r, b1i, cq, sq);
+                store8(r1, b1r);
+                store8(m1, b1i);
+                store8(r2, a2r + a3r);
+                store8(m2, a2i + a3i);
+                F8 b3r = a2r - a3r, b3i = a2i - a3i;
+                turn(b3r, b3i, cq, sq);
+                store8(r3, b3r);
+                store8(m3, b3i);
             }
     }
     for (int32_t b = 0; b < n; b += 64)
@@ -473,19 +505,8 @@ template <class Tables> VN_INLINE void bigSplitBody(const Tables& f, const float
     const float* im = work + n;
     float* outRe = spectrum;
     float* outIm = spectrum + B;
-    for (int32_t q = 0; q < n; q += 8) {
-        const int32_t b = q / 64, c = q % 64 / 8;
+    const auto place = [&](int32_t q, const F8& rb, const F8& ib) __attribute__((always_inline)) {
         const F8 ra = load8(re + q), ia = load8(im + q);
-        F8 rb, ib;
-        if (b == 0) {
-            rb = __builtin_shuffle(load8(re + 8 * (7 - c)), kLowPartners);
-            ib = __builtin_shuffle(load8(im + 8 * (7 - c)), kLowPartners);
-            rb[0] = re[8 * kLowPartner[c]];
-            ib[0] = im[8 * kLowPartner[c]];
-        } else {
-            rb = reversed(load8(re + 64 * mirrorBlock(b) + 8 * (7 - c)));
-            ib = reversed(load8(im + 64 * mirrorBlock(b) + 8 * (7 - c)));
-        }
         const F8 er = 0.5f * (ra + rb);
         const F8 ei = 0.5f * (ia - ib);
         const F8 orr = 0.5f * (ia + ib);
@@ -493,6 +514,20 @@ template <class Tables> VN_INLINE void bigSplitBody(const Tables& f, const float
         const F8 cw = load8(f.splitCos + q), sw = load8(f.splitSin + q);
         store8(outRe + q, er + cw * orr + sw * oi);
         store8(outIm + q, ei + cw * oi - sw * orr);
+    };
+#pragma GCC unroll 8
+    for (int32_t c = 0; c < 8; ++c) {
+        F8 rb = __builtin_shuffle(load8(re + 8 * (7 - c)), kLowPartners);
+        F8 ib = __builtin_shuffle(load8(im + 8 * (7 - c)), kLowPartners);
+        rb[0] = re[8 * kLowPartner[c]];
+        ib[0] = im[8 * kLowPartner[c]];
+        place(8 * c, rb, ib);
+    }
+    for (int32_t b = 1; b < n / 64; ++b) {
+        const int32_t mirror = 64 * mirrorBlock(b) + 56; // vector 7 - c of the mirror block at mirror - 8c
+#pragma GCC unroll 8
+        for (int32_t c = 0; c < 8; ++c)
+            place(64 * b + 8 * c, reversed(load8(re + mirror - 8 * c)), reversed(load8(im + mirror - 8 * c)));
     }
     for (int32_t k = n; k < B; ++k)
         outRe[k] = outIm[k] = 0.0f;
@@ -507,19 +542,8 @@ template <class Tables> VN_INLINE void bigUnsplitBody(const Tables& f, const flo
     const float* inIm = spectrum + B;
     float* re = work;
     float* im = work + n;
-    for (int32_t q = 0; q < n; q += 8) {
-        const int32_t b = q / 64, c = q % 64 / 8;
+    const auto place = [&](int32_t q, const F8& yr, const F8& yi) __attribute__((always_inline)) {
         const F8 xr = load8(inRe + q), xi = load8(inIm + q);
-        F8 yr, yi;
-        if (b == 0) {
-            yr = __builtin_shuffle(load8(inRe + 8 * (7 - c)), kLowPartners);
-            yi = __builtin_shuffle(load8(inIm + 8 * (7 - c)), kLowPartners);
-            yr[0] = inRe[c == 0 ? n : 8 * kLowPartner[c]];
-            yi[0] = inIm[c == 0 ? n : 8 * kLowPartner[c]];
-        } else {
-            yr = reversed(load8(inRe + 64 * mirrorBlock(b) + 8 * (7 - c)));
-            yi = reversed(load8(inIm + 64 * mirrorBlock(b) + 8 * (7 - c)));
-        }
         const F8 er = 0.5f * (xr + yr);
         const F8 ei = 0.5f * (xi - yi);
         const F8 dr = 0.5f * (xr - yr);
@@ -529,6 +553,21 @@ template <class Tables> VN_INLINE void bigUnsplitBody(const Tables& f, const flo
         const F8 oi = dr * sw + di * cw;
         store8(re + q, er - oi);
         store8(im + q, ei + orr);
+    };
+#pragma GCC unroll 8
+    for (int32_t c = 0; c < 8; ++c) {
+        F8 yr = __builtin_shuffle(load8(inRe + 8 * (7 - c)), kLowPartners);
+        F8 yi = __builtin_shuffle(load8(inIm + 8 * (7 - c)), kLowPartners);
+        yr[0] = inRe[c == 0 ? n : 8 * kLowPartner[c]];
+        yi[0] = inIm[c == 0 ? n : 8 * kLowPartner[c]];
+        place(8 * c, yr, yi);
+    }
+    for (int32_t b = 1; b < n / 64; ++b) {
+        const int32_t mirror = 64 * mirrorBlock(b) + 56;
+#pragma GCC unroll 8
+        for (int32_t c = 0; c < 8; ++c)
+            place(64 * b + 8 * c, reversed(load8(inRe + mirror - 8 * c)),
+                  reversed(load8(inIm + mirror - 8 * c)));
     }
 }
 
@@ -540,19 +579,34 @@ template <class Tables> VN_INLINE void bigInverseRestBody(const Tables& f, float
     float* im = work + n;
     for (int32_t b = 0; b < n; b += 64)
         ditEighths(f, re + b, im + b);
-    for (int32_t half = 8; half < n / 2; half *= 2) {
-        const float* wc = f.stageCos + n - 2 * half;
-        const float* ws = f.stageSin + n - 2 * half;
-        for (int32_t g = 0; g < n; g += 2 * half)
-            for (int32_t k = 0; k < half; k += 8) {
-                float *ra = re + g + k, *ia = im + g + k, *rb = ra + half, *ib = ia + half;
-                F8 tr = load8(rb), ti = load8(ib);
-                rotate(tr, ti, load8(wc + k), load8(ws + k));
-                const F8 ar = load8(ra), ai = load8(ia);
-                store8(ra, ar + tr);
-                store8(ia, ai + ti);
-                store8(rb, ar - tr);
-                store8(ib, ai - ti);
+    // Two stages at a time (half sizes q and 2q) on four points q apart.
+    static_assert((n == 64 || n == 256 || n == 1024), "pairs of stages from 8, then the last one");
+    for (int32_t q = 8; 4 * q <= n / 2; q *= 4) {
+        const float *cosQ = f.stageCos + n - 2 * q, *sinQ = f.stageSin + n - 2 * q;
+        const float *cosH = f.stageCos + n - 4 * q, *sinH = f.stageSin + n - 4 * q;
+        for (int32_t g = 0; g < n; g += 4 * q)
+            for (int32_t j = 0; j < q; j += 8) {
+                float *r0 = re + g + j, *m0 = im + g + j, *r1 = r0 + q, *m1 = m0 + q;
+                float *r2 = r1 + q, *m2 = m1 + q, *r3 = r2 + q, *m3 = m2 + q;
+                const F8 cq = load8(cosQ + j), sq = load8(sinQ + j);
+                F8 tr = load8(r1), ti = load8(m1);
+                rotate(tr, ti, cq, sq);
+                const F8 x0r = load8(r0), x0i = load8(m0);
+                const F8 a0r = x0r + tr, a0i = x0i + ti, a1r = x0r - tr, a1i = x0i - ti;
+                tr = load8(r3), ti = load8(m3);
+                rotate(tr, ti, cq, sq);
+                const F8 x2r = load8(r2), x2i = load8(m2);
+                F8 a2r = x2r + tr, a2i = x2i + ti, a3r = x2r - tr, a3i = x2i - ti;
+                rotate(a2r, a2i, load8(cosH + j), load8(sinH + j));
+                rotate(a3r, a3i, load8(cosH + j + q), load8(sinH + j + q));
+                store8(r0, a0r + a2r);
+                store8(m0, a0i + a2i);
+                store8(r2, a0r - a2r);
+                store8(m2, a0i - a2i);
+                store8(r1, a1r + a3r);
+                store8(m1, a1i + a3i);
+                store8(r3, a1r - a3r);
+                store8(m3, a1i - a3i);
             }
     }
     // The last stage gives only the upper half, interleaved back into real samples.
@@ -566,12 +620,35 @@ template <class Tables> VN_INLINE void bigInverseRestBody(const Tables& f, float
     }
 }
 
-// The first partition directly: out[i] = sum over k of head[k] x[i + k], k ascending, 32 or 16
+// The first partition directly: out[i] = sum over k of head[k] x[i + k], k ascending, 64, 32 or 16
 // outputs at a time. Writes up to `n` rounded up to 16.
 VN_INLINE void headBody(const float* __restrict head, const float* __restrict x, float* __restrict out,
                         int32_t n) {
     for (int32_t i0 = 0; i0 < n;) {
-        if (n - i0 > 16) {
+        if (n - i0 > 48) {
+            F8 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
+            for (int32_t k = 0; k < Convolver::kPartition; ++k) {
+                const float c = head[k];
+                const float* xs = x + i0 + k;
+                a0 = a0 + c * load8(xs);
+                a1 = a1 + c * load8(xs + 8);
+                a2 = a2 + c * load8(xs + 16);
+                a3 = a3 + c * load8(xs + 24);
+                a4 = a4 + c * load8(xs + 32);
+                a5 = a5 + c * load8(xs + 40);
+                a6 = a6 + c * load8(xs + 48);
+                a7 = a7 + c * load8(xs + 56);
+            }
+            store8(out + i0, a0);
+            store8(out + i0 + 8, a1);
+            store8(out + i0 + 16, a2);
+            store8(out + i0 + 24, a3);
+            store8(out + i0 + 32, a4);
+            store8(out + i0 + 40, a5);
+            store8(out + i0 + 48, a6);
+            store8(out + i0 + 56, a7);
+            i0 += 64;
+        } else if (n - i0 > 16) {
             F8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
             for (int32_t k = 0; k < Convolver::kPartition; ++k) {
                 const float c = head[k];
@@ -616,6 +693,7 @@ VN_INLINE void accumulateBody(float* __restrict acc, const float* __restrict rin
         const float* y = h + k;
         const float* x = ring + static_cast<size_t>(newest) * S + k;
         for (int32_t p = 0, run = firstRun; p < count; run = count) {
+#pragma GCC unroll 2
             for (; p < run; ++p, x -= S, y += S) {
                 F8 xr = load8(x), xi = load8(x + B), hr = load8(y), hi = load8(y + B);
                 re0 = re0 + (xr * hr - xi * hi);
@@ -870,8 +948,8 @@ void Convolver::pushBlock() {
 
 // At the end of every short block: the long block fills, and one step of the long partitions' work is
 // taken. Step 0 (the long block complete) runs the complex transform; step 1 splits it into the ring and
-// multiplies the first bins; step 2 the rest, and starts the way back; step 3 ends it with the output due
-// once the next long block starts. The steps cost about the same.
+// multiplies the first bins; step 2 the rest; step 3 transforms back the output due once the next long
+// block starts. The steps cost about the same.
 void Convolver::advanceBig(bool hasBig) {
     if (bigSlots == 0) return;
     std::memcpy(bigInput.data() + kBig + bigPhase * kPartition, blocks.data(), kPartition * sizeof(float));
@@ -891,7 +969,7 @@ void Convolver::advanceBig(bool hasBig) {
 }
 
 void Convolver::bigStep(int32_t step) {
-    constexpr int32_t kSplit = 6 * 24;
+    constexpr int32_t kSplit = 5 * 24;
     static_assert(kSplit < kBigBinStride); // bins multiplied in step 1, whole register groups
     const int32_t count = std::min(current->bigPartitions, bigSlots - 1);
     if (step == 1) {
@@ -900,8 +978,8 @@ void Convolver::bigStep(int32_t step) {
     } else if (step == 2) {
         kernels->bigAccumulate(bigAccumulator.data(), bigInputSpectra.data(), bigSlots, bigNewest,
                                current->bigSpectra.data(), count, kSplit, kBigBinStride);
-        kernels->bigUnsplit(bigFft, bigAccumulator.data(), bigInverseWork.data());
     } else {
+        kernels->bigUnsplit(bigFft, bigAccumulator.data(), bigInverseWork.data());
         kernels->bigInverseRest(bigFft, bigInverseWork.data(), bigOut[bigPlaying ^ 1].data());
     }
 }

@@ -86,13 +86,9 @@ using lanes::store;
 inline Float4 pair(float left, float right) {
     return Float4{left, right, 0.0f, 0.0f};
 }
-inline Float4 pairAt(const float* p) {
-    Float4 v = {};
-    __builtin_memcpy(&v, p, 2 * sizeof(float));
-    return v;
-}
-
 constexpr int32_t kChunk = 64;
+// Per-frame coefficients, left and right in turn, with room for a four-lane read at the last frame's pair.
+constexpr int32_t kRow = 2 * kChunk + 4;
 
 // f(k, lanes) over `count` values (a whole number of fours) from k = 0: L lanes at a time, four at the end.
 template <int L, class F> [[gnu::always_inline]] inline void inGroups(int32_t count, const F& f) {
@@ -126,7 +122,7 @@ template <int L>
 }
 
 template <int L>
-[[gnu::always_inline]] inline void vibeCoeffsIn(const float* lfo, float (*out)[2 * kChunk], int32_t count,
+[[gnu::always_inline]] inline void vibeCoeffsIn(const float* lfo, float (*out)[kRow], int32_t count,
                                                 float depth, float fs) {
     // Four stages at spread centres, an uneven sweep.
     static constexpr float centres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
@@ -163,11 +159,10 @@ void phaserCoeffsPlain(const float* lfo, float* out, int32_t count, float depth,
 VN_WIDE void phaserCoeffsAvx2(const float* lfo, float* out, int32_t count, float depth, float fs) {
     phaserCoeffsIn<8>(lfo, out, count, depth, fs);
 }
-void vibeCoeffsPlain(const float* lfo, float (*out)[2 * kChunk], int32_t count, float depth, float fs) {
+void vibeCoeffsPlain(const float* lfo, float (*out)[kRow], int32_t count, float depth, float fs) {
     vibeCoeffsIn<4>(lfo, out, count, depth, fs);
 }
-VN_WIDE void vibeCoeffsAvx2(const float* lfo, float (*out)[2 * kChunk], int32_t count, float depth,
-                            float fs) {
+VN_WIDE void vibeCoeffsAvx2(const float* lfo, float (*out)[kRow], int32_t count, float depth, float fs) {
     vibeCoeffsIn<8>(lfo, out, count, depth, fs);
 }
 void lfoSinesPlain(const float* ph, float* out, int32_t count) {
@@ -190,7 +185,7 @@ void lfoSines(const float* ph, float* out, int32_t count) {
     else
         lfoSinesPlain(ph, out, count);
 }
-void vibeCoeffs(const float* lfo, float (*out)[2 * kChunk], int32_t count, float depth, float fs) {
+void vibeCoeffs(const float* lfo, float (*out)[kRow], int32_t count, float depth, float fs) {
     if (VN_HAVE_WIDE && lanes::wide)
         vibeCoeffsAvx2(lfo, out, count, depth, fs);
     else
@@ -198,7 +193,8 @@ void vibeCoeffs(const float* lfo, float (*out)[2 * kChunk], int32_t count, float
 }
 
 // The all-pass chain with its soft-clipped feedback on both sides at once, then the wet/dry mix.
-// `coeff(i, j)` is the pair of coefficients for frame i, stage j; the states stay in registers.
+// `coeff(i, j)` holds the pair of coefficients for frame i, stage j in its first two lanes (the other two
+// act on the zeros of the idle lanes); the states stay in registers.
 template <int Stages, class Coeff>
 void sweepChain(float* left, float* right, int32_t n, Coeff coeff, float feedbackGain, float mix,
                 float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
@@ -228,7 +224,7 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
     // Per-frame values go left, right, left, right ... so four lanes hold two frames; the values past the
     // chunk's end are zero.
     const int32_t values = 2 * n, padded = (values + 3) & ~3;
-    alignas(16) float ph[2 * kChunk], lfo[2 * kChunk], at[2 * kChunk];
+    alignas(16) float ph[2 * kChunk], lfo[2 * kChunk], at[kRow];
 
     // The LFO: the right channel runs a quarter cycle ahead, the rotary's horns half a cycle, the tremolo
     // in phase.
@@ -300,9 +296,10 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
     }
     case kPhaser: {
         phaserCoeffs(lfo, at, padded, depth, fs);
+        std::fill_n(at + padded, 4, 0.0f);
         sweepChain<6>(
-            left, right, n, [&](int32_t i, int) { return pairAt(at + 2 * i); }, feedback, mix, makeup,
-            allpass, feedbackState);
+            left, right, n, [&](int32_t i, int) { return load(at + 2 * i); }, feedback, mix, makeup, allpass,
+            feedbackState);
         break;
     }
     case kTremolo: {
@@ -342,10 +339,12 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
         break;
     }
     default: {
-        alignas(16) float coeff[4][2 * kChunk];
+        alignas(16) float coeff[4][kRow];
         vibeCoeffs(lfo, coeff, padded, depth, fs);
+        for (auto& row : coeff)
+            std::fill_n(row + padded, 4, 0.0f);
         sweepChain<4>(
-            left, right, n, [&](int32_t i, int j) { return pairAt(coeff[j] + 2 * i); }, 0.5f * feedback, mix,
+            left, right, n, [&](int32_t i, int j) { return load(coeff[j] + 2 * i); }, 0.5f * feedback, mix,
             makeup, allpass, feedbackState);
         break;
     }

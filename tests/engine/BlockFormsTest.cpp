@@ -401,8 +401,10 @@ TEST(BlockForms, OnePolePairRunsAsOneSection) {
     }
 }
 
-// The amplifier's clipping stages run eight lanes at a time where the processor has AVX2, else four: the
-// same bits either way, for every voicing, on a clean and a hot signal and with odd block lengths.
+// Where the processor has AVX2 the amplifier clips eight lanes at a time and runs its tone stack, sag and
+// power stage as one pass of eight-sample steps; else it makes one pass after another, four lanes at a
+// time. The same bits either way, for every voicing, on a clean and a hot signal and with odd block
+// lengths.
 TEST(BlockForms, AmpGivesTheSameBitsWithEightOrFourLanes) {
     const bool wide = vn::lanes::wide;
     for (const Signal& s : signals()) {
