@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -76,6 +78,31 @@ void BM_Convolver(benchmark::State& state) {
     report(state);
 }
 BENCHMARK(BM_Convolver);
+
+// The dearest of every four slices in a row (the convolver spreads its longer partitions' work over four
+// 64-frame blocks): the real-time budget is set by the worst slice, not the average.
+void BM_ConvolverWorstSlice(benchmark::State& state) {
+    vn::Convolver conv;
+    conv.prepare(kRate, kBlock);
+    const std::vector<float> h = speakerResponse(conv.maxLength());
+    conv.load(h.data(), conv.maxLength(), kRate);
+    Feed feed;
+    std::vector<float> left(kBlock), right(kBlock);
+    for (auto _ : state) {
+        double worst = 0;
+        for (int s = 0; s < 4; ++s) {
+            feed.next(left.data(), right.data());
+            const auto start = std::chrono::steady_clock::now();
+            conv.process(left.data(), kBlock);
+            benchmark::DoNotOptimize(left.data());
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            worst = std::max(worst, took.count());
+        }
+        state.SetIterationTime(worst);
+    }
+    report(state);
+}
+BENCHMARK(BM_ConvolverWorstSlice)->UseManualTime();
 
 // The same 4080 taps by plain direct convolution, for comparison.
 void BM_DirectConvolutionReference(benchmark::State& state) {

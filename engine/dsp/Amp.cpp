@@ -2,8 +2,12 @@
 
 #include "dsp/Formulas.h"
 #include "dsp/Lanes.h"
+#if VN_HAVE_WIDE
+#include "dsp/BiquadSteps.h"
+#endif
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <type_traits>
@@ -145,9 +149,8 @@ void stageBlock(float* buffer, int32_t n, float gain) {
 
 } // namespace
 
-// The work is split into passes over the block: each section over the whole block in its look-ahead form,
-// the clipping (with its divisions) four lanes at a time, and the sag's envelope, the one recursion that
-// must go a sample at a time, in a short loop of its own.
+// The work is split into passes over the block: each section over the whole block in its look-ahead form
+// and the clipping (with its divisions) four or eight lanes at a time.
 template <int Stages> void Amp::run(float* buffer, int32_t n) {
     inputFilter_.processBlock(buffer, n);
     bright_.processBlock(buffer, n);
@@ -155,24 +158,128 @@ template <int Stages> void Amp::run(float* buffer, int32_t n) {
         stageBlock(buffer, n, stageGain_[j]);
         stageFilter_[j].processBlock(buffer, n);
     }
+#if VN_HAVE_WIDE
+    if (lanes::wide) {
+        toneAndPowerWide(buffer, n);
+        return;
+    }
+#endif
+    toneAndPower(buffer, n);
+}
+
+// The sag's envelope is the one recursion here that must go a sample at a time.
+void Amp::sagBlock(float* buffer, int32_t n) {
+    const float master = master_, sag = sag_, attack = sagAttack_, release = sagRelease_;
+    float sagEnv = sagEnvelope_;
+    for (int32_t i = 0; i < n; ++i) {
+        const float a = buffer[i] * master;
+        const float level = std::fabs(a);
+        sagEnv += (level - sagEnv) * (level > sagEnv ? attack : release);
+        buffer[i] = a / (1.0f + sag * sagEnv);
+    }
+    sagEnvelope_ = sagEnv;
+}
+
+void Amp::toneAndPower(float* buffer, int32_t n) {
     bass_.processBlock(buffer, n);
     middle_.processBlock(buffer, n);
     treble_.processBlock(buffer, n);
-    {
-        const float master = master_, sag = sag_, attack = sagAttack_, release = sagRelease_;
-        float sagEnv = sagEnvelope_;
-        for (int32_t i = 0; i < n; ++i) {
-            const float a = buffer[i] * master;
-            const float level = std::fabs(a);
-            sagEnv += (level - sagEnv) * (level > sagEnv ? attack : release);
-            buffer[i] = a / (1.0f + sag * sagEnv);
-        }
-        sagEnvelope_ = sagEnv;
-        softClipBlock(buffer, n, 1.0f);
-    }
+    sagBlock(buffer, n);
+    softClipBlock(buffer, n, 1.0f);
     presence_.processBlock(buffer, n);
     resonance_.processBlock(buffer, n);
 }
+
+#if VN_HAVE_WIDE
+// The same operations as toneAndPower, so the same bits, in one pass of eight-sample steps. The sag's
+// envelope, eight serial updates a step, is what the processor would otherwise wait on, so each step runs
+// three independent pieces of work written in among each other: the tone stack on eight samples, the
+// envelope over the eight before them, and the clip, presence and resonance on the eight before those.
+// The samples past the last whole step take the per-sample forms, as processBlock gives them.
+VN_WIDE void Amp::toneAndPowerWide(float* buffer, int32_t n) {
+    using lanes::Float8;
+    using Mask8 = int32_t __attribute__((vector_size(32)));
+    const int32_t steps = n / 8, whole = 8 * steps;
+    biquadSteps::Stepper bass(bass_), middle(middle_), treble(treble_), presence(presence_),
+        resonance(resonance_);
+    const float master = master_, sag = sag_, attack = sagAttack_, release = sagRelease_;
+    float sagEnv = sagEnvelope_;
+    float levels[8], envelope[8];
+    Float8 mastered{}; // the eight samples in the envelope, times the master
+    auto envelopeSteps = [&](int from, int to) __attribute__((always_inline)) {
+        for (int k = from; k < to; ++k) {
+            sagEnv += (levels[k] - sagEnv) * (levels[k] > sagEnv ? attack : release);
+            envelope[k] = sagEnv;
+        }
+    };
+    // Step j: the tone stack on block j, the envelope on block j - 1, the rest on block j - 2 (each where
+    // there is such a block).
+    auto step = [&](int32_t j, bool tone, bool sagging, bool power)
+        __attribute__((always_inline, target("avx2"))) {
+        float* const toneAt = buffer + 8 * j;
+        float* const sagAt = toneAt - 8;
+        float* const powerAt = toneAt - 16;
+        __m128 t0 = {}, t1 = {}, p0 = {}, p1 = {};
+        if (power) {
+            const Float8 sagged = mastered / (1.0f + sag * lanes::load<Float8>(envelope));
+            const auto clipped = std::bit_cast<__m256>(lanes::softClip(sagged * 1.0f));
+            p0 = _mm256_castps256_ps128(clipped);
+            p1 = _mm256_extractf128_ps(clipped, 1);
+        }
+        if (sagging) {
+            mastered = lanes::load<Float8>(sagAt) * master;
+            lanes::store(levels, std::bit_cast<Float8>(std::bit_cast<Mask8>(mastered) & 0x7fffffff));
+        }
+        if (tone) {
+            t0 = _mm_loadu_ps(toneAt);
+            t1 = _mm_loadu_ps(toneAt + 4);
+        }
+        if (sagging) envelopeSteps(0, 2);
+        if (tone) bass.run(t0, t1);
+        if (sagging) envelopeSteps(2, 4);
+        if (power) presence.run(p0, p1);
+        if (sagging) envelopeSteps(4, 6);
+        if (tone) middle.run(t0, t1);
+        if (sagging) envelopeSteps(6, 8);
+        if (power) {
+            resonance.run(p0, p1);
+            _mm_storeu_ps(powerAt, p0);
+            _mm_storeu_ps(powerAt + 4, p1);
+        }
+        if (tone) {
+            treble.run(t0, t1);
+            _mm_storeu_ps(toneAt, t0);
+            _mm_storeu_ps(toneAt + 4, t1);
+        }
+    };
+    if (steps >= 2) {
+        step(0, true, false, false);
+        step(1, true, true, false);
+        for (int32_t j = 2; j < steps; ++j)
+            step(j, true, true, true);
+        step(steps, false, true, true);
+        step(steps + 1, false, false, true);
+    } else if (steps == 1) {
+        step(0, true, false, false);
+        step(1, false, true, false);
+        step(2, false, false, true);
+    }
+    for (biquadSteps::Stepper* s : {&bass, &middle, &treble, &presence, &resonance})
+        s->finish();
+    sagEnvelope_ = sagEnv;
+    if (whole < n) {
+        float* rest = buffer + whole;
+        const int32_t m = n - whole;
+        bass_.processSamples(rest, m);
+        middle_.processSamples(rest, m);
+        treble_.processSamples(rest, m);
+        sagBlock(rest, m);
+        softClipBlock(rest, m, 1.0f);
+        presence_.processSamples(rest, m);
+        resonance_.processSamples(rest, m);
+    }
+}
+#endif
 
 void Amp::process(float* buffer, int32_t n) {
     if (n <= 0) return;

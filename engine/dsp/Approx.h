@@ -1,6 +1,7 @@
-// Tangent and powers of two for float arguments, evaluated in double by short polynomials and rounded
-// once: the result is the float nearest the true value in all but rare ties, like the library's, at a
-// fraction of its cost. For the modulation's per-sample filter sweeps.
+// Sine, tangent and powers of two for float arguments, evaluated in double by short polynomials and
+// rounded once: the result is the float nearest the true value in all but rare ties, like the library's,
+// at a fraction of its cost (the sine in every case, ties included). For the modulation's LFO and its
+// per-sample filter sweeps.
 #pragma once
 
 #include "dsp/Lanes.h"
@@ -17,6 +18,7 @@ namespace approx {
 using Double4 = double __attribute__((vector_size(32)));
 using Int64x4 = int64_t __attribute__((vector_size(32)));
 using Uint64x2 = uint64_t __attribute__((vector_size(16)));
+using Uint64x4 = uint64_t __attribute__((vector_size(32)));
 
 // The lane forms work in four double lanes: one AVX register, or two SSE2 ones where the caller is built
 // without AVX. Their helpers hand the lanes over by reference, so no call passes them in registers.
@@ -61,6 +63,48 @@ template <class T> [[gnu::always_inline]] inline void expSeries13(const T& t, T&
     const Int64x4 bits = __builtin_bit_cast(Int64x4, n + (4503599627370496.0 + 1023.0)) << 52;
     out = e * __builtin_bit_cast(Double4, bits);
 }
+
+// pi/2 in three parts, the first two of 33 significant bits, so n times either is exact for |n| < 2^20.
+constexpr double kHalfPi1 = 0x1.921fb544p+0;
+constexpr double kHalfPi2 = 0x1.0b4611a6p-34;
+constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
+
+// sin(d) for |d| <= 64 (relative error below 2^-51), on a double with U = uint64_t or on double lanes with
+// U = Uint64x4: d less the nearest multiple n of pi/2, whose low two bits pick the sine or cosine series
+// and the sign. The series go to r^17 and r^16 (truncation below 1e-17 for |r| <= pi/4).
+template <class T, class U> [[gnu::always_inline]] inline void sinSeries(const T& d, T& out) {
+    // n by the 1.5 * 2^52 trick; its low bits stay in the sum's.
+    const T shifted = d * 0.63661977236758134308 + 6755399441055744.0;
+    const T n = shifted - 6755399441055744.0;
+    const T r = ((d - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3;
+    const T z = r * r;
+    T p = -1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0);
+    p = 1.0 / 6227020800.0 + z * p;
+    p = -1.0 / 39916800 + z * p;
+    p = 1.0 / 362880 + z * p;
+    p = -1.0 / 5040 + z * p;
+    p = 1.0 / 120 + z * p;
+    p = -1.0 / 6 + z * p;
+    const T s = r + r * z * p;
+    T q = -1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0);
+    q = 1.0 / 479001600 + z * q;
+    q = -1.0 / 3628800 + z * q;
+    q = 1.0 / 40320 + z * q;
+    q = -1.0 / 720 + z * q;
+    q = 1.0 / 24 + z * q;
+    q = -0.5 + z * q;
+    const T c = 1.0 + z * q;
+    // Odd n takes the cosine; n = 2, 3 (mod 4) the negative.
+    const U bits = __builtin_bit_cast(U, shifted);
+    const U odd = -(bits & 1);
+    const U sign = (bits & 2) << 62;
+    out =
+        __builtin_bit_cast(T, ((__builtin_bit_cast(U, s) & ~odd) | (__builtin_bit_cast(U, c) & odd)) ^ sign);
+}
+
+// The double result's error is far below this share of it: where y less and more this share round to
+// the same float, so does the true value.
+constexpr double kSinMargin = 0x1p-48;
 
 [[gnu::always_inline]] inline bool all(lanes::Mask4 m) {
     const auto halves = std::bit_cast<Uint64x2>(m);
@@ -131,6 +175,114 @@ inline float powOf(float base, float x) {
     approx::Double4 p;
     approx::exp2Lanes(y, p);
     return __builtin_convertvector(p, lanes::Float4);
+}
+
+// sin(x), the float nearest the true value: by the series, or where its result lies too near the middle
+// between two floats to tell, in long double. |x| above 64 goes to the library.
+inline float sinOf(float x) {
+    if (!(std::fabs(x) <= 64.0f)) return std::sin(x);
+    if (x == 0.0f) return x; // the series would lose the sign of -0
+    double y;
+    approx::sinSeries<double, uint64_t>(static_cast<double>(x), y);
+    const auto below = static_cast<float>(y * (1.0 - approx::kSinMargin));
+    const auto above = static_cast<float>(y * (1.0 + approx::kSinMargin));
+    if (below == above) return below;
+    return static_cast<float>(sinl(static_cast<long double>(x)));
+}
+
+// sinOf on four lanes, bit for bit as the scalar form.
+[[gnu::always_inline]] inline lanes::Float4 sinOf(lanes::Float4 x) {
+    if (!approx::all(lanes::absolute(x) <= lanes::splat(64.0f)))
+        return lanes::Float4{sinOf(x[0]), sinOf(x[1]), sinOf(x[2]), sinOf(x[3])};
+    approx::Double4 y;
+    approx::sinSeries<approx::Double4, approx::Uint64x4>(__builtin_convertvector(x, approx::Double4), y);
+    const auto below = __builtin_convertvector(y * (1.0 - approx::kSinMargin), lanes::Float4);
+    const auto above = __builtin_convertvector(y * (1.0 + approx::kSinMargin), lanes::Float4);
+    lanes::Float4 out = x == 0.0f ? x : below;
+    if (approx::all(below == above)) return out;
+    for (int k = 0; k < 4; ++k)
+        if (below[k] != above[k]) out[k] = static_cast<float>(sinl(static_cast<long double>(x[k])));
+    return out;
+}
+
+// The eight-lane forms: each lane gets what the scalar form gives, the double work done four lanes at a
+// time (two AVX registers where the caller is built for AVX2).
+namespace approx {
+
+using Mask8 = int32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline lanes::Float4 low(lanes::Float8 x) {
+    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
+}
+[[gnu::always_inline]] inline lanes::Float4 high(lanes::Float8 x) {
+    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline lanes::Float8 join(lanes::Float4 a, lanes::Float4 b) {
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline Double4 lowDoubles(lanes::Float8 x) {
+    return __builtin_convertvector(low(x), Double4);
+}
+[[gnu::always_inline]] inline Double4 highDoubles(lanes::Float8 x) {
+    return __builtin_convertvector(high(x), Double4);
+}
+[[gnu::always_inline]] inline lanes::Float8 narrow(const Double4& a, const Double4& b) {
+    return join(__builtin_convertvector(a, lanes::Float4), __builtin_convertvector(b, lanes::Float4));
+}
+[[gnu::always_inline]] inline bool all(Mask8 m) {
+    return all(lanes::Mask4{m[0], m[1], m[2], m[3]} & lanes::Mask4{m[4], m[5], m[6], m[7]});
+}
+[[gnu::always_inline]] inline lanes::Float8 absolute(lanes::Float8 x) {
+    return std::bit_cast<lanes::Float8>(std::bit_cast<Mask8>(x) & 0x7fffffff);
+}
+
+} // namespace approx
+
+[[gnu::always_inline]] inline lanes::Float8 tanOf(lanes::Float8 x) {
+    if (!approx::all(approx::absolute(x) <= 0.785398163397448f))
+        return approx::join(tanOf(approx::low(x)), tanOf(approx::high(x)));
+    approx::Double4 a, b;
+    approx::tanRational(approx::lowDoubles(x), a);
+    approx::tanRational(approx::highDoubles(x), b);
+    return approx::narrow(a, b);
+}
+
+[[gnu::always_inline]] inline lanes::Float8 exp2Of(lanes::Float8 x) {
+    if (!approx::all(approx::absolute(x) < 120.0f))
+        return approx::join(exp2Of(approx::low(x)), exp2Of(approx::high(x)));
+    approx::Double4 a, b;
+    approx::exp2Lanes(approx::lowDoubles(x), a);
+    approx::exp2Lanes(approx::highDoubles(x), b);
+    return approx::narrow(a, b);
+}
+
+[[gnu::always_inline]] inline lanes::Float8 powOf(float base, lanes::Float8 x) {
+    const double scale = std::log2(static_cast<double>(base));
+    const approx::Double4 ya = approx::lowDoubles(x) * scale, yb = approx::highDoubles(x) * scale;
+    const auto inside = (ya < 120.0) & (ya > -120.0) & (yb < 120.0) & (yb > -120.0);
+    if (!((inside[0] & inside[1] & inside[2] & inside[3]) != 0))
+        return approx::join(powOf(base, approx::low(x)), powOf(base, approx::high(x)));
+    approx::Double4 a, b;
+    approx::exp2Lanes(ya, a);
+    approx::exp2Lanes(yb, b);
+    return approx::narrow(a, b);
+}
+
+[[gnu::always_inline]] inline lanes::Float8 sinOf(lanes::Float8 x) {
+    if (!approx::all(approx::absolute(x) <= 64.0f))
+        return approx::join(sinOf(approx::low(x)), sinOf(approx::high(x)));
+    approx::Double4 a, b;
+    approx::sinSeries<approx::Double4, approx::Uint64x4>(approx::lowDoubles(x), a);
+    approx::sinSeries<approx::Double4, approx::Uint64x4>(approx::highDoubles(x), b);
+    const lanes::Float8 below =
+        approx::narrow(a * (1.0 - approx::kSinMargin), b * (1.0 - approx::kSinMargin));
+    const lanes::Float8 above =
+        approx::narrow(a * (1.0 + approx::kSinMargin), b * (1.0 + approx::kSinMargin));
+    lanes::Float8 out = x == 0.0f ? x : below;
+    if (approx::all(below == above)) return out;
+    for (int k = 0; k < 8; ++k)
+        if (below[k] != above[k]) out[k] = static_cast<float>(sinl(static_cast<long double>(x[k])));
+    return out;
 }
 
 } // namespace vn

@@ -1,5 +1,6 @@
 #include "dsp/Biquad.h"
 
+#include "dsp/BiquadSteps.h"
 #include "dsp/Formulas.h"
 #include "dsp/Lanes.h"
 
@@ -7,8 +8,6 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
-
-#include <immintrin.h>
 
 namespace vn {
 namespace {
@@ -126,21 +125,9 @@ inline Double2 splat2(double v) {
     return Double2{v, v};
 }
 
-struct PortableWidening {
-    static Double4 widen(Float4 f) { return __builtin_convertvector(f, Double4); }
-};
-
-struct Avx2Widening {
-    // The generic conversion goes through memory two lanes at a time; the instruction does all four.
-    __attribute__((target("avx2"))) static Double4 widen(Float4 f) {
-        return reinterpret_cast<Double4>(_mm256_cvtps_pd(reinterpret_cast<__m128>(f)));
-    }
-};
-
 // Eight samples a step: y[0..7] from the state and x[0..7] by the tables, and the state eight samples on.
 // Only the state's own step recurs from step to step; it runs with A^8 and its remainder. The samples past
 // the last whole step go through the per-sample form.
-template <typename Widening>
 inline void lookAheadKernel(const Biquad::LookAhead& t, double& s1, double& s2, float* buffer, int32_t n) {
     const Double4 fromS1lo = load4(t.fromS1), fromS1hi = load4(t.fromS1 + 4);
     const Double4 fromS2lo = load4(t.fromS2), fromS2hi = load4(t.fromS2 + 4);
@@ -155,7 +142,7 @@ inline void lookAheadKernel(const Biquad::LookAhead& t, double& s1, double& s2, 
         Float4 f0, f1;
         std::memcpy(&f0, buffer + i, sizeof f0);
         std::memcpy(&f1, buffer + i + 4, sizeof f1);
-        const Double4 x0 = Widening::widen(f0), x1 = Widening::widen(f1);
+        const Double4 x0 = __builtin_convertvector(f0, Double4), x1 = __builtin_convertvector(f1, Double4);
         double x[8];
         std::memcpy(x, &x0, sizeof x0);
         std::memcpy(x + 4, &x1, sizeof x1);
@@ -193,12 +180,33 @@ inline void lookAheadKernel(const Biquad::LookAhead& t, double& s1, double& s2, 
 
 __attribute__((flatten)) void lookAheadPortable(const Biquad::LookAhead& t, double& s1, double& s2,
                                                 float* buffer, int32_t n) {
-    lookAheadKernel<PortableWidening>(t, s1, s2, buffer, n);
+    lookAheadKernel(t, s1, s2, buffer, n);
 }
 
-__attribute__((target("avx2"), flatten)) void lookAheadAvx2(const Biquad::LookAhead& t, double& s1,
-                                                            double& s2, float* buffer, int32_t n) {
-    lookAheadKernel<Avx2Widening>(t, s1, s2, buffer, n);
+// The same steps on AVX2 registers (dsp/BiquadSteps.h): the same products and sums in the same order, so
+// the same bits.
+__attribute__((target("avx2"))) void lookAheadAvx2(const Biquad::LookAhead& table, double& s1, double& s2,
+                                                   float* buffer, int32_t n) {
+    __m128d state = _mm_set_pd(s2, s1);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256d lo, hi;
+        biquadSteps::step(&table, state, biquadSteps::widen(buffer + i), biquadSteps::widen(buffer + i + 4),
+                          lo, hi);
+        _mm_storeu_ps(buffer + i, biquadSteps::narrow(lo));
+        _mm_storeu_ps(buffer + i + 4, biquadSteps::narrow(hi));
+    }
+    double z1 = _mm_cvtsd_f64(state), z2 = _mm_cvtsd_f64(_mm_unpackhi_pd(state, state));
+    const double b0 = table.b0, b1 = table.b1, b2 = table.b2, a1 = table.a1, a2 = table.a2;
+    for (; i < n; ++i) {
+        const double x = buffer[i];
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        buffer[i] = static_cast<float>(y);
+    }
+    s1 = z1;
+    s2 = z2;
 }
 
 // The tables, worked out in extended precision from the coefficients as doubles.
@@ -258,7 +266,7 @@ const bool kAvx2 = lanes::processorHasAvx2();
 
 } // namespace
 
-void Biquad::processLookAhead(float* buffer, int32_t n) {
+const Biquad::LookAhead& Biquad::lookAheadTables() {
     LookAhead& t = lookAhead_;
     if (!(t.b0 == b0 && t.b1 == b1 && t.b2 == b2 && t.a1 == a1 && t.a2 == a2)) {
         t.b0 = b0;
@@ -268,6 +276,11 @@ void Biquad::processLookAhead(float* buffer, int32_t n) {
         t.a2 = a2;
         design(t);
     }
+    return t;
+}
+
+void Biquad::processLookAhead(float* buffer, int32_t n) {
+    const LookAhead& t = lookAheadTables();
     if (kAvx2)
         lookAheadAvx2(t, s1, s2, buffer, n);
     else

@@ -67,6 +67,9 @@ struct Biquad {
         double step[8] = {};
     };
 
+    // The tables for the current design, made again first if the design changed since they were made.
+    const LookAhead& lookAheadTables();
+
 private:
     void store(double nb0, double nb1, double nb2, double a0, double na1, double na2);
     void processLookAhead(float* buffer, int32_t n);

@@ -16,8 +16,9 @@ std::vector<float> buildImpulseResponse(const float* samples, int32_t frames, do
                                         double outputRate, int32_t maxLength);
 
 // Direct convolution y[i] = sum over j < L of h[j] x[i - j]. The convolver's output equals this within
-// float rounding; it computes the first partition of the response directly and the rest by uniformly
-// partitioned FFT convolution, so it adds no latency at any slice length.
+// float rounding and adds no latency at any slice length: it computes the first 64 taps directly, the
+// next seven partitions of 64 by FFT convolution at every 64-sample block, and the rest in partitions of
+// 256 with a 512-point transform whose work is spread over the four blocks it has before it is heard.
 class Convolver {
 public:
     static constexpr int32_t kPartition = 64;            // samples per partition
@@ -26,12 +27,25 @@ public:
     static constexpr int32_t kBinStride = 72;            // bins padded for vector loops
     static constexpr int32_t kSpectrum = 2 * kBinStride; // real parts, then imaginary parts
 
+    // The long partitions: taps from kBigStart on in partitions of kBig, transformed at 2 kBig points.
+    // Each starts 2 kBig taps or more in, so its output is due one kBig block after its input is in.
+    static constexpr int32_t kBig = 256;
+    static constexpr int32_t kBigStart = 2 * kBig;
+    static constexpr int32_t kBigPoints = kBig;        // complex points of the half-length transform
+    static constexpr int32_t kBigBinStride = kBig + 8; // bins in bit-reversed order, then Nyquist, padded
+    static constexpr int32_t kBigSpectrum = 2 * kBigBinStride;
+    static constexpr int32_t kBigSteps =
+        kBig / kPartition; // blocks the work of one long block is spread over
+    static constexpr int32_t kShortParts = kBigStart / kPartition - 1; // short partitions after the head
+
     // A prepared response: its samples and the spectra of its partitions after the first.
     struct Response {
         std::vector<float> samples;
-        std::vector<float> head;    // the first partition reversed, zero-padded to kPartition
-        std::vector<float> spectra; // (partitions - 1) x kSpectrum
-        int32_t partitions = 0;
+        std::vector<float> head;       // the first partition reversed, zero-padded to kPartition
+        std::vector<float> spectra;    // (partitions - 1) x kSpectrum
+        std::vector<float> bigSpectra; // bigPartitions x kBigSpectrum
+        int32_t partitions = 0;        // short partitions, the head's included (at most kShortParts + 1)
+        int32_t bigPartitions = 0;
     };
 
     Convolver();
@@ -77,6 +91,15 @@ private:
         float stageCos[7][8], stageSin[7][8]; // the last three stages' twiddles, a row of 8 per row pair
         void design();
     };
+    // The 512-point transform: decimation in frequency to bit-reversed order forward, decimation in time
+    // back, so neither reorders; the real split pairs bins within each octave of the bit-reversed order.
+    // Each run of 64 places is kept transposed, as the last three stages leave it.
+    struct BigFft {
+        float stageCos[kBigPoints], stageSin[kBigPoints]; // stage of half size h at kBigPoints - 2h
+        float splitCos[kBigPoints], splitSin[kBigPoints]; // at each place as stored
+        float eighthCos[4], eighthSin[4];                 // e^{-2 pi i c / 8}
+        void design();
+    };
     static constexpr int32_t kScratch = kSpectrum; // the transforms' working space
     struct Kernels;                                // the vector code, once per instruction set
 
@@ -84,6 +107,8 @@ private:
     void processSlice(float* buffer, int32_t n);
     void pushBlock();
     void computeTail();
+    void advanceBig(bool hasBig);
+    void bigStep(int32_t step);
 
     double rate = 0;
     int32_t maxLen = 0;
@@ -91,6 +116,7 @@ private:
     int32_t slots = 0; // spectra kept of past input blocks
 
     Fft fft;
+    BigFft bigFft;
     const Kernels* kernels = nullptr;
     std::vector<float> history;      // kPartition - 1 past inputs, then room for one slice
     std::vector<float> blocks;       // the previous and the current input block
@@ -101,6 +127,17 @@ private:
     std::vector<float> headOut;      // the head's output, padded to 16
     int32_t newestSlot = 0;
     int32_t position = 0; // samples of the current block seen so far
+
+    int32_t bigSlots = 0;               // spectra kept of past long input blocks
+    std::vector<float> bigInput;        // the previous and the current long input block
+    std::vector<float> bigInputSpectra; // `bigSlots` x kBigSpectrum, a ring
+    std::vector<float> bigAccumulator;  // kBigSpectrum
+    std::vector<float> bigForwardWork;  // 2 kBigPoints: the newest long block's transform in the making
+    std::vector<float> bigInverseWork;  // 2 kBigPoints: the next output's
+    std::vector<float> bigOut[2];       // the long partitions' output: the block playing, the next one
+    int32_t bigPlaying = 0;             // which of bigOut plays
+    int32_t bigNewest = 0;
+    int32_t bigPhase = 0; // short blocks of the current long block seen so far
 
     Response* current = nullptr;
     std::atomic<Response*> pending{nullptr};

@@ -86,47 +86,115 @@ using lanes::store;
 inline Float4 pair(float left, float right) {
     return Float4{left, right, 0.0f, 0.0f};
 }
-inline Float4 pairAt(const float* p) {
-    Float4 v = {};
-    __builtin_memcpy(&v, p, 2 * sizeof(float));
-    return v;
-}
-
 constexpr int32_t kChunk = 64;
+// Per-frame coefficients, left and right in turn, with room for a four-lane read at the last frame's pair.
+constexpr int32_t kRow = 2 * kChunk + 4;
 
-// Sweep coefficients for `count` LFO values (a whole number of fours), each as the scalar form works it
-// out. Long runs of independent lanes, so the divisions overlap; built for AVX2 too, where the double
-// lanes come four to a register.
-__attribute__((target_clones("avx2", "default"))) void phaserCoeffs(const float* lfo, float* out,
-                                                                    int32_t count, float depth, float fs) {
-    // Six stages swept together from 200 Hz up to 3200 Hz.
-    alignas(16) float f[2 * kChunk];
-    for (int32_t k = 0; k < count; k += 4)
-        store(f + k, 200.0f * exp2Of(4.0f * depth * (0.5f * load(lfo + k) + 0.5f)));
-    for (int32_t k = 0; k < count; k += 4) {
-        const Float4 t = tanOf(static_cast<float>(kPi) * load(f + k) / fs);
-        store(out + k, (t - 1.0f) / (t + 1.0f));
-    }
+// f(k, lanes) over `count` values (a whole number of fours) from k = 0: L lanes at a time, four at the end.
+template <int L, class F> [[gnu::always_inline]] inline void inGroups(int32_t count, const F& f) {
+    int32_t k = 0;
+    if constexpr (L == 8)
+        for (; k + 8 <= count; k += 8)
+            f(k, lanes::Float8{});
+    for (; k < count; k += 4)
+        f(k, Float4{});
 }
 
-__attribute__((target_clones("avx2", "default"))) void vibeCoeffs(const float* lfo, float (*out)[2 * kChunk],
-                                                                  int32_t count, float depth, float fs) {
+// Sweep coefficients for `count` LFO values, each as the scalar form works it out. Long runs of
+// independent lanes, so the divisions overlap; built for AVX2 too, eight lanes at a time, where the
+// double lanes come four to a register. Both builds do the same operations and give the same bits.
+template <int L>
+[[gnu::always_inline]] inline void phaserCoeffsIn(const float* lfo, float* out, int32_t count, float depth,
+                                                  float fs) {
+    // Six stages swept together from 200 Hz up to 3200 Hz.
+    alignas(32) float f[2 * kChunk];
+    inGroups<L>(
+        count, [&](int32_t k, auto lanes) __attribute__((always_inline)) {
+            using V = decltype(lanes);
+            store(f + k, 200.0f * exp2Of(4.0f * depth * (0.5f * load<V>(lfo + k) + 0.5f)));
+        });
+    inGroups<L>(
+        count, [&](int32_t k, auto lanes) __attribute__((always_inline)) {
+            using V = decltype(lanes);
+            const V t = tanOf(static_cast<float>(kPi) * load<V>(f + k) / fs);
+            store(out + k, (t - 1.0f) / (t + 1.0f));
+        });
+}
+
+template <int L>
+[[gnu::always_inline]] inline void vibeCoeffsIn(const float* lfo, float (*out)[kRow], int32_t count,
+                                                float depth, float fs) {
     // Four stages at spread centres, an uneven sweep.
     static constexpr float centres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
-    alignas(16) float spread[2 * kChunk];
-    for (int32_t k = 0; k < count; k += 4) {
-        const Float4 l = load(lfo + k);
-        store(spread + k, powOf(6.0f, depth * (l * 0.5f * (1.0f - 0.25f * l) + 0.5f)));
+    alignas(32) float spread[2 * kChunk];
+    inGroups<L>(
+        count, [&](int32_t k, auto lanes) __attribute__((always_inline)) {
+            using V = decltype(lanes);
+            const V l = load<V>(lfo + k);
+            store(spread + k, powOf(6.0f, depth * (l * 0.5f * (1.0f - 0.25f * l) + 0.5f)));
+        });
+    for (int j = 0; j < 4; ++j) {
+        const float centre = centres[j];
+        inGroups<L>(
+            count, [&](int32_t k, auto lanes) __attribute__((always_inline)) {
+                using V = decltype(lanes);
+                const V t = tanOf(static_cast<float>(kPi) * (centre * load<V>(spread + k)) / fs);
+                store(out[j] + k, (t - 1.0f) / (t + 1.0f));
+            });
     }
-    for (int j = 0; j < 4; ++j)
-        for (int32_t k = 0; k < count; k += 4) {
-            const Float4 t = tanOf(static_cast<float>(kPi) * (centres[j] * load(spread + k)) / fs);
-            store(out[j] + k, (t - 1.0f) / (t + 1.0f));
-        }
+}
+
+// sin(2 pi phase) for `count` phases.
+template <int L> [[gnu::always_inline]] inline void lfoSinesIn(const float* ph, float* out, int32_t count) {
+    inGroups<L>(
+        count, [&](int32_t k, auto lanes) __attribute__((always_inline)) {
+            using V = decltype(lanes);
+            store(out + k, sinOf(kTwoPi * load<V>(ph + k)));
+        });
+}
+
+void phaserCoeffsPlain(const float* lfo, float* out, int32_t count, float depth, float fs) {
+    phaserCoeffsIn<4>(lfo, out, count, depth, fs);
+}
+VN_WIDE void phaserCoeffsAvx2(const float* lfo, float* out, int32_t count, float depth, float fs) {
+    phaserCoeffsIn<8>(lfo, out, count, depth, fs);
+}
+void vibeCoeffsPlain(const float* lfo, float (*out)[kRow], int32_t count, float depth, float fs) {
+    vibeCoeffsIn<4>(lfo, out, count, depth, fs);
+}
+VN_WIDE void vibeCoeffsAvx2(const float* lfo, float (*out)[kRow], int32_t count, float depth, float fs) {
+    vibeCoeffsIn<8>(lfo, out, count, depth, fs);
+}
+void lfoSinesPlain(const float* ph, float* out, int32_t count) {
+    lfoSinesIn<4>(ph, out, count);
+}
+VN_WIDE void lfoSinesAvx2(const float* ph, float* out, int32_t count) {
+    lfoSinesIn<8>(ph, out, count);
+}
+
+// lanes::wide starts as the processor's answer; tests clear it to check the plain build on the same machine.
+void phaserCoeffs(const float* lfo, float* out, int32_t count, float depth, float fs) {
+    if (VN_HAVE_WIDE && lanes::wide)
+        phaserCoeffsAvx2(lfo, out, count, depth, fs);
+    else
+        phaserCoeffsPlain(lfo, out, count, depth, fs);
+}
+void lfoSines(const float* ph, float* out, int32_t count) {
+    if (VN_HAVE_WIDE && lanes::wide)
+        lfoSinesAvx2(ph, out, count);
+    else
+        lfoSinesPlain(ph, out, count);
+}
+void vibeCoeffs(const float* lfo, float (*out)[kRow], int32_t count, float depth, float fs) {
+    if (VN_HAVE_WIDE && lanes::wide)
+        vibeCoeffsAvx2(lfo, out, count, depth, fs);
+    else
+        vibeCoeffsPlain(lfo, out, count, depth, fs);
 }
 
 // The all-pass chain with its soft-clipped feedback on both sides at once, then the wet/dry mix.
-// `coeff(i, j)` is the pair of coefficients for frame i, stage j; the states stay in registers.
+// `coeff(i, j)` holds the pair of coefficients for frame i, stage j in its first two lanes (the other two
+// act on the zeros of the idle lanes); the states stay in registers.
 template <int Stages, class Coeff>
 void sweepChain(float* left, float* right, int32_t n, Coeff coeff, float feedbackGain, float mix,
                 float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
@@ -156,7 +224,7 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
     // Per-frame values go left, right, left, right ... so four lanes hold two frames; the values past the
     // chunk's end are zero.
     const int32_t values = 2 * n, padded = (values + 3) & ~3;
-    alignas(16) float ph[2 * kChunk], lfo[2 * kChunk], at[2 * kChunk];
+    alignas(16) float ph[2 * kChunk], lfo[2 * kChunk], at[kRow];
 
     // The LFO: the right channel runs a quarter cycle ahead, the rotary's horns half a cycle, the tremolo
     // in phase.
@@ -172,7 +240,12 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
     }
     for (int32_t k = values; k < padded; ++k)
         ph[k] = lfo[k] = 0.0f;
-    if (mode != kFlanger) // the flanger sweeps along a triangle
+    // The sweeps and the tremolo take the nearest float's sine. The delay-line modes keep the library's:
+    // its misses of the last bit carry through the read positions' rounding to about -85 dB, and the
+    // flanger sweeps along a triangle.
+    if (mode == kPhaser || mode == kTremolo || mode == kVibe)
+        lfoSines(ph, lfo, padded);
+    else if (mode != kFlanger)
         for (int32_t k = 0; k < values; ++k)
             lfo[k] = std::sin(kTwoPi * ph[k]);
 
@@ -223,9 +296,10 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
     }
     case kPhaser: {
         phaserCoeffs(lfo, at, padded, depth, fs);
+        std::fill_n(at + padded, 4, 0.0f);
         sweepChain<6>(
-            left, right, n, [&](int32_t i, int) { return pairAt(at + 2 * i); }, feedback, mix, makeup,
-            allpass, feedbackState);
+            left, right, n, [&](int32_t i, int) { return load(at + 2 * i); }, feedback, mix, makeup, allpass,
+            feedbackState);
         break;
     }
     case kTremolo: {
@@ -265,10 +339,12 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
         break;
     }
     default: {
-        alignas(16) float coeff[4][2 * kChunk];
+        alignas(16) float coeff[4][kRow];
         vibeCoeffs(lfo, coeff, padded, depth, fs);
+        for (auto& row : coeff)
+            std::fill_n(row + padded, 4, 0.0f);
         sweepChain<4>(
-            left, right, n, [&](int32_t i, int j) { return pairAt(coeff[j] + 2 * i); }, 0.5f * feedback, mix,
+            left, right, n, [&](int32_t i, int j) { return load(coeff[j] + 2 * i); }, 0.5f * feedback, mix,
             makeup, allpass, feedbackState);
         break;
     }

@@ -37,7 +37,7 @@ private:
     };
     static constexpr int32_t kRun = 512, kLag = 8;
     void pipelined(float* buffer, int32_t m, Mix& mix, Divider& divider);
-    void pipelinedAvx2(float* buffer, int32_t m, Mix& mix, Divider& divider);
+    template <bool Ramp> void pipelinedAvx2(float* buffer, int32_t m, Mix& mix, Divider& divider);
     void perSample(float* buffer, int32_t n, Mix& mix, Divider& divider);
 
     double sampleRate_ = 384000.0;

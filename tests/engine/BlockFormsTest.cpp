@@ -254,6 +254,116 @@ TEST(BlockForms, BiquadSampleAndBlockCallsShareTheState) {
         ASSERT_NEAR(y[k], expected[k], 1e-6 * peak) << "sample " << k;
 }
 
+// The look-ahead form as a plain scalar transcription: its tables worked out in extended precision, then
+// every output and the new state summed in one fixed order, lane by lane. The block form's vector code
+// must give exactly these bits, on every path the processor offers.
+struct EightAtATime {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
+    double fromS1[8] = {}, fromS2[8] = {}, h[16] = {}, u[16] = {}, step[8] = {};
+
+    void design(const vn::Biquad& b) {
+        b0 = b.b0;
+        b1 = b.b1;
+        b2 = b.b2;
+        a1 = b.a1;
+        a2 = b.a2;
+        using Wide = long double;
+        const Wide wa1 = a1, wa2 = a2, wb0 = b0;
+        auto apply = [&](Wide v[2]) {
+            const Wide first = -wa1 * v[0] + v[1], second = -wa2 * v[0];
+            v[0] = first;
+            v[1] = second;
+        };
+        Wide row[2] = {1, 0};
+        for (int k = 0; k < 8; ++k) {
+            fromS1[k] = static_cast<double>(row[0]);
+            fromS2[k] = static_cast<double>(row[1]);
+            const Wide next[2] = {-wa1 * row[0] - wa2 * row[1], row[0]};
+            row[0] = next[0];
+            row[1] = next[1];
+        }
+        Wide col[2] = {b1 - wa1 * wb0, b2 - wa2 * wb0};
+        for (int k = 0; k < 16; ++k)
+            h[k] = 0;
+        h[7] = b0;
+        for (int m = 0; m < 8; ++m) {
+            if (m < 7) h[8 + m] = static_cast<double>(col[0]);
+            u[2 * (7 - m)] = static_cast<double>(col[0]);
+            u[2 * (7 - m) + 1] = static_cast<double>(col[1]);
+            apply(col);
+        }
+        for (int c = 0; c < 2; ++c) {
+            Wide v[2] = {Wide(c == 0), Wide(c == 1)};
+            for (int k = 0; k < 8; ++k)
+                apply(v);
+            for (int r = 0; r < 2; ++r) {
+                step[4 * c + r] = static_cast<double>(v[r]);
+                step[4 * c + 2 + r] = static_cast<double>(v[r] - step[4 * c + r]);
+            }
+        }
+    }
+
+    void process(float* buffer, int32_t n) {
+        int32_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            double x[8], y[8], inputs[4], own[4];
+            for (int k = 0; k < 8; ++k)
+                x[k] = buffer[i + k];
+            for (int k = 0; k < 4; ++k) {
+                y[k] = ((h[7 + k] * x[0] + h[6 + k] * x[1]) + (h[5 + k] * x[2] + h[4 + k] * x[3])) +
+                       (fromS1[k] * s1 + fromS2[k] * s2);
+                y[4 + k] = (((h[11 + k] * x[0] + h[10 + k] * x[1]) + (h[9 + k] * x[2] + h[8 + k] * x[3])) +
+                            ((h[7 + k] * x[4] + h[6 + k] * x[5]) + (h[5 + k] * x[6] + h[4 + k] * x[7]))) +
+                           (fromS1[4 + k] * s1 + fromS2[4 + k] * s2);
+                inputs[k] = (u[k] * x[k / 2] + u[4 + k] * x[2 + k / 2]) +
+                            (u[8 + k] * x[4 + k / 2] + u[12 + k] * x[6 + k / 2]);
+                own[k] = step[k] * s1 + step[4 + k] * s2;
+            }
+            s1 = ((inputs[0] + inputs[2]) + own[2]) + own[0];
+            s2 = ((inputs[1] + inputs[3]) + own[3]) + own[1];
+            for (int k = 0; k < 8; ++k)
+                buffer[i + k] = static_cast<float>(y[k]);
+        }
+        for (; i < n; ++i) {
+            const double x = buffer[i];
+            const double y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            buffer[i] = static_cast<float>(y);
+        }
+    }
+};
+
+TEST(BlockForms, BiquadBlockGivesTheBitsOfItsScalarTranscription) {
+    for (const Signal& s : signals()) {
+        for (const Design& d : designs()) {
+            // Each design held, then redesigned before every block now and then as a modulated unit does.
+            for (bool sweep : {false, true}) {
+                vn::Biquad block;
+                d.apply(block);
+                EightAtATime reference;
+                reference.design(block);
+                std::vector<float> y = s.samples, expected = s.samples;
+                size_t differing = 0, statesDiffering = 0;
+                inBlocks(y, [&](float* b, int32_t n, int k) {
+                    if (sweep && k % 3 == 1) {
+                        block.peak(kHigh, 300 + 250 * std::sin(0.7 * k), 1.5, 6.0);
+                        reference.design(block);
+                    }
+                    float* e = expected.data() + (b - y.data());
+                    block.processBlock(b, n);
+                    reference.process(e, n);
+                    differing += std::memcmp(b, e, sizeof(float) * static_cast<size_t>(n)) != 0;
+                    statesDiffering += block.s1 != reference.s1 || block.s2 != reference.s2;
+                });
+                const std::string what = s.name + ", " + d.name + (sweep ? ", swept" : "");
+                EXPECT_EQ(differing, 0u) << what;
+                EXPECT_EQ(statesDiffering, 0u) << what;
+            }
+        }
+    }
+}
+
 // A float one-pole high-pass into a float one-pole low-pass, as the amplifier's stages had them, against
 // the one section they make in float64. The float pair's own rounding grows where the high-pass corner is low
 // (its state moves by tiny steps; about -127 dB of the peak here), so the section must stay within -120 dB of
@@ -291,8 +401,10 @@ TEST(BlockForms, OnePolePairRunsAsOneSection) {
     }
 }
 
-// The amplifier's clipping stages run eight lanes at a time where the processor has AVX2, else four: the
-// same bits either way, for every voicing, on a clean and a hot signal and with odd block lengths.
+// Where the processor has AVX2 the amplifier clips eight lanes at a time and runs its tone stack, sag and
+// power stage as one pass of eight-sample steps; else it makes one pass after another, four lanes at a
+// time. The same bits either way, for every voicing, on a clean and a hot signal and with odd block
+// lengths.
 TEST(BlockForms, AmpGivesTheSameBitsWithEightOrFourLanes) {
     const bool wide = vn::lanes::wide;
     for (const Signal& s : signals()) {

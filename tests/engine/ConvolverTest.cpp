@@ -112,6 +112,51 @@ INSTANTIATE_TEST_SUITE_P(LengthsAndSlices, ConvolverMatchesDirect,
                                            ConvolutionCase{4080, 1024, {1024, 441, 7, 64, 1000}},
                                            ConvolutionCase{4000, 32, {32, 31, 1}}));
 
+// Against a double-precision direct convolution of the longest response, the convolver's largest error
+// stays under -120 dB of the output's peak, and neither its largest nor its mean square error exceeds
+// what the uniformly partitioned form (64-sample partitions, 128-point transforms) measured on the same
+// signals: a guitar-like chord and the same chord driven hot into clipping.
+struct AccuracyCase {
+    const char* name;
+    float drive;         // 1: as played; above 1: driven and clipped at full scale
+    double uniformWorst; // largest error of the uniformly partitioned form, relative to the peak
+    double uniformRms;   // its root mean square error, relative to the output's
+};
+
+class ConvolverAccuracy : public ::testing::TestWithParam<AccuracyCase> {};
+
+TEST_P(ConvolverAccuracy, NoLessAccurateThanUniformPartitions) {
+    const AccuracyCase& c = GetParam();
+    vn::Convolver conv;
+    conv.prepare(kRate, 64);
+    const std::vector<float> h = cabinetResponse(static_cast<size_t>(conv.maxLength()));
+    conv.load(h.data(), conv.maxLength(), kRate);
+
+    std::vector<float> x = fxtest::chord(kRate, 24000);
+    const std::vector<float> n = fxtest::noise(x.size(), 11, 0.01f);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = std::clamp((x[i] + n[i]) * c.drive, -1.0f, 1.0f);
+    const std::vector<float> y = run(conv, x, {64});
+    const std::vector<double> ref = fxtest::convolve(x, conv.currentResponse()->samples);
+
+    double worst = 0, peak = 0, errorSquares = 0, refSquares = 0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        const double e = y[i] - ref[i];
+        worst = std::max(worst, std::fabs(e));
+        peak = std::max(peak, std::fabs(ref[i]));
+        errorSquares += e * e;
+        refSquares += ref[i] * ref[i];
+    }
+    const double relWorst = worst / peak, relRms = std::sqrt(errorSquares / refSquares);
+    EXPECT_LE(relWorst, 1e-6);
+    EXPECT_LE(relWorst, c.uniformWorst) << c.name;
+    EXPECT_LE(relRms, c.uniformRms) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ConvolverAccuracy,
+                         ::testing::Values(AccuracyCase{"guitar", 1.0f, 3.65e-7, 2.37e-7},
+                                           AccuracyCase{"clipping", 8.0f, 3.23e-7, 2.44e-7}));
+
 TEST(Convolver, WithoutAResponseTheSignalPassesAndSilenceStaysSilent) {
     vn::Convolver conv;
     conv.prepare(kRate, 64);
@@ -154,6 +199,29 @@ TEST(Convolver, NewResponseAppliesToTheFullHistory) {
         conv.process(y.data() + at, static_cast<int32_t>(std::min<size_t>(128, y.size() - at)));
 
     expectMatches(y, fxtest::convolve(x, conv.currentResponse()->samples), 8000);
+}
+
+// Wherever a response arrives within the 256-sample cycle the longer partitions' work is spread over, it
+// applies in full from the next sample on.
+TEST(Convolver, NewResponseAppliesWhereverItArrives) {
+    const std::vector<float> a = cabinetResponse(4080, 1), b = cabinetResponse(4000, 2);
+    const std::vector<float> x = fxtest::chord(kRate, 9000);
+    for (size_t at : {6400u, 6464u, 6528u, 6592u, 6630u}) {
+        vn::Convolver conv;
+        conv.prepare(kRate, 64);
+        conv.load(a.data(), 4080, kRate);
+        std::vector<float> y = x;
+        for (size_t i = 0; i < at;) {
+            const auto n = static_cast<int32_t>(std::min<size_t>(64, at - i));
+            conv.process(y.data() + i, n);
+            i += static_cast<size_t>(n);
+        }
+        conv.load(b.data(), 4000, kRate);
+        for (size_t i = at; i < y.size(); i += 64)
+            conv.process(y.data() + i, static_cast<int32_t>(std::min<size_t>(64, y.size() - i)));
+        SCOPED_TRACE(at);
+        expectMatches(y, fxtest::convolve(x, conv.currentResponse()->samples), at);
+    }
 }
 
 TEST(Convolver, ResetClearsTheHistoryOnly) {

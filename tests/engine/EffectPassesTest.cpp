@@ -11,6 +11,7 @@
 #include "dsp/StereoDelay.h"
 
 #include "EffectSignals.h"
+#include "LanePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ constexpr double kRate = 48000.0;
 // The modulation one sample of one side at a time.
 class PerSampleModulation {
 public:
+    // The LFO's sine: as the unit takes it (the nearest float in the sweeps and the tremolo, the library's
+    // in the delay-line modes), the library's everywhere, or long double's rounded.
+    enum class Sine { kUnits, kLibrary, kLongDouble };
+    explicit PerSampleModulation(Sine lfoSine = Sine::kUnits) : sine(lfoSine) {}
+
     void prepare(double fs) {
         sampleRate = fs;
         int32_t length = 1;
@@ -75,7 +81,13 @@ private:
         float* line = lines[c].data();
         auto read = [&](float d) { return vn::readDelayLine(line, uint32_t(mask), uint32_t(writeIndex), d); };
         const auto fs = static_cast<float>(sampleRate);
-        const float lfo = std::sin(static_cast<float>(2.0 * vn::kPi) * ph);
+        const float turn = static_cast<float>(2.0 * vn::kPi) * ph;
+        const bool sweeps = mode == 2 || mode == 3 || mode == 6;
+        float lfo = std::sin(turn);
+        if (sine == Sine::kLongDouble)
+            lfo = static_cast<float>(sinl(static_cast<long double>(turn)));
+        else if (sine == Sine::kUnits && sweeps)
+            lfo = vn::sinOf(turn);
         float y;
         if (mode == 0) {
             y = read(((lfo * 0.5f + 0.5f) * 0.006f * depth + 0.007f) * fs);
@@ -115,6 +127,7 @@ private:
         return x + mix * (y - x);
     }
 
+    Sine sine;
     double sampleRate = 48000;
     std::vector<float> lines[2];
     int32_t mask = 0, writeIndex = 0, mode = 0;
@@ -352,33 +365,80 @@ TEST(EffectPasses, ModulationMatchesItsPerSampleFormInEveryMode) {
     const Settings settings[] = {
         {0.8f, 0.5f, 0.5f, 0.3f}, {7.0f, 1.0f, 1.0f, 0.95f}, {0.1f, 0.0f, 0.2f, 0.0f}};
     const std::vector<float> x = testSignal(9000);
-    for (int32_t mode = 0; mode < 7; ++mode)
-        for (const Settings& s : settings)
-            for (const auto& cut : kCuts) {
-                vn::Modulation blocks;
-                PerSampleModulation reference;
-                blocks.prepare(kRate);
-                reference.prepare(kRate);
-                std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
-                for (size_t i = 0; i < x.size(); ++i)
-                    r1[i] = r2[i] = -0.7f * x[x.size() - 1 - i];
-                size_t at = 0;
-                for (size_t k = 0; at < x.size(); ++k) {
-                    const auto n = static_cast<int32_t>(std::min<size_t>(cut[k % cut.size()], x.size() - at));
-                    // The depth glides between blocks, as a turned knob does.
-                    const float depth = s.depth * (1.0f - 0.5f * static_cast<float>(at) / x.size());
-                    blocks.setParams(mode, s.rate, depth, s.mix, s.feedback);
-                    reference.setParams(mode, s.rate, depth, s.mix, s.feedback);
-                    blocks.process(l1.data() + at, r1.data() + at, n);
-                    reference.process(l2.data() + at, r2.data() + at, n);
-                    at += static_cast<size_t>(n);
+    for (const bool wide : lanepaths::available()) {
+        const lanepaths::Use path(wide);
+        for (int32_t mode = 0; mode < 7; ++mode)
+            for (const Settings& s : settings)
+                for (const auto& cut : kCuts) {
+                    vn::Modulation blocks;
+                    PerSampleModulation reference;
+                    blocks.prepare(kRate);
+                    reference.prepare(kRate);
+                    std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
+                    for (size_t i = 0; i < x.size(); ++i)
+                        r1[i] = r2[i] = -0.7f * x[x.size() - 1 - i];
+                    size_t at = 0;
+                    for (size_t k = 0; at < x.size(); ++k) {
+                        const auto n =
+                            static_cast<int32_t>(std::min<size_t>(cut[k % cut.size()], x.size() - at));
+                        // The depth glides between blocks, as a turned knob does.
+                        const float depth = s.depth * (1.0f - 0.5f * static_cast<float>(at) / x.size());
+                        blocks.setParams(mode, s.rate, depth, s.mix, s.feedback);
+                        reference.setParams(mode, s.rate, depth, s.mix, s.feedback);
+                        blocks.process(l1.data() + at, r1.data() + at, n);
+                        reference.process(l2.data() + at, r2.data() + at, n);
+                        at += static_cast<size_t>(n);
+                    }
+                    size_t differs = 0;
+                    ASSERT_TRUE(sameBits(l1, l2, differs))
+                        << lanepaths::name(wide) << " mode " << mode << " rate " << s.rate << " block "
+                        << cut[0] << " left at " << differs;
+                    ASSERT_TRUE(sameBits(r1, r2, differs))
+                        << lanepaths::name(wide) << " mode " << mode << " rate " << s.rate << " block "
+                        << cut[0] << " right at " << differs;
                 }
-                size_t differs = 0;
-                ASSERT_TRUE(sameBits(l1, l2, differs))
-                    << "mode " << mode << " rate " << s.rate << " block " << cut[0] << " left at " << differs;
-                ASSERT_TRUE(sameBits(r1, r2, differs)) << "mode " << mode << " rate " << s.rate << " block "
-                                                       << cut[0] << " right at " << differs;
+    }
+}
+
+// The LFO's sine once came from the library, which misses the nearest float now and then; the sweeps'
+// and the tremolo's own sine never does. Every mode stays within -120 dB of what the library's sine gave,
+// on a guitar-like signal and a hot one driven into the feedback's clipper, and no farther from what the
+// long double sine gives.
+TEST(EffectPasses, ModulationWithTheNearestSineStaysWithinRoundingOfTheLibrarysSine) {
+    const std::vector<float> guitar = testSignal(24000);
+    const std::vector<float> hot = [&] {
+        std::vector<float> h = guitar;
+        for (float& v : h)
+            v *= 8.0f;
+        return h;
+    }();
+    using Sine = PerSampleModulation::Sine;
+    for (const std::vector<float>* x : {&guitar, &hot})
+        for (int32_t mode = 0; mode < 7; ++mode) {
+            auto render = [&](auto& unit) {
+                unit.prepare(kRate);
+                unit.setParams(mode, 3.1f, 1.0f, 0.8f, 0.9f);
+                std::vector<float> left = *x, right(x->size());
+                for (size_t i = 0; i < x->size(); ++i)
+                    right[i] = -0.7f * (*x)[x->size() - 1 - i];
+                for (size_t at = 0; at < x->size(); at += 64)
+                    unit.process(left.data() + at, right.data() + at, 64);
+                left.insert(left.end(), right.begin(), right.end());
+                return left;
+            };
+            vn::Modulation unit;
+            PerSampleModulation library(Sine::kLibrary), longDouble(Sine::kLongDouble);
+            const std::vector<float> now = render(unit), before = render(library), best = render(longDouble);
+            double worst = 0, nowOff = 0, beforeOff = 0;
+            for (size_t i = 0; i < now.size(); ++i) {
+                worst = std::max(worst, std::fabs(double(now[i]) - before[i]));
+                nowOff = std::max(nowOff, std::fabs(double(now[i]) - best[i]));
+                beforeOff = std::max(beforeOff, std::fabs(double(before[i]) - best[i]));
             }
+            const double top = fxtest::peak(now);
+            EXPECT_LE(worst, 1e-6 * top) << "mode " << mode << (x == &hot ? " hot" : "");
+            EXPECT_LE(nowOff, beforeOff) << "mode " << mode << (x == &hot ? " hot" : "");
+        }
 }
 
 TEST(EffectPasses, DelayMatchesItsPerSampleFormInEveryMode) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -183,6 +184,72 @@ TEST(FastForms, PolynomialTransformsRoundToTheNearestFloat) {
     EXPECT_TRUE(std::isnan(vn::exp2Of(NAN)));
     EXPECT_EQ(vn::exp2Of(0.0f), 1.0f);
     EXPECT_EQ(vn::exp2Of(-3.0f), 0.125f);
+}
+
+// Whether s is the float nearest sin(x), against the sine in long double; and no farther from it than
+// the library's float sine.
+testing::AssertionResult nearestSine(float x) {
+    const long double exact = sinl(static_cast<long double>(x));
+    const float s = vn::sinOf(x);
+    auto off = [exact](float v) { return fabsl(static_cast<long double>(v) - exact); };
+    if (off(s) > off(std::nextafter(s, 2.0f)) || off(s) > off(std::nextafter(s, -2.0f)))
+        return testing::AssertionFailure() << "sin(" << x << ") gave " << s << ", not the nearest float";
+    if (off(s) > off(std::sin(x)))
+        return testing::AssertionFailure() << "sin(" << x << ") gave " << s << ", farther than the library's";
+    return testing::AssertionSuccess();
+}
+
+TEST(FastForms, SineRoundsToTheNearestFloatEverywhereInItsRange) {
+    // Every float from 0 to 64 is one more than the last as a bit pattern: a dense sample of them all,
+    // and each sign (the form is odd).
+    const auto top = std::bit_cast<uint32_t>(64.0f);
+    for (uint32_t bits = 0; bits <= top; bits += 167) {
+        const float x = std::bit_cast<float>(bits);
+        ASSERT_TRUE(nearestSine(x));
+        ASSERT_TRUE(sameBits(vn::sinOf(-x), -vn::sinOf(x))) << x;
+    }
+    // Every float near the multiples of pi / 2 up to 2 pi, where the reduction leaves little.
+    for (int k = 1; k <= 4; ++k) {
+        float x = static_cast<float>(k * vn::kPi / 2);
+        for (int i = 0; i < 2000; ++i)
+            x = std::nextafter(x, 0.0f);
+        for (int i = 0; i < 4000; ++i, x = std::nextafter(x, 10.0f))
+            ASSERT_TRUE(nearestSine(x));
+    }
+    // Sines that lie so near the middle between two floats that the series cannot tell which is nearer
+    // (the library misses most of these).
+    for (float x :
+         {0x1.d12edp-12f, 0x1.250bfep-11f, 0x1.0a403p-10f, 0x1.0ca1d4p-5f, 0x1.9eab2ep-4f, 0x1.c4dfap-4f,
+          0x1.e64002p-2f, 0x1.e7061ep-2f, 0x1.41f49cp+0f, 0x1.3e42p+1f, 0x1.ce1026p+2f})
+        ASSERT_TRUE(nearestSine(x));
+    // The four-lane form gives each lane what the scalar one does, also with a lane in the long double
+    // branch or out of range; zero keeps its sign.
+    for (int i = 0; i <= 4000; ++i) {
+        const float x = -7.0f + 14.0f * static_cast<float>(i) / 4000.0f;
+        const float odd = i == 1000 ? 100.0f : i == 2000 ? 0x1.41f49cp+0f : i == 3000 ? -0.0f : 0.3f;
+        const vn::lanes::Float4 v{x, -2.5f * x, odd, 9.0f * x};
+        const vn::lanes::Float4 four = vn::sinOf(v);
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_TRUE(sameBits(four[lane], vn::sinOf(v[lane]))) << v[lane];
+    }
+    // So do the eight-lane forms, a lane out of range sending its half to the four-lane form.
+    for (int i = 0; i <= 4000; ++i) {
+        const float x = -7.0f + 14.0f * static_cast<float>(i) / 4000.0f;
+        const float odd = i == 1000 ? 100.0f : i == 2000 ? 0x1.41f49cp+0f : i == 3000 ? -0.0f : 0.3f;
+        const vn::lanes::Float8 v{x, -2.5f * x, odd, 9.0f * x, 0.1f * x, -x, 0.7f, 3.0f * x};
+        const vn::lanes::Float8 w = 0.11f * v;
+        const vn::lanes::Float8 sine = vn::sinOf(v), tangent = vn::tanOf(w), power = vn::powOf(6.0f, v),
+                                twos = vn::exp2Of(v);
+        for (int lane = 0; lane < 8; ++lane) {
+            ASSERT_TRUE(sameBits(sine[lane], vn::sinOf(v[lane]))) << v[lane];
+            ASSERT_TRUE(sameBits(tangent[lane], vn::tanOf(w[lane]))) << w[lane];
+            ASSERT_TRUE(sameBits(power[lane], vn::powOf(6.0f, v[lane]))) << v[lane];
+            ASSERT_TRUE(sameBits(twos[lane], vn::exp2Of(v[lane]))) << v[lane];
+        }
+    }
+    EXPECT_TRUE(sameBits(vn::sinOf(-0.0f), -0.0f));
+    EXPECT_EQ(vn::sinOf(100.0f), std::sin(100.0f));
+    EXPECT_TRUE(std::isnan(vn::sinOf(NAN)));
 }
 
 } // namespace
