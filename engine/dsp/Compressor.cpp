@@ -2,6 +2,7 @@
 
 #include "dsp/Decibels.h"
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,77 +49,63 @@ void Compressor::reset() {
     limiterGain_ = 1.0f;
 }
 
-namespace {
-
-// The 8-sample groups the envelope started in one chunk: where each starts and its envelope, then its
-// gain.
-struct Groups {
-    static constexpr int32_t kMax = Compressor::kChunk / 8 + 1;
-    int32_t starts[kMax];
-    alignas(16) float values[kMax + 3];
-    int32_t count = 0, taken = 0;
+// The envelopes of the 8-sample groups the envelope started in one chunk, then their gains; room for
+// a whole number of eight lanes.
+struct Compressor::Groups {
+    alignas(32) float values[16];
+    int32_t count = 0;
 };
 
-} // namespace
+// From each group's envelope to its gain: the reduction in decibels (6 dB soft knee), smoothed from
+// group to group, under the make-up gain. The decibel forms and the knee run on lanes of groups, only
+// the smoothing one group after another.
+template <class V> [[gnu::always_inline]] inline void Compressor::computeGains(Groups& groups) {
+    constexpr int32_t kLanes = lanes::kCount<V>;
+    const int32_t count = groups.count;
+    const float r = 1.0f - 1.0f / ratio_;
+    for (int32_t j = count; j < (count + kLanes - 1) / kLanes * kLanes; ++j)
+        groups.values[j] = 1.0f;
+    alignas(32) float wanted[16];
+    for (int32_t j = 0; j < count; j += kLanes) {
+        const V e = lanes::load<V>(groups.values + j);
+        const V floor = lanes::splatOf<V>(1e-9f);
+        const V over = lanes::splatOf<V>(20.0f) * lanes::log10Of(e < floor ? floor : e) -
+                       lanes::splatOf<V>(thresholdDb_);
+        const V three = lanes::splatOf<V>(3.0f);
+        const V knee = lanes::splatOf<V>(r) * (over + three) * (over + three) / lanes::splatOf<V>(12.0f);
+        const V inKnee = over > -three ? knee : lanes::splatOf<V>(0.0f);
+        lanes::store(wanted + j, over >= three ? over * lanes::splatOf<V>(r) : inKnee);
+    }
+    float reduction = reductionDb_;
+    for (int32_t j = 0; j < count; ++j) {
+        const float w = wanted[j];
+        reduction += (w - reduction) * (w > reduction ? reductionAttack_ : reductionRelease_);
+        groups.values[j] = makeupDb_ - reduction;
+    }
+    reductionDb_ = reduction;
+    for (int32_t j = 0; j < count; j += kLanes)
+        lanes::store(groups.values + j, lanes::dbToGainOf(lanes::load<V>(groups.values + j)));
+    if (count > 0) gainTarget_ = groups.values[count - 1];
+}
 
 // The work goes in chunks of kChunk samples: one loop runs the envelope over a chunk and, beside it, the
 // gain ramp, limiter and blend over the chunk before, two chains that wait on nothing of each other,
 // so their latencies overlap. Between the loops the gain computer works out the gains of the groups
-// the envelope started, four at a time. The state lives in locals, where stores to the buffer cannot
-// reach it.
-void Compressor::process(float* buffer, int32_t n) {
+// the envelope started. Chunks are whole groups of 8, so every chunk of a call starts its groups at the
+// same offset. The state lives in locals, where stores to the buffer cannot reach it.
+template <class V> [[gnu::always_inline]] inline void Compressor::run(float* buffer, int32_t n) {
     const float attack = envAttack_, release = envRelease_;
     float env = envelope_;
-    int32_t countdown = countdown_;
-    const auto envelopeAt = [&](const float* x, int32_t i, Groups& groups) __attribute__((always_inline)) {
+    const auto envelopeAt = [&](const float* x, int32_t i) __attribute__((always_inline)) {
         const float level = std::fabs(x[i]);
         env += (level - env) * (level > env ? attack : release);
-        if (countdown == 0) {
-            countdown = 7;
-            groups.starts[groups.count] = i;
-            groups.values[groups.count++] = env;
-        } else {
-            --countdown;
-        }
-    };
-
-    // From each group's envelope to its gain: the reduction in decibels (6 dB soft knee), smoothed from
-    // group to group, under the make-up gain.
-    const float r = 1.0f - 1.0f / ratio_;
-    const auto computeGains = [&](Groups& groups) {
-        const int32_t count = groups.count;
-        for (int32_t j = count; j < (count + 3) / 4 * 4; ++j)
-            groups.values[j] = 1.0f;
-        for (int32_t j = 0; j < count; j += 4) {
-            const lanes::Float4 e = lanes::load(groups.values + j);
-            const lanes::Float4 floor = lanes::splat(1e-9f);
-            const lanes::Float4 db = lanes::splat(20.0f) * lanes::log10Of(e < floor ? floor : e);
-            lanes::store(groups.values + j, db - lanes::splat(thresholdDb_));
-        }
-        float reduction = reductionDb_;
-        for (int32_t j = 0; j < count; ++j) {
-            const float over = groups.values[j];
-            float wanted = 0.0f;
-            if (over >= 3.0f)
-                wanted = over * r;
-            else if (over > -3.0f)
-                wanted = r * (over + 3.0f) * (over + 3.0f) / 12.0f;
-            reduction += (wanted - reduction) * (wanted > reduction ? reductionAttack_ : reductionRelease_);
-            groups.values[j] = makeupDb_ - reduction;
-        }
-        reductionDb_ = reduction;
-        for (int32_t j = 0; j < count; j += 4)
-            lanes::store(groups.values + j, lanes::dbToGainOf(lanes::load(groups.values + j)));
-        if (count > 0) gainTarget_ = groups.values[count - 1];
     };
 
     // The gain moves in a straight line to each group's gain over its 8 samples; the limiter catches
     // what passes the ceiling and lets go with its release.
     const float dry = 1.0f - blend_, wet = blend_, ceiling = ceiling_, letGo = limiterRelease_;
     float g = gain_, step = gainStep_, limiter = limiterGain_;
-    const auto outputAt = [&](float* x, int32_t i, Groups& groups) __attribute__((always_inline)) {
-        if (groups.taken < groups.count && groups.starts[groups.taken] == i)
-            step = (groups.values[groups.taken++] - g) / 8.0f;
+    const auto outputAt = [&](float* x, int32_t i) __attribute__((always_inline)) {
         const float in = x[i];
         g += step;
         const float y = g * in;
@@ -130,35 +117,86 @@ void Compressor::process(float* buffer, int32_t n) {
         x[i] = dry * in + wet * limiter * y;
     };
 
-    Groups current, previous;
+    const int32_t phase = countdown_;
+    Groups groups[2];
+    Groups* current = &groups[0];
+    Groups* previous = &groups[1];
     float* previousAt = buffer;
     int32_t previousLength = 0;
     for (int32_t at = 0; at < n || previousLength > 0;) {
         const int32_t length = std::min(kChunk, n - at);
         float* chunk = buffer + at;
-        current.count = 0;
+        current->count = 0;
         const int32_t both = std::min(length, previousLength);
-        int32_t i = 0;
-        for (; i < both; ++i) {
-            envelopeAt(chunk, i, current);
-            outputAt(previousAt, i, previous);
+        int32_t group = 0;
+        // Where both chains run: segments from one group start to the next (before the first one the
+        // gain keeps its step).
+        for (int32_t a = 0; a < both;) {
+            if (a < phase) {
+                for (const int32_t end = std::min(phase, both); a < end; ++a) {
+                    envelopeAt(chunk, a);
+                    outputAt(previousAt, a);
+                }
+                continue;
+            }
+            envelopeAt(chunk, a);
+            current->values[current->count++] = env;
+            step = (previous->values[group++] - g) / 8.0f;
+            outputAt(previousAt, a);
+            ++a;
+            if (a + 7 <= both) {
+#pragma GCC unroll 7
+                for (int32_t k = 0; k < 7; ++k) {
+                    envelopeAt(chunk, a + k);
+                    outputAt(previousAt, a + k);
+                }
+                a += 7;
+            } else {
+                for (; a < both; ++a) {
+                    envelopeAt(chunk, a);
+                    outputAt(previousAt, a);
+                }
+            }
         }
-        for (int32_t k = i; k < length; ++k)
-            envelopeAt(chunk, k, current);
-        for (int32_t k = i; k < previousLength; ++k)
-            outputAt(previousAt, k, previous);
-        computeGains(current);
+        // The first and the last chunk, or a short one: one chain alone.
+        for (int32_t i = both; i < length; ++i) {
+            envelopeAt(chunk, i);
+            if (i >= phase && (i - phase) % 8 == 0) current->values[current->count++] = env;
+        }
+        for (int32_t i = both; i < previousLength; ++i) {
+            if (i >= phase && (i - phase) % 8 == 0) step = (previous->values[group++] - g) / 8.0f;
+            outputAt(previousAt, i);
+        }
+        computeGains<V>(*current);
         std::swap(current, previous);
-        previous.taken = 0;
         previousAt = chunk;
         previousLength = length;
         at += length;
     }
     envelope_ = env;
-    countdown_ = countdown;
+    countdown_ = (phase - n % 8 + 8) % 8;
     gain_ = g;
     gainStep_ = step;
     limiterGain_ = limiter;
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+void Compressor::runAvx2(float* buffer, int32_t n) {
+    run<lanes::Float8>(buffer, n);
+}
+
+#pragma GCC pop_options
+
+void Compressor::process(float* buffer, int32_t n) {
+#if VN_HAVE_WIDE
+    if (lanes::wide) {
+        runAvx2(buffer, n);
+        return;
+    }
+#endif
+    run<lanes::Float4>(buffer, n);
 }
 
 } // namespace vn

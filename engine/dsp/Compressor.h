@@ -21,7 +21,11 @@ public:
     static constexpr int32_t kChunk = 64;
 
 private:
+    struct Groups;
     void derive();
+    template <class V> void run(float* buffer, int32_t n);
+    void runAvx2(float* buffer, int32_t n);
+    template <class Lanes> void computeGains(Groups& groups);
 
     double sampleRate_ = 384000.0;
     float sustain_ = 0.5f, attackMs_ = 5.0f, levelDb_ = 0.0f;

@@ -64,8 +64,8 @@ inline float dbToGainOf(float db) {
     return exp10Of(db / 20.0f);
 }
 
-// The three forms above on four lanes, each lane bit for bit as the scalar form; a lane outside the
-// series' range sends all four to the scalar forms.
+// The three forms above on four and eight lanes, each lane bit for bit as the scalar form; a lane outside
+// the series' range sends them all to the scalar forms.
 namespace lanes {
 
 using Double2 = double __attribute__((vector_size(16)));
@@ -122,6 +122,83 @@ inline Float4 exp10Of(Float4 x) {
 
 inline Float4 dbToGainOf(Float4 db) {
     return exp10Of(db / splat(20.0f));
+}
+
+// The same on eight lanes, four double lanes at a time: one AVX register each in code built for AVX2.
+using Mask8 = int32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline bool allOf(Mask8 m) {
+    for (int k = 0; k < 8; ++k)
+        if (!m[k]) return false;
+    return true;
+}
+
+[[gnu::always_inline]] inline Float4 quarterOf(Float8 x, int half) {
+    return half == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3) : __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+
+[[gnu::always_inline]] inline Float8 log10Of(Float8 x) {
+    using approx::Double4;
+    const Mask8 inside = (x >= splatOf<Float8>(1e-30f)) & (x <= splatOf<Float8>(1e30f));
+    Float8 result;
+    if (!allOf(inside)) {
+        for (int k = 0; k < 8; ++k)
+            result[k] = vn::log10Of(x[k]);
+        return result;
+    }
+    const Mask8 bits = std::bit_cast<Mask8>(x);
+    const Mask8 exponent = ((bits >> 23) & 0xff) - 127;
+    const Float8 mantissa = std::bit_cast<Float8>((bits & 0x007fffff) | 0x3f800000);
+    for (int half = 0; half < 2; ++half) {
+        Double4 m = __builtin_convertvector(quarterOf(mantissa, half), Double4);
+        const Mask4 ex = half == 0 ? __builtin_shufflevector(exponent, exponent, 0, 1, 2, 3)
+                                   : __builtin_shufflevector(exponent, exponent, 4, 5, 6, 7);
+        Double4 e = __builtin_convertvector(ex, Double4);
+        const auto above = m > 1.4142135623730951;
+        m = above ? m * 0.5 : m;
+        e = above ? e + 1.0 : e;
+        const Double4 s = (m - 1.0) / (m + 1.0);
+        const Double4 z = s * s, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+        const Double4 p0 = (1.0 + z * (1.0 / 3)) + z2 * (1.0 / 5 + z * (1.0 / 7));
+        const Double4 p1 = (1.0 / 9 + z * (1.0 / 11)) + z2 * (1.0 / 13 + z * (1.0 / 15));
+        const Double4 p2 = (1.0 / 17 + z * (1.0 / 19)) + z2 * (1.0 / 21);
+        const Double4 lnM = 2.0 * s * ((p0 + z4 * p1) + z8 * p2);
+        const Double4 l = e * 0.3010299956640665 + (e * -8.532344317057107e-14 + lnM * 0.4342944819032518);
+        const Float4 f = __builtin_convertvector(l, Float4);
+        for (int k = 0; k < 4; ++k)
+            result[4 * half + k] = f[k];
+    }
+    return result;
+}
+
+[[gnu::always_inline]] inline Float8 exp10Of(Float8 x) {
+    using approx::Double4;
+    using approx::Int64x4;
+    const Float8 size = std::bit_cast<Float8>(std::bit_cast<Mask8>(x) & 0x7fffffff);
+    Float8 result;
+    if (!allOf(size < splatOf<Float8>(30.0f))) {
+        for (int k = 0; k < 8; ++k)
+            result[k] = vn::exp10Of(x[k]);
+        return result;
+    }
+    for (int half = 0; half < 2; ++half) {
+        const Double4 xd = __builtin_convertvector(quarterOf(x, half), Double4);
+        const Double4 high = xd * 3.321928083896637;
+        const Double4 shifted = high + 6755399441055744.0;
+        const Double4 n = shifted - 6755399441055744.0;
+        const Double4 t = ((high - n) + xd * 1.0990725384979695e-08) * 0.6931471805599453;
+        Double4 e;
+        approx::expSeries13(t, e);
+        const Double4 scale = std::bit_cast<Double4>((std::bit_cast<Int64x4>(shifted) + 1023) << 52);
+        const Float4 f = __builtin_convertvector(e * scale, Float4);
+        for (int k = 0; k < 4; ++k)
+            result[4 * half + k] = f[k];
+    }
+    return result;
+}
+
+[[gnu::always_inline]] inline Float8 dbToGainOf(Float8 db) {
+    return exp10Of(db / splatOf<Float8>(20.0f));
 }
 
 } // namespace lanes

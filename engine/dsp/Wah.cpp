@@ -2,8 +2,10 @@
 
 #include "dsp/Approx.h"
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,51 +64,146 @@ float Wah::tangent(float p, double rate) {
 }
 
 // Centre 380 Hz at p = 0 to 2300 Hz at p = 1; make-up 7 dB at the heel falling to 3 dB at the toe.
-const Wah::Coeffs& Wah::design(float p) {
-    if (p == designedP_ && damping_ == designedK_) return coeffs_;
+void Wah::redesign(float p) {
     const float g = tangent(p, sampleRate_);
     const float k = damping_;
-    coeffs_.c1 = 1.0f / (1.0f + g * (g + k));
-    coeffs_.c2 = g * coeffs_.c1;
-    coeffs_.c3 = g * coeffs_.c2;
+    const float c1 = 1.0f / (1.0f + g * (g + k));
+    const float c2 = g * c1;
+    const float c3 = g * c2;
+    coeffs_.twoC1 = 2.0f * c1;
+    coeffs_.twoC2 = 2.0f * c2;
+    coeffs_.twoC3 = 2.0f * c3;
     coeffs_.outputGain = dbToGain(7.0f - 4.0f * p);
     designedP_ = p;
     designedK_ = k;
-    return coeffs_;
 }
 
-void Wah::process(float* buffer, int32_t n) {
+// The designs one chunk asks for: the position of each, then its coefficients.
+struct Wah::Groups {
+    static constexpr int32_t kMax = kChunk / 8 + 1;
+    float positions[kMax];
+    Coeffs coeffs[kMax];
+    int32_t count = 0;
+};
+
+// The work goes in chunks of kChunk samples: one loop runs the envelope and the pedal over a chunk and,
+// beside them, the filter over the chunk before, so the three recursions' latencies overlap. Between the
+// loops the chunk's designs are made, one every 8 samples. Chunks are whole groups of 8, so every chunk
+// of a call starts its designs at the same offset. Glide: the pedal is still moving (a step that leaves
+// the position as it is does so every sample, and is left out).
+template <bool Glide> [[gnu::always_inline]] inline void Wah::run(float* buffer, int32_t n) {
     const bool autoMode = mode_ == kAuto;
-    const float k2 = 2.0f * damping_, target = target_, sensitivity = sensitivity_;
+    const float k = damping_, lowGain = 0.15f * 0.5f, target = target_, sensitivity = sensitivity_;
     const float positionCoeff = positionCoeff_, attack = envAttack_, release = envRelease_;
     float env = envelope_, pos = position_;
     float s1 = state1_, s2 = state2_;
-    int32_t countdown = countdown_;
     Coeffs c = coeffs_;
-    for (int32_t i = 0; i < n; ++i) {
-        const float x = buffer[i];
-        const float level = std::fabs(x);
+    const int32_t phase = countdown_;
+
+    const auto control = [&](const float* x, int32_t i) __attribute__((always_inline)) {
+        const float level = std::fabs(x[i]);
         env += (level - env) * (level > env ? attack : release);
-        pos += (target - pos) * positionCoeff;
-        if (countdown == 0) {
-            c = design(autoMode ? std::min(env * sensitivity, 1.0f) : pos);
-            countdown = 7;
-        } else {
-            --countdown;
+        if constexpr (Glide) pos += (target - pos) * positionCoeff;
+    };
+    // Twice the band and twice the low-pass, from the doubled coefficients: the same bits as doubling
+    // them after. The band-pass at +6 dB with a little of the low-pass under it.
+    const auto filter = [&](float* x, int32_t i) __attribute__((always_inline)) {
+        const float d = x[i] - s2;
+        const float band2 = c.twoC1 * s1 + c.twoC2 * d;
+        const float low2 = (s2 + s2) + c.twoC2 * s1 + c.twoC3 * d;
+        s1 = band2 - s1;
+        s2 = low2 - s2;
+        x[i] = (k * band2 + lowGain * low2) * c.outputGain;
+    };
+
+    Groups groups[2];
+    Groups* current = &groups[0];
+    Groups* previous = &groups[1];
+    float* previousAt = buffer;
+    int32_t previousLength = 0;
+    for (int32_t at = 0; at < n || previousLength > 0;) {
+        const int32_t length = std::min(kChunk, n - at);
+        float* chunk = buffer + at;
+        current->count = 0;
+        const int32_t both = std::min(length, previousLength);
+        int32_t group = 0;
+        const auto designPoint = [&] __attribute__((always_inline)) {
+            current->positions[current->count++] = autoMode ? std::min(env * sensitivity, 1.0f) : pos;
+        };
+        // Where all three run: segments from one design point to the next (before the first one the
+        // filter keeps the design it has).
+        for (int32_t a = 0; a < both;) {
+            if (a < phase) {
+                for (const int32_t end = std::min(phase, both); a < end; ++a) {
+                    control(chunk, a);
+                    filter(previousAt, a);
+                }
+                continue;
+            }
+            control(chunk, a);
+            designPoint();
+            c = previous->coeffs[group++];
+            filter(previousAt, a);
+            ++a;
+            if (a + 7 <= both) {
+#pragma GCC unroll 7
+                for (int32_t j = 0; j < 7; ++j) {
+                    control(chunk, a + j);
+                    filter(previousAt, a + j);
+                }
+                a += 7;
+            } else {
+                for (; a < both; ++a) {
+                    control(chunk, a);
+                    filter(previousAt, a);
+                }
+            }
         }
-        const float d = x - s2;
-        const float band = c.c1 * s1 + c.c2 * d;
-        const float low = s2 + c.c2 * s1 + c.c3 * d;
-        s1 = 2.0f * band - s1;
-        s2 = 2.0f * low - s2;
-        // The band-pass at +6 dB with a little of the low-pass under it.
-        buffer[i] = (k2 * band + 0.15f * low) * c.outputGain;
+        // The first and the last chunk, or a short one: the control or the filter alone.
+        for (int32_t i = both; i < length; ++i) {
+            control(chunk, i);
+            if (i >= phase && (i - phase) % 8 == 0) designPoint();
+        }
+        for (int32_t i = both; i < previousLength; ++i) {
+            if (i >= phase && (i - phase) % 8 == 0) c = previous->coeffs[group++];
+            filter(previousAt, i);
+        }
+        for (int32_t j = 0; j < current->count; ++j) {
+            const float p = current->positions[j];
+            if (!(p == designedP_ && k == designedK_)) redesign(p);
+            current->coeffs[j] = coeffs_;
+        }
+        std::swap(current, previous);
+        previousAt = chunk;
+        previousLength = length;
+        at += length;
     }
     envelope_ = env;
     position_ = pos;
     state1_ = s1;
     state2_ = s2;
-    countdown_ = countdown;
+    countdown_ = (phase - n % 8 + 8) % 8;
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+template <bool Glide> void Wah::runAvx2(float* buffer, int32_t n) {
+    run<Glide>(buffer, n);
+}
+
+#pragma GCC pop_options
+
+void Wah::process(float* buffer, int32_t n) {
+    const float pos = position_, next = pos + (target_ - pos) * positionCoeff_;
+    const bool glide = std::bit_cast<uint32_t>(next) != std::bit_cast<uint32_t>(pos);
+#if VN_HAVE_WIDE
+    if (lanes::wide) {
+        glide ? runAvx2<true>(buffer, n) : runAvx2<false>(buffer, n);
+        return;
+    }
+#endif
+    glide ? run<true>(buffer, n) : run<false>(buffer, n);
 }
 
 } // namespace vn

@@ -23,12 +23,21 @@ public:
     // below 0.48 of the rate, worked out in double and rounded to float.
     static float tangent(float p, double rate);
 
+    // The samples one pass of the envelope and the pedal covers, ahead of the filter.
+    static constexpr int32_t kChunk = 64;
+
 private:
+    // The filter's coefficients doubled (exactly), so the state update takes twice the band and the
+    // low-pass straight from them.
     struct Coeffs {
-        float c1 = 0.0f, c2 = 0.0f, c3 = 0.0f, outputGain = 1.0f;
+        float twoC1 = 0.0f, twoC2 = 0.0f, twoC3 = 0.0f, outputGain = 1.0f;
     };
-    // The filter for pedal position p; the last design is kept, so a pedal at rest costs nothing.
-    const Coeffs& design(float p);
+    struct Groups;
+    // Designs the filter for pedal position p into coeffs_. The last design is kept, so a pedal at rest
+    // costs nothing.
+    void redesign(float p);
+    template <bool Glide> void run(float* buffer, int32_t n);
+    template <bool Glide> void runAvx2(float* buffer, int32_t n);
 
     double sampleRate_ = 384000.0;
     int32_t mode_ = kPedal;

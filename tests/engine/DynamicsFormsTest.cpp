@@ -1,5 +1,6 @@
 // The compressor's block form against its sample-by-sample form, and the decibel conversions its gain
 // computer uses in place of the library's float log10 and pow.
+#include "LanePaths.h"
 #include "ToneTools.h"
 #include "dsp/Compressor.h"
 #include "dsp/Decibels.h"
@@ -64,6 +65,33 @@ TEST(Decibels, FourLanesMatchTheScalarFormsBitForBit) {
         }
     }
 }
+
+#if VN_HAVE_WIDE
+// Eight lanes' logarithms and gains, in code built for AVX2 as the compressor's is.
+VN_WIDE void eightLanes(const float* x, const float* db, float* logs, float* gains) {
+    vn::lanes::store(logs, vn::lanes::log10Of(vn::lanes::load<vn::lanes::Float8>(x)));
+    vn::lanes::store(gains, vn::lanes::dbToGainOf(vn::lanes::load<vn::lanes::Float8>(db)));
+}
+
+TEST(Decibels, EightLanesMatchTheScalarFormsBitForBit) {
+    if (!vn::lanes::processorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int i = 0; i <= 200000; ++i) {
+        const float x = static_cast<float>(std::pow(10.0, -9.5 + 11.0 * i / 200000));
+        // One lane leaves the series' ranges now and then, sending all eight to the scalar forms.
+        const float v[8] = {x,        0.37f * x, 3.1f * x,   1e-3f * x,
+                            7.0f * x, 0.9f * x,  0.011f * x, i % 1000 == 0 ? 0.0f : 1.7f * x};
+        float db[8], logs[8], gains[8];
+        for (int k = 0; k < 8; ++k)
+            db[k] = -60.0f * v[k] + (i % 997 == 0 && k == 3 ? -700.0f : 0.0f);
+        eightLanes(v, db, logs, gains);
+        for (int k = 0; k < 8; ++k) {
+            ASSERT_TRUE(same(logs[k], vn::log10Of(v[k]))) << v[k];
+            ASSERT_TRUE(same(gains[k], vn::dbToGainOf(db[k]))) << db[k];
+        }
+    }
+}
+#endif
 
 // The compressor as it ran a sample at a time, the gain computer's log10 and decibel-to-gain swappable:
 // with the library's float forms it is the old unit, with the nearest-float forms what the block form
@@ -159,18 +187,21 @@ std::vector<float> signal(double peak) {
 }
 
 TEST(CompressorForms, BlocksOfAnyLengthMatchTheSampleBySampleForm) {
-    for (double peak : {0.5, 6.0}) {
-        const std::vector<float> x = signal(peak);
-        for (int32_t block : {1, 7, 64, 100, 512}) {
-            vn::Compressor unit;
-            unit.prepare(kHighRate);
-            ReferenceCompressor ref;
-            ref.prepare();
-            ref.setParams(0.5f, 5, 0, 1);
-            ref.reset();
-            const std::vector<float> got = run(unit, x, block), want = run(ref, x, block);
-            ASSERT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)))
-                << "peak " << peak << " block " << block;
+    for (const bool wide : lanepaths::available()) {
+        const lanepaths::Use path(wide);
+        for (double peak : {0.5, 6.0}) {
+            const std::vector<float> x = signal(peak);
+            for (int32_t block : {1, 7, 64, 100, 512}) {
+                vn::Compressor unit;
+                unit.prepare(kHighRate);
+                ReferenceCompressor ref;
+                ref.prepare();
+                ref.setParams(0.5f, 5, 0, 1);
+                ref.reset();
+                const std::vector<float> got = run(unit, x, block), want = run(ref, x, block);
+                ASSERT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)))
+                    << lanepaths::name(wide) << " peak " << peak << " block " << block;
+            }
         }
     }
 }
