@@ -81,32 +81,10 @@ std::vector<float> buildImpulseResponse(const float* samples, int32_t frames, do
     return out;
 }
 
-// ---- the half-length complex transform behind the real one ----
+// ---- the transforms' tables ----
 
-void Convolver::Fft::design() {
-    constexpr int32_t half = kFftSize / 2; // complex points
-    for (int32_t k = 0; k < half / 2; ++k) {
-        cosines[k] = static_cast<float>(std::cos(2.0 * kPi * k / half));
-        sines[k] = static_cast<float>(std::sin(2.0 * kPi * k / half));
-    }
-    for (int32_t k = 0; k < kBinStride; ++k) {
-        splitCos[k] = k < kBins ? static_cast<float>(std::cos(2.0 * kPi * k / kFftSize)) : 0.0f;
-        splitSin[k] = k < kBins ? static_cast<float>(std::sin(2.0 * kPi * k / kFftSize)) : 0.0f;
-    }
-    // Stage of size 16 << s pairs rows m and m + (1 << s) in each group; point k = 8m + column.
-    int32_t row = 0;
-    for (int32_t s = 0; s < 3; ++s) {
-        const int32_t step = half / (16 << s);
-        for (int32_t m = 0; m < (1 << s); ++m, ++row)
-            for (int32_t c = 0; c < 8; ++c) {
-                stageCos[row][c] = cosines[(8 * m + c) * step];
-                stageSin[row][c] = sines[(8 * m + c) * step];
-            }
-    }
-}
-
-void Convolver::BigFft::design() {
-    constexpr int32_t n = kBigPoints;
+template <int32_t N> void Convolver::Transform<N>::design() {
+    constexpr int32_t n = N;
     for (int32_t half = n / 2; half >= 8; half /= 2)
         for (int32_t k = 0; k < half; ++k) {
             stageCos[n - 2 * half + k] = static_cast<float>(std::cos(kPi * k / half));
@@ -154,63 +132,6 @@ VN_INLINE F8 reversed(const F8& v) {
     return __builtin_shuffle(v, I8{7, 6, 5, 4, 3, 2, 1, 0});
 }
 
-// Three-bit reversal: the bit-reversed order of 64 points, split into row and column.
-constexpr int32_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr I8 kRev3Lanes = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// One radix-2 butterfly on eight lanes; the twiddle is a scalar for all lanes or one per lane.
-template <class W>
-VN_INLINE void butterfly(float* ra, float* ia, float* rb, float* ib, const W& wr, const W& wi) {
-    const F8 xr = load8(rb), xi = load8(ib);
-    const F8 br = xr * wr - xi * wi;
-    const F8 bi = xr * wi + xi * wr;
-    const F8 ar = load8(ra), ai = load8(ia);
-    store8(rb, ar - br);
-    store8(ib, ai - bi);
-    store8(ra, ar + br);
-    store8(ia, ai + bi);
-}
-
-// Stages of size 2, 4 and 8 on the points transposed: row c holds points 8r + c for r = 0..7.
-template <class Tables> VN_INLINE void firstStages(const Tables& f, float* re, float* im, float sign) {
-    for (int32_t size = 2; size <= 8; size *= 2) {
-        const int32_t halfSize = size / 2, step = 64 / size;
-        for (int32_t start = 0; start < 8; start += size)
-            for (int32_t k = 0; k < halfSize; ++k) {
-                const float wr = f.cosines[k * step];
-                const float wi = sign * f.sines[k * step];
-                const int32_t a = 8 * (start + k), b = a + 8 * halfSize;
-                butterfly(re + a, im + a, re + b, im + b, wr, wi);
-            }
-    }
-}
-
-// Stages of size 16, 32 and 64 on the points in order; the last stage computes rows 4..7 only when
-// `upperOnly` (the inverse needs nothing else).
-template <class Tables>
-VN_INLINE void lastStages(const Tables& f, float* re, float* im, float sign, bool upperOnly) {
-    int32_t row = 0;
-    for (int32_t s = 0; s < 3; ++s) {
-        const int32_t rows = 2 << s, halfRows = 1 << s;
-        for (int32_t start = 0; start < 8; start += rows)
-            for (int32_t m = 0; m < halfRows; ++m) {
-                const F8 wr = load8(f.stageCos[row + m]);
-                const F8 wi = sign * load8(f.stageSin[row + m]);
-                const int32_t a = 8 * (start + m), b = a + 8 * halfRows;
-                if (s == 2 && upperOnly) {
-                    const F8 xr = load8(re + b), xi = load8(im + b);
-                    const F8 br = xr * wr - xi * wi;
-                    const F8 bi = xr * wi + xi * wr;
-                    store8(re + b, load8(re + a) - br);
-                    store8(im + b, load8(im + a) - bi);
-                } else {
-                    butterfly(re + a, im + a, re + b, im + b, wr, wi);
-                }
-            }
-        row += halfRows;
-    }
-}
-
 VN_INLINE void transpose8(float* p) {
     const F8 r0 = load8(p), r1 = load8(p + 8), r2 = load8(p + 16), r3 = load8(p + 24);
     const F8 r4 = load8(p + 32), r5 = load8(p + 40), r6 = load8(p + 48), r7 = load8(p + 56);
@@ -235,88 +156,7 @@ VN_INLINE void transpose8(float* p) {
     store8(p + 56, __builtin_shuffle(u3, u7, hi4));
 }
 
-// Real forward transform of kFftSize samples into kSpectrum floats. Even samples are the real part,
-// odd samples the imaginary part of a half-length transform; the split then separates the two.
-template <class Tables>
-VN_INLINE void forwardBody(const Tables& f, const float* input, float* spectrum, float* work) {
-    float* re = work;
-    float* im = work + Convolver::kBinStride;
-    // Point i = 8 hi + lo goes to bit-reversed place 8 rev(lo) + rev(hi): transposed, row rev(hi).
-    for (int32_t h = 0; h < 8; ++h) {
-        const F8 a = load8(input + 16 * h), b = load8(input + 16 * h + 8);
-        store8(re + 8 * kRev3[h], __builtin_shuffle(a, b, I8{0, 8, 4, 12, 2, 10, 6, 14}));
-        store8(im + 8 * kRev3[h], __builtin_shuffle(a, b, I8{1, 9, 5, 13, 3, 11, 7, 15}));
-    }
-    firstStages(f, re, im, -1.0f);
-    transpose8(re);
-    transpose8(im);
-    lastStages(f, re, im, -1.0f, false);
-
-    float* outRe = spectrum;
-    float* outIm = spectrum + Convolver::kBinStride;
-    re[64] = re[0];
-    im[64] = im[0];
-    for (int32_t k = 0; k < 64; k += 8) {
-        // E = (Z[k] + conj Z[n-k]) / 2, O = (Z[k] - conj Z[n-k]) / 2i, X = E + W^k O.
-        const F8 ra = load8(re + k), ia = load8(im + k);
-        const F8 rb = reversed(load8(re + 57 - k)), ib = reversed(load8(im + 57 - k));
-        const F8 er = 0.5f * (ra + rb);
-        const F8 ei = 0.5f * (ia - ib);
-        const F8 orr = 0.5f * (ia + ib);
-        const F8 oi = -0.5f * (ra - rb);
-        const F8 c = load8(f.splitCos + k), s = load8(f.splitSin + k);
-        store8(outRe + k, er + c * orr + s * oi);
-        store8(outIm + k, ei + c * oi - s * orr);
-    }
-    {
-        const float er = 0.5f * (re[0] + re[0]);
-        const float ei = 0.5f * (im[0] - im[0]);
-        const float orr = 0.5f * (im[0] + im[0]);
-        const float oi = -0.5f * (re[0] - re[0]);
-        const float c = f.splitCos[64], s = f.splitSin[64];
-        outRe[64] = er + c * orr + s * oi;
-        outIm[64] = ei + c * oi - s * orr;
-    }
-    for (int32_t k = Convolver::kBins; k < Convolver::kBinStride; ++k)
-        outRe[k] = outIm[k] = 0.0f;
-}
-
-// Inverse of the forward transform scaled by kFftSize / 2; writes only its second half (kPartition
-// samples), the part the overlap-save keeps.
-template <class Tables>
-VN_INLINE void inverseTailBody(const Tables& f, const float* spectrum, float* output, float* work) {
-    const float* inRe = spectrum;
-    const float* inIm = spectrum + Convolver::kBinStride;
-    float* re = work;
-    float* im = work + Convolver::kBinStride;
-    for (int32_t k = 0; k < 64; k += 8) {
-        // E = (X[k] + conj X[n-k]) / 2, O = (X[k] - conj X[n-k]) W^-k / 2, Z = E + i O.
-        const F8 xr = load8(inRe + k), xi = load8(inIm + k);
-        const F8 yr = reversed(load8(inRe + 57 - k)), yi = reversed(load8(inIm + 57 - k));
-        const F8 er = 0.5f * (xr + yr);
-        const F8 ei = 0.5f * (xi - yi);
-        const F8 dr = 0.5f * (xr - yr);
-        const F8 di = 0.5f * (xi + yi);
-        const F8 c = load8(f.splitCos + k), s = load8(f.splitSin + k);
-        const F8 orr = dr * c - di * s;
-        const F8 oi = dr * s + di * c;
-        // Point k = 8 g + l goes to bit-reversed place 8 rev(l) + rev(g): transposed, row rev(g).
-        const int32_t row = kRev3[k / 8];
-        store8(re + 8 * row, __builtin_shuffle(er - oi, kRev3Lanes));
-        store8(im + 8 * row, __builtin_shuffle(ei + orr, kRev3Lanes));
-    }
-    firstStages(f, re, im, 1.0f);
-    transpose8(re);
-    transpose8(im);
-    lastStages(f, re, im, 1.0f, true);
-    for (int32_t r = 4; r < 8; ++r) {
-        const F8 a = load8(re + 8 * r), b = load8(im + 8 * r);
-        store8(output + 16 * (r - 4), __builtin_shuffle(a, b, I8{0, 8, 1, 9, 2, 10, 3, 11}));
-        store8(output + 16 * (r - 4) + 8, __builtin_shuffle(a, b, I8{4, 12, 5, 13, 6, 14, 7, 15}));
-    }
-}
-
-// ---- the 512-point transform ----
+// ---- the transforms ----
 
 // Complex product (r + i m)(c + i s), s already carrying the direction's sign.
 VN_INLINE void rotate(F8& r, F8& m, const F8& c, const F8& s) {
@@ -436,8 +276,8 @@ VN_INLINE int32_t mirrorBlock(int32_t b) {
 
 // The complex transform of the first half of the real forward transform: 2 kBigPoints samples, even
 // ones as real parts, odd ones as imaginary parts, to kBigPoints points in the order above.
-template <class Tables> VN_INLINE void bigTransformBody(const Tables& f, const float* input, float* work) {
-    constexpr int32_t n = Convolver::kBigPoints;
+template <int32_t n, class Tables>
+VN_INLINE void transformBody(const Tables& f, const float* input, float* work) {
     static_assert(n <= 2048);
     float* re = work;
     float* im = work + n;
@@ -499,8 +339,8 @@ template <class Tables> VN_INLINE void bigTransformBody(const Tables& f, const f
 
 // The second half: E = (Z[k] + conj Z[n-k]) / 2, O = (Z[k] - conj Z[n-k]) / 2i, X[k] = E + W^k O, into
 // kBigSpectrum floats, the Nyquist bin after the n places.
-template <class Tables> VN_INLINE void bigSplitBody(const Tables& f, const float* work, float* spectrum) {
-    constexpr int32_t n = Convolver::kBigPoints, B = Convolver::kBigBinStride;
+template <int32_t n, int32_t B, class Tables>
+VN_INLINE void splitBody(const Tables& f, const float* work, float* spectrum) {
     const float* re = work;
     const float* im = work + n;
     float* outRe = spectrum;
@@ -536,8 +376,8 @@ template <class Tables> VN_INLINE void bigSplitBody(const Tables& f, const float
 
 // The inverse's first half: E = (X[k] + conj X[n-k]) / 2, O = (X[k] - conj X[n-k]) W^-k / 2,
 // Z = E + i O; for k = 0 the partner is the Nyquist bin.
-template <class Tables> VN_INLINE void bigUnsplitBody(const Tables& f, const float* spectrum, float* work) {
-    constexpr int32_t n = Convolver::kBigPoints, B = Convolver::kBigBinStride;
+template <int32_t n, int32_t B, class Tables>
+VN_INLINE void unsplitBody(const Tables& f, const float* spectrum, float* work) {
     const float* inRe = spectrum;
     const float* inIm = spectrum + B;
     float* re = work;
@@ -573,8 +413,8 @@ template <class Tables> VN_INLINE void bigUnsplitBody(const Tables& f, const flo
 
 // The inverse's second half: the complex transform back, scaled by kBigPoints, of which only the second
 // half of the real output (kBig samples, the part the overlap-save keeps) is made.
-template <class Tables> VN_INLINE void bigInverseRestBody(const Tables& f, float* work, float* output) {
-    constexpr int32_t n = Convolver::kBigPoints;
+template <int32_t n, class Tables>
+VN_INLINE void inverseRestBody(const Tables& f, float* work, float* output) {
     float* re = work;
     float* im = work + n;
     for (int32_t b = 0; b < n; b += 64)
@@ -733,10 +573,12 @@ struct Convolver::Kernels {
 
 #define VN_KERNELS(suffix, attributes)                                                                       \
     attributes static void forward##suffix(const Fft& f, const float* in, float* out, float* work) {         \
-        forwardBody(f, in, out, work);                                                                       \
+        transformBody<kPartition>(f, in, work);                                                              \
+        splitBody<kPartition, kBinStride>(f, work, out);                                                     \
     }                                                                                                        \
     attributes static void inverseTail##suffix(const Fft& f, const float* in, float* out, float* work) {     \
-        inverseTailBody(f, in, out, work);                                                                   \
+        unsplitBody<kPartition, kBinStride>(f, in, work);                                                    \
+        inverseRestBody<kPartition>(f, work, out);                                                           \
     }                                                                                                        \
     attributes static void head##suffix(const float* h, const float* x, float* out, int32_t n) {             \
         headBody(h, x, out, n);                                                                              \
@@ -746,16 +588,16 @@ struct Convolver::Kernels {
         accumulateBody<kBinStride>(acc, ring, slots, newest, h, count, 0, kBinStride);                       \
     }                                                                                                        \
     attributes static void bigTransform##suffix(const BigFft& f, const float* in, float* work) {             \
-        bigTransformBody(f, in, work);                                                                       \
+        transformBody<kBigPoints>(f, in, work);                                                              \
     }                                                                                                        \
     attributes static void bigSplit##suffix(const BigFft& f, const float* work, float* out) {                \
-        bigSplitBody(f, work, out);                                                                          \
+        splitBody<kBigPoints, kBigBinStride>(f, work, out);                                                  \
     }                                                                                                        \
     attributes static void bigUnsplit##suffix(const BigFft& f, const float* in, float* work) {               \
-        bigUnsplitBody(f, in, work);                                                                         \
+        unsplitBody<kBigPoints, kBigBinStride>(f, in, work);                                                 \
     }                                                                                                        \
     attributes static void bigInverseRest##suffix(const BigFft& f, float* work, float* out) {                \
-        bigInverseRestBody(f, work, out);                                                                    \
+        inverseRestBody<kBigPoints>(f, work, out);                                                           \
     }                                                                                                        \
     attributes static void bigAccumulate##suffix(float* acc, const float* ring, int32_t slots,               \
                                                  int32_t newest, const float* h, int32_t count,              \

@@ -80,26 +80,19 @@ public:
     void useAvx2(bool on);
 
 private:
-    // A fixed 128-point transform of its own rather than the FFTW wrapper: it writes the split, padded
-    // spectra (kBinStride) the partition products run over, and its fixed tables keep the output the
-    // same whatever plan FFTW would choose on a machine. Radix-2 over 64 complex points: the first three
-    // stages run on the 8 x 8 points transposed, the last three on them in order, eight butterflies at a
-    // time.
-    struct Fft {
-        float cosines[32], sines[32];                     // complex stage twiddles
-        float splitCos[kBinStride], splitSin[kBinStride]; // real-split twiddles, kBins used
-        float stageCos[7][8], stageSin[7][8]; // the last three stages' twiddles, a row of 8 per row pair
+    // The transforms: 2N real samples through an N-point complex transform, decimation in frequency to
+    // bit-reversed order forward and decimation in time back, so neither reorders; each run of 64 places
+    // stays transposed as the last three stages leave it, and the real split pairs bins within each octave
+    // of places. Tables of their own rather than the FFTW wrapper: they write the split, padded spectra
+    // the partition products run over, and the output is the same whatever plan FFTW would choose.
+    template <int32_t N> struct Transform {
+        float stageCos[N], stageSin[N];   // stage of half size h at N - 2h
+        float splitCos[N], splitSin[N];   // at each place as stored
+        float eighthCos[4], eighthSin[4]; // e^{-2 pi i c / 8}
         void design();
     };
-    // The 512-point transform: decimation in frequency to bit-reversed order forward, decimation in time
-    // back, so neither reorders; the real split pairs bins within each octave of the bit-reversed order.
-    // Each run of 64 places is kept transposed, as the last three stages leave it.
-    struct BigFft {
-        float stageCos[kBigPoints], stageSin[kBigPoints]; // stage of half size h at kBigPoints - 2h
-        float splitCos[kBigPoints], splitSin[kBigPoints]; // at each place as stored
-        float eighthCos[4], eighthSin[4];                 // e^{-2 pi i c / 8}
-        void design();
-    };
+    using Fft = Transform<kPartition>;
+    using BigFft = Transform<kBigPoints>;
     static constexpr int32_t kScratch = kSpectrum; // the transforms' working space
     struct Kernels;                                // the vector code, once per instruction set
 
