@@ -96,12 +96,62 @@ void Distortion::pipelined(float* buffer, int32_t m) {
     dc_ = dc;
 }
 
+#if VN_HAVE_WIDE
+// The same pipeline in one eight-lane vector, where the DC blocker joins the one-poles (the high half's
+// first lane), kLag samples behind the filter that feeds it: each lane still does what perSample does, so
+// the bits are the same.
+VN_WIDE __attribute__((flatten)) void Distortion::pipelinedWide(float* buffer, int32_t m) {
+    using namespace lanes;
+    constexpr int32_t kLag = 8, kSpan = 3 * kLag;
+    const Float4 drive = splat(drive_), one = splat(1.0f);
+    OnePole spare[3];
+    OnePole* const poles[8] = {&input_, &low_, &mid_, &preClip_, &dc_, &spare[0], &spare[1], &spare[2]};
+    PoleLanes8 lanes8(poles);
+    const Mask8 lag{0, kLag, kLag, 2 * kLag, 3 * kLag, 3 * kLag, 3 * kLag, 3 * kLag};
+    Biquad filter = filter_;
+    Staging<kRun, kSpan> in, high, mixed, filtered;
+    for (auto* s : {&in, &high, &mixed, &filtered})
+        s->clearPads(m);
+    std::copy(buffer, buffer + m, in.at(0));
+    pipeline(
+        m, kSpan, [&](int32_t t, auto edge) __attribute__((always_inline)) {
+            const Float8 before = lanes8.state;
+            const Float4 x = load(in.at(t)), h = load(high.at(t - kLag)), f = load(filtered.at(t - 3 * kLag));
+            Float8 r0 = join(x, f), r1 = join(h, Float4{}), r2 = join(h, Float4{});
+            Float8 r3 = join(load(mixed.at(t - 2 * kLag)), Float4{});
+            lanes8.run(r0, r1, r2, r3);
+            if constexpr (decltype(edge)::value) lanes8.state = inBlock(t, lag, m) ? lanes8.state : before;
+            store(high.at(t), x - lowHalf(r0));
+            store(mixed.at(t - kLag), (splat(2.5f) * (h - lowHalf(r2)) + (h - lowHalf(r1))) * drive);
+            const int32_t clip = t - 2 * kLag;
+            if (clip >= 0 && clip < m) {
+                const Float4 g = lowHalf(r3);
+                const Float4 cubic = splat(1.5f) * g - splat(0.5f) * g * g * g;
+                const Float4 c = g >= one ? one : g <= -one ? -one : cubic;
+                float* to = filtered.at(clip);
+                for (int32_t k = 0; k < 4; ++k)
+                    to[k] = filter.process(c[k]);
+            }
+            const int32_t out = t - kSpan;
+            if (out >= 0 && out < m) store(buffer + out, f - highHalf(r0));
+        });
+    lanes8.storeTo(poles);
+    filter_ = filter;
+}
+#endif
+
 void Distortion::process(float* buffer, int32_t n) {
     if (n <= 0) return;
     for (int32_t at = 0; at < n; at += kRun) {
         const int32_t m = std::min(kRun, n - at);
         const int32_t whole = m & ~3;
-        if (whole > 0) pipelined(buffer + at, whole);
+#if VN_HAVE_WIDE
+        if (whole > 0 && lanes::wide)
+            pipelinedWide(buffer + at, whole);
+        else
+#endif
+            if (whole > 0)
+            pipelined(buffer + at, whole);
         if (whole < m) perSample(buffer + at + whole, m - whole);
     }
     ramp_.apply(buffer, n, level_);

@@ -22,6 +22,7 @@ public:
 private:
     static constexpr int32_t kRun = 512;
     void pipelined(float* buffer, int32_t m);
+    void pipelinedWide(float* buffer, int32_t m); // AVX2
     void perSample(float* buffer, int32_t n);
     void derive(bool gain, bool tone);
 

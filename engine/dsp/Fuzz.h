@@ -21,6 +21,7 @@ public:
 private:
     static constexpr int32_t kRun = 512;
     void pipelined(float* buffer, int32_t m);
+    void pipelinedWide(float* buffer, int32_t m); // AVX2
     void perSample(float* buffer, int32_t n);
 
     double sampleRate_ = 384000.0;

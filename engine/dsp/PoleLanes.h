@@ -54,10 +54,69 @@ struct PoleLanes {
     }
 };
 
+using Mask8 = int32_t __attribute__((vector_size(32)));
+
+// Eight one-pole low-passes in one AVX2 vector, for code built for AVX2 only: lanes 0..3 in the low half,
+// 4..7 in the high half. A row holds four consecutive samples of lane k in its low half and of lane k + 4
+// in its high half, so each half is transposed as the four-lane pipeline's rows are.
+struct PoleLanes8 {
+    Float8 coeff{};
+    Float8 state{};
+
+    explicit PoleLanes8(const OnePole* const (&poles)[8]) {
+        for (int k = 0; k < 8; ++k) {
+            coeff[k] = poles[k]->coeff;
+            state[k] = poles[k]->state;
+        }
+    }
+
+    [[gnu::always_inline]] Float8 step(Float8 x) {
+        state += (x - state) * coeff;
+        return state;
+    }
+
+    [[gnu::always_inline]] static void transpose(Float8& a, Float8& b, Float8& c, Float8& d) {
+        const Float8 t0 = __builtin_shuffle(a, b, Mask8{0, 8, 1, 9, 4, 12, 5, 13});
+        const Float8 t1 = __builtin_shuffle(a, b, Mask8{2, 10, 3, 11, 6, 14, 7, 15});
+        const Float8 t2 = __builtin_shuffle(c, d, Mask8{0, 8, 1, 9, 4, 12, 5, 13});
+        const Float8 t3 = __builtin_shuffle(c, d, Mask8{2, 10, 3, 11, 6, 14, 7, 15});
+        a = __builtin_shuffle(t0, t2, Mask8{0, 1, 8, 9, 4, 5, 12, 13});
+        b = __builtin_shuffle(t0, t2, Mask8{2, 3, 10, 11, 6, 7, 14, 15});
+        c = __builtin_shuffle(t1, t3, Mask8{0, 1, 8, 9, 4, 5, 12, 13});
+        d = __builtin_shuffle(t1, t3, Mask8{2, 3, 10, 11, 6, 7, 14, 15});
+    }
+
+    // r0..r3 are rows as above; on return, the lanes' low-pass outputs in the same places.
+    [[gnu::always_inline]] void run(Float8& r0, Float8& r1, Float8& r2, Float8& r3) {
+        transpose(r0, r1, r2, r3);
+        r0 = step(r0);
+        r1 = step(r1);
+        r2 = step(r2);
+        r3 = step(r3);
+        transpose(r0, r1, r2, r3);
+    }
+
+    void storeTo(OnePole* const (&poles)[8]) const {
+        for (int k = 0; k < 8; ++k)
+            poles[k]->state = state[k];
+    }
+};
+
+// Two halves as one eight-lane vector, and back.
+[[gnu::always_inline]] inline Float8 join(Float4 low, Float4 high) {
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline Float4 lowHalf(Float8 v) {
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+}
+[[gnu::always_inline]] inline Float4 highHalf(Float8 v) {
+    return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
+
 // Lanes whose four samples from t - lag lie inside the block of m (lags and m multiples of four).
-inline Mask4 inBlock(int32_t t, Mask4 lag, int32_t m) {
-    const Mask4 at = Mask4{t, t, t, t} - lag;
-    return (at >= Mask4{0, 0, 0, 0}) & (at < Mask4{m, m, m, m});
+template <class M> [[gnu::always_inline]] inline M inBlock(int32_t t, M lag, int32_t m) {
+    const M at = t - lag;
+    return (at >= 0) & (at < m);
 }
 
 // Calls group(t, edge) for t = 0, 4, .. below m + span: a pipeline whose deepest lane lags `span` samples

@@ -2,6 +2,7 @@
 // Both must give the same bits, for blocks of any length, across calls and after a knob moves. The boost's
 // shelves and the overdrive's top low-pass run the biquad's look-ahead form on longer blocks: the same
 // filter, within rounding.
+#include "LanePaths.h"
 #include "ToneTools.h"
 #include "dsp/Boost.h"
 #include "dsp/Distortion.h"
@@ -112,6 +113,26 @@ TEST_P(StompBlocks, AnyBlockLengthGivesThePerSampleOutput) {
             else
                 ASSERT_LE(std::fabs(static_cast<double>(y[i]) - reference[i]), tolerance)
                     << "block " << block << " sample " << i;
+        }
+    }
+}
+
+// The four-lane and the eight-lane pipelines must agree bit for bit, in short calls and long ones.
+TEST_P(StompBlocks, EveryLanePathGivesTheSameBits) {
+    for (int32_t block : {7, 512, 1500}) {
+        std::vector<float> first;
+        for (bool wide : lanepaths::available()) {
+            lanepaths::Use path(wide);
+            const std::vector<float> y = render(GetParam(), block);
+            if (first.empty()) {
+                first = y;
+                continue;
+            }
+            ASSERT_EQ(y.size(), first.size());
+            for (size_t i = 0; i < y.size(); ++i)
+                ASSERT_EQ(std::memcmp(&y[i], &first[i], sizeof(float)), 0)
+                    << lanepaths::name(wide) << ", block " << block << " sample " << i << ": " << y[i]
+                    << " vs " << first[i];
         }
     }
 }
