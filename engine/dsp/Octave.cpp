@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vn {
 
@@ -128,12 +129,55 @@ void Octave::pipelined(float* buffer, int32_t m, Mix& mixing, Divider& dividing)
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
+// The divider for samples [from, to) of the fundamental, at most 32, in passes: the thresholds and both
+// comparisons eight samples at a time, then the flips of the whole run as bits. The threshold is never
+// below 1e-5, so a rise and a fall never come together: `armed` after a sample is set by a fall, cleared by
+// a rise, and otherwise what it was; the sign flips on a rise while armed. Writes the square wave.
+template <class Divider>
+[[gnu::always_inline]] inline void divideRun(const float* fundamental, const float* envelope, float* square,
+                                             int32_t from, int32_t to, Divider& divider) {
+    const __m256 sign = _mm256_set1_ps(-0.0f), fifth = _mm256_set1_ps(0.2f), floor = _mm256_set1_ps(1e-5f);
+    uint32_t rises = 0, falls = 0;
+    for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
+        const __m256 f = _mm256_loadu_ps(&fundamental[u]);
+        const __m256 t = _mm256_max_ps(_mm256_mul_ps(fifth, _mm256_loadu_ps(&envelope[u])), floor);
+        rises |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(f, t, _CMP_GT_OQ))) << k;
+        falls |=
+            static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(f, _mm256_xor_ps(t, sign), _CMP_LT_OQ)))
+            << k;
+    }
+    const int32_t n = to - from;
+    const uint32_t armedBefore = divider.armed ? 1u : 0u;
+    // Quiet samples keep the state: a carry entering a run of them from a fall (or from an armed start)
+    // marks the whole run armed.
+    const uint32_t quiet = ~(rises | falls);
+    const uint32_t carry = (falls << 1) | armedBefore;
+    const uint32_t armed = falls | (quiet & ~(quiet + carry));
+    uint32_t negative = ((armed << 1) | armedBefore) & rises; // the flips, then the sign's running parity
+    negative ^= negative << 1;
+    negative ^= negative << 2;
+    negative ^= negative << 4;
+    negative ^= negative << 8;
+    negative ^= negative << 16;
+    if (divider.sign < 0.0f) negative = ~negative;
+    const __m256i bit = _mm256_setr_epi32(31, 30, 29, 28, 27, 26, 25, 24);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
+        const __m256i bits = _mm256_sllv_epi32(_mm256_set1_epi32(static_cast<int32_t>(negative >> k)), bit);
+        const __m256 polarity = _mm256_or_ps(one, _mm256_and_ps(_mm256_castsi256_ps(bits), sign));
+        _mm256_storeu_ps(&square[u], _mm256_mul_ps(_mm256_loadu_ps(&fundamental[u]), polarity));
+    }
+    divider.armed = (armed >> (n - 1)) & 1;
+    divider.sign = (negative >> (n - 1)) & 1 ? -1.0f : 1.0f;
+}
+
 // pipelined with the two input pairs in the four lanes of one AVX2 vector: the fundamental's first
 // low-pass and the octave-up high-pass at t, their second sections at t - kLag. The loop keeps only the
-// recursions (the input filters, the divider, the sub-octave pair); the three gains are stepped there
-// only while they move, and the mix runs after it as a pass eight samples at a time. Each lane does what
-// Biquad::process does and the divider and the mix do the scalar forms' operations, so the output is the
-// same bits.
+// recursions: the input filters, the envelope and the sub-octave pair, which runs kDivide samples further
+// behind so that the divider can work the runs in between as passes (divideRun). The three gains are
+// stepped there only while they move, and the mix runs after it as a pass eight samples at a time. Each
+// lane does what Biquad::process does and the divider and the mix do the scalar forms' operations, so the
+// output is the same bits. m is a multiple of 8, at least 2 kLag, at most kRun.
 template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing, Divider& dividing) {
     Biquad* const q[4] = {&fundamental1_, &upHighpass_, &fundamental2_, &upLowpass_};
     auto lanes4 = [&](double Biquad::*c) { return _mm256_setr_pd(q[0]->*c, q[1]->*c, q[2]->*c, q[3]->*c); };
@@ -153,6 +197,7 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         ahead[k] = _mm_setzero_ps();
         pairs[2 * k] = pairs[2 * k + 1] = 0.0f;
     }
+    alignas(32) float fundamentals[kRun], envelopes[kRun], squares[kRun];
     // The gains of each sample, while they move.
     constexpr int32_t kGains = Ramp ? kRun : 1;
     float dryGains[kGains], subGains[kGains], upGains[kGains];
@@ -160,9 +205,8 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
 
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 inputs = _mm_castsi128_ps(_mm_setr_epi32(-1, 0x7fffffff, -1, -1)); // x, |x|
-    const __m128 release = _mm_set_ss(dividing.release), fifth = _mm_set_ss(0.2f), floor = _mm_set_ss(1e-5f);
-    __m128 envelope = _mm_set_ss(dividing.envelope), polarity = _mm_set_ss(dividing.sign);
-    __m128 armed = dividing.armed ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_setzero_ps();
+    const __m128 release = _mm_set_ss(dividing.release);
+    __m128 envelope = _mm_set_ss(dividing.envelope);
 
     // The input filters at t on `in`; gives the fundamental at t - kLag in the lowest lane.
     auto front = [&](int32_t t, __m128 in) __attribute__((always_inline)) {
@@ -176,19 +220,13 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         ahead[kLag + t] = out;
         return _mm_movehl_ps(out, out);
     };
-    // Divider::operator(), on the lowest lane: the flags are lane masks. The threshold is never below
-    // 1e-5, so a rise and a fall never come together and the re-arming needs no test of `armed`.
-    auto divide = [&](__m128 f) __attribute__((always_inline)) {
+    // The envelope of the fundamental at u, kept with it for the divider.
+    auto follow = [&](int32_t u, __m128 f) __attribute__((always_inline)) {
         const __m128 level = _mm_andnot_ps(sign, f);
         const __m128 decay = _mm_sub_ss(envelope, _mm_mul_ss(envelope, release));
         envelope = _mm_blendv_ps(decay, level, _mm_cmp_ss(level, envelope, _CMP_GT_OQ));
-        const __m128 t = _mm_max_ss(_mm_mul_ss(fifth, envelope), floor);
-        const __m128 rise = _mm_cmp_ss(f, t, _CMP_GT_OQ),
-                     fall = _mm_cmp_ss(f, _mm_xor_ps(t, sign), _CMP_LT_OQ);
-        const __m128 flip = _mm_and_ps(armed, rise);
-        armed = _mm_or_ps(fall, _mm_andnot_ps(rise, armed));
-        polarity = _mm_xor_ps(polarity, _mm_and_ps(flip, sign));
-        return _mm_mul_ss(f, polarity);
+        _mm_store_ss(&fundamentals[u], f);
+        _mm_store_ss(&envelopes[u], envelope);
     };
     // The sub pair at u on the square wave.
     auto middle = [&](int32_t u, __m128 square) __attribute__((always_inline)) {
@@ -208,32 +246,77 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
             upGains[t] = mix.up;
         }
     };
+    // Steps [from, to). Front: 1 the input filters on x, 2 and the envelope, 3 on zeros with the envelope.
+    // Subs: 1 the sub pair on the square wave at t - kLag - kDivide, 2 on zeros.
+    auto steps = [&]<int Front, int Subs>(int32_t from, int32_t to) __attribute__((always_inline)) {
+#pragma GCC unroll 2
+        for (int32_t t = from; t < to; ++t) {
+            if constexpr (Front != 0) {
+                const __m128 f = front(t, Front == 3 ? _mm_setzero_ps() : _mm_broadcast_ss(&x[t]));
+                if constexpr (Front != 1) follow(t - kLag, f);
+                if constexpr (Front != 3) gains(t);
+            }
+            if constexpr (Subs != 0) {
+                const int32_t u = t - kLag - kDivide;
+                middle(u, Subs == 1 ? _mm_load_ss(&squares[u]) : _mm_setzero_ps());
+            }
+        }
+    };
+    auto run = [&](int32_t from, int32_t to) {
+        const int front = from < kLag ? 1 : from < m ? 2 : from < m + kLag ? 3 : 0;
+        const int subs = from < kLag + kDivide           ? 0
+                         : from < m + kLag + kDivide     ? 1
+                         : from < m + 2 * kLag + kDivide ? 2
+                                                         : 0;
+        [&]<int... K>(std::integer_sequence<int, K...>) {
+            ((front * 3 + subs == K ? (steps.template operator()<K / 3, K % 3>(from, to), 0) : 0), ...);
+        }
+        (std::make_integer_sequence<int, 12>{});
+    };
 
-    int32_t t = 0;
-    for (; t < kLag; ++t) {
-        front(t, _mm_broadcast_ss(&x[t]));
-        gains(t);
+    // Where a step range ends (all multiples of 8): a pass of the divider, a state put back, or a change of
+    // what runs.
+    const int32_t end = m + 2 * kLag + kDivide;
+    uint64_t marks[(kRun + 2 * kLag + kDivide) / 512 + 1] = {};
+    auto mark = [&](int32_t t) { marks[t / 512] |= uint64_t{1} << (t / 8 % 64); };
+    for (int32_t t : {kLag, m, m + kLag, 2 * kLag + kDivide, m + kLag + kDivide, end})
+        mark(t);
+    for (int32_t t = kLag + kDivide; t - kLag - kDivide < m; t += kDivide)
+        mark(t);
+    __m256d first1 = s1, first2 = s2;
+    __m128d subFirst1 = r1, subFirst2 = r2;
+    for (int32_t t = 0; t < end;) {
+        int32_t k = t / 8 + 1;
+        uint64_t later = marks[k / 64] >> (k % 64);
+        if (later == 0) {
+            k = (k / 64 + 1) * 64;
+            later = marks[k / 64];
+        }
+        const int32_t next = 8 * (k + __builtin_ctzll(later));
+        run(t, next);
+        t = next;
+        if (t == kLag) {
+            // The second sections ran ahead of the block on zeros: back to where they stood.
+            s1 = _mm256_blend_pd(s1, lanes4(&Biquad::s1), 0b1100);
+            s2 = _mm256_blend_pd(s2, lanes4(&Biquad::s2), 0b1100);
+        }
+        if (t == m) {
+            // The first sections are done; they run on over zeros while the second ones catch up.
+            first1 = s1;
+            first2 = s2;
+        }
+        if (t == 2 * kLag + kDivide) {
+            r1 = _mm_blend_pd(r1, lanes2(&Biquad::s1), 0b10);
+            r2 = _mm_blend_pd(r2, lanes2(&Biquad::s2), 0b10);
+        }
+        if (t == m + kLag + kDivide) {
+            subFirst1 = r1;
+            subFirst2 = r2;
+        }
+        const int32_t u = t - kLag;
+        if (u > 0 && u % kDivide == 0 && u - kDivide < m)
+            divideRun(fundamentals, envelopes, squares, u - kDivide, std::min(u, m), dividing);
     }
-    // The second sections ran ahead of the block on zeros: back to where they stood.
-    s1 = _mm256_blend_pd(s1, lanes4(&Biquad::s1), 0b1100);
-    s2 = _mm256_blend_pd(s2, lanes4(&Biquad::s2), 0b1100);
-    for (; t < 2 * kLag; ++t) {
-        middle(t - kLag, divide(front(t, _mm_broadcast_ss(&x[t]))));
-        gains(t);
-    }
-    r1 = _mm_blend_pd(r1, lanes2(&Biquad::s1), 0b10);
-    r2 = _mm_blend_pd(r2, lanes2(&Biquad::s2), 0b10);
-    for (; t < m; ++t) {
-        middle(t - kLag, divide(front(t, _mm_broadcast_ss(&x[t]))));
-        gains(t);
-    }
-    // The first sections are done; they run on over zeros while the second ones catch up.
-    const __m256d first1 = s1, first2 = s2;
-    for (; t < m + kLag; ++t)
-        middle(t - kLag, divide(front(t, _mm_setzero_ps())));
-    const __m128d subFirst1 = r1, subFirst2 = r2;
-    for (; t < m + 2 * kLag; ++t)
-        middle(t - kLag, _mm_setzero_ps());
     s1 = _mm256_blend_pd(s1, first1, 0b0011);
     s2 = _mm256_blend_pd(s2, first2, 0b0011);
     r1 = _mm_blend_pd(r1, subFirst1, 0b01);
@@ -250,8 +333,6 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
     sub1_.s2 = r2[0];
     sub2_.s2 = r2[1];
     dividing.envelope = _mm_cvtss_f32(envelope);
-    dividing.sign = _mm_cvtss_f32(polarity);
-    dividing.armed = _mm_movemask_ps(armed) & 1;
 
     // The mix: up * upper + dry * x + sub * lower, the octave up in lane 3 of ahead[2 kLag + w] and the
     // sub octave in the second of pairs[2 (2 kLag + w)]. Steady gains are the first step's throughout.
@@ -262,8 +343,7 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
     }
     const __m256 dry8 = _mm256_set1_ps(mix.dry), sub8 = _mm256_set1_ps(mix.sub), up8 = _mm256_set1_ps(mix.up);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    int32_t w = 0;
-    for (; w + 8 <= m; w += 8) {
+    for (int32_t w = 0; w < m; w += 8) {
         const float* o = reinterpret_cast<const float*>(&ahead[2 * kLag + w]);
         const __m256 p = _mm256_unpackhi_ps(_mm256_load_ps(o), _mm256_load_ps(o + 8));
         const __m256 r = _mm256_unpackhi_ps(_mm256_load_ps(o + 16), _mm256_load_ps(o + 24));
@@ -282,11 +362,6 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
             _mm256_add_ps(_mm256_mul_ps(up, upper), _mm256_mul_ps(dry, _mm256_loadu_ps(&x[w])));
         _mm256_storeu_ps(&x[w], _mm256_add_ps(sum, _mm256_mul_ps(sub, lower)));
     }
-    for (; w < m; ++w) {
-        const float dry = Ramp ? dryGains[w] : mix.dry, sub = Ramp ? subGains[w] : mix.sub;
-        const float up = Ramp ? upGains[w] : mix.up;
-        x[w] = up * ahead[2 * kLag + w][3] + dry * x[w] + sub * pairs[2 * (2 * kLag + w) + 1];
-    }
     mixing = mix;
 }
 
@@ -303,16 +378,19 @@ void Octave::process(float* buffer, int32_t n) {
             (upTarget_ - upGain_) * inv};
     Divider divider{envelope_, envRelease_, static_cast<float>(sign_), armed_};
     for (int32_t at = 0; at < n; at += kRun) {
-        const int32_t m = std::min(kRun, n - at);
-        if (m >= 2 * kLag && lanes::wide) {
+        const int32_t length = std::min(kRun, n - at);
+        if (length >= 2 * kLag && lanes::wide) {
+            // Whole groups of eight here, the rest one at a time.
+            const int32_t rest = length % 8, m = length - rest;
             if (mix.dryStep == 0.0f && mix.subStep == 0.0f && mix.upStep == 0.0f)
                 pipelinedAvx2<false>(buffer + at, m, mix, divider);
             else
                 pipelinedAvx2<true>(buffer + at, m, mix, divider);
-        } else if (m >= 2 * kLag)
-            pipelined(buffer + at, m, mix, divider);
+            if (rest > 0) perSample(buffer + at + m, rest, mix, divider);
+        } else if (length >= 2 * kLag)
+            pipelined(buffer + at, length, mix, divider);
         else
-            perSample(buffer + at, m, mix, divider);
+            perSample(buffer + at, length, mix, divider);
     }
     envelope_ = divider.envelope;
     sign_ = divider.sign > 0.0f ? 1 : -1;
