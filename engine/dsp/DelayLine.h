@@ -119,7 +119,10 @@ inline void writeFrames(float* line, uint32_t mask, uint32_t w, Float4 v, int32_
 inline void glideRun(Glide& glide, float* out, int32_t n) {
     const float next = glide.value + (glide.target - glide.value) * glide.coeff;
     if (std::bit_cast<uint32_t>(next) == std::bit_cast<uint32_t>(glide.value)) {
-        for (int32_t i = 0; i < n; ++i)
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            lanes::store(out + i, lanes::splat(next));
+        for (; i < n; ++i)
             out[i] = next;
         return;
     }

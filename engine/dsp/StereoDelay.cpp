@@ -98,21 +98,30 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
     alignas(16) float delay[kChunk], in[kChunk], mixes[kChunk], l[kChunk], r[kChunk], fl[kChunk], fr[kChunk];
 
     // Time changes glide, bending the pitch of the repeats; the analog and tape lines wobble.
-    float shortest = maxDelay;
-    for (int32_t i = 0; i < n; ++i) {
-        float d = time.step();
-        if (wobbleDepth > 0) {
+    glideRun(time, delay, n);
+    if (wobbleDepth > 0) {
+        alignas(16) float phase[kChunk];
+        for (int32_t i = 0; i < n; ++i) {
             lfoPhase += lfoStep;
             if (lfoPhase > kTwoPi) lfoPhase -= kTwoPi;
-            float wobble = std::sin(lfoPhase) + 1.0f;
-            if (mode == kTape) wobble += 0.12f * std::sin(11.0f * lfoPhase); // flutter
-            d += wobble * wobbleDepth;
+            phase[i] = lfoPhase;
         }
-        delay[i] = d;
-        shortest = std::min(shortest, mode == kDual ? 0.75f * d : d);
-        in[i] = (left[i] + right[i]) * 0.5f * inputFade.step();
-        mixes[i] = wet.step();
+        for (int32_t i = 0; i < n; ++i) {
+            float wobble = std::sin(phase[i]) + 1.0f;
+            if (mode == kTape) wobble += 0.12f * std::sin(11.0f * phase[i]); // flutter
+            delay[i] += wobble * wobbleDepth;
+        }
     }
+    float shortest = maxDelay;
+    for (int32_t i = 0; i < n; ++i)
+        shortest = std::min(shortest, mode == kDual ? 0.75f * delay[i] : delay[i]);
+    glideRun(inputFade, in, n);
+    const int32_t whole = n & ~3;
+    for (int32_t i = 0; i < whole; i += 4)
+        store(in + i, (load(left + i) + load(right + i)) * 0.5f * load(in + i));
+    for (int32_t i = whole; i < n; ++i)
+        in[i] = (left[i] + right[i]) * 0.5f * in[i];
+    glideRun(wet, mixes, n);
     for (int32_t i = n; i < padded; ++i)
         delay[i] = in[i] = mixes[i] = l[i] = r[i] = fl[i] = fr[i] = 0.0f;
 
