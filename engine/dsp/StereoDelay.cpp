@@ -112,11 +112,17 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
             delay[i] += wobble * wobbleDepth;
         }
     }
-    float shortest = maxDelay;
-    for (int32_t i = 0; i < n; ++i)
-        shortest = std::min(shortest, mode == kDual ? 0.75f * delay[i] : delay[i]);
-    glideRun(inputFade, in, n);
+    const float scale = mode == kDual ? 0.75f : 1.0f; // the shorter read's share of the time
     const int32_t whole = n & ~3;
+    Float4 low = lanes::splat(maxDelay);
+    for (int32_t i = 0; i < whole; i += 4) {
+        const Float4 d = scale * load(delay + i);
+        low = d < low ? d : low;
+    }
+    float shortest = std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+    for (int32_t i = whole; i < n; ++i)
+        shortest = std::min(shortest, scale * delay[i]);
+    glideRun(inputFade, in, n);
     for (int32_t i = 0; i < whole; i += 4)
         store(in + i, (load(left + i) + load(right + i)) * 0.5f * load(in + i));
     for (int32_t i = whole; i < n; ++i)
@@ -125,45 +131,50 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
     for (int32_t i = n; i < padded; ++i)
         delay[i] = in[i] = mixes[i] = l[i] = r[i] = fl[i] = fr[i] = 0.0f;
 
-    // While every read lies behind the chunk's first write, the chunk is read first, filtered, then
-    // written; otherwise one frame after another.
+    // Each return is band-limited: low-pass, then the low end taken out. While every read lies behind the
+    // chunk's first write, the chunk is read first, filtered, then written; otherwise one frame after
+    // another.
     const bool ahead = shortest >= static_cast<float>(n);
-    if (ahead)
+    if (ahead) {
         for (int32_t i = 0; i < padded; i += 4) {
             const uint32_t w = w0 + static_cast<uint32_t>(i);
             const Float4 d = load(delay + i);
             store(l + i, lanes::readFrames(lineL, m, w, d));
             store(r + i, lanes::readFrames(lineR, m, w, mode == kDual ? 0.75f * d : d));
         }
-    for (int32_t i = 0; i < n; ++i) {
-        const uint32_t w = w0 + static_cast<uint32_t>(i);
-        if (!ahead) {
+        for (int32_t i = 0; i < n; ++i)
+            fl[i] = highLeft.highpass(lowLeft.lowpass(l[i]));
+        if (twoLines)
+            for (int32_t i = 0; i < n; ++i)
+                fr[i] = highRight.highpass(lowRight.lowpass(r[i]));
+        else
+            std::fill(fr, fr + n, 0.0f);
+    } else
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t w = w0 + static_cast<uint32_t>(i);
             l[i] = readDelayLine(lineL, m, w, delay[i]);
             r[i] = readDelayLine(lineR, m, w, mode == kDual ? 0.75f * delay[i] : delay[i]);
+            fl[i] = highLeft.highpass(lowLeft.lowpass(l[i]));
+            fr[i] = twoLines ? highRight.highpass(lowRight.lowpass(r[i])) : 0.0f;
+            switch (mode) {
+            case kDigital:
+                lineL[w & m] = lineR[w & m] = feedback * fl[i] + in[i];
+                break;
+            case kAnalog:
+            case kTape:
+                lineL[w & m] = lineR[w & m] = softClip(feedback * fl[i] + in[i]);
+                break;
+            case kPingPong:
+                // The input enters on the left and every repeat crosses sides.
+                lineL[w & m] = feedback * fr[i] + in[i];
+                lineR[w & m] = feedback * fl[i];
+                break;
+            default:
+                lineL[w & m] = feedback * fl[i] + in[i];
+                lineR[w & m] = feedback * fr[i] + in[i];
+                break;
+            }
         }
-        // Each return is band-limited: low-pass, then the low end taken out.
-        fl[i] = highLeft.highpass(lowLeft.lowpass(l[i]));
-        fr[i] = twoLines ? highRight.highpass(lowRight.lowpass(r[i])) : 0.0f;
-        if (ahead) continue;
-        switch (mode) {
-        case kDigital:
-            lineL[w & m] = lineR[w & m] = feedback * fl[i] + in[i];
-            break;
-        case kAnalog:
-        case kTape:
-            lineL[w & m] = lineR[w & m] = softClip(feedback * fl[i] + in[i]);
-            break;
-        case kPingPong:
-            // The input enters on the left and every repeat crosses sides.
-            lineL[w & m] = feedback * fr[i] + in[i];
-            lineR[w & m] = feedback * fl[i];
-            break;
-        default:
-            lineL[w & m] = feedback * fl[i] + in[i];
-            lineR[w & m] = feedback * fr[i] + in[i];
-            break;
-        }
-    }
     if (ahead)
         for (int32_t i = 0; i < padded; i += 4) {
             const uint32_t w = w0 + static_cast<uint32_t>(i);
