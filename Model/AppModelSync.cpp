@@ -1,6 +1,7 @@
 // Sheet lines tied to the backing track: tapping a line at the track's position, removing ties, taking
 // or dropping suggestions, and listening to the track on a worker to suggest ties from its chords.
 #include "AppModel.h"
+#include "QueuedCall.h"
 
 #include "song/SyncAligner.h"
 
@@ -190,25 +191,19 @@ void AppModel::suggestSync() {
     std::shared_ptr<TrackService> tracks = services_.tracks;
     syncWorkers.start(run->task, [self, tracks, run] {
         const ChordSuggestion::Progress progress = [self, run](double fraction) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, run, fraction] {
-                    if (!self || !isLatest(*self, *run) || !self->syncAnalysis()) return;
-                    if (*self->syncAnalysis() != fraction) self->syncAnalysis = fraction;
-                },
-                Qt::QueuedConnection);
+            callQueued(QCoreApplication::instance(), [self, run, fraction] {
+                if (!self || !isLatest(*self, *run) || !self->syncAnalysis()) return;
+                if (*self->syncAnalysis() != fraction) self->syncAnalysis = fraction;
+            });
             return !run->task->cancelled.load();
         };
         std::optional<SyncAligner::Result> result;
         if (std::optional<ChordSuggestion> found = tracks->detectChords(*run->audio, progress))
             result = SyncAligner::align(run->chords, heardChords(*found));
         const bool cancelled = run->task->cancelled.load();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, run, result = std::move(result), cancelled] {
-                if (self) finish(*self, *run, result, cancelled);
-            },
-            Qt::QueuedConnection);
+        callQueued(QCoreApplication::instance(), [self, run, result = std::move(result), cancelled] {
+            if (self) finish(*self, *run, result, cancelled);
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "MIDIInput.h"
 
 #include "Log.h"
+#include "QueuedCall.h"
 
 #include <alsa/asoundlib.h>
 
@@ -127,22 +128,16 @@ void MIDIInput::read() {
         }
         std::vector<MIDIEvent> events = decodeUMP(words);
         if (!events.empty())
-            QMetaObject::invokeMethod(
-                receiver_.get(),
-                [this, events = std::move(events)] {
-                    for (const MIDIEvent& e : events)
-                        if (onEvent_) onEvent_(e);
-                },
-                Qt::QueuedConnection);
+            callQueued(receiver_.get(), [this, events = std::move(events)] {
+                for (const MIDIEvent& e : events)
+                    if (onEvent_) onEvent_(e);
+            });
         if (changed) {
             // Subscribing from this thread keeps the handle in one thread's hands after start-up.
             QStringList names = connectAll();
-            QMetaObject::invokeMethod(
-                receiver_.get(),
-                [this, names = std::move(names)] {
-                    if (onSources_) onSources_(names);
-                },
-                Qt::QueuedConnection);
+            callQueued(receiver_.get(), [this, names = std::move(names)] {
+                if (onSources_) onSources_(names);
+            });
         }
     }
 }

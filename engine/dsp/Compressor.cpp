@@ -98,7 +98,13 @@ template <class V> [[gnu::always_inline]] inline void Compressor::run(float* buf
     float env = envelope_;
     const auto envelopeAt = [&](const float* x, int32_t i) __attribute__((always_inline)) {
         const float level = std::fabs(x[i]);
-        env += (level - env) * (level > env ? attack : release);
+        // A branch rather than a select: the attack is rare, and the select would lengthen the chain.
+        if (__builtin_expect(level > env, 0)) {
+            asm volatile("");
+            env += (level - env) * attack;
+        } else {
+            env += (level - env) * release;
+        }
     };
 
     // The gain moves in a straight line to each group's gain over its 8 samples; the limiter catches

@@ -274,8 +274,8 @@ VN_INLINE int32_t mirrorBlock(int32_t b) {
     return b < 2 ? b : b < 4 ? 5 - b : b < 8 ? 11 - b : b < 16 ? 23 - b : 47 - b;
 }
 
-// The complex transform of the first half of the real forward transform: 2 kBigPoints samples, even
-// ones as real parts, odd ones as imaginary parts, to kBigPoints points in the order above.
+// The first half of the real forward transform: 2n samples, even ones as real parts, odd ones as
+// imaginary parts, through the n-point complex transform to the order above.
 template <int32_t n, class Tables>
 VN_INLINE void transformBody(const Tables& f, const float* input, float* work) {
     static_assert(n <= 2048);
@@ -338,7 +338,7 @@ VN_INLINE void transformBody(const Tables& f, const float* input, float* work) {
 }
 
 // The second half: E = (Z[k] + conj Z[n-k]) / 2, O = (Z[k] - conj Z[n-k]) / 2i, X[k] = E + W^k O, into
-// kBigSpectrum floats, the Nyquist bin after the n places.
+// 2B floats (B bins padded), the Nyquist bin after the n places.
 template <int32_t n, int32_t B, class Tables>
 VN_INLINE void splitBody(const Tables& f, const float* work, float* spectrum) {
     const float* re = work;
@@ -411,8 +411,8 @@ VN_INLINE void unsplitBody(const Tables& f, const float* spectrum, float* work) 
     }
 }
 
-// The inverse's second half: the complex transform back, scaled by kBigPoints, of which only the second
-// half of the real output (kBig samples, the part the overlap-save keeps) is made.
+// The inverse's second half: the complex transform back, scaled by n, of which only the second half of
+// the real output (n samples, the part the overlap-save keeps) is made.
 template <int32_t n, class Tables>
 VN_INLINE void inverseRestBody(const Tables& f, float* work, float* output) {
     float* re = work;

@@ -116,13 +116,23 @@ void Reverb::reset() {
 namespace {
 
 using lanes::Float4;
+using lanes::Float8;
 using lanes::load;
-using lanes::readFour;
+using lanes::readFrames;
 using lanes::splat;
+using lanes::splatOf;
 using lanes::store;
-using lanes::writeFour;
+using lanes::writeFrames;
 
 constexpr int32_t kChunk = 64;
+
+using lanes::absolute;
+
+// |x| on eight lanes: the sign bit cleared, as std::fabs does.
+[[gnu::always_inline]] inline Float8 absolute(Float8 x) {
+    using Mask8 = int32_t __attribute__((vector_size(32)));
+    return std::bit_cast<Float8>(std::bit_cast<Mask8>(x) & 0x7fffffff);
+}
 
 // 4 x 4 transpose: rows become columns.
 inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
@@ -134,6 +144,48 @@ inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
     b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
     c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
     d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+// 8 x 8 transpose: rows become columns.
+[[gnu::always_inline]] inline void transpose(Float8 (&r)[8]) {
+    Float8 t[8], s[8];
+#pragma GCC unroll 4
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+#pragma GCC unroll 2
+    for (int k = 0; k < 8; k += 4) {
+        s[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        s[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        s[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        s[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        r[k] = __builtin_shufflevector(s[k], s[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[k + 4] = __builtin_shufflevector(s[k], s[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// The two outputs and the Walsh-Hadamard mix (pairs, then pairs of pairs, then the halves; energy
+// preserving) of the eight lines, a run of frames to a vector; what goes back into each line loses its
+// share of the decay.
+template <class V>
+[[gnu::always_inline]] inline void mix(V (&v)[8], float* outL, float* outR, const float* gains) {
+    store(outL, 0.35f * (v[0] - v[1] + v[2] - v[3] + v[4] - v[5] + v[6] - v[7]));
+    store(outR, 0.35f * (v[0] + v[1] - v[2] - v[3] + v[4] + v[5] - v[6] - v[7]));
+    V pairs[8], quads[8];
+    for (int h = 0; h < 8; h += 4) {
+        pairs[h] = v[h] + v[h + 1], pairs[h + 1] = v[h] - v[h + 1];
+        pairs[h + 2] = v[h + 2] + v[h + 3], pairs[h + 3] = v[h + 2] - v[h + 3];
+        quads[h] = pairs[h] + pairs[h + 2], quads[h + 1] = pairs[h + 1] + pairs[h + 3];
+        quads[h + 2] = pairs[h] - pairs[h + 2], quads[h + 3] = pairs[h + 1] - pairs[h + 3];
+    }
+    for (int k = 0; k < 4; ++k) {
+        v[k] = (quads[k] + quads[4 + k]) * 0.35355338f * gains[k];
+        v[4 + k] = (quads[k] - quads[4 + k]) * 0.35355338f * gains[4 + k];
+    }
 }
 
 } // namespace
@@ -160,24 +212,73 @@ void Reverb::process(float* left, float* right, int32_t n) {
 }
 
 float Reverb::processChunk(float* left, float* right, int32_t n) {
+    const uint32_t w0 = writeIndex;
+    const int32_t whole = n & ~3;
+    // Per frame; the frames past n up to a whole eight are zero and never stored.
+    alignas(32) float in[kChunk], a[kChunk], gain[kChunk], outL[kChunk], outR[kChunk];
+
+    // The input fades, waits out the pre-delay, then four all-passes smear its onset.
+    glideRun(inputFade, gain, n);
+    for (int32_t f = 0; f < whole; f += 4)
+        store(in + f, (load(left + f) + load(right + f)) * 0.5f * load(gain + f));
+    for (int32_t f = whole; f < n; ++f)
+        in[f] = (left[f] + right[f]) * 0.5f * gain[f];
+    for (int32_t f = n; f < kChunk; ++f)
+        in[f] = 0.0f;
+    float* pre = predelayLine.data();
+    const auto delay = static_cast<uint32_t>(predelay);
+    if (delay + static_cast<uint32_t>(n) <= predelayMask + 1) {
+        // No write of the chunk lands where an earlier frame of it reads, so the writes may go first.
+        copyIntoLine(pre, predelayMask, w0, in, n);
+        copyFromLine(a, pre, predelayMask, w0 - delay, n);
+    } else {
+        for (int32_t f = 0; f < n; ++f) {
+            const uint32_t w = w0 + static_cast<uint32_t>(f);
+            pre[w & predelayMask] = in[f];
+            a[f] = pre[(w - delay) & predelayMask];
+        }
+    }
+    for (int32_t f = n; f < kChunk; ++f)
+        a[f] = 0.0f;
+#if VN_HAVE_WIDE
+    if (lanes::wide)
+        networkWide(a, outL, outR, n);
+    else
+#endif
+        network(a, outL, outR, n);
+    writeIndex = w0 + static_cast<uint32_t>(n);
+
+    // Each side's high-pass runs one frame after another; the mix and the activity (the largest of
+    // |in| + |left| + |right|, a NaN never taken, as std::max keeps it) four frames at a time.
+    for (int32_t f = 0; f < n; ++f) {
+        outL[f] = highPass[0].highpass(outL[f]);
+        outR[f] = highPass[1].highpass(outR[f]);
+    }
+    glideRun(wet, gain, n);
+    Float4 most = {};
+    for (int32_t f = 0; f < whole; f += 4) {
+        const Float4 mix = load(gain + f), wetL = load(outL + f), wetR = load(outR + f);
+        store(left + f, load(left + f) + mix * wetL);
+        store(right + f, load(right + f) + mix * wetR);
+        const Float4 v = lanes::absolute(load(in + f)) + lanes::absolute(wetL) + lanes::absolute(wetR);
+        most = most < v ? v : most;
+    }
+    float activity = std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
+    for (int32_t f = whole; f < n; ++f) {
+        left[f] += gain[f] * outL[f];
+        right[f] += gain[f] * outR[f];
+        activity = std::max(activity, std::fabs(in[f]) + std::fabs(outL[f]) + std::fabs(outR[f]));
+    }
+    return activity;
+}
+
+void Reverb::network(float* a, float* outL, float* outR, int32_t n) {
     const auto fs = static_cast<float>(sampleRate);
     const float modDepth = 6.0f * fs / 48000.0f; // up to 12 extra samples at 48 kHz
     const uint32_t w0 = writeIndex;
     const int32_t padded = (n + 3) & ~3;
-    // Per frame; the frames past n up to a whole four are zero and never stored.
-    alignas(16) float in[kChunk], a[kChunk], outL[kChunk], outR[kChunk];
     alignas(16) float y[8][kChunk];
 
-    // The input fades, waits out the pre-delay, then four all-passes smear its onset.
-    float* pre = predelayLine.data();
-    for (int32_t f = 0; f < n; ++f) {
-        const uint32_t w = w0 + static_cast<uint32_t>(f);
-        in[f] = (left[f] + right[f]) * 0.5f * inputFade.step();
-        pre[w & predelayMask] = in[f];
-        a[f] = pre[(w - static_cast<uint32_t>(predelay)) & predelayMask];
-    }
-    for (int32_t f = n; f < padded; ++f)
-        in[f] = a[f] = 0.0f;
     const float g = diffusion;
     for (int j = 0; j < 4; ++j) {
         float* d = diffusers[j].data();
@@ -193,7 +294,7 @@ float Reverb::processChunk(float* left, float* right, int32_t n) {
                 for (uint32_t k = 0; k < 4; ++k)
                     t[k] = d[(w + k - length) & m];
             const Float4 v = load(a + f) + g * t;
-            writeFour(d, m, w, v, std::min(4, n - f));
+            writeFrames(d, m, w, v, std::min(4, n - f));
             store(a + f, t - g * v);
         }
     }
@@ -232,8 +333,8 @@ float Reverb::processChunk(float* left, float* right, int32_t n) {
             lfoPhases[i] = phase[i / 4][i % 4];
         for (int i = 0; i < 8; ++i)
             for (int32_t f = 0; f < padded; f += 4)
-                store(y[i] + f, readFour(lines[i].data(), lineMasks[i], w0 + static_cast<uint32_t>(f),
-                                         load(delay[i] + f)));
+                store(y[i] + f, readFrames(lines[i].data(), lineMasks[i], w0 + static_cast<uint32_t>(f),
+                                           load(delay[i] + f)));
     }
 
     // The two outputs and the Walsh-Hadamard mix (pairs, then pairs of pairs, then the halves; energy
@@ -242,19 +343,9 @@ float Reverb::processChunk(float* left, float* right, int32_t n) {
         Float4 v[8];
         for (int i = 0; i < 8; ++i)
             v[i] = load(y[i] + f);
-        store(outL + f, 0.35f * (v[0] - v[1] + v[2] - v[3] + v[4] - v[5] + v[6] - v[7]));
-        store(outR + f, 0.35f * (v[0] + v[1] - v[2] - v[3] + v[4] + v[5] - v[6] - v[7]));
-        Float4 pairs[8], quads[8];
-        for (int h = 0; h < 8; h += 4) {
-            pairs[h] = v[h] + v[h + 1], pairs[h + 1] = v[h] - v[h + 1];
-            pairs[h + 2] = v[h + 2] + v[h + 3], pairs[h + 3] = v[h + 2] - v[h + 3];
-            quads[h] = pairs[h] + pairs[h + 2], quads[h + 1] = pairs[h + 1] + pairs[h + 3];
-            quads[h + 2] = pairs[h] - pairs[h + 2], quads[h + 3] = pairs[h + 1] - pairs[h + 3];
-        }
-        for (int k = 0; k < 4; ++k) {
-            store(y[k] + f, (quads[k] + quads[4 + k]) * 0.35355338f * lineGains[k]);
-            store(y[4 + k] + f, (quads[k] - quads[4 + k]) * 0.35355338f * lineGains[4 + k]);
-        }
+        mix(v, outL + f, outR + f, lineGains);
+        for (int i = 0; i < 8; ++i)
+            store(y[i] + f, v[i]);
     }
 
     // The damping runs one frame after another, four lines to a vector (the chunk turned on its side four
@@ -282,20 +373,94 @@ float Reverb::processChunk(float* left, float* right, int32_t n) {
         damping[i].state = state[i / 4][i % 4];
         const float sign = kInputSigns[i] * 0.35f;
         for (int32_t f = 0; f < padded; f += 4)
-            writeFour(lines[i].data(), lineMasks[i], w0 + static_cast<uint32_t>(f),
-                      load(y[i] + f) + sign * load(a + f), std::min(4, n - f));
+            writeFrames(lines[i].data(), lineMasks[i], w0 + static_cast<uint32_t>(f),
+                        load(y[i] + f) + sign * load(a + f), std::min(4, n - f));
     }
-    writeIndex = w0 + static_cast<uint32_t>(n);
-
-    float activity = 0;
-    for (int32_t f = 0; f < n; ++f) {
-        const float mix = wet.step();
-        const float wetL = highPass[0].highpass(outL[f]), wetR = highPass[1].highpass(outR[f]);
-        left[f] += mix * wetL;
-        right[f] += mix * wetR;
-        activity = std::max(activity, std::fabs(in[f]) + std::fabs(wetL) + std::fabs(wetR));
-    }
-    return activity;
 }
+
+#if VN_HAVE_WIDE
+// As network, but every stage runs eight frames at a time (or all eight lines at once for the LFOs and
+// the damping), one run of eight frames through all of them before the next: every read of the chunk lies
+// behind its first write, so the order of the runs changes nothing.
+VN_WIDE void Reverb::networkWide(float* a, float* outL, float* outR, int32_t n) {
+    const auto fs = static_cast<float>(sampleRate);
+    const float modDepth = 6.0f * fs / 48000.0f;
+    const uint32_t w0 = writeIndex;
+    const float g = diffusion;
+    const Float8 one = splatOf<Float8>(1.0f);
+    Float8 phase, step, length, state, coeff;
+    float signs[8];
+    for (int i = 0; i < 8; ++i) {
+        phase[i] = lfoPhases[i];
+        step[i] = kModRates[i] / fs;
+        length[i] = lineLengths[i];
+        state[i] = damping[i].state;
+        coeff[i] = damping[i].coeff;
+        signs[i] = kInputSigns[i] * 0.35f;
+    }
+    for (int32_t f = 0; f < n; f += 8) {
+        const uint32_t w = w0 + static_cast<uint32_t>(f);
+        const int32_t frames = std::min(8, n - f);
+
+        Float8 in = load<Float8>(a + f);
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            float* d = diffusers[j].data();
+            const uint32_t m = diffuserMasks[j];
+            const uint32_t first = (w - static_cast<uint32_t>(diffuserLengths[j])) & m;
+            Float8 t;
+            if (first + 7 <= m)
+                t = load<Float8>(d + first);
+            else
+                for (uint32_t k = 0; k < 8; ++k)
+                    t[k] = d[(first + k) & m];
+            const Float8 v = in + g * t;
+            writeFrames(d, m, w, v, frames);
+            in = t - g * v;
+        }
+
+        // Each line's LFO steps once a frame (all eight lines in a vector), then turned on its side each
+        // line is read for the eight frames.
+        Float8 v[8];
+#pragma GCC unroll 8
+        for (int32_t k = 0; k < 8; ++k) {
+            if (k >= frames) {
+                v[k] = length;
+                continue;
+            }
+            Float8 p = phase + step;
+            p = p > one ? p - one : p;
+            phase = p;
+            const Float8 x = splatOf<Float8>(2.0f) * p - one;
+            const Float8 m = one - splatOf<Float8>(4.0f) * x * (one - absolute(x));
+            v[k] = length + m * splatOf<Float8>(modDepth);
+        }
+        transpose(v);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            v[i] = readFrames(lines[i].data(), lineMasks[i], w, v[i]);
+
+        mix(v, outL + f, outR + f, lineGains);
+
+        // The damping, frame after frame with the lines in the lanes; then the lines take it with the
+        // diffused input.
+        transpose(v);
+#pragma GCC unroll 8
+        for (int32_t k = 0; k < 8; ++k)
+            if (k < frames) {
+                state += (v[k] - state) * coeff;
+                v[k] = state;
+            }
+        transpose(v);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            writeFrames(lines[i].data(), lineMasks[i], w, v[i] + signs[i] * in, frames);
+    }
+    for (int i = 0; i < 8; ++i) {
+        lfoPhases[i] = phase[i];
+        damping[i].state = state[i];
+    }
+}
+#endif
 
 } // namespace vn

@@ -98,21 +98,30 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
     alignas(16) float delay[kChunk], in[kChunk], mixes[kChunk], l[kChunk], r[kChunk], fl[kChunk], fr[kChunk];
 
     // Time changes glide, bending the pitch of the repeats; the analog and tape lines wobble.
-    float shortest = maxDelay;
-    for (int32_t i = 0; i < n; ++i) {
-        float d = time.step();
-        if (wobbleDepth > 0) {
+    glideRun(time, delay, n);
+    if (wobbleDepth > 0) {
+        alignas(16) float phase[kChunk];
+        for (int32_t i = 0; i < n; ++i) {
             lfoPhase += lfoStep;
             if (lfoPhase > kTwoPi) lfoPhase -= kTwoPi;
-            float wobble = std::sin(lfoPhase) + 1.0f;
-            if (mode == kTape) wobble += 0.12f * std::sin(11.0f * lfoPhase); // flutter
-            d += wobble * wobbleDepth;
+            phase[i] = lfoPhase;
         }
-        delay[i] = d;
-        shortest = std::min(shortest, mode == kDual ? 0.75f * d : d);
-        in[i] = (left[i] + right[i]) * 0.5f * inputFade.step();
-        mixes[i] = wet.step();
+        for (int32_t i = 0; i < n; ++i) {
+            float wobble = std::sin(phase[i]) + 1.0f;
+            if (mode == kTape) wobble += 0.12f * std::sin(11.0f * phase[i]); // flutter
+            delay[i] += wobble * wobbleDepth;
+        }
     }
+    float shortest = maxDelay;
+    for (int32_t i = 0; i < n; ++i)
+        shortest = std::min(shortest, mode == kDual ? 0.75f * delay[i] : delay[i]);
+    glideRun(inputFade, in, n);
+    const int32_t whole = n & ~3;
+    for (int32_t i = 0; i < whole; i += 4)
+        store(in + i, (load(left + i) + load(right + i)) * 0.5f * load(in + i));
+    for (int32_t i = whole; i < n; ++i)
+        in[i] = (left[i] + right[i]) * 0.5f * in[i];
+    glideRun(wet, mixes, n);
     for (int32_t i = n; i < padded; ++i)
         delay[i] = in[i] = mixes[i] = l[i] = r[i] = fl[i] = fr[i] = 0.0f;
 
@@ -123,8 +132,8 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
         for (int32_t i = 0; i < padded; i += 4) {
             const uint32_t w = w0 + static_cast<uint32_t>(i);
             const Float4 d = load(delay + i);
-            store(l + i, lanes::readFour(lineL, m, w, d));
-            store(r + i, lanes::readFour(lineR, m, w, mode == kDual ? 0.75f * d : d));
+            store(l + i, lanes::readFrames(lineL, m, w, d));
+            store(r + i, lanes::readFrames(lineR, m, w, mode == kDual ? 0.75f * d : d));
         }
     for (int32_t i = 0; i < n; ++i) {
         const uint32_t w = w0 + static_cast<uint32_t>(i);
@@ -177,8 +186,8 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
                 toRight = feedback * b + x;
                 break;
             }
-            lanes::writeFour(lineL, m, w, toLeft, std::min(4, n - i));
-            lanes::writeFour(lineR, m, w, toRight, std::min(4, n - i));
+            lanes::writeFrames(lineL, m, w, toLeft, std::min(4, n - i));
+            lanes::writeFrames(lineR, m, w, toRight, std::min(4, n - i));
         }
     writeIndex = static_cast<int32_t>((w0 + static_cast<uint32_t>(n)) & m);
 

@@ -102,7 +102,13 @@ template <bool Glide> [[gnu::always_inline]] inline void Wah::run(float* buffer,
 
     const auto control = [&](const float* x, int32_t i) __attribute__((always_inline)) {
         const float level = std::fabs(x[i]);
-        env += (level - env) * (level > env ? attack : release);
+        // A branch rather than a select: the attack is rare, and the select would lengthen the chain.
+        if (__builtin_expect(level > env, 0)) {
+            asm volatile("");
+            env += (level - env) * attack;
+        } else {
+            env += (level - env) * release;
+        }
         if constexpr (Glide) pos += (target - pos) * positionCoeff;
     };
     // Twice the band and twice the low-pass, from the doubled coefficients: the same bits as doubling

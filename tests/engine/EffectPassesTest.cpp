@@ -1,7 +1,7 @@
 // The modulation, delay and reverb work a block in passes (LFOs, read positions and filter coefficients
 // for the whole block first, then the recursions with both sides together). Each is checked here against
 // its plain per-sample form, kept below as the reference: the output must be the same bit for bit, for
-// any block size and with settings changing between blocks.
+// any block size, with settings changing between blocks, on every lane path the processor has.
 #include "dsp/Approx.h"
 #include "dsp/DelayLine.h"
 #include "dsp/Formulas.h"
@@ -443,64 +443,95 @@ TEST(EffectPasses, ModulationWithTheNearestSineStaysWithinRoundingOfTheLibrarysS
 
 TEST(EffectPasses, DelayMatchesItsPerSampleFormInEveryMode) {
     const std::vector<float> x = testSignal(9000);
-    for (int32_t mode = 0; mode < 5; ++mode)
-        for (float fromMs : {380.0f, 0.01f})
+    for (bool wide : lanepaths::available())
+        for (int32_t mode = 0; mode < 5; ++mode)
+            for (float fromMs : {380.0f, 0.01f})
+                for (const auto& cut : kCuts) {
+                    const lanepaths::Use path(wide);
+                    vn::StereoDelay blocks;
+                    PerSampleDelay reference;
+                    blocks.prepare(kRate);
+                    reference.prepare(kRate);
+                    std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
+                    for (size_t i = 0; i < x.size(); ++i)
+                        r1[i] = r2[i] = 0.5f * x[x.size() - 1 - i];
+                    size_t at = 0;
+                    for (size_t k = 0; at < x.size(); ++k) {
+                        const auto n =
+                            static_cast<int32_t>(std::min<size_t>(cut[k % cut.size()], x.size() - at));
+                        // The time glides between blocks (through the length of a block when it starts
+                        // short); the unit is switched off for the last third.
+                        const float move = static_cast<float>(at) / x.size();
+                        const float ms = fromMs + 3.0f * move, tone = 1.0f - move;
+                        blocks.setParams(move < 0.67f, mode, ms, 0.9f, 0.6f, tone);
+                        reference.setParams(move < 0.67f, mode, ms, 0.9f, 0.6f, tone);
+                        blocks.process(l1.data() + at, r1.data() + at, n);
+                        reference.process(l2.data() + at, r2.data() + at, n);
+                        at += static_cast<size_t>(n);
+                    }
+                    size_t differs = 0;
+                    ASSERT_TRUE(sameBits(l1, l2, differs))
+                        << lanepaths::name(wide) << ", mode " << mode << " from " << fromMs << " block "
+                        << cut[0] << " left at " << differs;
+                    ASSERT_TRUE(sameBits(r1, r2, differs))
+                        << lanepaths::name(wide) << ", mode " << mode << " from " << fromMs << " block "
+                        << cut[0] << " right at " << differs;
+                }
+}
+
+TEST(EffectPasses, ReverbMatchesItsPerSampleFormInEveryType) {
+    const std::vector<float> x = testSignal(9000);
+    for (bool wide : lanepaths::available())
+        for (int32_t type = 0; type < 5; ++type)
             for (const auto& cut : kCuts) {
-                vn::StereoDelay blocks;
-                PerSampleDelay reference;
+                const lanepaths::Use path(wide);
+                vn::Reverb blocks;
+                PerSampleReverb reference;
                 blocks.prepare(kRate);
                 reference.prepare(kRate);
                 std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
-                for (size_t i = 0; i < x.size(); ++i)
-                    r1[i] = r2[i] = 0.5f * x[x.size() - 1 - i];
                 size_t at = 0;
                 for (size_t k = 0; at < x.size(); ++k) {
                     const auto n = static_cast<int32_t>(std::min<size_t>(cut[k % cut.size()], x.size() - at));
-                    // The time glides between blocks (through the length of a block when it starts short);
-                    // the unit is switched off for the last third.
+                    // Decay, tone and pre-delay move between blocks; the pre-delay comes down to a single
+                    // sample.
                     const float move = static_cast<float>(at) / x.size();
-                    const float ms = fromMs + 3.0f * move, tone = 1.0f - move;
-                    blocks.setParams(move < 0.67f, mode, ms, 0.9f, 0.6f, tone);
-                    reference.setParams(move < 0.67f, mode, ms, 0.9f, 0.6f, tone);
+                    const float predelay = type == 0 ? 0.0f : 30.0f * (1.0f - move);
+                    blocks.setParams(true, type, 0.4f, 0.5f + 3.0f * move, predelay, move);
+                    reference.setParams(true, type, 0.4f, 0.5f + 3.0f * move, predelay, move);
                     blocks.process(l1.data() + at, r1.data() + at, n);
                     reference.process(l2.data() + at, r2.data() + at, n);
                     at += static_cast<size_t>(n);
                 }
                 size_t differs = 0;
-                ASSERT_TRUE(sameBits(l1, l2, differs))
-                    << "mode " << mode << " from " << fromMs << " block " << cut[0] << " left at " << differs;
-                ASSERT_TRUE(sameBits(r1, r2, differs)) << "mode " << mode << " from " << fromMs << " block "
-                                                       << cut[0] << " right at " << differs;
+                ASSERT_TRUE(sameBits(l1, l2, differs)) << lanepaths::name(wide) << ", type " << type
+                                                       << " block " << cut[0] << " left at " << differs;
+                ASSERT_TRUE(sameBits(r1, r2, differs)) << lanepaths::name(wide) << ", type " << type
+                                                       << " block " << cut[0] << " right at " << differs;
             }
 }
 
-TEST(EffectPasses, ReverbMatchesItsPerSampleFormInEveryType) {
-    const std::vector<float> x = testSignal(9000);
-    for (int32_t type = 0; type < 5; ++type)
-        for (const auto& cut : kCuts) {
-            vn::Reverb blocks;
-            PerSampleReverb reference;
-            blocks.prepare(kRate);
-            reference.prepare(kRate);
-            std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
-            size_t at = 0;
-            for (size_t k = 0; at < x.size(); ++k) {
-                const auto n = static_cast<int32_t>(std::min<size_t>(cut[k % cut.size()], x.size() - at));
-                // Decay, tone and pre-delay move between blocks; the pre-delay comes down to a single sample.
-                const float move = static_cast<float>(at) / x.size();
-                const float predelay = type == 0 ? 0.0f : 30.0f * (1.0f - move);
-                blocks.setParams(true, type, 0.4f, 0.5f + 3.0f * move, predelay, move);
-                reference.setParams(true, type, 0.4f, 0.5f + 3.0f * move, predelay, move);
-                blocks.process(l1.data() + at, r1.data() + at, n);
-                reference.process(l2.data() + at, r2.data() + at, n);
-                at += static_cast<size_t>(n);
-            }
-            size_t differs = 0;
-            ASSERT_TRUE(sameBits(l1, l2, differs))
-                << "type " << type << " block " << cut[0] << " left at " << differs;
-            ASSERT_TRUE(sameBits(r1, r2, differs))
-                << "type " << type << " block " << cut[0] << " right at " << differs;
+// A pre-delay at the line's longest, where the chunk's writes would land on positions it still reads.
+TEST(EffectPasses, ReverbMatchesItsPerSampleFormAtTheLongestPredelay) {
+    const std::vector<float> x = testSignal(20000);
+    for (bool wide : lanepaths::available()) {
+        const lanepaths::Use path(wide);
+        vn::Reverb blocks;
+        PerSampleReverb reference;
+        blocks.prepare(kRate);
+        reference.prepare(kRate);
+        std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
+        for (size_t at = 0; at < x.size(); at += 64) {
+            const auto n = static_cast<int32_t>(std::min<size_t>(64, x.size() - at));
+            blocks.setParams(true, vn::Reverb::kHall, 0.4f, 2.0f, 1000.0f, 0.5f);
+            reference.setParams(true, vn::Reverb::kHall, 0.4f, 2.0f, 1000.0f, 0.5f);
+            blocks.process(l1.data() + at, r1.data() + at, n);
+            reference.process(l2.data() + at, r2.data() + at, n);
         }
+        size_t differs = 0;
+        ASSERT_TRUE(sameBits(l1, l2, differs)) << lanepaths::name(wide) << ", left at " << differs;
+        ASSERT_TRUE(sameBits(r1, r2, differs)) << lanepaths::name(wide) << ", right at " << differs;
+    }
 }
 
 } // namespace
