@@ -129,7 +129,7 @@ void Octave::pipelined(float* buffer, int32_t m, Mix& mixing, Divider& dividing)
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// The divider for samples [from, to) of the fundamental, at most 32, in passes: the thresholds and both
+// The divider for samples [from, to) of the fundamental, at most 64, in passes: the thresholds and both
 // comparisons eight samples at a time, then the flips of the whole run as bits. The threshold is never
 // below 1e-5, so a rise and a fall never come together: `armed` after a sample is set by a fall, cleared by
 // a rise, and otherwise what it was; the sign flips on a rise while armed. Writes the square wave.
@@ -137,28 +137,29 @@ template <class Divider>
 [[gnu::always_inline]] inline void divideRun(const float* fundamental, const float* envelope, float* square,
                                              int32_t from, int32_t to, Divider& divider) {
     const __m256 sign = _mm256_set1_ps(-0.0f), fifth = _mm256_set1_ps(0.2f), floor = _mm256_set1_ps(1e-5f);
-    uint32_t rises = 0, falls = 0;
+    uint64_t rises = 0, falls = 0;
     for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
         const __m256 f = _mm256_loadu_ps(&fundamental[u]);
         const __m256 t = _mm256_max_ps(_mm256_mul_ps(fifth, _mm256_loadu_ps(&envelope[u])), floor);
-        rises |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(f, t, _CMP_GT_OQ))) << k;
+        rises |= static_cast<uint64_t>(_mm256_movemask_ps(_mm256_cmp_ps(f, t, _CMP_GT_OQ))) << k;
         falls |=
-            static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(f, _mm256_xor_ps(t, sign), _CMP_LT_OQ)))
+            static_cast<uint64_t>(_mm256_movemask_ps(_mm256_cmp_ps(f, _mm256_xor_ps(t, sign), _CMP_LT_OQ)))
             << k;
     }
     const int32_t n = to - from;
-    const uint32_t armedBefore = divider.armed ? 1u : 0u;
+    const uint64_t armedBefore = divider.armed ? uint64_t{1} : uint64_t{0};
     // Quiet samples keep the state: a carry entering a run of them from a fall (or from an armed start)
     // marks the whole run armed.
-    const uint32_t quiet = ~(rises | falls);
-    const uint32_t carry = (falls << 1) | armedBefore;
-    const uint32_t armed = falls | (quiet & ~(quiet + carry));
-    uint32_t negative = ((armed << 1) | armedBefore) & rises; // the flips, then the sign's running parity
+    const uint64_t quiet = ~(rises | falls);
+    const uint64_t carry = (falls << 1) | armedBefore;
+    const uint64_t armed = falls | (quiet & ~(quiet + carry));
+    uint64_t negative = ((armed << 1) | armedBefore) & rises; // the flips, then the sign's running parity
     negative ^= negative << 1;
     negative ^= negative << 2;
     negative ^= negative << 4;
     negative ^= negative << 8;
     negative ^= negative << 16;
+    negative ^= negative << 32;
     if (divider.sign < 0.0f) negative = ~negative;
     const __m256i bit = _mm256_setr_epi32(31, 30, 29, 28, 27, 26, 25, 24);
     const __m256 one = _mm256_set1_ps(1.0f);

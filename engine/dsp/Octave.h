@@ -35,8 +35,10 @@ private:
             return up * upper + dry * x + sub * lower;
         }
     };
-    // kDivide: how far the sub-octave filters run behind the envelope, the length of the divider's passes.
-    static constexpr int32_t kRun = 512, kLag = 8, kDivide = 32;
+    // kDivide: how far the sub-octave filters run behind the envelope, the length of the divider's passes
+    // (whole groups of eight, one bit each in a 64-bit word).
+    static constexpr int32_t kRun = 512, kLag = 8, kDivide = 64;
+    static_assert(kDivide % 8 == 0 && kDivide <= 64);
     void pipelined(float* buffer, int32_t m, Mix& mix, Divider& divider);
     template <bool Ramp> void pipelinedAvx2(float* buffer, int32_t m, Mix& mix, Divider& divider);
     void perSample(float* buffer, int32_t n, Mix& mix, Divider& divider);
