@@ -1,5 +1,6 @@
 #include "dsp/Compressor.h"
 
+#include "dsp/ChunkAhead.h"
 #include "dsp/Decibels.h"
 #include "dsp/Formulas.h"
 #include "dsp/Lanes.h"
@@ -124,61 +125,10 @@ template <class V> [[gnu::always_inline]] inline void Compressor::run(float* buf
     };
 
     const int32_t phase = countdown_;
-    Groups groups[2];
-    Groups* current = &groups[0];
-    Groups* previous = &groups[1];
-    float* previousAt = buffer;
-    int32_t previousLength = 0;
-    for (int32_t at = 0; at < n || previousLength > 0;) {
-        const int32_t length = std::min(kChunk, n - at);
-        float* chunk = buffer + at;
-        current->count = 0;
-        const int32_t both = std::min(length, previousLength);
-        int32_t group = 0;
-        // Where both chains run: segments from one group start to the next (before the first one the
-        // gain keeps its step).
-        for (int32_t a = 0; a < both;) {
-            if (a < phase) {
-                for (const int32_t end = std::min(phase, both); a < end; ++a) {
-                    envelopeAt(chunk, a);
-                    outputAt(previousAt, a);
-                }
-                continue;
-            }
-            envelopeAt(chunk, a);
-            current->values[current->count++] = env;
-            step = (previous->values[group++] - g) / 8.0f;
-            outputAt(previousAt, a);
-            ++a;
-            if (a + 7 <= both) {
-#pragma GCC unroll 7
-                for (int32_t k = 0; k < 7; ++k) {
-                    envelopeAt(chunk, a + k);
-                    outputAt(previousAt, a + k);
-                }
-                a += 7;
-            } else {
-                for (; a < both; ++a) {
-                    envelopeAt(chunk, a);
-                    outputAt(previousAt, a);
-                }
-            }
-        }
-        // The first and the last chunk, or a short one: one chain alone.
-        for (int32_t i = both; i < length; ++i) {
-            envelopeAt(chunk, i);
-            if (i >= phase && (i - phase) % 8 == 0) current->values[current->count++] = env;
-        }
-        for (int32_t i = both; i < previousLength; ++i) {
-            if (i >= phase && (i - phase) % 8 == 0) step = (previous->values[group++] - g) / 8.0f;
-            outputAt(previousAt, i);
-        }
-        computeGains<V>(*current);
-        std::swap(current, previous);
-        previousAt = chunk;
-        previousLength = length;
-        at += length;
-    }
+    runChunkAhead<kChunk, Groups>(
+        buffer, n, phase, envelopeAt, [&](Groups& current) { current.values[current.count++] = env; },
+        outputAt, [&](const Groups& previous, int32_t group) { step = (previous.values[group] - g) / 8.0f; },
+        [&](Groups& current) { computeGains<V>(current); });
     envelope_ = env;
     countdown_ = (phase - n % 8 + 8) % 8;
     gain_ = g;

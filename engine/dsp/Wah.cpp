@@ -1,6 +1,7 @@
 #include "dsp/Wah.h"
 
 #include "dsp/Approx.h"
+#include "dsp/ChunkAhead.h"
 #include "dsp/Formulas.h"
 #include "dsp/Lanes.h"
 
@@ -122,68 +123,21 @@ template <bool Glide> [[gnu::always_inline]] inline void Wah::run(float* buffer,
         x[i] = (k * band2 + lowGain * low2) * c.outputGain;
     };
 
-    Groups groups[2];
-    Groups* current = &groups[0];
-    Groups* previous = &groups[1];
-    float* previousAt = buffer;
-    int32_t previousLength = 0;
-    for (int32_t at = 0; at < n || previousLength > 0;) {
-        const int32_t length = std::min(kChunk, n - at);
-        float* chunk = buffer + at;
-        current->count = 0;
-        const int32_t both = std::min(length, previousLength);
-        int32_t group = 0;
-        const auto designPoint = [&] __attribute__((always_inline)) {
-            current->positions[current->count++] = autoMode ? std::min(env * sensitivity, 1.0f) : pos;
-        };
-        // Where all three run: segments from one design point to the next (before the first one the
-        // filter keeps the design it has).
-        for (int32_t a = 0; a < both;) {
-            if (a < phase) {
-                for (const int32_t end = std::min(phase, both); a < end; ++a) {
-                    control(chunk, a);
-                    filter(previousAt, a);
-                }
-                continue;
+    // At each design point the filter takes the design made for it a chunk before (before the first one
+    // the filter keeps the design it has).
+    runChunkAhead<kChunk, Groups>(
+        buffer, n, phase, control,
+        [&](Groups& current) {
+            current.positions[current.count++] = autoMode ? std::min(env * sensitivity, 1.0f) : pos;
+        },
+        filter, [&](const Groups& previous, int32_t group) { c = previous.coeffs[group]; },
+        [&](Groups& current) {
+            for (int32_t j = 0; j < current.count; ++j) {
+                const float p = current.positions[j];
+                if (!(p == designedP_ && k == designedK_)) redesign(p);
+                current.coeffs[j] = coeffs_;
             }
-            control(chunk, a);
-            designPoint();
-            c = previous->coeffs[group++];
-            filter(previousAt, a);
-            ++a;
-            if (a + 7 <= both) {
-#pragma GCC unroll 7
-                for (int32_t j = 0; j < 7; ++j) {
-                    control(chunk, a + j);
-                    filter(previousAt, a + j);
-                }
-                a += 7;
-            } else {
-                for (; a < both; ++a) {
-                    control(chunk, a);
-                    filter(previousAt, a);
-                }
-            }
-        }
-        // The first and the last chunk, or a short one: the control or the filter alone.
-        for (int32_t i = both; i < length; ++i) {
-            control(chunk, i);
-            if (i >= phase && (i - phase) % 8 == 0) designPoint();
-        }
-        for (int32_t i = both; i < previousLength; ++i) {
-            if (i >= phase && (i - phase) % 8 == 0) c = previous->coeffs[group++];
-            filter(previousAt, i);
-        }
-        for (int32_t j = 0; j < current->count; ++j) {
-            const float p = current->positions[j];
-            if (!(p == designedP_ && k == designedK_)) redesign(p);
-            current->coeffs[j] = coeffs_;
-        }
-        std::swap(current, previous);
-        previousAt = chunk;
-        previousLength = length;
-        at += length;
-    }
+        });
     envelope_ = env;
     position_ = pos;
     state1_ = s1;
