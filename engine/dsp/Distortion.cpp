@@ -28,11 +28,9 @@ template <bool kWide>
                                           const LinearSteps<3>& back, Double4& backState, float* buffer,
                                           int32_t n) {
     linearSteps::run<kWide>(front, frontState, buffer, n, [buffer](int32_t i, Double4 lo, Double4 hi) {
-        const Float4 one = lanes::splat(1.0f);
-        const Float4 a = clip(__builtin_convertvector(lo, Float4), one);
-        const Float4 b = clip(__builtin_convertvector(hi, Float4), one);
-        lanes::store(buffer + i, a);
-        lanes::store(buffer + i + 4, b);
+        const Float4 a = __builtin_convertvector(lo, Float4), b = __builtin_convertvector(hi, Float4);
+        lanes::store(buffer + i, clip(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7),
+                                      lanes::splatOf<lanes::Float8>(1.0f)));
     });
     linearSteps::run<kWide>(back, backState, buffer, n, [buffer](int32_t i, Double4 lo, Double4 hi) {
         linearSteps::store(buffer + i, lo, hi);

@@ -28,86 +28,82 @@ template <int N> struct LinearSteps {
     Double4 toState[8] = {};      // the new state's share of x[j]: A^(7 - j) B
     Double4 ownStep[N] = {};      // the new state's share of state i: A^8 e_i
 
-    // Works the tables out in extended precision from `step(s, x)`, the system's per-sample step on
-    // long doubles: it moves the states s[0..N-1] one sample on and returns the output. It must be linear.
+    // Works the tables out from `step(s, x)`, the system's per-sample step on doubles: it moves the states
+    // s[0..N-1] one sample on and returns the output. It must be linear. (Cheap enough for every slice
+    // a knob moves in: a few hundred multiply-adds.)
     template <class Step> void design(Step&& step) {
-        using Wide = long double;
-        Wide A[N][N], B[N], C[N], D;
+        double A[N][N], B[N], C[N], D = 0;
         for (int i = 0; i <= N; ++i) {
-            Wide s[N] = {};
+            double s[N] = {};
             if (i < N) s[i] = 1;
-            const Wide y = step(s, i < N ? Wide(0) : Wide(1));
+            const double y = step(s, i < N ? 0.0 : 1.0);
             for (int r = 0; r < N; ++r)
                 (i < N ? A[r][i] : B[r]) = s[r];
             (i < N ? C[i] : D) = y;
         }
         for (int r = 0; r < N; ++r) {
             for (int k = 0; k < N; ++k)
-                a[r][k] = static_cast<double>(A[r][k]);
-            b[r] = static_cast<double>(B[r]);
-            c[r] = static_cast<double>(C[r]);
+                a[r][k] = A[r][k];
+            b[r] = B[r];
+            c[r] = C[r];
         }
-        d = static_cast<double>(D);
-        auto times = [&](const Wide v[N], Wide out[N]) { // out = A v
-            for (int r = 0; r < N; ++r) {
-                Wide sum = 0;
-                for (int k = 0; k < N; ++k)
-                    sum += A[r][k] * v[k];
-                out[r] = sum;
-            }
-        };
+        d = D;
         // Rows C A^k (k = 0..7), by r' = r A.
-        Wide row[N];
+        double row[N];
         for (int k = 0; k < N; ++k)
             row[k] = C[k];
         for (int k = 0; k < 8; ++k) {
-            for (int i = 0; i < N; ++i)
-                fromState[i][k / 4][k % 4] = static_cast<double>(row[i]);
-            Wide next[N];
+            double next[N] = {};
             for (int i = 0; i < N; ++i) {
-                Wide sum = 0;
+                fromState[i][k / 4][k % 4] = row[i];
                 for (int r = 0; r < N; ++r)
-                    sum += row[r] * A[r][i];
-                next[i] = sum;
+                    next[i] += row[r] * A[r][i];
             }
             for (int i = 0; i < N; ++i)
                 row[i] = next[i];
         }
         // Columns A^m B (m = 0..7): h[m + 1] = C A^m B and the state's share of x[7 - m].
-        Wide h[8] = {D};
-        Wide col[N];
+        double h[8] = {D};
+        double col[N];
         for (int r = 0; r < N; ++r)
             col[r] = B[r];
         for (int m = 0; m < 8; ++m) {
-            Wide out = 0;
+            double out = 0;
             for (int r = 0; r < N; ++r)
                 out += C[r] * col[r];
             if (m < 7) h[m + 1] = out;
             for (int r = 0; r < 4; ++r)
-                toState[7 - m][r] = r < N ? static_cast<double>(col[r]) : 0.0;
-            Wide next[N];
-            times(col, next);
+                toState[7 - m][r] = r < N ? col[r] : 0.0;
+            double next[N] = {};
+            for (int r = 0; r < N; ++r)
+                for (int k = 0; k < N; ++k)
+                    next[r] += A[r][k] * col[k];
             for (int r = 0; r < N; ++r)
                 col[r] = next[r];
         }
         for (int j = 0; j < 8; ++j)
             for (int k = 0; k < 4; ++k) {
-                if (j < 4) lowResponse[j][k] = k >= j ? static_cast<double>(h[k - j]) : 0.0;
-                highResponse[j][k] = k + 4 >= j ? static_cast<double>(h[k + 4 - j]) : 0.0;
+                if (j < 4) lowResponse[j][k] = k >= j ? h[k - j] : 0.0;
+                highResponse[j][k] = k + 4 >= j ? h[k + 4 - j] : 0.0;
             }
-        // A^8 by columns.
-        for (int i = 0; i < N; ++i) {
-            Wide v[N] = {};
-            v[i] = 1;
-            for (int k = 0; k < 8; ++k) {
-                Wide next[N];
-                times(v, next);
-                for (int r = 0; r < N; ++r)
-                    v[r] = next[r];
-            }
-            for (int r = 0; r < 4; ++r)
-                ownStep[i][r] = r < N ? static_cast<double>(v[r]) : 0.0;
+        // A^8 by squaring three times, then by columns.
+        double power[N][N];
+        for (int r = 0; r < N; ++r)
+            for (int k = 0; k < N; ++k)
+                power[r][k] = A[r][k];
+        for (int round = 0; round < 3; ++round) {
+            double square[N][N] = {};
+            for (int r = 0; r < N; ++r)
+                for (int k = 0; k < N; ++k)
+                    for (int m = 0; m < N; ++m)
+                        square[r][k] += power[r][m] * power[m][k];
+            for (int r = 0; r < N; ++r)
+                for (int k = 0; k < N; ++k)
+                    power[r][k] = square[r][k];
         }
+        for (int i = 0; i < N; ++i)
+            for (int r = 0; r < 4; ++r)
+                ownStep[i][r] = r < N ? power[r][i] : 0.0;
     }
 
     // One sample by the per-sample form; `state` holds the N states.
