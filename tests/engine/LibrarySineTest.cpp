@@ -26,7 +26,9 @@ int64_t firstDifference(const std::vector<float>& x, bool wide) {
     return -1;
 }
 
+// The four-lane form (AVX2 code) is in use here: it found the library's floats on its own check.
 TEST(LibrarySine, FormMatchesTheLibraryHere) {
+    if (!vn::lanes::processorHasAvx2()) GTEST_SKIP() << "no AVX2: every value takes std::sin";
     EXPECT_TRUE(vn::sine::matches());
 }
 
