@@ -309,7 +309,9 @@ TEST_F(OversamplerTest, BlockFormsGiveThePlainSumsBitForBit) {
     plain.up(x.data(), upWanted.data(), n);
     plain.down(high.data(), downWanted.data(), n);
 
-    const std::vector<std::vector<int32_t>> patterns = {{1}, {3}, {64}, {129}, {1, 3, 64, 129, 63, 65, 2}};
+    // Whole groups of lanes, groups starting mid-run and a few left over.
+    const std::vector<std::vector<int32_t>> patterns = {
+        {1}, {3}, {64}, {129}, {1, 3, 64, 129, 63, 65, 2}, {5, 13, 8, 7, 16, 9}};
     for (bool wide : lanepaths::available()) {
         const lanepaths::Use path(wide);
         for (const auto& pattern : patterns) {
