@@ -28,8 +28,16 @@ public:
 
     float taps[kTaps] = {};                // prototype low-pass at the high rate
     float phases[Factor][kPhaseTaps] = {}; // the same split into Factor phases, scaled by Factor
-    float byTap[kPhaseTaps][Factor] = {};  // `phases` transposed: one vector of all phases per tap
-    float reversed[kTaps] = {};            // `taps` last first, to meet the signal oldest first
+    // The taps are symmetric, so phase Factor - 1 - p is phase p backwards. With a = phase p and
+    // b = phase Factor - 1 - p: y_a = u + v and y_b = u - v, where u sums halfSum[p][j] * (x[i - j] +
+    // x[i - 23 + j]) and v sums halfDifference[p][j] * (x[i - j] - x[i - 23 + j]) over j < 12, each half
+    // sum and difference of a tap pair rounded once.
+    static constexpr int kHalfTaps = kPhaseTaps / 2;
+    float halfSum[Factor / 2][kHalfTaps] = {};
+    float halfDifference[Factor / 2][kHalfTaps] = {};
+    float sumByTap[kHalfTaps][Factor / 2] = {}; // the same transposed: one vector of phase pairs per tap
+    float differenceByTap[kHalfTaps][Factor / 2] = {};
+    float reversed[kTaps] = {}; // `taps` last first, to meet the signal oldest first
     // The signal oldest first: the samples the next outputs still need, then the run being written. When
     // a line is full its last samples move back to its start.
     alignas(32) float upLine[kUpStart + kRun] = {};
@@ -55,7 +63,13 @@ public:
             taps[i] = static_cast<float>(h[i] / sum);
         for (int p = 0; p < Factor; ++p)
             for (int j = 0; j < kPhaseTaps; ++j)
-                byTap[j][p] = phases[p][j] = Factor * taps[p + Factor * j];
+                phases[p][j] = Factor * taps[p + Factor * j];
+        for (int p = 0; p < Factor / 2; ++p)
+            for (int j = 0; j < kHalfTaps; ++j) {
+                const double a = phases[p][j], b = phases[p][kPhaseTaps - 1 - j];
+                sumByTap[j][p] = halfSum[p][j] = static_cast<float>((a + b) / 2);
+                differenceByTap[j][p] = halfDifference[p][j] = static_cast<float>((a - b) / 2);
+            }
         for (int i = 0; i < kTaps; ++i)
             reversed[i] = taps[kTaps - 1 - i];
     }
@@ -151,19 +165,28 @@ private:
         out[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
     }
 
-    // Output i of a run has its input at run[i], the one before at run[i - 1] and so on; each phase sums
-    // its taps in order j = 0, 1, ... A group of base-rate samples fills the lanes, one sum per phase,
-    // and a transpose interleaves the phases. A last few samples take the phases as lanes.
+    // Output i of a run has its input at run[i], the one before at run[i - 1] and so on. A group of
+    // base-rate samples fills the lanes; each pair of phases sums its u and v in order j = 0, 1, ..., and
+    // a transpose interleaves the phases. A last few samples take the pairs of phases as lanes.
     template <class V> [[gnu::always_inline]] void upRun(const float* run, float* output, int32_t m) const {
-        constexpr int kLanes = lanes::kCount<V>;
+        constexpr int kLanes = lanes::kCount<V>, kPairs = Factor / 2;
         int32_t i = 0;
         for (; i + kLanes <= m; i += kLanes) {
-            V acc[Factor] = {};
-            for (int j = 0; j < kPhaseTaps; ++j) {
-                const V x = lanes::load<V>(run + i - j);
-#pragma GCC unroll 8
-                for (int p = 0; p < Factor; ++p)
-                    acc[p] += lanes::splatOf<V>(phases[p][j]) * x;
+            V u[kPairs] = {}, v[kPairs] = {};
+            for (int j = 0; j < kHalfTaps; ++j) {
+                const V newer = lanes::load<V>(run + i - j), older = lanes::load<V>(run + i - kUpKept + j);
+                const V sum = newer + older, difference = newer - older;
+#pragma GCC unroll 4
+                for (int p = 0; p < kPairs; ++p) {
+                    u[p] += lanes::splatOf<V>(halfSum[p][j]) * sum;
+                    v[p] += lanes::splatOf<V>(halfDifference[p][j]) * difference;
+                }
+            }
+            V acc[Factor];
+#pragma GCC unroll 4
+            for (int p = 0; p < kPairs; ++p) {
+                acc[p] = u[p] + v[p];
+                acc[Factor - 1 - p] = u[p] - v[p];
             }
             float* out = output + Factor * i;
             if constexpr (kLanes == 8) {
@@ -185,14 +208,15 @@ private:
             }
         }
         for (; i < m; ++i) {
-            Float4 acc[2] = {};
-            for (int j = 0; j < kPhaseTaps; ++j) {
-                const Float4 x = lanes::splatOf<Float4>(run[i - j]);
-                acc[0] += lanes::load<Float4>(byTap[j]) * x;
-                acc[1] += lanes::load<Float4>(byTap[j] + 4) * x;
+            Float4 u = {}, v = {};
+            for (int j = 0; j < kHalfTaps; ++j) {
+                const float newer = run[i - j], older = run[i - kUpKept + j];
+                u += lanes::load<Float4>(sumByTap[j]) * lanes::splatOf<Float4>(newer + older);
+                v += lanes::load<Float4>(differenceByTap[j]) * lanes::splatOf<Float4>(newer - older);
             }
-            lanes::store(output + Factor * i, acc[0]);
-            lanes::store(output + Factor * i + 4, acc[1]);
+            const Float4 low = u + v, high = u - v;
+            lanes::store(output + Factor * i, low);
+            lanes::store(output + Factor * i + 4, __builtin_shufflevector(high, high, 3, 2, 1, 0));
         }
     }
 
