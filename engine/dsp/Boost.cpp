@@ -1,8 +1,32 @@
 #include "dsp/Boost.h"
 
 #include "dsp/Formulas.h"
+#include "dsp/Lanes.h"
 
 namespace vn {
+namespace {
+
+using Double4 = linearSteps::Double4;
+
+template <bool kWide>
+[[gnu::always_inline]] inline void shelvesRun(const LinearSteps<4>& t, Double4& state, float* buffer,
+                                              int32_t n) {
+    linearSteps::run<kWide>(t, state, buffer, n, [buffer](int32_t i, Double4 lo, Double4 hi) {
+        linearSteps::store(buffer + i, lo, hi);
+    });
+}
+
+void shelvesPlain(const LinearSteps<4>& t, Double4& state, float* buffer, int32_t n) {
+    shelvesRun<false>(t, state, buffer, n);
+}
+
+#if VN_HAVE_WIDE
+VN_WIDE void shelvesWide(const LinearSteps<4>& t, Double4& state, float* buffer, int32_t n) {
+    shelvesRun<true>(t, state, buffer, n);
+}
+#endif
+
+} // namespace
 
 void Boost::prepare(double rate) {
     sampleRate_ = rate;
@@ -23,6 +47,18 @@ void Boost::derive(bool tone) {
     if (tone) {
         lowShelf_.lowShelf(sampleRate_, 420.0, 0.7, -14.0 * tone_);
         highShelf_.highShelf(sampleRate_, 2400.0, 0.7, 5.0 * tone_);
+        const Biquad& l = lowShelf_;
+        const Biquad& h = highShelf_;
+        // Each shelf in transposed direct form II, the low one feeding the high one.
+        shelves_.design([&](auto* s, auto x) {
+            const auto y = l.b0 * x + s[0];
+            s[0] = l.b1 * x - l.a1 * y + s[1];
+            s[1] = l.b2 * x - l.a2 * y;
+            const auto z = h.b0 * y + s[2];
+            s[2] = h.b1 * y - h.a1 * z + s[3];
+            s[3] = h.b2 * y - h.a2 * z;
+            return z;
+        });
     }
     level_ = dbToGain(gainDb_);
 }
@@ -35,9 +71,26 @@ void Boost::reset() {
 
 void Boost::process(float* buffer, int32_t n) {
     if (n <= 0) return;
-    // Each shelf over the whole block in its look-ahead form.
-    lowShelf_.processBlock(buffer, n);
-    highShelf_.processBlock(buffer, n);
+    // Both shelves as one system, eight samples a step; what is left one sample at a time.
+    double state[4] = {lowShelf_.s1, lowShelf_.s2, highShelf_.s1, highShelf_.s2};
+    const int32_t whole = n & ~7;
+    if (whole > 0) {
+        Double4 s{state[0], state[1], state[2], state[3]};
+#if VN_HAVE_WIDE
+        if (lanes::wide)
+            shelvesWide(shelves_, s, buffer, whole);
+        else
+#endif
+            shelvesPlain(shelves_, s, buffer, whole);
+        for (int k = 0; k < 4; ++k)
+            state[k] = s[k];
+    }
+    for (int32_t i = whole; i < n; ++i)
+        buffer[i] = static_cast<float>(shelves_.sample(state, buffer[i]));
+    lowShelf_.s1 = state[0];
+    lowShelf_.s2 = state[1];
+    highShelf_.s1 = state[2];
+    highShelf_.s2 = state[3];
     ramp_.apply(buffer, n, level_);
 }
 

@@ -3,6 +3,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/GainRamp.h"
+#include "dsp/LinearSteps.h"
 
 #include <cstdint>
 
@@ -22,8 +23,9 @@ private:
 
     double sampleRate_ = 384000.0;
     float gainDb_ = 8.0f, tone_ = 0.0f;
-    Biquad lowShelf_;
-    Biquad highShelf_;
+    Biquad lowShelf_;        // its design and state
+    Biquad highShelf_;       // after the low shelf
+    LinearSteps<4> shelves_; // both shelves as one system: their states (s1, s2) one after the other
     GainRamp ramp_;
     float level_ = 1.0f;
 };

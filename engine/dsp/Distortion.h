@@ -4,6 +4,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/GainRamp.h"
+#include "dsp/LinearSteps.h"
 #include "dsp/OnePole.h"
 
 #include <cstdint>
@@ -20,21 +21,25 @@ public:
     void reset();
 
 private:
-    static constexpr int32_t kRun = 512;
-    void pipelined(float* buffer, int32_t m);
-    void pipelinedWide(float* buffer, int32_t m); // AVX2
-    void perSample(float* buffer, int32_t n);
     void derive(bool gain, bool tone);
 
     double sampleRate_ = 384000.0;
     float gainKnob_ = 0.5f, toneKnob_ = 0.5f, levelDb_ = 0.0f;
 
+    // The designs (the one-poles' coefficients, the section's); the states live below.
     OnePole input_;   // 40 Hz: the input high-pass
     OnePole low_;     // 60 Hz
     OnePole mid_;     // 1500 Hz: above it the signal is pushed 2.5 times harder
-    OnePole dc_;      // 25 Hz: the DC blocker after the clipper
     OnePole preClip_; // 1800 Hz .. 20 kHz, darker as the gain rises
+    OnePole dc_;      // 25 Hz: the DC blocker after the clipper
     Biquad filter_;   // 700 Hz .. 14 kHz low-pass, Q 0.6
+    // Everything before the clipper as one system (states: the input, 60 Hz, 1500 Hz and pre-clip
+    // low-passes), and the filter into the DC blocker as another (the section's s1, s2, the blocker's
+    // low-pass), in float64.
+    LinearSteps<4> front_;
+    LinearSteps<3> back_;
+    double frontState_[4] = {};
+    double backState_[3] = {};
     GainRamp ramp_;
     float drive_ = 1.0f;
     float level_ = 1.0f;

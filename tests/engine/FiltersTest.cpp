@@ -250,20 +250,50 @@ TEST_F(OversamplerTest, NothingHappensForEmptyBlocks) {
     EXPECT_EQ(os.downIndex, 0);
 }
 
-// The oversampler's sums one sample at a time over a plain newest-first history: each phase adds its taps
-// in order, the down-sampler keeps eight partial sums and adds them in a fixed tree.
+// The oversampler's sums one sample at a time over a plain newest-first history. `up` sums each phase's
+// taps in order, as the up-sampler once did; `upPaired` is the up-sampler now: for each pair of mirrored
+// phases, the half sums of their taps meet sums of inputs and the half differences differences, in order
+// j = 0 .. 11, then u + v and u - v. The down-sampler keeps eight partial sums and adds them in a fixed
+// tree.
 class PlainOversampler {
 public:
     explicit PlainOversampler(const vn::Oversampler<8>& os) : os_(os) {}
 
     void up(const float* in, float* out, size_t n) {
         for (size_t i = 0; i < n; ++i) {
-            upHistory_.insert(upHistory_.begin(), in[i]);
-            upHistory_.pop_back();
+            push(in[i]);
             for (int p = 0; p < 8; ++p) {
                 float acc = 0;
                 for (int j = 0; j < 24; ++j)
                     acc += os_.phases[p][j] * upHistory_[j];
+                out[8 * i + p] = acc;
+            }
+        }
+    }
+
+    void upPaired(const float* in, float* out, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            push(in[i]);
+            for (int p = 0; p < 4; ++p) {
+                float u = 0, v = 0;
+                for (int j = 0; j < 12; ++j) {
+                    u += os_.halfSum[p][j] * (upHistory_[j] + upHistory_[23 - j]);
+                    v += os_.halfDifference[p][j] * (upHistory_[j] - upHistory_[23 - j]);
+                }
+                out[8 * i + p] = u + v;
+                out[8 * i + 7 - p] = u - v;
+            }
+        }
+    }
+
+    // The tap-by-tap sums in long double: what both up-sampler forms round.
+    void upExact(const float* in, long double* out, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            push(in[i]);
+            for (int p = 0; p < 8; ++p) {
+                long double acc = 0;
+                for (int j = 0; j < 24; ++j)
+                    acc += static_cast<long double>(os_.phases[p][j]) * upHistory_[j];
                 out[8 * i + p] = acc;
             }
         }
@@ -285,31 +315,78 @@ public:
     }
 
 private:
+    void push(float x) {
+        upHistory_.insert(upHistory_.begin(), x);
+        upHistory_.pop_back();
+    }
+
     const vn::Oversampler<8>& os_;
     std::vector<float> upHistory_ = std::vector<float>(24), downHistory_ = std::vector<float>(192);
 };
+
+// A pluck (with both zeros and a tiny value mixed in), then a hot tone clipped at +-3.
+std::vector<float> pluckThenHot(size_t n) {
+    std::vector<float> x(n);
+    for (size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i);
+        x[i] = i < n / 2 ? 0.6f * std::sin(0.07f * t) * std::exp(-0.004f * t) + 0.2f * std::sin(0.9f * t)
+                         : std::clamp(8.0f * std::sin(0.013f * t), -3.0f, 3.0f);
+        if (i % 97 == 0) x[i] = i % 2 ? -0.0f : 1e-30f;
+    }
+    return x;
+}
+
+TEST_F(OversamplerTest, PairedPhasesStayWithinRoundingOfTheTapByTapSums) {
+    // The taps are symmetric, which the paired form rests on.
+    for (int p = 0; p < 8; ++p)
+        for (int j = 0; j < 24; ++j)
+            ASSERT_EQ(os.phases[p][j], os.phases[7 - p][23 - j]) << p << ", " << j;
+    const size_t n = 6000;
+    const std::vector<float> x = pluckThenHot(n);
+    std::vector<float> paired(8 * n), tapByTap(8 * n);
+    std::vector<long double> exact(8 * n);
+    PlainOversampler(os).upPaired(x.data(), paired.data(), n);
+    PlainOversampler(os).up(x.data(), tapByTap.data(), n);
+    PlainOversampler(os).upExact(x.data(), exact.data(), n);
+    // The pluck and the hot tone each on its own.
+    for (const auto& [from, to] : {std::pair<size_t, size_t>{0, 8 * n / 2}, {8 * n / 2, 8 * n}}) {
+        double peak = 0, pairedMax = 0, tapMax = 0, pairedSquares = 0, tapSquares = 0, apart = 0;
+        for (size_t i = from; i < to; ++i) {
+            peak = std::max(peak, std::fabs(static_cast<double>(exact[i])));
+            const double e1 = static_cast<double>(paired[i] - exact[i]);
+            const double e2 = static_cast<double>(tapByTap[i] - exact[i]);
+            pairedMax = std::max(pairedMax, std::fabs(e1));
+            tapMax = std::max(tapMax, std::fabs(e2));
+            pairedSquares += e1 * e1;
+            tapSquares += e2 * e2;
+            apart = std::max(apart, std::fabs(static_cast<double>(paired[i]) - tapByTap[i]));
+        }
+        const std::string what = from == 0 ? "pluck" : "hot tone";
+        EXPECT_LE(pairedMax, tapMax) << what;
+        EXPECT_LE(pairedSquares, tapSquares) << what;
+        EXPECT_LE(apart, 1e-6 * peak) << what;
+        EXPECT_GT(peak, from == 0 ? 0.5 : 2.5) << what;
+    }
+}
 
 TEST_F(OversamplerTest, BlockFormsGiveThePlainSumsBitForBit) {
     // A pluck, a hot clipped tone with small values and both zeros mixed in; the down-sampler gets a
     // high-rate signal of its own, as the stomps hand it one.
     const size_t n = 1500;
-    std::vector<float> x(n), high(8 * n);
-    for (size_t i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i);
-        x[i] = i < 600 ? 0.6f * std::sin(0.07f * t) * std::exp(-0.004f * t) + 0.2f * std::sin(0.9f * t)
-                       : std::clamp(8.0f * std::sin(0.013f * t), -3.0f, 3.0f);
-        if (i % 97 == 0) x[i] = i % 2 ? -0.0f : 1e-30f;
-    }
+    const std::vector<float> x = pluckThenHot(n);
+    std::vector<float> high(8 * n);
     for (size_t i = 0; i < 8 * n; ++i) {
         const float t = static_cast<float>(i);
         high[i] = std::tanh(5.0f * std::sin(0.002f * t)) + 0.05f * std::sin(1.3f * t);
     }
     PlainOversampler plain(os);
     std::vector<float> upWanted(8 * n), downWanted(n);
-    plain.up(x.data(), upWanted.data(), n);
+    plain.upPaired(x.data(), upWanted.data(), n);
     plain.down(high.data(), downWanted.data(), n);
 
-    const std::vector<std::vector<int32_t>> patterns = {{1}, {3}, {64}, {129}, {1, 3, 64, 129, 63, 65, 2}};
+    // Whole groups of lanes, groups starting mid-run and a few left over.
+    const std::vector<std::vector<int32_t>> patterns = {
+        {1}, {3}, {64}, {129}, {1, 3, 64, 129, 63, 65, 2}, {5, 13, 8, 7, 16, 9}};
     for (bool wide : lanepaths::available()) {
         const lanepaths::Use path(wide);
         for (const auto& pattern : patterns) {

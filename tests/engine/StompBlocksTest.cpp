@@ -1,7 +1,7 @@
 // The stomps work a block in passes and vector lanes; a call of one sample runs them one sample at a time.
 // Both must give the same bits, for blocks of any length, across calls and after a knob moves. The boost's
-// shelves and the overdrive's top low-pass run the biquad's look-ahead form on longer blocks: the same
-// filter, within rounding.
+// shelves, the overdrive's top low-pass and the distortion's filters run look-ahead forms on longer
+// blocks: the same filters, within rounding.
 #include "LanePaths.h"
 #include "ToneTools.h"
 #include "dsp/Boost.h"
@@ -57,7 +57,8 @@ const Stomp kStomps[] = {
      [] {
          return unit<vn::Distortion>([](auto& u) { u.setParams(0.7f, 0.5f, -3.0f); },
                                      [](auto& u) { u.setParams(0.7f, 0.1f, -3.0f); });
-     }},
+     },
+     false},
     {"Fuzz",
      [] {
          return unit<vn::Fuzz>([](auto& u) { u.setParams(0.8f, 0.3f, 0.0f); },
