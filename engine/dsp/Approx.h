@@ -33,6 +33,14 @@ template <class T> [[gnu::always_inline]] inline void tanRational(const T& d, T&
     out = d + d * (z * p / q);
 }
 
+// tanRational's parts: tan(d) = d + d * (z * p / q), for callers that share one division among several.
+template <class T> [[gnu::always_inline]] inline void tanParts(const T& d, T& z, T& p, T& q) {
+    z = d * d;
+    p = (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
+    q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
+        5.38695755929454629881e7;
+}
+
 // exp(t) for |t| <= ln 2 / 2 by its Taylor series to t^11 (relative error below 1e-14), summed in pairs
 // so the multiplications overlap. On a double or on double lanes, the same operations either way.
 template <class T> [[gnu::always_inline]] inline void expSeries(const T& t, T& out) {

@@ -53,14 +53,18 @@ VN_STEP void step(const Biquad::LookAhead* table, __m128d& state, __m256d x0, __
     const __m256d e7 = _mm256_permute4x64_pd(x1, 0xff);
     const __m256d z1 = _mm256_broadcastsd_pd(state);
     const __m256d z2 = _mm256_permute4x64_pd(_mm256_castpd128_pd256(state), 0x55);
-    // The state's own step (A^8 and its remainder) and the inputs' share of the new state, two inputs a
-    // vector, first: the next step waits on them.
-    const __m256d own = add(mul(t->step, z1), mul(t->step + 4, z2));
+    // The state's own step (A^8 and its remainder, on two-lane registers, which shuffle faster) and the
+    // inputs' share of the new state, two inputs a vector, first: the next step waits on them.
+    const __m128d y1 = _mm_movedup_pd(state), y2 = _mm_unpackhi_pd(state, state);
+    const __m128d own =
+        _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(t->step), y1), _mm_mul_pd(_mm_loadu_pd(t->step + 4), y2));
+    const __m128d rest =
+        _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(t->step + 2), y1), _mm_mul_pd(_mm_loadu_pd(t->step + 6), y2));
     const __m256d inputs =
         add(add(mul(u, _mm256_permute4x64_pd(x0, 0x50)), mul(u + 4, _mm256_permute4x64_pd(x0, 0xfa))),
             add(mul(u + 8, _mm256_permute4x64_pd(x1, 0x50)), mul(u + 12, _mm256_permute4x64_pd(x1, 0xfa))));
     const __m128d in = _mm_add_pd(_mm256_castpd256_pd128(inputs), _mm256_extractf128_pd(inputs, 1));
-    state = _mm_add_pd(_mm_add_pd(in, _mm256_extractf128_pd(own, 1)), _mm256_castpd256_pd128(own));
+    state = _mm_add_pd(_mm_add_pd(in, rest), own);
     lo = add(add(add(mul(h + 7, e0), mul(h + 6, e1)), add(mul(h + 5, e2), mul(h + 4, e3))),
              add(mul(t->fromS1, z1), mul(t->fromS2, z2)));
     hi = add(add(add(add(mul(h + 11, e0), mul(h + 10, e1)), add(mul(h + 9, e2), mul(h + 8, e3))),
@@ -84,6 +88,14 @@ struct Stepper {
         step(table, state, widen(first), widen(second), lo, hi);
         first = narrow(lo);
         second = narrow(hi);
+    }
+
+    // The same on eight floats in one register.
+    VN_STEP void run(__m256& eight) {
+        __m256d lo, hi;
+        step(table, state, widen(_mm256_castps256_ps128(eight)), widen(_mm256_extractf128_ps(eight, 1)), lo,
+             hi);
+        eight = _mm256_set_m128(narrow(hi), narrow(lo));
     }
 
     VN_STEP void finish() {

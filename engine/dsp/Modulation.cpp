@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vn {
 namespace {
@@ -121,26 +122,93 @@ template <int L>
         });
 }
 
+// The vibe's four stages at spread centres, an uneven sweep.
+constexpr float kVibeCentres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
+
+constexpr double kLog2Six = 2.58496250072115618146;
+
+// One vibe coefficient worked out in float throughout: the spread, the stage's frequency, its tangent and
+// (t - 1) / (t + 1), each rounded to float. For values outside the double form's range.
+inline float vibeCoeffFloat(float l, float centre, float depth, float fs) {
+    const float spread = powOf(6.0f, depth * (l * 0.5f * (1.0f - 0.25f * l) + 0.5f));
+    const float t = tanOf(static_cast<float>(kPi) * (centre * spread) / fs);
+    return (t - 1.0f) / (t + 1.0f);
+}
+
+// The vibe's coefficients worked out in double and rounded once: the spread 6^(depth q) of every LFO
+// value first, then each stage's w = pi f / fs and (tan w - 1) / (tan w + 1) as the one tangent
+// tan(w - pi / 4), the four stages' tangents sharing one division (the reciprocal of their denominators'
+// product). Short chains in each pass, so groups overlap. A value outside the double form's range (w above
+// pi / 2) takes the float form.
+constexpr double kQuarterPi = 0.25 * kPi;
+
+// Spreads for `count` LFO values (a whole number of fours), and for each four whether all are in range.
+[[gnu::always_inline]] inline void vibeSpreads(const float* lfo, approx::Double4* spread, bool* inside,
+                                               int32_t count, float depth, const double (&scale)[4]) {
+    for (int32_t g = 0; g < count / 4; ++g) {
+        const Float4 l = load(lfo + 4 * g);
+        const Float4 x = depth * (l * 0.5f * (1.0f - 0.25f * l) + 0.5f);
+        const approx::Double4 y = __builtin_convertvector(x, approx::Double4) * kLog2Six;
+        approx::exp2Lanes(y, spread[g]);
+        // The exponent suits exp2, and the highest stage (the largest w; the spread is positive) has w
+        // within pi / 2.
+        const auto ok = (y < 120.0) & (y > -120.0) & (spread[g] * scale[3] <= 0.5 * kPi);
+        inside[g] = (ok[0] & ok[1] & ok[2] & ok[3]) != 0;
+    }
+}
+
+// The four stages' coefficients for `N` fours of spreads at once, from value k on.
+template <int N>
+[[gnu::always_inline]] inline void vibeTangents(const approx::Double4* spread, float (*out)[kRow], int32_t k,
+                                                const double (&scale)[4]) {
+    using approx::Double4;
+    Double4 e[N][4], z[N][4], p[N][4], q[N][4], r01[N], r23[N];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+#pragma GCC unroll 2
+        for (int h = 0; h < N; ++h) {
+            e[h][j] = spread[h] * scale[j] - kQuarterPi;
+            approx::tanParts(e[h][j], z[h][j], p[h][j], q[h][j]);
+        }
+#pragma GCC unroll 2
+    for (int h = 0; h < N; ++h) {
+        const Double4 q01 = q[h][0] * q[h][1], q23 = q[h][2] * q[h][3];
+        const Double4 r = 1.0 / (q01 * q23);
+        r01[h] = r * q23, r23[h] = r * q01;
+    }
+#pragma GCC unroll 2
+    for (int h = 0; h < N; ++h) {
+        const Double4 inverse[4] = {r01[h] * q[h][1], r01[h] * q[h][0], r23[h] * q[h][3], r23[h] * q[h][2]};
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            store(out[j] + k + 4 * h,
+                  __builtin_convertvector(e[h][j] + e[h][j] * (z[h][j] * p[h][j] * inverse[j]), Float4));
+    }
+}
+
 template <int L>
 [[gnu::always_inline]] inline void vibeCoeffsIn(const float* lfo, float (*out)[kRow], int32_t count,
                                                 float depth, float fs) {
-    // Four stages at spread centres, an uneven sweep.
-    static constexpr float centres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
-    alignas(32) float spread[2 * kChunk];
-    inGroups<L>(
-        count, [&](int32_t k, auto lanes) __attribute__((always_inline)) {
-            using V = decltype(lanes);
-            const V l = load<V>(lfo + k);
-            store(spread + k, powOf(6.0f, depth * (l * 0.5f * (1.0f - 0.25f * l) + 0.5f)));
-        });
-    for (int j = 0; j < 4; ++j) {
-        const float centre = centres[j];
-        inGroups<L>(
-            count, [&](int32_t k, auto lanes) __attribute__((always_inline)) {
-                using V = decltype(lanes);
-                const V t = tanOf(static_cast<float>(kPi) * (centre * load<V>(spread + k)) / fs);
-                store(out[j] + k, (t - 1.0f) / (t + 1.0f));
-            });
+    double scale[4];
+    for (int j = 0; j < 4; ++j)
+        scale[j] = kPi * kVibeCentres[j] / fs;
+    approx::Double4 spread[2 * kChunk / 4];
+    bool inside[2 * kChunk / 4];
+    vibeSpreads(lfo, spread, inside, count, depth, scale);
+    int32_t g = 0;
+    if constexpr (L == 8)
+        for (; 4 * g + 8 <= count && inside[g] && inside[g + 1]; g += 2)
+            vibeTangents<2>(spread + g, out, 4 * g, scale);
+    for (; 4 * g < count; ++g) {
+        vibeTangents<1>(spread + g, out, 4 * g, scale);
+        if (inside[g]) continue;
+        for (int v = 4 * g; v < 4 * g + 4; ++v) {
+            const float l = lfo[v];
+            const double y = static_cast<double>(depth * (l * 0.5f * (1.0f - 0.25f * l) + 0.5f)) * kLog2Six;
+            if (!(y < 120.0 && y > -120.0 && exp2Of(y) * scale[3] <= 0.5 * kPi))
+                for (int j = 0; j < 4; ++j)
+                    out[j][v] = vibeCoeffFloat(l, kVibeCentres[j], depth, fs);
+        }
     }
 }
 
@@ -216,6 +284,53 @@ void sweepChain(float* left, float* right, int32_t n, Coeff coeff, float feedbac
     for (int j = 0; j < Stages; ++j)
         allpass[0][j] = state[j][0], allpass[1][j] = state[j][1];
     feedbackState[0] = fed[0], feedbackState[1] = fed[1];
+}
+
+// The vibe's four all-pass stages with the soft-clipped feedback on both sides at once, then the wet/dry
+// mix, in double. Each stage's output is y_j = a_j y_(j-1) + s_j; written out from the chain's input u it
+// is y_j = (a_1 .. a_j) u + c_j, where c_j = a_j c_(j-1) + s_j comes from the states alone. So the
+// states' part is ready before u, and u reaches the clipper and the next frame through one multiply and
+// add instead of four of each. The states carry over between chunks in float, as the float form kept them.
+using Double2 = double __attribute__((vector_size(16)));
+using Float2 = float __attribute__((vector_size(8)));
+
+[[gnu::always_inline]] inline Double2 doublePair(const float* at) {
+    Float2 f;
+    std::memcpy(&f, at, sizeof f);
+    return __builtin_convertvector(f, Double2);
+}
+
+[[gnu::always_inline]] inline Double2 softClipPair(Double2 x) {
+    const Double2 x2 = x * x;
+    const Double2 y = x * (27.0 + x2) / (27.0 + 9.0 * x2);
+    const Double2 top = x > 3.0 ? Double2{1.0, 1.0} : y;
+    return x < -3.0 ? Double2{-1.0, -1.0} : top;
+}
+
+void vibeChain(float* left, float* right, int32_t n, const float (*a)[kRow], float feedbackGain, float mix,
+               float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
+    Double2 s[4];
+    for (int j = 0; j < 4; ++j)
+        s[j] = Double2{allpass[0][j], allpass[1][j]};
+    Double2 fed = {feedbackState[0], feedbackState[1]};
+    const double g = feedbackGain, wet = mix, gain = makeup;
+    for (int32_t i = 0; i < n; ++i) {
+        const Double2 a1 = doublePair(a[0] + 2 * i), a2 = doublePair(a[1] + 2 * i),
+                      a3 = doublePair(a[2] + 2 * i), a4 = doublePair(a[3] + 2 * i);
+        const Double2 c2 = a2 * s[0] + s[1], c3 = a3 * c2 + s[2], c4 = a4 * c3 + s[3];
+        const Double2 p2 = a1 * a2, p3 = p2 * a3, p4 = p3 * a4;
+        const Double2 x = {left[i], right[i]};
+        const Double2 u = x + g * fed;
+        const Double2 y1 = a1 * u + s[0], y2 = p2 * u + c2, y3 = p3 * u + c3, y4 = p4 * u + c4;
+        s[0] = u - a1 * y1, s[1] = y1 - a2 * y2, s[2] = y2 - a3 * y3, s[3] = y3 - a4 * y4;
+        fed = softClipPair(y4);
+        const Double2 out = (x + wet * (y4 - x)) * gain;
+        left[i] = static_cast<float>(out[0]);
+        right[i] = static_cast<float>(out[1]);
+    }
+    for (int j = 0; j < 4; ++j)
+        allpass[0][j] = static_cast<float>(s[j][0]), allpass[1][j] = static_cast<float>(s[j][1]);
+    feedbackState[0] = static_cast<float>(fed[0]), feedbackState[1] = static_cast<float>(fed[1]);
 }
 
 } // namespace
@@ -339,13 +454,9 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
         break;
     }
     default: {
-        alignas(16) float coeff[4][kRow];
+        alignas(32) float coeff[4][kRow];
         vibeCoeffs(lfo, coeff, padded, depth, fs);
-        for (auto& row : coeff)
-            std::fill_n(row + padded, 4, 0.0f);
-        sweepChain<4>(
-            left, right, n, [&](int32_t i, int j) { return load(coeff[j] + 2 * i); }, 0.5f * feedback, mix,
-            makeup, allpass, feedbackState);
+        vibeChain(left, right, n, coeff, 0.5f * feedback, mix, makeup, allpass, feedbackState);
         break;
     }
     }

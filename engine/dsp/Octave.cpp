@@ -8,36 +8,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace vn {
 
-void Octave::Section::lowpass(double rate, double f, double q) {
+double Octave::Poles::lowpass(double rate, double f, double q) {
     Biquad design;
     design.lowpass(rate, f, q);
-    b0 = design.b0;
-    b1 = design.b1;
     a1 = design.a1;
     a2 = design.a2;
+    return design.b0;
 }
 
-void Octave::Section::highpass(double rate, double f, double q) {
+double Octave::Poles::highpass(double rate, double f, double q) {
     Biquad design;
     design.highpass(rate, f, q);
-    b0 = design.b0;
-    b1 = design.b1;
     a1 = design.a1;
     a2 = design.a2;
+    return design.b0;
 }
 
 void Octave::prepare(double rate) {
     sampleRate_ = rate;
-    fundamental1_.lowpass(rate, 500.0, 0.707);
+    const double fundamental = fundamental1_.lowpass(rate, 500.0, 0.707);
     fundamental2_.lowpass(rate, 500.0, 0.707);
-    sub1_.lowpass(rate, 380.0, 0.707);
+    const double sub = sub1_.lowpass(rate, 380.0, 0.707);
     sub2_.lowpass(rate, 380.0, 0.707);
-    upHighpass_.highpass(rate, 90.0, 0.707);
-    upLowpass_.lowpass(rate, 5000.0, 0.707);
+    const double high = upHighpass_.highpass(rate, 90.0, 0.707);
+    const double low = upLowpass_.lowpass(rate, 5000.0, 0.707);
+    fundamentalZeros_ = fundamental * fundamental;
+    subZeros_ = sub * sub;
+    upZeros_ = high * low;
     envRelease_ = smoothingCoeff(0.05, rate);
     reset();
 }
@@ -55,6 +57,8 @@ void Octave::reset() {
     sub2_.reset();
     upHighpass_.reset();
     upLowpass_.reset();
+    std::fill(std::begin(inputs_), std::end(inputs_), 0.0);
+    std::fill(std::begin(squares_), std::end(squares_), 0.0);
     envelope_ = 0.0f;
     sign_ = 1;
     armed_ = true;
@@ -76,43 +80,55 @@ inline float Octave::Divider::operator()(float f) {
 
 namespace {
 
-// Two sections side by side in the lanes of one vector.
-struct SectionPair {
+// Two recursions side by side in the lanes of one vector.
+struct PolesPair {
     using Double2 = double __attribute__((vector_size(16)));
-    Double2 b0, b1, a1, a2, x1, x2, y1, y2;
+    Double2 a1, a2, y1, y2;
 
-    SectionPair(const Octave::Section& p, const Octave::Section& q)
-        : b0{p.b0, q.b0}, b1{p.b1, q.b1}, a1{p.a1, q.a1}, a2{p.a2, q.a2}, x1{p.x1, q.x1}, x2{p.x2, q.x2},
-          y1{p.y1, q.y1}, y2{p.y2, q.y2} {}
+    PolesPair(const Octave::Poles& p, const Octave::Poles& q)
+        : a1{p.a1, q.a1}, a2{p.a2, q.a2}, y1{p.y1, q.y1}, y2{p.y2, q.y2} {}
 
-    Double2 step(Double2 x) { return Octave::Section::step(x, x1, x2, y1, y2, b0, b1, a1, a2); }
+    Double2 step(Double2 u) { return Octave::Poles::step(u, y1, y2, a1, a2); }
 
-    void storeTo(Octave::Section& p, Octave::Section& q) const {
-        p.x1 = x1[0];
-        p.x2 = x2[0];
+    void storeTo(Octave::Poles& p, Octave::Poles& q) const {
         p.y1 = y1[0];
         p.y2 = y2[0];
-        q.x1 = x1[1];
-        q.x2 = x2[1];
         q.y1 = y1[1];
         q.y2 = y2[1];
     }
 };
 
+// Slides a history of four, the newest last, on by one.
+inline void slide(double (&history)[4], double newest) {
+    history[0] = history[1];
+    history[1] = history[2];
+    history[2] = history[3];
+    history[3] = newest;
+}
+
 } // namespace
 
-// One sample at a time, the fundamental's and the octave-up path's sections side by side in vector lanes.
-// The sections pass float64 on; the fundamental, the octave up and the sub octave are rounded to float.
+// One sample at a time, the fundamental's and the octave-up path's recursions side by side in vector
+// lanes.
 void Octave::perSample(float* buffer, int32_t n, Mix& mix, Divider& divider) {
-    using Double2 = SectionPair::Double2;
-    SectionPair first(fundamental1_, upHighpass_), second(fundamental2_, upLowpass_);
-    Section s1 = sub1_, s2 = sub2_;
+    using Double2 = PolesPair::Double2;
+    PolesPair first(fundamental1_, upHighpass_), second(fundamental2_, upLowpass_);
+    Poles s1 = sub1_, s2 = sub2_;
+    const double* in = inputs_;
+    const double* sq = squares_;
     for (int32_t i = 0; i < n; ++i) {
         const float x = buffer[i];
-        const Double2 p = second.step(first.step(Double2{x, std::fabs(x)}));
-        const float square = divider(static_cast<float>(p[0]));
-        const float sub = static_cast<float>(s2.process(s1.process(square)));
-        buffer[i] = mix(x, static_cast<float>(p[1]), sub);
+        const double x0 = x;
+        const double fundamental =
+            Zeros::lowpasses(x0, in[3], in[2], in[1], in[0], fundamentalZeros_, 4.0, 6.0);
+        const double up = Zeros::bandpass(std::fabs(x0), std::fabs(in[2]), std::fabs(in[0]), upZeros_);
+        slide(inputs_, x0);
+        const Double2 p = second.step(first.step(Double2{fundamental, up}));
+        const double square = divider(static_cast<float>(p[0]));
+        const double sub = Zeros::lowpasses(square, sq[3], sq[2], sq[1], sq[0], subZeros_, 4.0, 6.0);
+        slide(squares_, square);
+        const float lower = static_cast<float>(s2.process(s1.process(sub)));
+        buffer[i] = mix(x, static_cast<float>(p[1]), lower);
     }
     first.storeTo(fundamental1_, upHighpass_);
     second.storeTo(fundamental2_, upLowpass_);
@@ -169,56 +185,74 @@ template <class Divider>
     divider.sign = (negative >> (n - 1)) & 1 ? -1.0f : 1.0f;
 }
 
-// perSample as a pipeline, with the two input pairs in the four lanes of one AVX2 vector: the fundamental's
-// first low-pass and the octave-up high-pass at t, their second sections at t - kLag. The loop keeps only
-// the recursions: the input sections, the envelope and the sub-octave pair, which runs its two sections
-// kLag apart in the lanes of one vector and kDivide samples further behind, so that the divider can work
-// the runs in between as passes (divideRun). The three gains are stepped there only while they move, and
-// the mix runs after it as a pass eight samples at a time. Each lane does what Section::step does and the
-// divider and the mix do the scalar forms' operations, so the output is perSample's, bit for bit. m is a
+// perSample as a pipeline. The zeros are passes: the input's before the loop, the square wave's after each
+// pass of the divider. The loop keeps only the recursions: the fundamental's first and the octave-up
+// path's first at t and their second ones at t - kLag in the four lanes of one AVX2 vector, the envelope,
+// and the sub-octave pair, which runs its two kLag apart in the lanes of one vector and kDivide samples
+// further behind, so that the divider can work the runs in between as passes (divideRun). The three gains
+// are stepped there only while they move, and the mix runs after it as a pass eight samples at a time.
+// Each lane does perSample's operations in its order, so the output is perSample's, bit for bit. m is a
 // multiple of 8, at least 2 kLag, at most kRun.
 template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing, Divider& dividing) {
-    Section* const q[4] = {&fundamental1_, &upHighpass_, &fundamental2_, &upLowpass_};
-    auto lanes4 = [&](double Section::*c) { return _mm256_setr_pd(q[0]->*c, q[1]->*c, q[2]->*c, q[3]->*c); };
-    const __m256d b0 = lanes4(&Section::b0), b1 = lanes4(&Section::b1);
-    const __m256d a1 = lanes4(&Section::a1), a2 = lanes4(&Section::a2);
-    __m256d x1 = lanes4(&Section::x1), x2 = lanes4(&Section::x2);
-    __m256d y1 = lanes4(&Section::y1), y2 = lanes4(&Section::y2);
-    auto lanes2 = [&](double Section::*c) { return _mm_setr_pd(sub1_.*c, sub2_.*c); };
-    const __m128d c0 = lanes2(&Section::b0), c1 = lanes2(&Section::b1);
-    const __m128d d1 = lanes2(&Section::a1), d2 = lanes2(&Section::a2);
-    __m128d u1 = lanes2(&Section::x1), u2 = lanes2(&Section::x2);
-    __m128d v1 = lanes2(&Section::y1), v2 = lanes2(&Section::y2);
+    Poles* const q[4] = {&fundamental1_, &upHighpass_, &fundamental2_, &upLowpass_};
+    auto lanes4 = [&](double Poles::*c) { return _mm256_setr_pd(q[0]->*c, q[1]->*c, q[2]->*c, q[3]->*c); };
+    const __m256d a1 = lanes4(&Poles::a1), a2 = lanes4(&Poles::a2);
+    __m256d y1 = lanes4(&Poles::y1), y2 = lanes4(&Poles::y2);
+    auto lanes2 = [&](double Poles::*c) { return _mm_setr_pd(sub1_.*c, sub2_.*c); };
+    const __m128d c1 = lanes2(&Poles::a1), c2 = lanes2(&Poles::a2);
+    __m128d v1 = lanes2(&Poles::y1), v2 = lanes2(&Poles::y2);
+    const __m256d four = _mm256_set1_pd(4.0), six = _mm256_set1_pd(6.0);
 
-    // The input widened to float64, once.
-    alignas(32) double wide[kRun];
+    // The input widened to float64 at 8 + t, after the last four of the block before; then the input
+    // pair's zeros, the fundamental's and the octave up's of t side by side at 2 t.
+    alignas(32) double wide[8 + kRun];
+    alignas(32) double zeros[2 * kRun];
+    _mm256_store_pd(&wide[4], _mm256_loadu_pd(inputs_));
     for (int32_t t = 0; t < m; t += 4)
-        _mm256_store_pd(&wide[t], _mm256_cvtps_pd(_mm_loadu_ps(&x[t])));
-    // Step t's four outputs at kLag + t; the second sections start on zeros.
+        _mm256_store_pd(&wide[8 + t], _mm256_cvtps_pd(_mm_loadu_ps(&x[t])));
+    {
+        const __m256d gain = _mm256_set1_pd(fundamentalZeros_), upGain = _mm256_set1_pd(upZeros_);
+        const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
+        for (int32_t t = 0; t < m; t += 4) {
+            const double* w = &wide[8 + t];
+            const __m256d x0 = _mm256_load_pd(w), x2 = _mm256_loadu_pd(w - 2), x4 = _mm256_load_pd(w - 4);
+            const __m256d f =
+                Zeros::lowpasses(x0, _mm256_loadu_pd(w - 1), x2, _mm256_loadu_pd(w - 3), x4, gain, four, six);
+            const __m256d up = Zeros::bandpass(_mm256_and_pd(x0, magnitude), _mm256_and_pd(x2, magnitude),
+                                               _mm256_and_pd(x4, magnitude), upGain);
+            const __m256d lo = _mm256_unpacklo_pd(f, up), hi = _mm256_unpackhi_pd(f, up);
+            _mm256_store_pd(&zeros[2 * t], _mm256_permute2f128_pd(lo, hi, 0x20));
+            _mm256_store_pd(&zeros[2 * t + 4], _mm256_permute2f128_pd(lo, hi, 0x31));
+        }
+    }
+    _mm256_storeu_pd(inputs_, _mm256_load_pd(&wide[4 + m]));
+    // Step t's four outputs at kLag + t; the second recursions start on zeros.
     alignas(32) __m256d outs[kLag + kRun + kLag];
-    // The sub pair's step u: the first filter at u and the second at u - kLag, at kLag + u.
+    // The sub pair's step u: the first recursion at u and the second at u - kLag, at kLag + u.
     alignas(32) __m128d pairs[kLag + kRun + kLag];
     for (int32_t k = 0; k < kLag; ++k) {
         outs[k] = _mm256_setzero_pd();
         pairs[k] = _mm_setzero_pd();
     }
     alignas(32) float fundamentals[kRun], envelopes[kRun];
-    alignas(32) double squares[kRun];
+    // The square wave at 8 + u after the last four of the block before, and its zeros at u.
+    alignas(32) double squares[8 + kRun], subs[kRun];
+    _mm256_store_pd(&squares[4], _mm256_loadu_pd(squares_));
     // The gains of each sample, while they move.
     constexpr int32_t kGains = Ramp ? kRun : 1;
     float dryGains[kGains], subGains[kGains], upGains[kGains];
     Mix mix = mixing;
 
     const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128d inputs = _mm_castsi128_pd(_mm_set_epi64x(0x7fffffffffffffff, -1)); // x, |x|
     const __m128 release = _mm_set_ss(dividing.release);
     __m128 envelope = _mm_set_ss(dividing.envelope);
 
-    // The input sections at t on `in` (x, |x|); gives the fundamental at t - kLag in the lowest lane.
+    // The first recursions at t on `in` (the input pair's zeros); gives the fundamental at t - kLag in the
+    // lowest lane.
     auto front = [&](int32_t t, __m128d in) __attribute__((always_inline)) {
         const __m256d u =
             _mm256_insertf128_pd(_mm256_castpd128_pd256(in), *reinterpret_cast<const __m128d*>(&outs[t]), 1);
-        const __m256d y = Section::step(u, x1, x2, y1, y2, b0, b1, a1, a2);
+        const __m256d y = Poles::step(u, y1, y2, a1, a2);
         outs[kLag + t] = y;
         const __m128 out = _mm256_cvtpd_ps(y);
         return _mm_movehl_ps(out, out);
@@ -231,10 +265,10 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         _mm_store_ss(&fundamentals[u], f);
         _mm_store_ss(&envelopes[u], envelope);
     };
-    // The sub pair at u on the square wave (in the lowest lane).
-    auto middle = [&](int32_t u, __m128d square) __attribute__((always_inline)) {
-        const __m128d v = _mm_loadh_pd(square, reinterpret_cast<const double*>(&pairs[u]));
-        pairs[kLag + u] = Section::step(v, u1, u2, v1, v2, c0, c1, d1, d2);
+    // The sub pair at u on the square wave's zeros (in the lowest lane).
+    auto middle = [&](int32_t u, __m128d in) __attribute__((always_inline)) {
+        const __m128d v = _mm_loadh_pd(in, reinterpret_cast<const double*>(&pairs[u]));
+        pairs[kLag + u] = Poles::step(v, v1, v2, c1, c2);
     };
     auto gains = [&](int32_t t) __attribute__((always_inline)) {
         if constexpr (Ramp) {
@@ -252,14 +286,13 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
 #pragma GCC unroll 2
         for (int32_t t = from; t < to; ++t) {
             if constexpr (Front != 0) {
-                const __m128 f =
-                    front(t, Front == 3 ? _mm_setzero_pd() : _mm_and_pd(_mm_loaddup_pd(&wide[t]), inputs));
+                const __m128 f = front(t, Front == 3 ? _mm_setzero_pd() : _mm_load_pd(&zeros[2 * t]));
                 if constexpr (Front != 1) follow(t - kLag, f);
                 if constexpr (Front != 3) gains(t);
             }
             if constexpr (Subs != 0) {
                 const int32_t u = t - kLag - kDivide;
-                middle(u, Subs == 1 ? _mm_load_sd(&squares[u]) : _mm_setzero_pd());
+                middle(u, Subs == 1 ? _mm_load_sd(&subs[u]) : _mm_setzero_pd());
             }
         }
     };
@@ -284,8 +317,9 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         mark(t);
     for (int32_t t = kLag + kDivide; t - kLag - kDivide < m; t += kDivide)
         mark(t);
-    __m256d first[4] = {x1, x2, y1, y2};
-    __m128d subFirst[4] = {u1, u2, v1, v2};
+    __m256d first[2] = {y1, y2};
+    __m128d subFirst[2] = {v1, v2};
+    const __m256d subGain = _mm256_set1_pd(subZeros_);
     for (int32_t t = 0; t < end;) {
         int32_t k = t / 8 + 1;
         uint64_t later = marks[k / 64] >> (k % 64);
@@ -298,40 +332,38 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         t = next;
         if (t == kLag) {
             // The second sections ran ahead of the block on zeros: back to where they stood.
-            x1 = _mm256_blend_pd(x1, lanes4(&Section::x1), 0b1100);
-            x2 = _mm256_blend_pd(x2, lanes4(&Section::x2), 0b1100);
-            y1 = _mm256_blend_pd(y1, lanes4(&Section::y1), 0b1100);
-            y2 = _mm256_blend_pd(y2, lanes4(&Section::y2), 0b1100);
+            y1 = _mm256_blend_pd(y1, lanes4(&Poles::y1), 0b1100);
+            y2 = _mm256_blend_pd(y2, lanes4(&Poles::y2), 0b1100);
         }
         if (t == m) {
             // The first sections are done; they run on over zeros while the second ones catch up.
-            first[0] = x1;
-            first[1] = x2;
-            first[2] = y1;
-            first[3] = y2;
+            first[0] = y1;
+            first[1] = y2;
         }
         if (t == 2 * kLag + kDivide) {
-            u1 = _mm_blend_pd(u1, lanes2(&Section::x1), 0b10);
-            u2 = _mm_blend_pd(u2, lanes2(&Section::x2), 0b10);
-            v1 = _mm_blend_pd(v1, lanes2(&Section::y1), 0b10);
-            v2 = _mm_blend_pd(v2, lanes2(&Section::y2), 0b10);
+            v1 = _mm_blend_pd(v1, lanes2(&Poles::y1), 0b10);
+            v2 = _mm_blend_pd(v2, lanes2(&Poles::y2), 0b10);
         }
         if (t == m + kLag + kDivide) {
-            subFirst[0] = u1;
-            subFirst[1] = u2;
-            subFirst[2] = v1;
-            subFirst[3] = v2;
+            subFirst[0] = v1;
+            subFirst[1] = v2;
         }
         const int32_t u = t - kLag;
-        if (u > 0 && u % kDivide == 0 && u - kDivide < m)
-            divideRun(fundamentals, envelopes, squares, u - kDivide, std::min(u, m), dividing);
+        if (u > 0 && u % kDivide == 0 && u - kDivide < m) {
+            const int32_t from = u - kDivide, to = std::min(u, m);
+            divideRun(fundamentals, envelopes, &squares[8], from, to, dividing);
+            for (int32_t k = from; k < to; k += 4) {
+                const double* w = &squares[8 + k];
+                _mm256_store_pd(&subs[k], Zeros::lowpasses(_mm256_load_pd(w), _mm256_loadu_pd(w - 1),
+                                                           _mm256_loadu_pd(w - 2), _mm256_loadu_pd(w - 3),
+                                                           _mm256_load_pd(w - 4), subGain, four, six));
+            }
+        }
     }
-    const __m256d state[4] = {_mm256_blend_pd(x1, first[0], 0b0011), _mm256_blend_pd(x2, first[1], 0b0011),
-                              _mm256_blend_pd(y1, first[2], 0b0011), _mm256_blend_pd(y2, first[3], 0b0011)};
-    double Section::*const members[4] = {&Section::x1, &Section::x2, &Section::y1, &Section::y2};
-    const __m128d subState[4] = {_mm_blend_pd(u1, subFirst[0], 0b01), _mm_blend_pd(u2, subFirst[1], 0b01),
-                                 _mm_blend_pd(v1, subFirst[2], 0b01), _mm_blend_pd(v2, subFirst[3], 0b01)};
-    for (int32_t j = 0; j < 4; ++j) {
+    const __m256d state[2] = {_mm256_blend_pd(y1, first[0], 0b0011), _mm256_blend_pd(y2, first[1], 0b0011)};
+    double Poles::*const members[2] = {&Poles::y1, &Poles::y2};
+    const __m128d subState[2] = {_mm_blend_pd(v1, subFirst[0], 0b01), _mm_blend_pd(v2, subFirst[1], 0b01)};
+    for (int32_t j = 0; j < 2; ++j) {
         alignas(32) double lane[4];
         _mm256_store_pd(lane, state[j]);
         for (int32_t k = 0; k < 4; ++k)
@@ -339,6 +371,7 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         sub1_.*members[j] = subState[j][0];
         sub2_.*members[j] = subState[j][1];
     }
+    _mm256_storeu_pd(squares_, _mm256_load_pd(&squares[4 + m]));
     dividing.envelope = _mm_cvtss_f32(envelope);
 
     // The mix: up * upper + dry * x + sub * lower, the octave up in lane 3 of outs[2 kLag + w] and the sub

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,7 +31,10 @@ public:
     // The LFO's sine: as the unit takes it (the nearest float in the sweeps and the tremolo, the library's
     // in the delay-line modes), the library's everywhere, or long double's rounded.
     enum class Sine { kUnits, kLibrary, kLongDouble };
-    explicit PerSampleModulation(Sine lfoSine = Sine::kUnits) : sine(lfoSine) {}
+    // The vibe's coefficients and chain: as the unit works them out, or in float throughout as it once did.
+    enum class Vibe { kUnits, kFloat };
+    explicit PerSampleModulation(Sine lfoSine = Sine::kUnits, Vibe vibeForm = Vibe::kUnits)
+        : sine(lfoSine), vibe(vibeForm) {}
 
     void prepare(double fs) {
         sampleRate = fs;
@@ -56,13 +60,16 @@ public:
     void process(float* left, float* right, int32_t n) {
         const auto step = static_cast<float>(rate / sampleRate);
         const float offset = mode == 5 ? 0.5f : mode == 3 ? 0.0f : 0.25f;
+        // The vibe's double form applies its makeup gain itself.
+        const float gain = mode == 6 && vibe == Vibe::kUnits ? 1.0f : makeup;
         for (int32_t i = 0; i < n; ++i) {
+            vibeFresh = i % 64 == 0;
             phase += step;
             if (phase >= 1.0f) phase -= std::floor(phase);
-            left[i] = sample(0, left[i], phase) * makeup;
+            left[i] = sample(0, left[i], phase) * gain;
             float other = phase + offset;
             if (other >= 1.0f) other -= 1.0f;
-            right[i] = sample(1, right[i], other) * makeup;
+            right[i] = sample(1, right[i], other) * gain;
             writeIndex = (writeIndex + 1) & mask;
         }
     }
@@ -76,6 +83,32 @@ private:
     float sweep(float f, float fs) {
         const float k = vn::tanOf(static_cast<float>(vn::kPi) * f / fs);
         return (k - 1.0f) / (k + 1.0f);
+    }
+    // The vibe's four coefficients in double, rounded once: (tan w - 1) / (tan w + 1) is tan(w - pi / 4),
+    // the four tangents sharing the reciprocal of their denominators' product. The float form beyond
+    // w = pi / 2.
+    void vibeCoeffs(float lfo, float fs, float (&a)[4]) {
+        const float x = depth * (lfo * 0.5f * (1.0f - 0.25f * lfo) + 0.5f);
+        const double y = static_cast<double>(x) * 2.58496250072115618146;
+        const double spread = vn::exp2Of(y);
+        double e[4], z[4], p[4], q[4];
+        for (int j = 0; j < 4; ++j) {
+            e[j] = spread * (vn::kPi * kVibeCentres[j] / fs) - 0.25 * vn::kPi;
+            vn::approx::tanParts(e[j], z[j], p[j], q[j]);
+        }
+        const double q01 = q[0] * q[1], q23 = q[2] * q[3];
+        const double r = 1.0 / (q01 * q23);
+        const double r01 = r * q23, r23 = r * q01;
+        const double inverse[4] = {r01 * q[1], r01 * q[0], r23 * q[3], r23 * q[2]};
+        const bool inside =
+            y < 120.0 && y > -120.0 && spread * (vn::kPi * kVibeCentres[3] / fs) <= 0.5 * vn::kPi;
+        for (int j = 0; j < 4; ++j) {
+            a[j] = static_cast<float>(e[j] + e[j] * (z[j] * p[j] * inverse[j]));
+            if (!inside) {
+                const float spreadF = vn::powOf(6.0f, x);
+                a[j] = sweep(kVibeCentres[j] * spreadF, fs);
+            }
+        }
     }
     float sample(int32_t c, float x, float ph) {
         float* line = lines[c].data();
@@ -115,24 +148,102 @@ private:
             const float horn = read((0.0006f * depth * lfo + 0.0009f) * fs);
             y = low * (1.0f - 0.25f * depth * (0.5f - 0.5f * lfo)) +
                 horn * (1.0f - 0.4f * depth * (0.5f + 0.5f * lfo));
-        } else {
-            const float centres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
+        } else if (vibe == Vibe::kFloat) {
             const float q = lfo * 0.5f * (1.0f - 0.25f * lfo) + 0.5f;
             const float spread = vn::powOf(6.0f, depth * q);
             y = x + 0.5f * feedback * feedbackState[c];
             for (int i = 0; i < 4; ++i)
-                y = stage(y, sweep(centres[i] * spread, fs), allpass[c][i]);
+                y = stage(y, sweep(kVibeCentres[i] * spread, fs), allpass[c][i]);
             feedbackState[c] = vn::softClip(y);
+        } else {
+            float coeffs[4];
+            vibeCoeffs(lfo, fs, coeffs);
+            // In double, each stage's output from the chain's input u: y_j = (a_1 .. a_j) u + c_j. The
+            // states carry over in float between blocks of at most 64.
+            double a[4], (&s)[4] = vibeState[c];
+            for (int j = 0; j < 4; ++j)
+                a[j] = coeffs[j];
+            if (vibeFresh) {
+                for (int j = 0; j < 4; ++j)
+                    s[j] = allpass[c][j];
+                vibeFed[c] = feedbackState[c];
+            }
+            const double c2 = a[1] * s[0] + s[1], c3 = a[2] * c2 + s[2], c4 = a[3] * c3 + s[3];
+            const double p2 = a[0] * a[1], p3 = p2 * a[2], p4 = p3 * a[3];
+            const double u = x + double(0.5f * feedback) * vibeFed[c];
+            const double y1 = a[0] * u + s[0], y2 = p2 * u + c2, y3 = p3 * u + c3, y4 = p4 * u + c4;
+            s[0] = u - a[0] * y1, s[1] = y1 - a[1] * y2, s[2] = y2 - a[2] * y3, s[3] = y3 - a[3] * y4;
+            const double x2 = y4 * y4;
+            vibeFed[c] = y4 > 3.0 ? 1.0 : y4 < -3.0 ? -1.0 : y4 * (27.0 + x2) / (27.0 + 9.0 * x2);
+            for (int j = 0; j < 4; ++j)
+                allpass[c][j] = static_cast<float>(s[j]);
+            feedbackState[c] = static_cast<float>(vibeFed[c]);
+            return static_cast<float>((x + double(mix) * (y4 - x)) * double(makeup));
         }
         return x + mix * (y - x);
     }
 
+    static constexpr float kVibeCentres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
     Sine sine;
+    Vibe vibe;
     double sampleRate = 48000;
     std::vector<float> lines[2];
     int32_t mask = 0, writeIndex = 0, mode = 0;
     float phase = 0, rate = 0, depth = 0, mix = 0, feedback = 0, makeup = 1, drumCoeff = 0;
     float allpass[2][6] = {}, feedbackState[2] = {}, drum[2] = {};
+    double vibeState[2][4] = {}, vibeFed[2] = {};
+    bool vibeFresh = true;
+};
+
+// The vibe one sample at a time in long double from the same float LFO as the unit: the reference its
+// float forms are measured against.
+class LongDoubleVibe {
+public:
+    using Real = long double;
+    LongDoubleVibe(double fs, float newRate, float newDepth, float newMix, float newFeedback)
+        : sampleRate(fs), rate(newRate), depth(newDepth), mix(newMix),
+          feedback(std::min(newFeedback, 0.95f)) {
+        makeup = 1.0f + 0.55f * std::sin(static_cast<float>(vn::kPi) * mix);
+    }
+    void process(float* left, float* right, int32_t n) {
+        const auto step = static_cast<float>(rate / sampleRate);
+        for (int32_t i = 0; i < n; ++i) {
+            phase += step;
+            if (phase >= 1.0f) phase -= std::floor(phase);
+            float other = phase + 0.25f;
+            if (other >= 1.0f) other -= 1.0f;
+            out[0].push_back(sample(0, left[i], phase));
+            out[1].push_back(sample(1, right[i], other));
+        }
+    }
+    std::vector<Real> out[2];
+
+private:
+    static Real softClip(Real x) {
+        if (x > 3) return 1;
+        if (x < -3) return -1;
+        return x * (27 + x * x) / (27 + 9 * x * x);
+    }
+    Real sample(int c, float in, float ph) {
+        const Real pi = 3.141592653589793238462643383279502884L;
+        const Real lfo = vn::sinOf(static_cast<float>(2.0 * vn::kPi) * ph);
+        const Real spread = std::pow(Real(6), depth * (lfo * 0.5L * (1 - 0.25L * lfo) + 0.5L));
+        const Real x = in;
+        Real y = x + 0.5L * feedback * fed[c];
+        for (int j = 0; j < 4; ++j) {
+            const Real t = std::tan(pi * kCentres[j] * spread / static_cast<float>(sampleRate));
+            const Real a = (t - 1) / (t + 1);
+            const Real u = y;
+            y = a * u + state[c][j];
+            state[c][j] = u - a * y;
+        }
+        fed[c] = softClip(y);
+        return (x + mix * (y - x)) * makeup;
+    }
+    static constexpr Real kCentres[4] = {75, 180, 560, 1500};
+    double sampleRate;
+    float rate, depth, mix, feedback, makeup, phase = 0;
+    Real state[2][4] = {}, fed[2] = {};
 };
 
 // The reverb one frame at a time, its eight lines in two four-lane vectors.
@@ -439,6 +550,70 @@ TEST(EffectPasses, ModulationWithTheNearestSineStaysWithinRoundingOfTheLibrarysS
             EXPECT_LE(worst, 1e-6 * top) << "mode " << mode << (x == &hot ? " hot" : "");
             EXPECT_LE(nowOff, beforeOff) << "mode " << mode << (x == &hot ? " hot" : "");
         }
+}
+
+// The vibe works its coefficients out in double and runs its chain from each stage's product of
+// coefficients; its float form rounded at every step. Against the same design in long double, on a
+// guitar-like signal and a hot one driven into the feedback's clipper, at the usual rates and at extreme
+// settings, the unit is no farther off than the float form (largest and RMS error), and stays within
+// rounding of it: within 1e-6 of the peak, or twice the float form's own largest error where that is more.
+TEST(EffectPasses, VibeStaysWithinRoundingOfItsFloatForm) {
+    struct Settings {
+        float rate, depth, mix, feedback;
+    };
+    const Settings settings[] = {{0.8f, 0.5f, 0.5f, 0.3f},
+                                 {7.0f, 1.0f, 1.0f, 0.95f},
+                                 {3.1f, 1.0f, 0.8f, 0.9f},
+                                 {0.1f, 0.0f, 0.2f, 0.0f},
+                                 {12.0f, 1.0f, 1.0f, 0.0f}};
+    const std::vector<float> guitar = testSignal(24000);
+    const std::vector<float> hot = [&] {
+        std::vector<float> h = guitar;
+        for (float& v : h)
+            v *= 8.0f;
+        return h;
+    }();
+    using Form = PerSampleModulation;
+    for (const double fs : {44100.0, 48000.0, 96000.0})
+        for (const Settings& st : settings)
+            for (const std::vector<float>* x : {&guitar, &hot}) {
+                std::vector<float> inRight(x->size());
+                for (size_t i = 0; i < x->size(); ++i)
+                    inRight[i] = -0.7f * (*x)[x->size() - 1 - i];
+                auto render = [&](auto& unit) {
+                    unit.prepare(fs);
+                    unit.setParams(vn::Modulation::kVibe, st.rate, st.depth, st.mix, st.feedback);
+                    std::vector<float> left = *x, right = inRight;
+                    for (size_t at = 0; at < x->size(); at += 64)
+                        unit.process(left.data() + at, right.data() + at, 64);
+                    left.insert(left.end(), right.begin(), right.end());
+                    return left;
+                };
+                vn::Modulation unit;
+                Form before(Form::Sine::kUnits, Form::Vibe::kFloat);
+                const std::vector<float> now = render(unit), old = render(before);
+                LongDoubleVibe exact(fs, st.rate, st.depth, st.mix, st.feedback);
+                {
+                    std::vector<float> left = *x, right = inRight;
+                    exact.process(left.data(), right.data(), static_cast<int32_t>(left.size()));
+                }
+                std::vector<long double> best = exact.out[0];
+                best.insert(best.end(), exact.out[1].begin(), exact.out[1].end());
+                double nowMax = 0, oldMax = 0, nowSquares = 0, oldSquares = 0, apart = 0;
+                for (size_t i = 0; i < now.size(); ++i) {
+                    const double nowOff = static_cast<double>(std::fabs(now[i] - best[i]));
+                    const double oldOff = static_cast<double>(std::fabs(old[i] - best[i]));
+                    nowMax = std::max(nowMax, nowOff), oldMax = std::max(oldMax, oldOff);
+                    nowSquares += nowOff * nowOff, oldSquares += oldOff * oldOff;
+                    apart = std::max(apart, std::fabs(double(now[i]) - old[i]));
+                }
+                const std::string where = "rate " + std::to_string(fs) + " lfo " + std::to_string(st.rate) +
+                                          " feedback " + std::to_string(st.feedback) +
+                                          (x == &hot ? " hot" : "");
+                EXPECT_LE(nowMax, oldMax) << where;
+                EXPECT_LE(nowSquares, oldSquares) << where;
+                EXPECT_LE(apart, std::max(1e-6 * fxtest::peak(old), 2 * oldMax)) << where;
+            }
 }
 
 TEST(EffectPasses, DelayMatchesItsPerSampleFormInEveryMode) {
