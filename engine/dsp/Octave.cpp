@@ -8,36 +8,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace vn {
 
-void Octave::Section::lowpass(double rate, double f, double q) {
+double Octave::Poles::lowpass(double rate, double f, double q) {
     Biquad design;
     design.lowpass(rate, f, q);
-    b0 = design.b0;
-    b1 = design.b1;
     a1 = design.a1;
     a2 = design.a2;
+    return design.b0;
 }
 
-void Octave::Section::highpass(double rate, double f, double q) {
+double Octave::Poles::highpass(double rate, double f, double q) {
     Biquad design;
     design.highpass(rate, f, q);
-    b0 = design.b0;
-    b1 = design.b1;
     a1 = design.a1;
     a2 = design.a2;
+    return design.b0;
 }
 
 void Octave::prepare(double rate) {
     sampleRate_ = rate;
-    fundamental1_.lowpass(rate, 500.0, 0.707);
+    const double fundamental = fundamental1_.lowpass(rate, 500.0, 0.707);
     fundamental2_.lowpass(rate, 500.0, 0.707);
-    sub1_.lowpass(rate, 380.0, 0.707);
+    const double sub = sub1_.lowpass(rate, 380.0, 0.707);
     sub2_.lowpass(rate, 380.0, 0.707);
-    upHighpass_.highpass(rate, 90.0, 0.707);
-    upLowpass_.lowpass(rate, 5000.0, 0.707);
+    const double high = upHighpass_.highpass(rate, 90.0, 0.707);
+    const double low = upLowpass_.lowpass(rate, 5000.0, 0.707);
+    fundamentalZeros_ = fundamental * fundamental;
+    subZeros_ = sub * sub;
+    upZeros_ = high * low;
     envRelease_ = smoothingCoeff(0.05, rate);
     reset();
 }
@@ -55,6 +57,8 @@ void Octave::reset() {
     sub2_.reset();
     upHighpass_.reset();
     upLowpass_.reset();
+    std::fill(std::begin(inputs_), std::end(inputs_), 0.0);
+    std::fill(std::begin(squares_), std::end(squares_), 0.0);
     envelope_ = 0.0f;
     sign_ = 1;
     armed_ = true;
@@ -76,43 +80,55 @@ inline float Octave::Divider::operator()(float f) {
 
 namespace {
 
-// Two sections side by side in the lanes of one vector.
-struct SectionPair {
+// Two recursions side by side in the lanes of one vector.
+struct PolesPair {
     using Double2 = double __attribute__((vector_size(16)));
-    Double2 b0, b1, a1, a2, x1, x2, y1, y2;
+    Double2 a1, a2, y1, y2;
 
-    SectionPair(const Octave::Section& p, const Octave::Section& q)
-        : b0{p.b0, q.b0}, b1{p.b1, q.b1}, a1{p.a1, q.a1}, a2{p.a2, q.a2}, x1{p.x1, q.x1}, x2{p.x2, q.x2},
-          y1{p.y1, q.y1}, y2{p.y2, q.y2} {}
+    PolesPair(const Octave::Poles& p, const Octave::Poles& q)
+        : a1{p.a1, q.a1}, a2{p.a2, q.a2}, y1{p.y1, q.y1}, y2{p.y2, q.y2} {}
 
-    Double2 step(Double2 x) { return Octave::Section::step(x, x1, x2, y1, y2, b0, b1, a1, a2); }
+    Double2 step(Double2 u) { return Octave::Poles::step(u, y1, y2, a1, a2); }
 
-    void storeTo(Octave::Section& p, Octave::Section& q) const {
-        p.x1 = x1[0];
-        p.x2 = x2[0];
+    void storeTo(Octave::Poles& p, Octave::Poles& q) const {
         p.y1 = y1[0];
         p.y2 = y2[0];
-        q.x1 = x1[1];
-        q.x2 = x2[1];
         q.y1 = y1[1];
         q.y2 = y2[1];
     }
 };
 
+// Slides a history of four, the newest last, on by one.
+inline void slide(double (&history)[4], double newest) {
+    history[0] = history[1];
+    history[1] = history[2];
+    history[2] = history[3];
+    history[3] = newest;
+}
+
 } // namespace
 
-// One sample at a time, the fundamental's and the octave-up path's sections side by side in vector lanes.
-// The sections pass float64 on; the fundamental, the octave up and the sub octave are rounded to float.
+// One sample at a time, the fundamental's and the octave-up path's recursions side by side in vector
+// lanes.
 void Octave::perSample(float* buffer, int32_t n, Mix& mix, Divider& divider) {
-    using Double2 = SectionPair::Double2;
-    SectionPair first(fundamental1_, upHighpass_), second(fundamental2_, upLowpass_);
-    Section s1 = sub1_, s2 = sub2_;
+    using Double2 = PolesPair::Double2;
+    PolesPair first(fundamental1_, upHighpass_), second(fundamental2_, upLowpass_);
+    Poles s1 = sub1_, s2 = sub2_;
+    const double* in = inputs_;
+    const double* sq = squares_;
     for (int32_t i = 0; i < n; ++i) {
         const float x = buffer[i];
-        const Double2 p = second.step(first.step(Double2{x, std::fabs(x)}));
-        const float square = divider(static_cast<float>(p[0]));
-        const float sub = static_cast<float>(s2.process(s1.process(square)));
-        buffer[i] = mix(x, static_cast<float>(p[1]), sub);
+        const double x0 = x;
+        const double fundamental =
+            Zeros::lowpasses(x0, in[3], in[2], in[1], in[0], fundamentalZeros_, 4.0, 6.0);
+        const double up = Zeros::bandpass(std::fabs(x0), std::fabs(in[2]), std::fabs(in[0]), upZeros_);
+        slide(inputs_, x0);
+        const Double2 p = second.step(first.step(Double2{fundamental, up}));
+        const double square = divider(static_cast<float>(p[0]));
+        const double sub = Zeros::lowpasses(square, sq[3], sq[2], sq[1], sq[0], subZeros_, 4.0, 6.0);
+        slide(squares_, square);
+        const float lower = static_cast<float>(s2.process(s1.process(sub)));
+        buffer[i] = mix(x, static_cast<float>(p[1]), lower);
     }
     first.storeTo(fundamental1_, upHighpass_);
     second.storeTo(fundamental2_, upLowpass_);
@@ -128,13 +144,25 @@ void Octave::perSample(float* buffer, int32_t n, Mix& mix, Divider& divider) {
 // below 1e-5, so a rise and a fall never come together: `armed` after a sample is set by a fall, cleared by
 // a rise, and otherwise what it was; the sign flips on a rise while armed. Writes the square wave, widened
 // to float64 for the filters after it.
+// The even and the odd lanes of sixteen floats.
+[[gnu::always_inline]] inline __m256 evenLanes(const float* p) {
+    const __m256 v = _mm256_shuffle_ps(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8), 0x88);
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xd8));
+}
+
+[[gnu::always_inline]] inline __m256 oddLanes(const float* p) {
+    const __m256 v = _mm256_shuffle_ps(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8), 0xdd);
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xd8));
+}
+
+// The fundamental is in the even lanes of `tracked`.
 template <class Divider>
-[[gnu::always_inline]] inline void divideRun(const float* fundamental, const float* envelope, double* square,
+[[gnu::always_inline]] inline void divideRun(const float* tracked, const float* envelope, double* square,
                                              int32_t from, int32_t to, Divider& divider) {
     const __m256 sign = _mm256_set1_ps(-0.0f), fifth = _mm256_set1_ps(0.2f), floor = _mm256_set1_ps(1e-5f);
     uint64_t rises = 0, falls = 0;
     for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
-        const __m256 f = _mm256_loadu_ps(&fundamental[u]);
+        const __m256 f = evenLanes(&tracked[2 * u]);
         const __m256 t = _mm256_max_ps(_mm256_mul_ps(fifth, _mm256_loadu_ps(&envelope[u])), floor);
         rises |= static_cast<uint64_t>(_mm256_movemask_ps(_mm256_cmp_ps(f, t, _CMP_GT_OQ))) << k;
         falls |=
@@ -161,7 +189,7 @@ template <class Divider>
     for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
         const __m256i bits = _mm256_sllv_epi32(_mm256_set1_epi32(static_cast<int32_t>(negative >> k)), bit);
         const __m256 polarity = _mm256_or_ps(one, _mm256_and_ps(_mm256_castsi256_ps(bits), sign));
-        const __m256 wave = _mm256_mul_ps(_mm256_loadu_ps(&fundamental[u]), polarity);
+        const __m256 wave = _mm256_mul_ps(evenLanes(&tracked[2 * u]), polarity);
         _mm256_storeu_pd(&square[u], _mm256_cvtps_pd(_mm256_castps256_ps128(wave)));
         _mm256_storeu_pd(&square[u + 4], _mm256_cvtps_pd(_mm256_extractf128_ps(wave, 1)));
     }
@@ -169,57 +197,75 @@ template <class Divider>
     divider.sign = (negative >> (n - 1)) & 1 ? -1.0f : 1.0f;
 }
 
-// perSample as a pipeline, with the two input pairs in the four lanes of one AVX2 vector: the fundamental's
-// first low-pass and the octave-up high-pass at t, their second sections at t - kLag. The loop keeps only
-// the recursions: the input sections, the envelope and the sub-octave pair, which runs its two sections
-// kLag apart in the lanes of one vector and kDivide samples further behind, so that the divider can work
-// the runs in between as passes (divideRun). The three gains are stepped there only while they move, and
-// the mix runs after it as a pass eight samples at a time. Each lane does what Section::step does and the
-// divider and the mix do the scalar forms' operations, so the output is perSample's, bit for bit. m is a
+// perSample as a pipeline. The zeros are passes: the input's before the loop, the square wave's after each
+// pass of the divider. The loop keeps only the recursions: the fundamental's first and the octave-up
+// path's first at t and their second ones at t - kLag in the four lanes of one AVX2 vector, the envelope,
+// and the sub-octave pair, which runs its two kLag apart in the lanes of one vector and kDivide samples
+// further behind, so that the divider can work the runs in between as passes (divideRun). The three gains
+// are stepped there only while they move, and the mix runs after it as a pass eight samples at a time.
+// Each lane does perSample's operations in its order, so the output is perSample's, bit for bit. m is a
 // multiple of 8, at least 2 kLag, at most kRun.
 template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing, Divider& dividing) {
-    Section* const q[4] = {&fundamental1_, &upHighpass_, &fundamental2_, &upLowpass_};
-    auto lanes4 = [&](double Section::*c) { return _mm256_setr_pd(q[0]->*c, q[1]->*c, q[2]->*c, q[3]->*c); };
-    const __m256d b0 = lanes4(&Section::b0), b1 = lanes4(&Section::b1);
-    const __m256d a1 = lanes4(&Section::a1), a2 = lanes4(&Section::a2);
-    __m256d x1 = lanes4(&Section::x1), x2 = lanes4(&Section::x2);
-    __m256d y1 = lanes4(&Section::y1), y2 = lanes4(&Section::y2);
-    auto lanes2 = [&](double Section::*c) { return _mm_setr_pd(sub1_.*c, sub2_.*c); };
-    const __m128d c0 = lanes2(&Section::b0), c1 = lanes2(&Section::b1);
-    const __m128d d1 = lanes2(&Section::a1), d2 = lanes2(&Section::a2);
-    __m128d u1 = lanes2(&Section::x1), u2 = lanes2(&Section::x2);
-    __m128d v1 = lanes2(&Section::y1), v2 = lanes2(&Section::y2);
+    Poles* const q[4] = {&fundamental1_, &upHighpass_, &fundamental2_, &upLowpass_};
+    auto lanes4 = [&](double Poles::*c) { return _mm256_setr_pd(q[0]->*c, q[1]->*c, q[2]->*c, q[3]->*c); };
+    const __m256d a1 = lanes4(&Poles::a1), a2 = lanes4(&Poles::a2);
+    __m256d y1 = lanes4(&Poles::y1), y2 = lanes4(&Poles::y2);
+    auto lanes2 = [&](double Poles::*c) { return _mm_setr_pd(sub1_.*c, sub2_.*c); };
+    const __m128d c1 = lanes2(&Poles::a1), c2 = lanes2(&Poles::a2);
+    __m128d v1 = lanes2(&Poles::y1), v2 = lanes2(&Poles::y2);
+    const __m256d four = _mm256_set1_pd(4.0), six = _mm256_set1_pd(6.0);
 
-    // The input widened to float64, once.
-    alignas(32) double wide[kRun];
+    // The input widened to float64 at 8 + t, after the last four of the block before; then the input
+    // pair's zeros, the fundamental's and the octave up's of t side by side at 2 t.
+    alignas(32) double wide[8 + kRun];
+    alignas(32) double zeros[2 * kRun];
+    _mm256_store_pd(&wide[4], _mm256_loadu_pd(inputs_));
     for (int32_t t = 0; t < m; t += 4)
-        _mm256_store_pd(&wide[t], _mm256_cvtps_pd(_mm_loadu_ps(&x[t])));
-    // Step t's four outputs at kLag + t; the second sections start on zeros.
-    alignas(32) __m256d outs[kLag + kRun + kLag];
-    // The sub pair's step u: the first filter at u and the second at u - kLag, at kLag + u.
-    alignas(32) __m128d pairs[kLag + kRun + kLag];
-    for (int32_t k = 0; k < kLag; ++k) {
-        outs[k] = _mm256_setzero_pd();
-        pairs[k] = _mm_setzero_pd();
+        _mm256_store_pd(&wide[8 + t], _mm256_cvtps_pd(_mm_loadu_ps(&x[t])));
+    {
+        const __m256d gain = _mm256_set1_pd(fundamentalZeros_), upGain = _mm256_set1_pd(upZeros_);
+        const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
+        for (int32_t t = 0; t < m; t += 4) {
+            const double* w = &wide[8 + t];
+            const __m256d x0 = _mm256_load_pd(w), x2 = _mm256_loadu_pd(w - 2), x4 = _mm256_load_pd(w - 4);
+            const __m256d f =
+                Zeros::lowpasses(x0, _mm256_loadu_pd(w - 1), x2, _mm256_loadu_pd(w - 3), x4, gain, four, six);
+            const __m256d up = Zeros::bandpass(_mm256_and_pd(x0, magnitude), _mm256_and_pd(x2, magnitude),
+                                               _mm256_and_pd(x4, magnitude), upGain);
+            const __m256d lo = _mm256_unpacklo_pd(f, up), hi = _mm256_unpackhi_pd(f, up);
+            _mm256_store_pd(&zeros[2 * t], _mm256_permute2f128_pd(lo, hi, 0x20));
+            _mm256_store_pd(&zeros[2 * t + 4], _mm256_permute2f128_pd(lo, hi, 0x31));
+        }
     }
-    alignas(32) float fundamentals[kRun], envelopes[kRun];
-    alignas(32) double squares[kRun];
+    _mm256_storeu_pd(inputs_, _mm256_load_pd(&wide[4 + m]));
+    // The first recursions' outputs of the last kLag steps, waiting for the second ones, which start on
+    // zeros; the same for the sub pair.
+    static_assert((kLag & (kLag - 1)) == 0);
+    __m128d feed[kLag], subFeed[kLag];
+    for (int32_t k = 0; k < kLag; ++k)
+        feed[k] = subFeed[k] = _mm_setzero_pd();
+    // The fundamental and the octave up of u at 2 u, and the envelope; the sub octave of u at kLag + u.
+    alignas(32) float tracked[2 * kRun], envelopes[kRun];
+    alignas(32) double lowers[kLag + kRun];
+    // The square wave at 8 + u after the last four of the block before, and its zeros at u.
+    alignas(32) double squares[8 + kRun], subs[kRun];
+    _mm256_store_pd(&squares[4], _mm256_loadu_pd(squares_));
     // The gains of each sample, while they move.
     constexpr int32_t kGains = Ramp ? kRun : 1;
     float dryGains[kGains], subGains[kGains], upGains[kGains];
     Mix mix = mixing;
 
     const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128d inputs = _mm_castsi128_pd(_mm_set_epi64x(0x7fffffffffffffff, -1)); // x, |x|
     const __m128 release = _mm_set_ss(dividing.release);
     __m128 envelope = _mm_set_ss(dividing.envelope);
 
-    // The input sections at t on `in` (x, |x|); gives the fundamental at t - kLag in the lowest lane.
+    // The first recursions at t on `in` (the input pair's zeros); gives the fundamental at t - kLag in the
+    // lowest lane.
     auto front = [&](int32_t t, __m128d in) __attribute__((always_inline)) {
-        const __m256d u =
-            _mm256_insertf128_pd(_mm256_castpd128_pd256(in), *reinterpret_cast<const __m128d*>(&outs[t]), 1);
-        const __m256d y = Section::step(u, x1, x2, y1, y2, b0, b1, a1, a2);
-        outs[kLag + t] = y;
+        __m128d& slot = feed[t & (kLag - 1)];
+        const __m256d u = _mm256_insertf128_pd(_mm256_castpd128_pd256(in), slot, 1);
+        const __m256d y = Poles::step(u, y1, y2, a1, a2);
+        slot = _mm256_castpd256_pd128(y);
         const __m128 out = _mm256_cvtpd_ps(y);
         return _mm_movehl_ps(out, out);
     };
@@ -228,13 +274,16 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         const __m128 level = _mm_andnot_ps(sign, f);
         const __m128 decay = _mm_sub_ss(envelope, _mm_mul_ss(envelope, release));
         envelope = _mm_blendv_ps(decay, level, _mm_cmp_ss(level, envelope, _CMP_GT_OQ));
-        _mm_store_ss(&fundamentals[u], f);
+        _mm_storel_pi(reinterpret_cast<__m64*>(&tracked[2 * u]), f);
         _mm_store_ss(&envelopes[u], envelope);
     };
-    // The sub pair at u on the square wave (in the lowest lane).
-    auto middle = [&](int32_t u, __m128d square) __attribute__((always_inline)) {
-        const __m128d v = _mm_loadh_pd(square, reinterpret_cast<const double*>(&pairs[u]));
-        pairs[kLag + u] = Section::step(v, u1, u2, v1, v2, c0, c1, d1, d2);
+    // The sub pair at u on the square wave's zeros (in the lowest lane).
+    auto middle = [&](int32_t u, __m128d in) __attribute__((always_inline)) {
+        __m128d& slot = subFeed[u & (kLag - 1)];
+        const __m128d v = _mm_loadh_pd(in, reinterpret_cast<const double*>(&slot));
+        const __m128d y = Poles::step(v, v1, v2, c1, c2);
+        slot = y;
+        _mm_storeh_pd(&lowers[u], y);
     };
     auto gains = [&](int32_t t) __attribute__((always_inline)) {
         if constexpr (Ramp) {
@@ -252,14 +301,13 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
 #pragma GCC unroll 2
         for (int32_t t = from; t < to; ++t) {
             if constexpr (Front != 0) {
-                const __m128 f =
-                    front(t, Front == 3 ? _mm_setzero_pd() : _mm_and_pd(_mm_loaddup_pd(&wide[t]), inputs));
+                const __m128 f = front(t, Front == 3 ? _mm_setzero_pd() : _mm_load_pd(&zeros[2 * t]));
                 if constexpr (Front != 1) follow(t - kLag, f);
                 if constexpr (Front != 3) gains(t);
             }
             if constexpr (Subs != 0) {
                 const int32_t u = t - kLag - kDivide;
-                middle(u, Subs == 1 ? _mm_load_sd(&squares[u]) : _mm_setzero_pd());
+                middle(u, Subs == 1 ? _mm_load_sd(&subs[u]) : _mm_setzero_pd());
             }
         }
     };
@@ -284,8 +332,9 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         mark(t);
     for (int32_t t = kLag + kDivide; t - kLag - kDivide < m; t += kDivide)
         mark(t);
-    __m256d first[4] = {x1, x2, y1, y2};
-    __m128d subFirst[4] = {u1, u2, v1, v2};
+    __m256d first[2] = {y1, y2};
+    __m128d subFirst[2] = {v1, v2};
+    const __m256d subGain = _mm256_set1_pd(subZeros_);
     for (int32_t t = 0; t < end;) {
         int32_t k = t / 8 + 1;
         uint64_t later = marks[k / 64] >> (k % 64);
@@ -298,40 +347,38 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         t = next;
         if (t == kLag) {
             // The second sections ran ahead of the block on zeros: back to where they stood.
-            x1 = _mm256_blend_pd(x1, lanes4(&Section::x1), 0b1100);
-            x2 = _mm256_blend_pd(x2, lanes4(&Section::x2), 0b1100);
-            y1 = _mm256_blend_pd(y1, lanes4(&Section::y1), 0b1100);
-            y2 = _mm256_blend_pd(y2, lanes4(&Section::y2), 0b1100);
+            y1 = _mm256_blend_pd(y1, lanes4(&Poles::y1), 0b1100);
+            y2 = _mm256_blend_pd(y2, lanes4(&Poles::y2), 0b1100);
         }
         if (t == m) {
             // The first sections are done; they run on over zeros while the second ones catch up.
-            first[0] = x1;
-            first[1] = x2;
-            first[2] = y1;
-            first[3] = y2;
+            first[0] = y1;
+            first[1] = y2;
         }
         if (t == 2 * kLag + kDivide) {
-            u1 = _mm_blend_pd(u1, lanes2(&Section::x1), 0b10);
-            u2 = _mm_blend_pd(u2, lanes2(&Section::x2), 0b10);
-            v1 = _mm_blend_pd(v1, lanes2(&Section::y1), 0b10);
-            v2 = _mm_blend_pd(v2, lanes2(&Section::y2), 0b10);
+            v1 = _mm_blend_pd(v1, lanes2(&Poles::y1), 0b10);
+            v2 = _mm_blend_pd(v2, lanes2(&Poles::y2), 0b10);
         }
         if (t == m + kLag + kDivide) {
-            subFirst[0] = u1;
-            subFirst[1] = u2;
-            subFirst[2] = v1;
-            subFirst[3] = v2;
+            subFirst[0] = v1;
+            subFirst[1] = v2;
         }
         const int32_t u = t - kLag;
-        if (u > 0 && u % kDivide == 0 && u - kDivide < m)
-            divideRun(fundamentals, envelopes, squares, u - kDivide, std::min(u, m), dividing);
+        if (u > 0 && u % kDivide == 0 && u - kDivide < m) {
+            const int32_t from = u - kDivide, to = std::min(u, m);
+            divideRun(tracked, envelopes, &squares[8], from, to, dividing);
+            for (int32_t k = from; k < to; k += 4) {
+                const double* w = &squares[8 + k];
+                _mm256_store_pd(&subs[k], Zeros::lowpasses(_mm256_load_pd(w), _mm256_loadu_pd(w - 1),
+                                                           _mm256_loadu_pd(w - 2), _mm256_loadu_pd(w - 3),
+                                                           _mm256_load_pd(w - 4), subGain, four, six));
+            }
+        }
     }
-    const __m256d state[4] = {_mm256_blend_pd(x1, first[0], 0b0011), _mm256_blend_pd(x2, first[1], 0b0011),
-                              _mm256_blend_pd(y1, first[2], 0b0011), _mm256_blend_pd(y2, first[3], 0b0011)};
-    double Section::*const members[4] = {&Section::x1, &Section::x2, &Section::y1, &Section::y2};
-    const __m128d subState[4] = {_mm_blend_pd(u1, subFirst[0], 0b01), _mm_blend_pd(u2, subFirst[1], 0b01),
-                                 _mm_blend_pd(v1, subFirst[2], 0b01), _mm_blend_pd(v2, subFirst[3], 0b01)};
-    for (int32_t j = 0; j < 4; ++j) {
+    const __m256d state[2] = {_mm256_blend_pd(y1, first[0], 0b0011), _mm256_blend_pd(y2, first[1], 0b0011)};
+    double Poles::*const members[2] = {&Poles::y1, &Poles::y2};
+    const __m128d subState[2] = {_mm_blend_pd(v1, subFirst[0], 0b01), _mm_blend_pd(v2, subFirst[1], 0b01)};
+    for (int32_t j = 0; j < 2; ++j) {
         alignas(32) double lane[4];
         _mm256_store_pd(lane, state[j]);
         for (int32_t k = 0; k < 4; ++k)
@@ -339,31 +386,21 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         sub1_.*members[j] = subState[j][0];
         sub2_.*members[j] = subState[j][1];
     }
+    _mm256_storeu_pd(squares_, _mm256_load_pd(&squares[4 + m]));
     dividing.envelope = _mm_cvtss_f32(envelope);
 
-    // The mix: up * upper + dry * x + sub * lower, the octave up in lane 3 of outs[2 kLag + w] and the sub
-    // octave in the second of pairs[2 kLag + w], each rounded to float. Steady gains are the first step's
-    // throughout.
+    // The mix: up * upper + dry * x + sub * lower, the octave up in the odd lanes of tracked and the sub
+    // octave in lowers from kLag on, rounded to float. Steady gains are the first step's throughout.
     if constexpr (!Ramp) {
         mix.dry += mix.dryStep;
         mix.sub += mix.subStep;
         mix.up += mix.upStep;
     }
     const __m256 dry8 = _mm256_set1_ps(mix.dry), sub8 = _mm256_set1_ps(mix.sub), up8 = _mm256_set1_ps(mix.up);
-    // Lane 3 of four consecutive outs, and the second lane of four consecutive pairs, rounded to float.
-    auto uppers = [&](int32_t at) __attribute__((always_inline)) {
-        const __m256d* o = &outs[at];
-        const __m256d p = _mm256_unpackhi_pd(o[0], o[1]), r = _mm256_unpackhi_pd(o[2], o[3]);
-        return _mm256_cvtpd_ps(_mm256_permute2f128_pd(p, r, 0x31));
-    };
-    auto lowers = [&](int32_t at) __attribute__((always_inline)) {
-        const double* s = reinterpret_cast<const double*>(&pairs[at]);
-        const __m256d p = _mm256_unpackhi_pd(_mm256_load_pd(s), _mm256_load_pd(s + 4));
-        return _mm256_cvtpd_ps(_mm256_permute4x64_pd(p, 0xd8));
-    };
     for (int32_t w = 0; w < m; w += 8) {
-        const __m256 upper = _mm256_set_m128(uppers(2 * kLag + w + 4), uppers(2 * kLag + w));
-        const __m256 lower = _mm256_set_m128(lowers(2 * kLag + w + 4), lowers(2 * kLag + w));
+        const __m256 upper = oddLanes(&tracked[2 * w]);
+        const __m256 lower = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_load_pd(&lowers[kLag + w + 4])),
+                                             _mm256_cvtpd_ps(_mm256_load_pd(&lowers[kLag + w])));
         __m256 dry = dry8, sub = sub8, up = up8;
         if constexpr (Ramp) {
             dry = _mm256_loadu_ps(&dryGains[w]);

@@ -15,26 +15,36 @@ public:
     // Clears the filters and envelope, re-arms the divider; the mix gains stand at their targets.
     void reset();
 
-    // A low- or high-pass section in direct form I, float64 throughout (input, output and state):
-    // y = b0 (x + x2) + b1 x1 - a2 y2 - a1 y1, the newest output's term last, so that a sample waits on the
-    // one before for one product and one subtraction only. The cookbook designs have b2 = b0.
-    struct Section {
-        double b0 = 1, b1 = 0, a1 = 0, a2 = 0;
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        // The designs at rate, frequency and q as Biquad's designers take them.
-        void lowpass(double rate, double f, double q);
-        void highpass(double rate, double f, double q);
-        void reset() { x1 = x2 = y1 = y2 = 0; }
-        double process(double x) { return step(x, x1, x2, y1, y2, b0, b1, a1, a2); }
-        // One sample on lanes of any width, each lane doing these operations in this order.
-        template <class V>
-        [[gnu::always_inline]] static V step(V x, V& x1, V& x2, V& y1, V& y2, V b0, V b1, V a1, V a2) {
-            const V y = ((b0 * (x + x2) + b1 * x1) - a2 * y2) - a1 * y1;
-            x2 = x1;
-            x1 = x;
+    // The filters are cookbook low- and high-passes: b0 (1 + z^-1)^2 / A(z) and b0 (1 - z^-1)^2 / A(z). Each
+    // pair in a row runs as its zeros, gathered into one short sum on the input (Zeros), then its two
+    // recursions on their poles (Poles), float64 throughout; the three paths are rounded to float at their
+    // ends only.
+    struct Poles {
+        double a1 = 0, a2 = 0, y1 = 0, y2 = 0;
+        // The denominator of a low- or high-pass design at rate (frequency and q as Biquad's designers take
+        // them); gives its b0.
+        double lowpass(double rate, double f, double q);
+        double highpass(double rate, double f, double q);
+        void reset() { y1 = y2 = 0; }
+        double process(double u) { return step(u, y1, y2, a1, a2); }
+        // y = (u - a2 y2) - a1 y1, on lanes of any width: the newest output's term last, so that a sample
+        // waits on the one before for one product and one subtraction.
+        template <class V> [[gnu::always_inline]] static V step(V u, V& y1, V& y2, V a1, V a2) {
+            const V y = (u - a2 * y2) - a1 * y1;
             y2 = y1;
             y1 = y;
             return y;
+        }
+    };
+    // The zeros of two sections in a row, x0 the newest input: two low-passes, gain (1 + z^-1)^4, and a
+    // high-pass into a low-pass, gain (1 - z^-2)^2.
+    struct Zeros {
+        template <class V>
+        [[gnu::always_inline]] static V lowpasses(V x0, V x1, V x2, V x3, V x4, V gain, V four, V six) {
+            return gain * (((x0 + x4) + four * (x1 + x3)) + six * x2);
+        }
+        template <class V> [[gnu::always_inline]] static V bandpass(V x0, V x2, V x4, V gain) {
+            return gain * ((x0 + x4) - (x2 + x2));
         }
     };
 
@@ -64,10 +74,13 @@ private:
     void perSample(float* buffer, int32_t n, Mix& mix, Divider& divider);
 
     double sampleRate_ = 384000.0;
-    Section fundamental1_, fundamental2_; // 500 Hz low-passes
-    Section sub1_, sub2_;                 // 380 Hz low-passes on the square wave
-    Section upHighpass_;                  // 90 Hz: the rectifier's DC out
-    Section upLowpass_;                   // 5000 Hz
+    Poles fundamental1_, fundamental2_;                        // 500 Hz low-passes
+    Poles sub1_, sub2_;                                        // 380 Hz low-passes on the square wave
+    Poles upHighpass_;                                         // 90 Hz: the rectifier's DC out
+    Poles upLowpass_;                                          // 5000 Hz
+    double fundamentalZeros_ = 0, subZeros_ = 0, upZeros_ = 0; // the pairs' b0 products
+    double inputs_[4] = {};                                    // the last four inputs, the newest last
+    double squares_[4] = {};                                   // the last four of the square wave
     float dryGain_ = 0.8f, subGain_ = 1.2f, upGain_ = 0.0f;
     float envelope_ = 0.0f;
     float envRelease_ = 0.0f;

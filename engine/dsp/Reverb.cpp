@@ -240,20 +240,23 @@ float Reverb::processChunk(float* left, float* right, int32_t n) {
     }
     for (int32_t f = n; f < kChunk; ++f)
         a[f] = 0.0f;
+        // Each side's high-pass runs one frame after another (in the AVX2 network, among its work); the mix
+        // and the activity (the largest of |in| + |left| + |right|, a NaN never taken, as std::max keeps it)
+        // four frames at a time.
 #if VN_HAVE_WIDE
-    if (lanes::wide)
+    if (lanes::wide) {
         networkWide(a, outL, outR, n);
-    else
+    } else
 #endif
+    {
         network(a, outL, outR, n);
+        for (int32_t f = 0; f < n; ++f) {
+            outL[f] = highPass[0].highpass(outL[f]);
+            outR[f] = highPass[1].highpass(outR[f]);
+        }
+    }
     writeIndex = w0 + static_cast<uint32_t>(n);
 
-    // Each side's high-pass runs one frame after another; the mix and the activity (the largest of
-    // |in| + |left| + |right|, a NaN never taken, as std::max keeps it) four frames at a time.
-    for (int32_t f = 0; f < n; ++f) {
-        outL[f] = highPass[0].highpass(outL[f]);
-        outR[f] = highPass[1].highpass(outR[f]);
-    }
     glideRun(wet, gain, n);
     Float4 most = {};
     for (int32_t f = 0; f < whole; f += 4) {
@@ -398,6 +401,7 @@ VN_WIDE void Reverb::networkWide(float* a, float* outL, float* outR, int32_t n) 
         coeff[i] = damping[i].coeff;
         signs[i] = kInputSigns[i] * 0.35f;
     }
+    OnePole highLeft = highPass[0], highRight = highPass[1];
     for (int32_t f = 0; f < n; f += 8) {
         const uint32_t w = w0 + static_cast<uint32_t>(f);
         const int32_t frames = std::min(8, n - f);
@@ -441,6 +445,13 @@ VN_WIDE void Reverb::networkWide(float* a, float* outL, float* outR, int32_t n) 
             v[i] = readFrames(lines[i].data(), lineMasks[i], w, v[i]);
 
         mix(v, outL + f, outR + f, lineGains);
+        // The outputs' high-pass, a chain of its own beside the damping's.
+#pragma GCC unroll 8
+        for (int32_t k = 0; k < 8; ++k)
+            if (k < frames) {
+                outL[f + k] = highLeft.highpass(outL[f + k]);
+                outR[f + k] = highRight.highpass(outR[f + k]);
+            }
 
         // The damping, frame after frame with the lines in the lanes; then the lines take it with the
         // diffused input.
@@ -460,6 +471,8 @@ VN_WIDE void Reverb::networkWide(float* a, float* outL, float* outR, int32_t n) 
         lfoPhases[i] = phase[i];
         damping[i].state = state[i];
     }
+    highPass[0] = highLeft;
+    highPass[1] = highRight;
 }
 #endif
 

@@ -36,7 +36,7 @@ private:
     float processChunk(float* left, float* right, int32_t n);
     // The diffusers and the eight lines over one chunk: `a` is the pre-delayed input (zero past n up to a
     // whole eight), `outL` and `outR` take the two outputs. Four frames or four lines to a vector, or
-    // eight with AVX2; the same bits either way.
+    // eight with AVX2, which also runs the outputs' high-pass; the same bits either way.
     void network(float* a, float* outL, float* outR, int32_t n);
     VN_WIDE void networkWide(float* a, float* outL, float* outR, int32_t n);
 

@@ -2,6 +2,7 @@
 
 #include "dsp/Formulas.h"
 #include "dsp/Lanes.h"
+#include "dsp/LibrarySine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@ void StereoDelay::prepare(double fs) {
     wet.coeff = smoothingCoeff(0.02, fs);
     highLeft.coeff = highRight.coeff = onePoleCoeff(80, fs);
     tail.prepare(fs);
+    sine::matches(); // asked once, here rather than on the audio thread
     reset();
 }
 
@@ -100,16 +102,22 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
     // Time changes glide, bending the pitch of the repeats; the analog and tape lines wobble.
     glideRun(time, delay, n);
     if (wobbleDepth > 0) {
-        alignas(16) float phase[kChunk];
+        alignas(16) float phase[kChunk], wobble[kChunk], flutter[kChunk];
         for (int32_t i = 0; i < n; ++i) {
             lfoPhase += lfoStep;
             if (lfoPhase > kTwoPi) lfoPhase -= kTwoPi;
             phase[i] = lfoPhase;
         }
-        for (int32_t i = 0; i < n; ++i) {
-            float wobble = std::sin(phase[i]) + 1.0f;
-            if (mode == kTape) wobble += 0.12f * std::sin(11.0f * phase[i]); // flutter
-            delay[i] += wobble * wobbleDepth;
+        sineBlock(phase, wobble, n);
+        if (mode == kTape) {
+            for (int32_t i = 0; i < n; ++i)
+                flutter[i] = 11.0f * phase[i];
+            sineBlock(flutter, flutter, n);
+            for (int32_t i = 0; i < n; ++i)
+                delay[i] += (wobble[i] + 1.0f + 0.12f * flutter[i]) * wobbleDepth;
+        } else {
+            for (int32_t i = 0; i < n; ++i)
+                delay[i] += (wobble[i] + 1.0f) * wobbleDepth;
         }
     }
     const float scale = mode == kDual ? 0.75f : 1.0f; // the shorter read's share of the time

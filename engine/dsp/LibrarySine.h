@@ -1,0 +1,189 @@
+// std::sin of a block of floats, four at a time, giving the C library's floats bit for bit. The C library
+// (glibc 2.28 and later) reduces by the nearest multiple of pi/2 in double precision with one fused
+// multiply-add, evaluates a short sine or cosine polynomial in double and rounds it to float. The same
+// reduction is done here exactly without fused arithmetic (pi/2 split so that each product is exact), the
+// polynomial with separate multiplies and adds, which can move the double result by a few of its last
+// bits. Each lane checks that everything within 2^-40 of its result rounds to one float; a lane where it
+// does not (a few in a million), or outside the polynomial's range, takes std::sin itself. The form is
+// checked against std::sin once; where it differs (another C library) every value takes std::sin.
+#pragma once
+
+#include "dsp/Lanes.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#if VN_HAVE_WIDE
+#include <immintrin.h>
+#endif
+
+namespace vn {
+
+namespace sine {
+
+using Double4 = double __attribute__((vector_size(32)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Long4 = int64_t __attribute__((vector_size(32)));
+
+// Below, the lanes run only as AVX2 code; elsewhere sineBlock calls std::sin.
+
+// 2/pi scaled by 2^24 (the quadrant lands in bits 24 and up), pi/2 and pi/2 in two parts: the first
+// with its last seven bits clear, so that a quadrant (below 128) times it is exact.
+constexpr double kQuadrantScale = 0x1.45f306dc9c883p+23;
+constexpr double kHalfPi = 0x1.921fb54442d18p+0;
+constexpr double kHalfPiHigh = std::bit_cast<double>(std::bit_cast<uint64_t>(kHalfPi) & ~uint64_t{0x7f});
+constexpr double kHalfPiLow = kHalfPi - kHalfPiHigh;
+constexpr double kC0 = 0x1p0, kC1 = -0x1.ffffffd0c621cp-2, kC2 = 0x1.55553e1068f19p-5,
+                 kC3 = -0x1.6c087e89a359dp-10, kC4 = 0x1.99343027bf8c3p-16;
+constexpr double kS1 = -0x1.555545995a603p-3, kS2 = 0x1.1107605230bc4p-7, kS3 = -0x1.994eb3774cf24p-13;
+
+#if VN_HAVE_WIDE
+// Every step is AVX2 code: the conversions between four floats, ints and doubles take one instruction
+// each there.
+#define VN_SINE [[gnu::always_inline]] VN_WIDE inline
+
+VN_SINE Double4 widen(lanes::Float4 v) {
+    return reinterpret_cast<Double4>(_mm256_cvtps_pd(reinterpret_cast<__m128>(v)));
+}
+VN_SINE Double4 widen(Int4 v) {
+    return reinterpret_cast<Double4>(_mm256_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
+}
+VN_SINE lanes::Float4 narrow(Double4 v) {
+    return reinterpret_cast<lanes::Float4>(_mm256_cvtpd_ps(reinterpret_cast<__m256d>(v)));
+}
+VN_SINE Int4 truncate(Double4 v) {
+    return reinterpret_cast<Int4>(_mm256_cvttpd_epi32(reinterpret_cast<__m256d>(v)));
+}
+
+VN_SINE Double4 sinePolynomial(Double4 xs, Double4 x2) {
+    const Double4 x3 = xs * x2;
+    const Double4 s1 = kS2 + x2 * kS3;
+    const Double4 x7 = x3 * x2;
+    const Double4 s = xs + x3 * kS1;
+    return s + x7 * s1;
+}
+
+VN_SINE Double4 cosinePolynomial(Double4 x2) {
+    const Double4 x4 = x2 * x2;
+    const Double4 c2 = kC3 + x2 * kC4;
+    const Double4 c1 = kC0 + x2 * kC1;
+    const Double4 x6 = x4 * x2;
+    const Double4 c = c1 + x4 * kC2;
+    return c + x6 * c2;
+}
+
+// The double result rounded to float; `sure` where everything within 2^-40 of it rounds the same.
+VN_SINE lanes::Float4 rounded(Double4 d, lanes::Mask4& sure) {
+    const Double4 margin = (d < 0.0 ? -d : d) * 0x1p-40;
+    sure = narrow(d - margin) == narrow(d + margin);
+    return narrow(d);
+}
+
+// Four values; `sure` is set in the lanes whose float is the library's.
+VN_SINE lanes::Float4 four(lanes::Float4 y, lanes::Mask4& sure) {
+    using lanes::Float4;
+    using lanes::Mask4;
+    const Mask4 top = (std::bit_cast<Mask4>(y) >> 20) & 0x7ff;
+    const Mask4 tiny = top <= 0x397;            // below 2^-12: sin y is y
+    const Mask4 small = top <= 0x3f3;           // below 0.75: no reduction
+    const Mask4 inRange = top <= 0x42e;         // below 120
+    const Float4 held = inRange ? y : Float4{}; // the quadrant's conversion stays in range
+    const Double4 x = widen(held);
+    const Int4 truncated = truncate(x * kQuadrantScale);
+    const Int4 n = small ? Int4{} : (truncated + 0x800000) >> 24;
+
+    // Usually all four lie in one quadrant (the phases move slowly): one polynomial, its sign known.
+    const Mask4 plain = (n == n[0]) & inRange & ~tiny;
+    using Halves = uint64_t __attribute__((vector_size(16)));
+    const auto halves = std::bit_cast<Halves>(plain);
+    if ((halves[0] & halves[1]) == ~uint64_t{0}) [[likely]] {
+        const int32_t quadrant = n[0];
+        const double q = quadrant;
+        const Double4 r = (x - q * kHalfPiHigh) - q * kHalfPiLow;
+        const Double4 x2 = r * r;
+        Double4 d;
+        if (quadrant & 1) {
+            d = cosinePolynomial(x2);
+            if (quadrant & 2) d = -d;
+        } else {
+            d = sinePolynomial(quadrant & 2 ? -r : r, x2);
+        }
+        return rounded(d, sure);
+    }
+
+    const Double4 q = widen(n);
+    const Double4 r = (x - q * kHalfPiHigh) - q * kHalfPiLow;
+    const Long4 n64 = __builtin_convertvector(n, Long4);
+    const Long4 odd = (n64 & 1) != 0;
+    const Long4 negative = ((n64 ^ (n64 >> 1)) & 1) != 0; // quadrants 1 and 2
+    const Long4 cosineNegative = (n64 & 2) != 0;
+    const Double4 x2 = r * r;
+    const Double4 sine = sinePolynomial(negative ? -r : r, x2);
+    const Double4 cosine = cosinePolynomial(x2);
+    const Double4 d = odd ? (cosineNegative ? -cosine : cosine) : sine;
+    const Float4 result = rounded(d, sure);
+    sure = tiny | (inRange & sure);
+    return tiny ? y : result;
+}
+
+VN_SINE void block(const float* x, float* out, int32_t n) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        lanes::Mask4 sure;
+        const lanes::Float4 in = lanes::load(x + i);
+        lanes::Float4 y = four(in, sure);
+        using Halves = uint64_t __attribute__((vector_size(16)));
+        const auto halves = std::bit_cast<Halves>(sure);
+        if ((halves[0] & halves[1]) != ~uint64_t{0}) [[unlikely]]
+            for (int k = 0; k < 4; ++k)
+                if (!sure[k]) y[k] = std::sin(in[k]);
+        lanes::store(out + i, y);
+    }
+    for (; i < n; ++i)
+        out[i] = std::sin(x[i]);
+}
+
+VN_WIDE inline void blockWide(const float* x, float* out, int32_t n) {
+    block(x, out, n);
+}
+
+#undef VN_SINE
+#endif
+
+// Whether the form gives std::sin's floats here (AVX2 only): a spread of values over (-120, 120).
+inline bool matches() {
+#if VN_HAVE_WIDE
+    static const bool same = [] {
+        if (!lanes::processorHasAvx2()) return false;
+        constexpr int kCount = 4096;
+        float x[kCount], fast[kCount];
+        for (int i = 0; i < kCount; ++i)
+            x[i] = static_cast<float>((i - kCount / 2) * (120.0 / (kCount / 2)) + 0.000123 * i);
+        blockWide(x, fast, kCount);
+        for (int i = 0; i < kCount; ++i)
+            if (std::bit_cast<uint32_t>(fast[i]) != std::bit_cast<uint32_t>(std::sin(x[i]))) return false;
+        return true;
+    }();
+    return same;
+#else
+    return false;
+#endif
+}
+
+} // namespace sine
+
+// out[i] = std::sin(x[i]) for n values, the same floats. `x` and `out` may be the same. The AVX2 form
+// runs where it matches and the block forms run eight lanes; std::sin one value at a time elsewhere.
+inline void sineBlock(const float* x, float* out, int32_t n) {
+#if VN_HAVE_WIDE
+    if (lanes::wide && sine::matches()) {
+        sine::blockWide(x, out, n);
+        return;
+    }
+#endif
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = std::sin(x[i]);
+}
+
+} // namespace vn
