@@ -1,5 +1,6 @@
-// The compressor's block form against its sample-by-sample form, and the decibel conversions its gain
-// computer uses in place of the library's float log10 and pow.
+// The compressor's block form against its sample-by-sample form (within rounding, and no less accurate
+// than it against a long double reference), and the decibel conversions its gain computer uses in place
+// of the library's float log10 and pow.
 #include "LanePaths.h"
 #include "ToneTools.h"
 #include "dsp/Compressor.h"
@@ -158,17 +159,79 @@ struct ReferenceCompressor {
     }
 };
 
+// The same compressor worked out in long double, the reference both forms are measured against.
+struct PreciseCompressor {
+    using T = long double;
+    double rate = kHighRate;
+    T envelope = 0, reductionDb = 0, gain = 1, gainStep = 0, limiterGain = 1;
+    float envAttack = 0, envRelease = 0, reductionAttack = 0, reductionRelease = 0, limiterRelease = 0;
+    T thresholdDb = 0, ratio = 1, makeupDb = 0, blend = 1, ceiling = 1;
+    int32_t countdown = 0;
+
+    void prepare() {
+        envAttack = vn::smoothingCoeff(0.0003, rate);
+        envRelease = vn::smoothingCoeff(0.06, rate);
+        reductionRelease = static_cast<float>(1.0 - std::exp(-8.0 / (0.2 * rate)));
+        limiterRelease = vn::smoothingCoeff(0.008, rate);
+    }
+    void setParams(float sustain, float attackMs, float levelDb, float mix) {
+        const T t = -14.0L - 28.0L * sustain;
+        const T r = 3.0L + 9.0L * sustain;
+        thresholdDb = t;
+        ratio = r;
+        reductionAttack = static_cast<float>(1.0 - std::exp(-8.0 / (attackMs * 0.001 * rate)));
+        makeupDb = 6.5L * sustain - 0.55L * t * (1.0L - 1.0L / r) - 6.6L + levelDb;
+        ceiling = std::pow(10.0L, ((-6.0L - t) / r + t + makeupDb + 4.0L) / 20.0L);
+        blend = mix;
+    }
+    void reset() { gain = std::pow(10.0L, makeupDb / 20.0L); }
+    void process(float* buffer, int32_t n) {
+        const T t = thresholdDb;
+        const T r = 1.0L - 1.0L / ratio;
+        for (int32_t i = 0; i < n; ++i) {
+            const T x = buffer[i];
+            const T level = std::fabs(x);
+            envelope += (level - envelope) * (level > envelope ? envAttack : envRelease);
+            if (countdown == 0) {
+                countdown = 7;
+                const T over = 20.0L * std::log10(std::max(envelope, 1e-9L)) - t;
+                T wanted = 0.0L;
+                if (over >= 3.0L)
+                    wanted = over * r;
+                else if (over > -3.0L)
+                    wanted = r * (over + 3.0L) * (over + 3.0L) / 12.0L;
+                reductionDb +=
+                    (wanted - reductionDb) * (wanted > reductionDb ? reductionAttack : reductionRelease);
+                gainStep = (std::pow(10.0L, (makeupDb - reductionDb) / 20.0L) - gain) / 8.0L;
+            } else {
+                --countdown;
+            }
+            gain += gainStep;
+            const T y = gain * x;
+            const T peak = std::fabs(y);
+            if (ceiling < limiterGain * peak)
+                limiterGain = ceiling / peak;
+            else
+                limiterGain += (1.0L - limiterGain) * limiterRelease;
+            out.push_back((1.0L - blend) * x + blend * limiterGain * y);
+            buffer[i] = static_cast<float>(out.back());
+        }
+    }
+    std::vector<long double> out;
+};
+
 struct Settings {
     float sustain, attackMs, levelDb, blend;
 };
 
 // Runs `unit` over x in blocks of `block` samples, the settings moving every few blocks.
 template <class Unit> std::vector<float> run(Unit& unit, std::vector<float> x, int32_t block) {
-    const Settings settings[] = {{0.5f, 5, 0, 1}, {1.0f, 1, 3, 0.7f}, {0.1f, 40, -4, 1}, {0.8f, 10, 0, 0.5f}};
+    const Settings settings[] = {{0.5f, 5, 0, 1},     {1.0f, 0.5f, 12, 0.7f}, {0.1f, 40, -4, 1},
+                                 {0.8f, 10, 0, 0.5f}, {0.0f, 50, -12, 1},     {1.0f, 1, 3, 0.0f}};
     int calls = 0;
     for (size_t at = 0; at < x.size(); at += static_cast<size_t>(block), ++calls) {
         if (calls % 97 == 0) {
-            const Settings& s = settings[(calls / 97) % 4];
+            const Settings& s = settings[(calls / 97) % 6];
             unit.setParams(s.sustain, s.attackMs, s.levelDb, s.blend);
         }
         unit.process(x.data() + at,
@@ -186,21 +249,59 @@ std::vector<float> signal(double peak) {
     return x;
 }
 
-TEST(CompressorForms, BlocksOfAnyLengthMatchTheSampleBySampleForm) {
-    for (const bool wide : lanepaths::available()) {
-        const lanepaths::Use path(wide);
-        for (double peak : {0.5, 6.0}) {
-            const std::vector<float> x = signal(peak);
-            for (int32_t block : {1, 7, 64, 100, 512}) {
+// Max and root-mean-square error against the reference.
+struct Errors {
+    double max = 0, rms = 0;
+};
+
+Errors errors(const std::vector<float>& got, const std::vector<long double>& exact) {
+    Errors e;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const double d = static_cast<double>(std::fabs(got[i] - exact[i]));
+        e.max = std::max(e.max, d);
+        e.rms += d * d;
+    }
+    e.rms = std::sqrt(e.rms / static_cast<double>(got.size()));
+    return e;
+}
+
+TEST(CompressorForms, BlocksOfAnyLengthStayWithinRoundingOfTheSampleBySampleForm) {
+    for (double peak : {0.5, 6.0}) {
+        const std::vector<float> x = signal(peak);
+        for (int32_t block : {1, 7, 64, 100, 512}) {
+            PreciseCompressor precise;
+            precise.prepare();
+            precise.setParams(0.5f, 5, 0, 1);
+            precise.reset();
+            run(precise, x, block);
+            ReferenceCompressor ref;
+            ref.prepare();
+            ref.setParams(0.5f, 5, 0, 1);
+            ref.reset();
+            const std::vector<float> want = run(ref, x, block);
+            const Errors old = errors(want, precise.out);
+            double top = 0;
+            for (float v : want)
+                top = std::max(top, static_cast<double>(std::fabs(v)));
+            std::vector<float> first;
+            for (const bool wide : lanepaths::available()) {
+                const lanepaths::Use path(wide);
                 vn::Compressor unit;
                 unit.prepare(kHighRate);
-                ReferenceCompressor ref;
-                ref.prepare();
-                ref.setParams(0.5f, 5, 0, 1);
-                ref.reset();
-                const std::vector<float> got = run(unit, x, block), want = run(ref, x, block);
-                ASSERT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)))
+                const std::vector<float> got = run(unit, x, block);
+                // Every path gives the same bits.
+                if (first.empty()) first = got;
+                ASSERT_EQ(0, std::memcmp(got.data(), first.data(), got.size() * sizeof(float)))
                     << lanepaths::name(wide) << " peak " << peak << " block " << block;
+                const Errors now = errors(got, precise.out);
+                double apart = 0;
+                for (size_t i = 0; i < got.size(); ++i)
+                    apart = std::max(apart, static_cast<double>(std::fabs(got[i] - want[i])));
+                EXPECT_LE(now.max, old.max) << "peak " << peak << " block " << block;
+                EXPECT_LE(now.rms, old.rms) << "peak " << peak << " block " << block;
+                EXPECT_TRUE(apart <= 1e-6 * top || apart <= 2 * old.max)
+                    << "peak " << peak << " block " << block << ": " << apart << " apart, old error "
+                    << old.max << ", top " << top;
             }
         }
     }
