@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 
 namespace vn {
 
@@ -263,28 +262,6 @@ float crossFade(float position, float step, bool on, float* wet, const float* dr
     return position;
 }
 
-// The block's peak as peakOf finds it; false when a sample is infinite or NaN.
-bool finitePeak(const float* x, int32_t n, float& peak) {
-    using namespace lanes;
-    const Float4 largest = splat(std::numeric_limits<float>::max());
-    Float4 top = splat(0.0f);
-    Mask4 finite = {-1, -1, -1, -1};
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const Float4 a = absolute(load(x + i));
-        finite &= a <= largest;
-        top = top < a ? a : top;
-    }
-    bool all = (finite[0] & finite[1] & finite[2] & finite[3]) != 0;
-    float p = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
-    for (; i < n; ++i) {
-        all = all && std::isfinite(x[i]);
-        p = std::max(p, std::fabs(x[i]));
-    }
-    peak = p;
-    return all;
-}
-
 // to[i] = from[i] * gain, and the block's peak as peakOf finds it.
 float scaleAndPeak(const float* from, float* to, int32_t n, float gain) {
     using namespace lanes;
@@ -444,28 +421,36 @@ void Chain::processSlice(const float* input, float* left, float* right, int32_t 
 }
 
 // Master level (ramped over the slice), the tuner's mute (also on the send), the limiter and the clamp.
-// A non-finite sample silences the slice, the send with it, and resets every unit.
+// A non-finite sample silences the slice, the send with it, and resets every unit. The level pass finds
+// the loudest side for the limiter, and the limiter the peaks for the meters.
 void Chain::outputStage(float* left, float* right, int32_t n, float* sendLeft, float* sendRight) {
     const float g1 = outputLevel_(smoothed_[VN_PARAM_OUTPUT_LEVEL]);
     const float g0 = outputGain_;
     outputGain_ = g1;
     const float rise = g1 - g0;
     const auto length = static_cast<float>(n);
+    float loudest = 0; // as Limiter::loudestOf finds it
     // Once a step of the mute's glide rounds to nothing it holds, and the frames are independent.
     if (muteGain_ + (muteTarget_ - muteGain_) * muteCoeff_ == muteGain_) {
         using namespace lanes;
         const Float4 m = splat(muteGain_);
         int32_t i = 0;
         Float4 frame{1.0f, 2.0f, 3.0f, 4.0f}; // i + 1 on each lane
+        Float4 top = splat(0.0f);
         for (; i + 4 <= n; i += 4, frame += splat(4.0f)) {
             if (sendLeft) {
                 store(sendLeft + i, load(sendLeft + i) * m);
                 store(sendRight + i, load(sendRight + i) * m);
             }
             const Float4 g = (splat(g0) + splat(rise) * frame / splat(length)) * m;
-            store(left + i, load(left + i) * g);
-            store(right + i, load(right + i) * g);
+            const Float4 l = load(left + i) * g, r = load(right + i) * g;
+            store(left + i, l);
+            store(right + i, r);
+            const Float4 al = absolute(l), ar = absolute(r);
+            const Float4 peak = al < ar ? ar : al;
+            top = top < peak ? peak : top;
         }
+        loudest = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
         for (; i < n; ++i) {
             if (sendLeft) {
                 sendLeft[i] *= muteGain_;
@@ -474,6 +459,7 @@ void Chain::outputStage(float* left, float* right, int32_t n, float* sendLeft, f
             const float g = (g0 + rise * static_cast<float>(i + 1) / length) * muteGain_;
             left[i] *= g;
             right[i] *= g;
+            loudest = std::max(loudest, std::max(std::fabs(left[i]), std::fabs(right[i])));
         }
     } else {
         for (int32_t i = 0; i < n; ++i) {
@@ -485,12 +471,12 @@ void Chain::outputStage(float* left, float* right, int32_t n, float* sendLeft, f
             const float g = (g0 + rise * static_cast<float>(i + 1) / length) * muteGain_;
             left[i] *= g;
             right[i] *= g;
+            loudest = std::max(loudest, std::max(std::fabs(left[i]), std::fabs(right[i])));
         }
     }
 
-    limiter_.processBlock(left, right, n);
-    // std::clamp passes NaN through; check the limited values.
-    if (finitePeak(left, n, outputPeakLeft_) && finitePeak(right, n, outputPeakRight_)) return;
+    // std::clamp passes NaN through; the limiter checks the limited values.
+    if (limiter_.processBlock(left, right, n, loudest, outputPeakLeft_, outputPeakRight_)) return;
     std::fill(left, left + n, 0.0f);
     std::fill(right, right + n, 0.0f);
     resetAll();

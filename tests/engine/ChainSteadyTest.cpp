@@ -113,6 +113,65 @@ TEST(ChainSteady, LimiterBlocksMatchFrameByFrame) {
     }
 }
 
+// With the loudest side found beforehand, the block form still runs the frames bit for bit, and the
+// peaks it finds on the way are the limited blocks' own, as peakOf finds them, with false exactly when a
+// limited sample is not finite.
+TEST(ChainSteady, LimiterBlocksFindTheirPeaksOnTheWay) {
+    // Seconds of recovery after each overload, into a held gain.
+    std::vector<float> burst = pluck(48000 * 4, 0.3f);
+    for (size_t i = 1000; i < 1400; ++i)
+        burst[i] *= 8.0f;
+    std::vector<float> negated(burst.size()), broken = pluck(48000 * 4, 2.0f);
+    for (size_t i = 0; i < burst.size(); ++i)
+        negated[i] = -0.5f * burst[i];
+    broken[300] = NAN;
+    broken[5001] = kInf;
+    broken[180003] = NAN; // in a stretch where the gain holds: NaN never lowers it
+    for (size_t i = 30000; i < broken.size(); ++i)
+        broken[i] *= 0.05f;
+    const struct {
+        const char* name;
+        const std::vector<float>&left, &right;
+    } cases[] = {{"burst on the left only", burst, negated}, {"non-finite", broken, burst}};
+    for (const auto& c : cases) {
+        for (int32_t block : {1, 3, 4, 64, 67}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << block);
+            vn::Limiter frames, blocks;
+            frames.prepare(0.89f, vn::smoothingCoeff(0.12, kRate));
+            blocks.prepare(0.89f, vn::smoothingCoeff(0.12, kRate));
+            std::vector<float> l1 = c.left, r1 = c.right, l2 = c.left, r2 = c.right;
+            for (size_t i = 0; i < l1.size(); ++i)
+                frames.process(l1[i], r1[i]);
+            int heldBlocks = 0, heldNonFinite = 0;
+            for (size_t at = 0; at < l2.size(); at += static_cast<size_t>(block)) {
+                const auto n =
+                    static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), l2.size() - at));
+                float* l = l2.data() + at;
+                float* r = r2.data() + at;
+                const float before = blocks.gain();
+                float peakLeft = -1, peakRight = -1;
+                const bool finite =
+                    blocks.processBlock(l, r, n, vn::Limiter::loudestOf(l, r, n), peakLeft, peakRight);
+                heldBlocks += blocks.gain() == before;
+                bool allFinite = true;
+                for (int32_t i = 0; i < n; ++i)
+                    allFinite = allFinite && std::isfinite(l[i]) && std::isfinite(r[i]);
+                ASSERT_EQ(finite, allFinite) << at;
+                heldNonFinite += !finite && blocks.gain() == before;
+                if (!finite) continue;
+                ASSERT_EQ(std::bit_cast<uint32_t>(peakLeft), std::bit_cast<uint32_t>(vn::peakOf(l, n))) << at;
+                ASSERT_EQ(std::bit_cast<uint32_t>(peakRight), std::bit_cast<uint32_t>(vn::peakOf(r, n)))
+                    << at;
+            }
+            EXPECT_GT(heldBlocks, 0);
+            EXPECT_EQ(heldNonFinite, c.left.data() == broken.data() ? 1 : 0);
+            EXPECT_TRUE(sameBits(l1, l2));
+            EXPECT_TRUE(sameBits(r1, r2));
+            EXPECT_EQ(std::bit_cast<uint32_t>(frames.gain()), std::bit_cast<uint32_t>(blocks.gain()));
+        }
+    }
+}
+
 // The send holds the rig before the master level, so the output must be the master level ramped over
 // each slice, then the limiter frame by frame, exactly.
 TEST(ChainSteady, OutputIsTheSendThroughTheLevelRampAndTheLimiter) {
