@@ -110,6 +110,36 @@ template <class T, class U> [[gnu::always_inline]] inline void sinSeries(const T
         __builtin_bit_cast(T, ((__builtin_bit_cast(U, s) & ~odd) | (__builtin_bit_cast(U, c) & odd)) ^ sign);
 }
 
+// sin(d) and cos(d) for |d| <= 64 on double lanes, from the one reduction as sinSeries makes it: both
+// series, each lane's sine and cosine picked by its quadrant (cos d is sin d a quadrant on).
+[[gnu::always_inline]] inline void sinCosSeries(const Double4& d, Double4& sine, Double4& cosine) {
+    const Double4 shifted = d * 0.63661977236758134308 + 6755399441055744.0;
+    const Double4 n = shifted - 6755399441055744.0;
+    const Double4 r = ((d - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3;
+    const Double4 z = r * r;
+    Double4 p = -1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0);
+    p = 1.0 / 6227020800.0 + z * p;
+    p = -1.0 / 39916800 + z * p;
+    p = 1.0 / 362880 + z * p;
+    p = -1.0 / 5040 + z * p;
+    p = 1.0 / 120 + z * p;
+    p = -1.0 / 6 + z * p;
+    const Double4 s = r + r * z * p;
+    Double4 q = -1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0);
+    q = 1.0 / 479001600 + z * q;
+    q = -1.0 / 3628800 + z * q;
+    q = 1.0 / 40320 + z * q;
+    q = -1.0 / 720 + z * q;
+    q = 1.0 / 24 + z * q;
+    q = -0.5 + z * q;
+    const Double4 c = 1.0 + z * q;
+    const Uint64x4 bits = __builtin_bit_cast(Uint64x4, shifted);
+    const Uint64x4 odd = -(bits & 1);
+    const Uint64x4 sBits = __builtin_bit_cast(Uint64x4, s), cBits = __builtin_bit_cast(Uint64x4, c);
+    sine = __builtin_bit_cast(Double4, ((sBits & ~odd) | (cBits & odd)) ^ ((bits & 2) << 62));
+    cosine = __builtin_bit_cast(Double4, ((cBits & ~odd) | (sBits & odd)) ^ (((bits + 1) & 2) << 62));
+}
+
 // The double result's error is far below this share of it: where y less and more this share round to
 // the same float, so does the true value.
 constexpr double kSinMargin = 0x1p-48;
@@ -211,6 +241,39 @@ inline float sinOf(float x) {
     for (int k = 0; k < 4; ++k)
         if (below[k] != above[k]) out[k] = static_cast<float>(sinl(static_cast<long double>(x[k])));
     return out;
+}
+
+// The float nearest cos(x), as sinOf finds the sine's. |x| above 64 goes to the library.
+inline float cosOf(float x) {
+    if (!(std::fabs(x) <= 64.0f)) return std::cos(x);
+    approx::Double4 s, c;
+    approx::sinCosSeries(approx::Double4{static_cast<double>(x), 0.0, 0.0, 0.0}, s, c);
+    const auto below = static_cast<float>(c[0] * (1.0 - approx::kSinMargin));
+    const auto above = static_cast<float>(c[0] * (1.0 + approx::kSinMargin));
+    if (below == above) return below;
+    return static_cast<float>(cosl(static_cast<long double>(x)));
+}
+
+// sinOf and cosOf on four lanes from one reduction, each lane bit for bit as the scalar forms.
+[[gnu::always_inline]] inline void sinCosOf(lanes::Float4 x, lanes::Float4& sine, lanes::Float4& cosine) {
+    if (!approx::all(lanes::absolute(x) <= lanes::splat(64.0f))) {
+        for (int k = 0; k < 4; ++k)
+            sine[k] = sinOf(x[k]), cosine[k] = cosOf(x[k]);
+        return;
+    }
+    approx::Double4 s, c;
+    approx::sinCosSeries(__builtin_convertvector(x, approx::Double4), s, c);
+    const auto sBelow = __builtin_convertvector(s * (1.0 - approx::kSinMargin), lanes::Float4);
+    const auto sAbove = __builtin_convertvector(s * (1.0 + approx::kSinMargin), lanes::Float4);
+    const auto cBelow = __builtin_convertvector(c * (1.0 - approx::kSinMargin), lanes::Float4);
+    const auto cAbove = __builtin_convertvector(c * (1.0 + approx::kSinMargin), lanes::Float4);
+    sine = x == 0.0f ? x : sBelow;
+    cosine = cBelow;
+    if (approx::all((sBelow == sAbove) & (cBelow == cAbove))) return;
+    for (int k = 0; k < 4; ++k) {
+        if (sBelow[k] != sAbove[k]) sine[k] = static_cast<float>(sinl(static_cast<long double>(x[k])));
+        if (cBelow[k] != cAbove[k]) cosine[k] = static_cast<float>(cosl(static_cast<long double>(x[k])));
+    }
 }
 
 // The eight-lane forms: each lane gets what the scalar form gives, the double work done four lanes at a

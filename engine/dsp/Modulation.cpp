@@ -221,6 +221,24 @@ template <int L> [[gnu::always_inline]] inline void lfoSinesIn(const float* ph, 
         });
 }
 
+// The vibe's LFO for `count` values (a whole number of eights): the left side's sine of each frame's turn
+// and, a quarter cycle ahead, the right side's as the cosine of the same turn, both from one reduction.
+[[gnu::always_inline]] inline void vibeSinesIn(const float* ph, float* out, int32_t count) {
+    for (int32_t k = 0; k < count; k += 8) {
+        const Float4 a = load(ph + k), b = load(ph + k + 4);
+        Float4 sine, cosine;
+        sinCosOf(kTwoPi * __builtin_shufflevector(a, b, 0, 2, 4, 6), sine, cosine);
+        store(out + k, __builtin_shufflevector(sine, cosine, 0, 4, 1, 5));
+        store(out + k + 4, __builtin_shufflevector(sine, cosine, 2, 6, 3, 7));
+    }
+}
+
+void vibeSinesPlain(const float* ph, float* out, int32_t count) {
+    vibeSinesIn(ph, out, count);
+}
+VN_WIDE void vibeSinesAvx2(const float* ph, float* out, int32_t count) {
+    vibeSinesIn(ph, out, count);
+}
 void phaserCoeffsPlain(const float* lfo, float* out, int32_t count, float depth, float fs) {
     phaserCoeffsIn<4>(lfo, out, count, depth, fs);
 }
@@ -246,6 +264,12 @@ void phaserCoeffs(const float* lfo, float* out, int32_t count, float depth, floa
         phaserCoeffsAvx2(lfo, out, count, depth, fs);
     else
         phaserCoeffsPlain(lfo, out, count, depth, fs);
+}
+void vibeSines(const float* ph, float* out, int32_t count) {
+    if (VN_HAVE_WIDE && lanes::wide)
+        vibeSinesAvx2(ph, out, count);
+    else
+        vibeSinesPlain(ph, out, count);
 }
 void lfoSines(const float* ph, float* out, int32_t count) {
     if (VN_HAVE_WIDE && lanes::wide)
@@ -355,12 +379,17 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
     }
     for (int32_t k = values; k < padded; ++k)
         ph[k] = lfo[k] = 0.0f;
-    // The sweeps and the tremolo take the nearest float's sine. The delay-line modes keep the library's:
+    // The sweeps and the tremolo take the nearest float's sine (the vibe's right side the nearest cosine of
+    // the left side's turn, a quarter cycle on). The delay-line modes keep the library's:
     // its misses of the last bit carry through the read positions' rounding to about -85 dB, and the
     // flanger sweeps along a triangle.
-    if (mode == kPhaser || mode == kTremolo || mode == kVibe)
+    if (mode == kPhaser || mode == kTremolo) {
         lfoSines(ph, lfo, padded);
-    else if (mode != kFlanger)
+    } else if (mode == kVibe) {
+        const int32_t eights = (values + 7) & ~7;
+        std::fill(ph + padded, ph + eights, 0.0f);
+        vibeSines(ph, lfo, eights);
+    } else if (mode != kFlanger)
         for (int32_t k = 0; k < values; ++k)
             lfo[k] = std::sin(kTwoPi * ph[k]);
 

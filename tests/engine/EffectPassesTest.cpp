@@ -69,7 +69,8 @@ public:
             left[i] = sample(0, left[i], phase) * gain;
             float other = phase + offset;
             if (other >= 1.0f) other -= 1.0f;
-            right[i] = sample(1, right[i], other) * gain;
+            // The vibe's right side takes the cosine of the left side's turn.
+            right[i] = sample(1, right[i], mode == 6 && vibe == Vibe::kUnits ? phase : other) * gain;
             writeIndex = (writeIndex + 1) & mask;
         }
     }
@@ -121,6 +122,10 @@ private:
             lfo = static_cast<float>(sinl(static_cast<long double>(turn)));
         else if (sine == Sine::kUnits && sweeps)
             lfo = vn::sinOf(turn);
+        if (c == 1 && mode == 6 && vibe == Vibe::kUnits)
+            lfo = sine == Sine::kLongDouble ? static_cast<float>(cosl(static_cast<long double>(turn)))
+                  : sine == Sine::kUnits    ? vn::cosOf(turn)
+                                            : std::cos(turn);
         float y;
         if (mode == 0) {
             y = read(((lfo * 0.5f + 0.5f) * 0.006f * depth + 0.007f) * fs);
@@ -195,7 +200,7 @@ private:
     bool vibeFresh = true;
 };
 
-// The vibe one sample at a time in long double from the same float LFO as the unit: the reference its
+// The vibe one sample at a time in long double from the same float phase as the unit: the reference its
 // float forms are measured against.
 class LongDoubleVibe {
 public:
@@ -210,10 +215,8 @@ public:
         for (int32_t i = 0; i < n; ++i) {
             phase += step;
             if (phase >= 1.0f) phase -= std::floor(phase);
-            float other = phase + 0.25f;
-            if (other >= 1.0f) other -= 1.0f;
             out[0].push_back(sample(0, left[i], phase));
-            out[1].push_back(sample(1, right[i], other));
+            out[1].push_back(sample(1, right[i], phase));
         }
     }
     std::vector<Real> out[2];
@@ -226,7 +229,9 @@ private:
     }
     Real sample(int c, float in, float ph) {
         const Real pi = 3.141592653589793238462643383279502884L;
-        const Real lfo = vn::sinOf(static_cast<float>(2.0 * vn::kPi) * ph);
+        // The right side a quarter cycle ahead.
+        const Real turn = 2 * pi * ph;
+        const Real lfo = c == 0 ? std::sin(turn) : std::cos(turn);
         const Real spread = std::pow(Real(6), depth * (lfo * 0.5L * (1 - 0.25L * lfo) + 0.5L));
         const Real x = in;
         Real y = x + 0.5L * feedback * fed[c];

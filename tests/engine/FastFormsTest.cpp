@@ -252,4 +252,58 @@ TEST(FastForms, SineRoundsToTheNearestFloatEverywhereInItsRange) {
     EXPECT_TRUE(std::isnan(vn::sinOf(NAN)));
 }
 
+// Whether c is the float nearest cos(x), against the cosine in long double; and no farther from it than
+// the library's float cosine.
+testing::AssertionResult nearestCosine(float x) {
+    const long double exact = cosl(static_cast<long double>(x));
+    const float c = vn::cosOf(x);
+    auto off = [exact](float v) { return fabsl(static_cast<long double>(v) - exact); };
+    if (off(c) > off(std::nextafter(c, 2.0f)) || off(c) > off(std::nextafter(c, -2.0f)))
+        return testing::AssertionFailure() << "cos(" << x << ") gave " << c << ", not the nearest float";
+    if (off(c) > off(std::cos(x)))
+        return testing::AssertionFailure() << "cos(" << x << ") gave " << c << ", farther than the library's";
+    return testing::AssertionSuccess();
+}
+
+TEST(FastForms, CosineRoundsToTheNearestFloatAndSharesTheSinesReduction) {
+    const auto top = std::bit_cast<uint32_t>(64.0f);
+    for (uint32_t bits = 0; bits <= top; bits += 167) {
+        const float x = std::bit_cast<float>(bits);
+        ASSERT_TRUE(nearestCosine(x));
+        ASSERT_TRUE(sameBits(vn::cosOf(-x), vn::cosOf(x))) << x;
+    }
+    // Every float near the zeros of the cosine up to 2 pi, where it is the sine's series that answers.
+    for (int k = 1; k <= 3; k += 2) {
+        float x = static_cast<float>(k * vn::kPi / 2);
+        for (int i = 0; i < 2000; ++i)
+            x = std::nextafter(x, 0.0f);
+        for (int i = 0; i < 4000; ++i, x = std::nextafter(x, 10.0f))
+            ASSERT_TRUE(nearestCosine(x));
+    }
+    // Cosines too near the middle between two floats for the series to tell.
+    for (float x : {0x1p-12f, 0x1.1e377ap-11f, 0x1.869c24p-9f, 0x1.f9f7fep-6f, 0x1.589f8p-4f, 0x1.41cddep-2f,
+                    0x1.0c4d4ap+0f})
+        ASSERT_TRUE(nearestCosine(x));
+    // Sine and cosine from one reduction on four lanes: each lane what the scalar forms give, also with a
+    // lane in the long double branch or out of range; zero keeps its sign.
+    for (int i = 0; i <= 4000; ++i) {
+        const float x = -7.0f + 14.0f * static_cast<float>(i) / 4000.0f;
+        const float odd = i == 1000   ? 100.0f
+                          : i == 2000 ? 0x1.41f49cp+0f
+                          : i == 2500 ? 0x1.0c4d4ap+0f
+                          : i == 3000 ? -0.0f
+                                      : 0.3f;
+        const vn::lanes::Float4 v{x, -2.5f * x, odd, 9.0f * x};
+        vn::lanes::Float4 sine, cosine;
+        vn::sinCosOf(v, sine, cosine);
+        for (int lane = 0; lane < 4; ++lane) {
+            ASSERT_TRUE(sameBits(sine[lane], vn::sinOf(v[lane]))) << v[lane];
+            ASSERT_TRUE(sameBits(cosine[lane], vn::cosOf(v[lane]))) << v[lane];
+        }
+    }
+    EXPECT_EQ(vn::cosOf(100.0f), std::cos(100.0f));
+    EXPECT_EQ(vn::cosOf(0.0f), 1.0f);
+    EXPECT_TRUE(std::isnan(vn::cosOf(NAN)));
+}
+
 } // namespace
