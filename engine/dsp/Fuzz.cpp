@@ -1,7 +1,7 @@
 #include "dsp/Fuzz.h"
 
 #include "dsp/Formulas.h"
-#include "dsp/PoleLanes.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 
@@ -9,17 +9,39 @@ namespace vn {
 
 namespace {
 constexpr float kBias = 0.3f;
+
+using lanes::Float8;
+using scan::Double4;
+using scan::kStretches;
+using scan::load;
+using scan::store;
+
+// Eight doubles through a float shape and back.
+template <bool Wide, class Shape>
+[[gnu::always_inline]] inline void shapeEight(Double4& lo, Double4& hi, Shape&& shape) {
+    const Float8 y = shape(scan::narrow(lo, hi));
+    lo = scan::widen<Wide>(__builtin_shufflevector(y, y, 0, 1, 2, 3));
+    hi = scan::widen<Wide>(__builtin_shufflevector(y, y, 4, 5, 6, 7));
+}
+
+// Calls row(t, at, k) for each four lanes of the block's rows, at = 16 t + 4 k.
+template <class Row> [[gnu::always_inline]] inline void eachRow(int32_t length, Row&& row) {
+    for (int32_t t = 0; t < length; ++t)
+#pragma GCC unroll 8
+        for (int k = 0; k < 4; k += 2)
+            row(t, kStretches * t + 4 * k, k);
+}
 } // namespace
 
 void Fuzz::prepare(double rate) {
     sampleRate_ = rate;
-    input_.setFrequency(80.0, rate);
-    couple1_.setFrequency(100.0, rate);
-    couple2_.setFrequency(100.0, rate);
-    brightCut_.setFrequency(1100.0, rate);
-    interstage_.setFrequency(5000.0, rate);
-    top_.setFrequency(3500.0, rate);
-    dark_.setFrequency(450.0, rate);
+    input_.design(onePoleCoeff(80.0, rate));
+    couple1_.design(onePoleCoeff(100.0, rate));
+    couple2_.design(onePoleCoeff(100.0, rate));
+    brightCut_.design(onePoleCoeff(1100.0, rate));
+    interstage_.design(onePoleCoeff(5000.0, rate));
+    top_.design(onePoleCoeff(3500.0, rate));
+    dark_.design(onePoleCoeff(450.0, rate));
     reset();
 }
 
@@ -30,114 +52,134 @@ void Fuzz::setParams(float fuzz, float tone, float levelDb) {
 }
 
 void Fuzz::reset() {
-    input_.reset();
-    couple1_.reset();
-    couple2_.reset();
-    brightCut_.reset();
-    interstage_.reset();
-    top_.reset();
-    dark_.reset();
+    for (scan::Pole* p : {&input_, &couple1_, &couple2_, &brightCut_, &interstage_, &top_, &dark_})
+        p->state = 0.0;
     ramp_.jump(level_);
 }
 
-// The per-sample form, for what is left after the whole groups of four.
+// One sample at a time, for what is left after the whole blocks of 128: the same filters as the passes,
+// differing from them by rounding only. The clippers take their input rounded to float.
 void Fuzz::perSample(float* buffer, int32_t n) {
     const float rest = softClip(kBias);
-    const float darkGain = (1.0f - tone_) * 1.7f, brightGain = tone_ * 1.4f;
+    const double darkGain = (1.0f - tone_) * 1.7f, brightGain = tone_ * 1.4f;
+    const double drive = drive_, bias = kBias;
     for (int32_t i = 0; i < n; ++i) {
-        const float h = input_.highpass(buffer[i]);
-        const float c = softClip(h * drive_ + kBias) - rest;
-        const float e = interstage_.lowpass(couple1_.highpass(c));
-        const float k = couple2_.highpass(softClip(6.0f * e));
-        const float hi = top_.lowpass(k);
-        buffer[i] = darkGain * dark_.lowpass(hi) + brightGain * brightCut_.highpass(hi);
+        const double x = buffer[i];
+        const double h = x - input_.lowpass(x);
+        const double c = softClip(static_cast<float>(h * drive + bias)) - rest;
+        const double e = interstage_.lowpass(c - couple1_.lowpass(c));
+        const double d = softClip(static_cast<float>(6.0 * e));
+        const double k = d - couple2_.lowpass(d);
+        const double hi = top_.lowpass(k);
+        buffer[i] =
+            static_cast<float>(darkGain * dark_.lowpass(hi) + brightGain * (hi - brightCut_.lowpass(hi)));
     }
 }
 
-// The seven one-poles as a pipeline of two four-lane vectors, each lane kLag samples behind the one feeding
-// it; the clippers and high-pass differences work on rows of four samples between the lanes. A group of
-// four samples does what perSample does with them, bit for bit. m is a multiple of four, at most kRun.
-void Fuzz::pipelined(float* buffer, int32_t m) {
-    using namespace lanes;
-    constexpr int32_t kLag = 8, kSpan = 5 * kLag;
-    const float rest = vn::softClip(kBias);
-    const Float4 darkGain = splat((1.0f - tone_) * 1.7f), brightGain = splat(tone_ * 1.4f);
-    const Float4 drive = splat(drive_), bias = splat(kBias), restOut = splat(rest), six = splat(6.0f);
-    // Lanes: the input high-pass, the first coupling high-pass, the interstage low-pass, the second coupling
-    // high-pass; then the top low-pass, the dark low-pass and the bright high-pass (both fed by the top).
-    PoleLanes first(input_, couple1_, interstage_, couple2_);
-    PoleLanes second(top_, dark_, brightCut_, OnePole{});
-    const Mask4 firstLag{0, kLag, 2 * kLag, 3 * kLag}, secondLag{4 * kLag, 5 * kLag, 5 * kLag, 5 * kLag};
-    Staging<kRun, kSpan> in, clipped, coupled, driven, high, top;
-    for (auto* s : {&in, &clipped, &coupled, &driven, &high, &top})
-        s->clearPads(m);
-    std::copy(buffer, buffer + m, in.at(0));
-    pipeline(m, kSpan, [&](int32_t t, auto edge) {
-        const Float4 before1 = first.state, before2 = second.state;
-        const Float4 x0 = load(in.at(t)), x1 = load(clipped.at(t - kLag)), x3 = load(driven.at(t - 3 * kLag));
-        Float4 y0 = x0, y1 = x1, y2 = load(coupled.at(t - 2 * kLag)), y3 = x3;
-        first.run(y0, y1, y2, y3);
-        const Float4 hi = load(top.at(t - 5 * kLag));
-        Float4 z0 = load(high.at(t - 4 * kLag)), z1 = hi, z2 = hi, z3{};
-        second.run(z0, z1, z2, z3);
-        if constexpr (decltype(edge)::value) {
-            first.state = inBlock(t, firstLag, m) ? first.state : before1;
-            second.state = inBlock(t, secondLag, m) ? second.state : before2;
-        }
-        store(clipped.at(t), lanes::softClip((x0 - y0) * drive + bias) - restOut);
-        store(coupled.at(t - kLag), x1 - y1);
-        store(driven.at(t - 2 * kLag), lanes::softClip(six * y2));
-        store(high.at(t - 3 * kLag), x3 - y3);
-        store(top.at(t - 4 * kLag), z0);
-        const int32_t out = t - kSpan;
-        if (out >= 0 && out < m) store(buffer + out, darkGain * z1 + brightGain * (hi - z2));
-    });
-    first.storeTo(input_, couple1_, interstage_, couple2_);
-    OnePole spare;
-    second.storeTo(top_, dark_, brightCut_, spare);
+// Passes over the block in double, its sixteen stretches side by side: each pass finishes one pole's
+// output, shapes it, and runs the next pole's recursion on it. m is a multiple of 128, at most kRun.
+template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buffer, int32_t m) {
+    alignas(32) double a[kRun], b[kRun], c[kRun];
+    const int32_t length = m / kStretches;
+    const Float8 rest = lanes::splatOf<Float8>(softClip(kBias));
+    const Double4 drive = scan::splat(drive_), bias = scan::splat(kBias), six = scan::splat(6.0);
+    const Double4 darkGain = scan::splat((1.0f - tone_) * 1.7f), brightGain = scan::splat(tone_ * 1.4f);
+    Double4 start[4], brightStart[4];
+
+    scan::toRows<Wide>(buffer, a, length);
+    // The input high-pass.
+    scan::Scan input(input_);
+    eachRow(
+        length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
+            store(b + at, input.next(k, load(a + at)));
+            store(b + at + 4, input.next(k + 1, load(a + at + 4)));
+        });
+    input.end(input_, length, start);
+    // Driven into the first stage; the coupling high-pass after it.
+    scan::Scan couple1(couple1_);
+    eachRow(
+        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
+            Double4 lo = (load(a + at) - input_.finished(load(b + at), t, start[k])) * drive + bias;
+            Double4 hi =
+                (load(a + at + 4) - input_.finished(load(b + at + 4), t, start[k + 1])) * drive + bias;
+            shapeEight<Wide>(
+                lo, hi, [&](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x) - rest; });
+            store(a + at, lo);
+            store(a + at + 4, hi);
+            store(b + at, couple1.next(k, lo));
+            store(b + at + 4, couple1.next(k + 1, hi));
+        });
+    couple1.end(couple1_, length, start);
+    // The interstage low-pass.
+    scan::Scan interstage(interstage_);
+    eachRow(
+        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
+            store(b + at, interstage.next(k, load(a + at) - couple1_.finished(load(b + at), t, start[k])));
+            store(b + at + 4, interstage.next(k + 1, load(a + at + 4) - couple1_.finished(load(b + at + 4), t,
+                                                                                          start[k + 1])));
+        });
+    interstage.end(interstage_, length, start);
+    // The second stage; the coupling high-pass after it.
+    scan::Scan couple2(couple2_);
+    eachRow(
+        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
+            Double4 lo = six * interstage_.finished(load(b + at), t, start[k]);
+            Double4 hi = six * interstage_.finished(load(b + at + 4), t, start[k + 1]);
+            shapeEight<Wide>(
+                lo, hi, [](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x); });
+            store(a + at, lo);
+            store(a + at + 4, hi);
+            store(b + at, couple2.next(k, lo));
+            store(b + at + 4, couple2.next(k + 1, hi));
+        });
+    couple2.end(couple2_, length, start);
+    // The top low-pass.
+    scan::Scan top(top_);
+    eachRow(
+        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
+            store(b + at, top.next(k, load(a + at) - couple2_.finished(load(b + at), t, start[k])));
+            store(b + at + 4,
+                  top.next(k + 1, load(a + at + 4) - couple2_.finished(load(b + at + 4), t, start[k + 1])));
+        });
+    top.end(top_, length, start);
+    // The dark low-pass and the bright band's cut, both on the top's output.
+    scan::Scan dark(dark_), bright(brightCut_);
+    eachRow(
+        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
+            const Double4 lo = top_.finished(load(b + at), t, start[k]);
+            const Double4 hi = top_.finished(load(b + at + 4), t, start[k + 1]);
+            store(a + at, lo);
+            store(a + at + 4, hi);
+            store(b + at, dark.next(k, lo));
+            store(b + at + 4, dark.next(k + 1, hi));
+            store(c + at, bright.next(k, lo));
+            store(c + at + 4, bright.next(k + 1, hi));
+        });
+    dark.end(dark_, length, start);
+    bright.end(brightCut_, length, brightStart);
+    // The two bands blended.
+    eachRow(
+        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
+            for (int h = 0; h < 2; ++h) {
+                const Double4 low = dark_.finished(load(b + at + 4 * h), t, start[k + h]);
+                const Double4 cut = brightCut_.finished(load(c + at + 4 * h), t, brightStart[k + h]);
+                store(c + at + 4 * h, darkGain * low + brightGain * (load(a + at + 4 * h) - cut));
+            }
+        });
+    scan::fromRows(c, buffer, length);
+}
+
+void Fuzz::block(float* buffer, int32_t m) {
+    passes<false>(buffer, m);
 }
 
 #if VN_HAVE_WIDE
-// The same pipeline with all seven one-poles in one eight-lane vector (the first four in the low half, the
-// top, dark and bright ones in the high half) and both clippers in one: each lane still does what
-// perSample does, so the bits are the same.
-VN_WIDE __attribute__((flatten)) void Fuzz::pipelinedWide(float* buffer, int32_t m) {
-    using namespace lanes;
-    constexpr int32_t kLag = 8, kSpan = 5 * kLag;
-    const float rest = vn::softClip(kBias);
-    const Float4 darkGain = splat((1.0f - tone_) * 1.7f), brightGain = splat(tone_ * 1.4f);
-    const Float4 drive = splat(drive_), bias = splat(kBias), restOut = splat(rest), six = splat(6.0f);
-    OnePole spare;
-    OnePole* const poles[8] = {&input_, &couple1_, &interstage_, &couple2_,
-                               &top_,   &dark_,    &brightCut_,  &spare};
-    PoleLanes8 lanes8(poles);
-    const Mask8 lag{0, kLag, 2 * kLag, 3 * kLag, 4 * kLag, 5 * kLag, 5 * kLag, 5 * kLag};
-    Staging<kRun, kSpan> in, clipped, coupled, driven, high, top;
-    for (auto* s : {&in, &clipped, &coupled, &driven, &high, &top})
-        s->clearPads(m);
-    std::copy(buffer, buffer + m, in.at(0));
-    pipeline(
-        m, kSpan, [&](int32_t t, auto edge) __attribute__((always_inline)) {
-            const Float8 before = lanes8.state;
-            const Float4 x0 = load(in.at(t)), x1 = load(clipped.at(t - kLag)),
-                         x3 = load(driven.at(t - 3 * kLag));
-            const Float4 hi = load(top.at(t - 5 * kLag));
-            Float8 r0 = join(x0, load(high.at(t - 4 * kLag))), r1 = join(x1, hi);
-            Float8 r2 = join(load(coupled.at(t - 2 * kLag)), hi), r3 = join(x3, Float4{});
-            lanes8.run(r0, r1, r2, r3);
-            if constexpr (decltype(edge)::value) lanes8.state = inBlock(t, lag, m) ? lanes8.state : before;
-            const Float4 y0 = lowHalf(r0), y1 = lowHalf(r1), y2 = lowHalf(r2), y3 = lowHalf(r3);
-            const Float4 z0 = highHalf(r0), z1 = highHalf(r1), z2 = highHalf(r2);
-            const Float8 shaped = lanes::softClip(join((x0 - y0) * drive + bias, six * y2));
-            store(clipped.at(t), lowHalf(shaped) - restOut);
-            store(coupled.at(t - kLag), x1 - y1);
-            store(driven.at(t - 2 * kLag), highHalf(shaped));
-            store(high.at(t - 3 * kLag), x3 - y3);
-            store(top.at(t - 4 * kLag), z0);
-            const int32_t out = t - kSpan;
-            if (out >= 0 && out < m) store(buffer + out, darkGain * z1 + brightGain * (hi - z2));
-        });
-    lanes8.storeTo(poles);
+VN_WIDE void Fuzz::blockWide(float* buffer, int32_t m) {
+    passes<true>(buffer, m);
+}
+#else
+void Fuzz::blockWide(float* buffer, int32_t m) {
+    passes<false>(buffer, m);
 }
 #endif
 
@@ -145,14 +187,8 @@ void Fuzz::process(float* buffer, int32_t n) {
     if (n <= 0) return;
     for (int32_t at = 0; at < n; at += kRun) {
         const int32_t m = std::min(kRun, n - at);
-        const int32_t whole = m & ~3;
-#if VN_HAVE_WIDE
-        if (whole > 0 && lanes::wide)
-            pipelinedWide(buffer + at, whole);
-        else
-#endif
-            if (whole > 0)
-            pipelined(buffer + at, whole);
+        const int32_t whole = m & ~(8 * kStretches - 1);
+        if (whole > 0) lanes::wide ? blockWide(buffer + at, whole) : block(buffer + at, whole);
         if (whole < m) perSample(buffer + at + whole, m - whole);
     }
     ramp_.apply(buffer, n, level_);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dsp/GainRamp.h"
-#include "dsp/OnePole.h"
+#include "dsp/PoleScan.h"
 
 #include <cstdint>
 
@@ -20,18 +20,20 @@ public:
 
 private:
     static constexpr int32_t kRun = 512;
-    void pipelined(float* buffer, int32_t m);
-    void pipelinedWide(float* buffer, int32_t m); // AVX2
+    template <bool Wide> void passes(float* buffer, int32_t m);
+    void block(float* buffer, int32_t m);
+    void blockWide(float* buffer, int32_t m); // AVX2
     void perSample(float* buffer, int32_t n);
 
     double sampleRate_ = 384000.0;
-    OnePole input_;      // 80 Hz high-pass
-    OnePole couple1_;    // 100 Hz high-pass after the first stage
-    OnePole couple2_;    // 100 Hz high-pass after the second stage
-    OnePole brightCut_;  // 1100 Hz: the bright band is what lies above it
-    OnePole interstage_; // 5000 Hz low-pass into the second stage
-    OnePole top_;        // 3500 Hz low-pass
-    OnePole dark_;       // 450 Hz low-pass
+    // One-poles with double state; a high-pass is its input minus the low-pass.
+    scan::Pole input_;      // 80 Hz high-pass
+    scan::Pole couple1_;    // 100 Hz high-pass after the first stage
+    scan::Pole couple2_;    // 100 Hz high-pass after the second stage
+    scan::Pole brightCut_;  // 1100 Hz: the bright band is what lies above it
+    scan::Pole interstage_; // 5000 Hz low-pass into the second stage
+    scan::Pole top_;        // 3500 Hz low-pass
+    scan::Pole dark_;       // 450 Hz low-pass
     GainRamp ramp_;
     float drive_ = 1.0f;
     float level_ = 1.0f;
