@@ -144,13 +144,25 @@ void Octave::perSample(float* buffer, int32_t n, Mix& mix, Divider& divider) {
 // below 1e-5, so a rise and a fall never come together: `armed` after a sample is set by a fall, cleared by
 // a rise, and otherwise what it was; the sign flips on a rise while armed. Writes the square wave, widened
 // to float64 for the filters after it.
+// The even and the odd lanes of sixteen floats.
+[[gnu::always_inline]] inline __m256 evenLanes(const float* p) {
+    const __m256 v = _mm256_shuffle_ps(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8), 0x88);
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xd8));
+}
+
+[[gnu::always_inline]] inline __m256 oddLanes(const float* p) {
+    const __m256 v = _mm256_shuffle_ps(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8), 0xdd);
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xd8));
+}
+
+// The fundamental is in the even lanes of `tracked`.
 template <class Divider>
-[[gnu::always_inline]] inline void divideRun(const float* fundamental, const float* envelope, double* square,
+[[gnu::always_inline]] inline void divideRun(const float* tracked, const float* envelope, double* square,
                                              int32_t from, int32_t to, Divider& divider) {
     const __m256 sign = _mm256_set1_ps(-0.0f), fifth = _mm256_set1_ps(0.2f), floor = _mm256_set1_ps(1e-5f);
     uint64_t rises = 0, falls = 0;
     for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
-        const __m256 f = _mm256_loadu_ps(&fundamental[u]);
+        const __m256 f = evenLanes(&tracked[2 * u]);
         const __m256 t = _mm256_max_ps(_mm256_mul_ps(fifth, _mm256_loadu_ps(&envelope[u])), floor);
         rises |= static_cast<uint64_t>(_mm256_movemask_ps(_mm256_cmp_ps(f, t, _CMP_GT_OQ))) << k;
         falls |=
@@ -177,7 +189,7 @@ template <class Divider>
     for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
         const __m256i bits = _mm256_sllv_epi32(_mm256_set1_epi32(static_cast<int32_t>(negative >> k)), bit);
         const __m256 polarity = _mm256_or_ps(one, _mm256_and_ps(_mm256_castsi256_ps(bits), sign));
-        const __m256 wave = _mm256_mul_ps(_mm256_loadu_ps(&fundamental[u]), polarity);
+        const __m256 wave = _mm256_mul_ps(evenLanes(&tracked[2 * u]), polarity);
         _mm256_storeu_pd(&square[u], _mm256_cvtps_pd(_mm256_castps256_ps128(wave)));
         _mm256_storeu_pd(&square[u + 4], _mm256_cvtps_pd(_mm256_extractf128_ps(wave, 1)));
     }
@@ -226,15 +238,15 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         }
     }
     _mm256_storeu_pd(inputs_, _mm256_load_pd(&wide[4 + m]));
-    // Step t's four outputs at kLag + t; the second recursions start on zeros.
-    alignas(32) __m256d outs[kLag + kRun + kLag];
-    // The sub pair's step u: the first recursion at u and the second at u - kLag, at kLag + u.
-    alignas(32) __m128d pairs[kLag + kRun + kLag];
-    for (int32_t k = 0; k < kLag; ++k) {
-        outs[k] = _mm256_setzero_pd();
-        pairs[k] = _mm_setzero_pd();
-    }
-    alignas(32) float fundamentals[kRun], envelopes[kRun];
+    // The first recursions' outputs of the last kLag steps, waiting for the second ones, which start on
+    // zeros; the same for the sub pair.
+    static_assert((kLag & (kLag - 1)) == 0);
+    __m128d feed[kLag], subFeed[kLag];
+    for (int32_t k = 0; k < kLag; ++k)
+        feed[k] = subFeed[k] = _mm_setzero_pd();
+    // The fundamental and the octave up of u at 2 u, and the envelope; the sub octave of u at kLag + u.
+    alignas(32) float tracked[2 * kRun], envelopes[kRun];
+    alignas(32) double lowers[kLag + kRun];
     // The square wave at 8 + u after the last four of the block before, and its zeros at u.
     alignas(32) double squares[8 + kRun], subs[kRun];
     _mm256_store_pd(&squares[4], _mm256_loadu_pd(squares_));
@@ -250,10 +262,10 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
     // The first recursions at t on `in` (the input pair's zeros); gives the fundamental at t - kLag in the
     // lowest lane.
     auto front = [&](int32_t t, __m128d in) __attribute__((always_inline)) {
-        const __m256d u =
-            _mm256_insertf128_pd(_mm256_castpd128_pd256(in), *reinterpret_cast<const __m128d*>(&outs[t]), 1);
+        __m128d& slot = feed[t & (kLag - 1)];
+        const __m256d u = _mm256_insertf128_pd(_mm256_castpd128_pd256(in), slot, 1);
         const __m256d y = Poles::step(u, y1, y2, a1, a2);
-        outs[kLag + t] = y;
+        slot = _mm256_castpd256_pd128(y);
         const __m128 out = _mm256_cvtpd_ps(y);
         return _mm_movehl_ps(out, out);
     };
@@ -262,13 +274,16 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         const __m128 level = _mm_andnot_ps(sign, f);
         const __m128 decay = _mm_sub_ss(envelope, _mm_mul_ss(envelope, release));
         envelope = _mm_blendv_ps(decay, level, _mm_cmp_ss(level, envelope, _CMP_GT_OQ));
-        _mm_store_ss(&fundamentals[u], f);
+        _mm_storel_pi(reinterpret_cast<__m64*>(&tracked[2 * u]), f);
         _mm_store_ss(&envelopes[u], envelope);
     };
     // The sub pair at u on the square wave's zeros (in the lowest lane).
     auto middle = [&](int32_t u, __m128d in) __attribute__((always_inline)) {
-        const __m128d v = _mm_loadh_pd(in, reinterpret_cast<const double*>(&pairs[u]));
-        pairs[kLag + u] = Poles::step(v, v1, v2, c1, c2);
+        __m128d& slot = subFeed[u & (kLag - 1)];
+        const __m128d v = _mm_loadh_pd(in, reinterpret_cast<const double*>(&slot));
+        const __m128d y = Poles::step(v, v1, v2, c1, c2);
+        slot = y;
+        _mm_storeh_pd(&lowers[u], y);
     };
     auto gains = [&](int32_t t) __attribute__((always_inline)) {
         if constexpr (Ramp) {
@@ -351,7 +366,7 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         const int32_t u = t - kLag;
         if (u > 0 && u % kDivide == 0 && u - kDivide < m) {
             const int32_t from = u - kDivide, to = std::min(u, m);
-            divideRun(fundamentals, envelopes, &squares[8], from, to, dividing);
+            divideRun(tracked, envelopes, &squares[8], from, to, dividing);
             for (int32_t k = from; k < to; k += 4) {
                 const double* w = &squares[8 + k];
                 _mm256_store_pd(&subs[k], Zeros::lowpasses(_mm256_load_pd(w), _mm256_loadu_pd(w - 1),
@@ -374,29 +389,18 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
     _mm256_storeu_pd(squares_, _mm256_load_pd(&squares[4 + m]));
     dividing.envelope = _mm_cvtss_f32(envelope);
 
-    // The mix: up * upper + dry * x + sub * lower, the octave up in lane 3 of outs[2 kLag + w] and the sub
-    // octave in the second of pairs[2 kLag + w], each rounded to float. Steady gains are the first step's
-    // throughout.
+    // The mix: up * upper + dry * x + sub * lower, the octave up in the odd lanes of tracked and the sub
+    // octave in lowers from kLag on, rounded to float. Steady gains are the first step's throughout.
     if constexpr (!Ramp) {
         mix.dry += mix.dryStep;
         mix.sub += mix.subStep;
         mix.up += mix.upStep;
     }
     const __m256 dry8 = _mm256_set1_ps(mix.dry), sub8 = _mm256_set1_ps(mix.sub), up8 = _mm256_set1_ps(mix.up);
-    // Lane 3 of four consecutive outs, and the second lane of four consecutive pairs, rounded to float.
-    auto uppers = [&](int32_t at) __attribute__((always_inline)) {
-        const __m256d* o = &outs[at];
-        const __m256d p = _mm256_unpackhi_pd(o[0], o[1]), r = _mm256_unpackhi_pd(o[2], o[3]);
-        return _mm256_cvtpd_ps(_mm256_permute2f128_pd(p, r, 0x31));
-    };
-    auto lowers = [&](int32_t at) __attribute__((always_inline)) {
-        const double* s = reinterpret_cast<const double*>(&pairs[at]);
-        const __m256d p = _mm256_unpackhi_pd(_mm256_load_pd(s), _mm256_load_pd(s + 4));
-        return _mm256_cvtpd_ps(_mm256_permute4x64_pd(p, 0xd8));
-    };
     for (int32_t w = 0; w < m; w += 8) {
-        const __m256 upper = _mm256_set_m128(uppers(2 * kLag + w + 4), uppers(2 * kLag + w));
-        const __m256 lower = _mm256_set_m128(lowers(2 * kLag + w + 4), lowers(2 * kLag + w));
+        const __m256 upper = oddLanes(&tracked[2 * w]);
+        const __m256 lower = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_load_pd(&lowers[kLag + w + 4])),
+                                             _mm256_cvtpd_ps(_mm256_load_pd(&lowers[kLag + w])));
         __m256 dry = dry8, sub = sub8, up = up8;
         if constexpr (Ramp) {
             dry = _mm256_loadu_ps(&dryGains[w]);
