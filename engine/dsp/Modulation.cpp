@@ -125,6 +125,12 @@ template <int L>
 // The vibe's four stages at spread centres, an uneven sweep.
 constexpr float kVibeCentres[4] = {75.0f, 180.0f, 560.0f, 1500.0f};
 
+// The vibe's per-frame values in double, left and right in turn: the stages' coefficients a_1 .. a_4,
+// the products of the first two, three and four, a_4 a_3 a_2 and a_4 a_3 (the weights of the first two
+// states in the last stage), and the product of all four with the feedback gain.
+enum VibeRow { kA1, kA2, kA3, kA4, kP2, kP3, kP4, kW1, kW2, kLoop, kVibeRows };
+using VibeRows = double[kVibeRows][2 * kChunk];
+
 constexpr double kLog2Six = 2.58496250072115618146;
 
 // One vibe coefficient worked out in float throughout: the spread, the stage's frequency, its tangent and
@@ -135,7 +141,7 @@ inline float vibeCoeffFloat(float l, float centre, float depth, float fs) {
     return (t - 1.0f) / (t + 1.0f);
 }
 
-// The vibe's coefficients worked out in double and rounded once: the spread 6^(depth q) of every LFO
+// The vibe's coefficients worked out and kept in double: the spread 6^(depth q) of every LFO
 // value first, then each stage's w = pi f / fs and (tan w - 1) / (tan w + 1) as the one tangent
 // tan(w - pi / 4), the four stages' tangents sharing one division (the reciprocal of their denominators'
 // product). Short chains in each pass, so groups overlap. A value outside the double form's range (w above
@@ -159,7 +165,7 @@ constexpr double kQuarterPi = 0.25 * kPi;
 
 // The four stages' coefficients for `N` fours of spreads at once, from value k on.
 template <int N>
-[[gnu::always_inline]] inline void vibeTangents(const approx::Double4* spread, float (*out)[kRow], int32_t k,
+[[gnu::always_inline]] inline void vibeTangents(const approx::Double4* spread, VibeRows& out, int32_t k,
                                                 const double (&scale)[4]) {
     using approx::Double4;
     Double4 e[N][4], z[N][4], p[N][4], q[N][4], r01[N], r23[N];
@@ -180,15 +186,16 @@ template <int N>
     for (int h = 0; h < N; ++h) {
         const Double4 inverse[4] = {r01[h] * q[h][1], r01[h] * q[h][0], r23[h] * q[h][3], r23[h] * q[h][2]};
 #pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j)
-            store(out[j] + k + 4 * h,
-                  __builtin_convertvector(e[h][j] + e[h][j] * (z[h][j] * p[h][j] * inverse[j]), Float4));
+        for (int j = 0; j < 4; ++j) {
+            const Double4 a = e[h][j] + e[h][j] * (z[h][j] * p[h][j] * inverse[j]);
+            std::memcpy(out[j] + k + 4 * h, &a, sizeof a);
+        }
     }
 }
 
 template <int L>
-[[gnu::always_inline]] inline void vibeCoeffsIn(const float* lfo, float (*out)[kRow], int32_t count,
-                                                float depth, float fs) {
+[[gnu::always_inline]] inline void vibeCoeffsIn(const float* lfo, VibeRows& out, int32_t count, float depth,
+                                                float fs, float feedbackGain) {
     double scale[4];
     for (int j = 0; j < 4; ++j)
         scale[j] = kPi * kVibeCentres[j] / fs;
@@ -209,6 +216,16 @@ template <int L>
                 for (int j = 0; j < 4; ++j)
                     out[j][v] = vibeCoeffFloat(l, kVibeCentres[j], depth, fs);
         }
+    }
+    const double gain = feedbackGain;
+    auto at = [&](int32_t row, int32_t k) -> approx::Double4& {
+        return *reinterpret_cast<approx::Double4*>(out[row] + k);
+    };
+    for (int32_t k = 0; k < count; k += 4) {
+        const approx::Double4 p2 = at(kA1, k) * at(kA2, k), p3 = p2 * at(kA3, k), p4 = p3 * at(kA4, k);
+        const approx::Double4 w2 = at(kA4, k) * at(kA3, k);
+        at(kP2, k) = p2, at(kP3, k) = p3, at(kP4, k) = p4;
+        at(kW2, k) = w2, at(kW1, k) = w2 * at(kA2, k), at(kLoop, k) = p4 * gain;
     }
 }
 
@@ -245,11 +262,13 @@ void phaserCoeffsPlain(const float* lfo, float* out, int32_t count, float depth,
 VN_WIDE void phaserCoeffsAvx2(const float* lfo, float* out, int32_t count, float depth, float fs) {
     phaserCoeffsIn<8>(lfo, out, count, depth, fs);
 }
-void vibeCoeffsPlain(const float* lfo, float (*out)[kRow], int32_t count, float depth, float fs) {
-    vibeCoeffsIn<4>(lfo, out, count, depth, fs);
+void vibeCoeffsPlain(const float* lfo, VibeRows& out, int32_t count, float depth, float fs,
+                     float feedbackGain) {
+    vibeCoeffsIn<4>(lfo, out, count, depth, fs, feedbackGain);
 }
-VN_WIDE void vibeCoeffsAvx2(const float* lfo, float (*out)[kRow], int32_t count, float depth, float fs) {
-    vibeCoeffsIn<8>(lfo, out, count, depth, fs);
+VN_WIDE void vibeCoeffsAvx2(const float* lfo, VibeRows& out, int32_t count, float depth, float fs,
+                            float feedbackGain) {
+    vibeCoeffsIn<8>(lfo, out, count, depth, fs, feedbackGain);
 }
 void lfoSinesPlain(const float* ph, float* out, int32_t count) {
     lfoSinesIn<4>(ph, out, count);
@@ -277,11 +296,11 @@ void lfoSines(const float* ph, float* out, int32_t count) {
     else
         lfoSinesPlain(ph, out, count);
 }
-void vibeCoeffs(const float* lfo, float (*out)[kRow], int32_t count, float depth, float fs) {
+void vibeCoeffs(const float* lfo, VibeRows& out, int32_t count, float depth, float fs, float feedbackGain) {
     if (VN_HAVE_WIDE && lanes::wide)
-        vibeCoeffsAvx2(lfo, out, count, depth, fs);
+        vibeCoeffsAvx2(lfo, out, count, depth, fs, feedbackGain);
     else
-        vibeCoeffsPlain(lfo, out, count, depth, fs);
+        vibeCoeffsPlain(lfo, out, count, depth, fs, feedbackGain);
 }
 
 // The all-pass chain with its soft-clipped feedback on both sides at once, then the wet/dry mix.
@@ -311,49 +330,49 @@ void sweepChain(float* left, float* right, int32_t n, Coeff coeff, float feedbac
 }
 
 // The vibe's four all-pass stages with the soft-clipped feedback on both sides at once, then the wet/dry
-// mix, in double. Each stage's output is y_j = a_j y_(j-1) + s_j; written out from the chain's input u it
-// is y_j = (a_1 .. a_j) u + c_j, where c_j = a_j c_(j-1) + s_j comes from the states alone. So the
-// states' part is ready before u, and u reaches the clipper and the next frame through one multiply and
-// add instead of four of each. The states carry over between chunks in float, as the float form kept them.
+// mix, in double. Each stage's output is y_j = a_j y_(j-1) + s_j; written out from the chain's input
+// u = x + g fed it is y_j = (a_1 .. a_j) u + c_j, where c_j = a_j c_(j-1) + s_j comes from the states
+// alone, and the last one (a_1 .. a_4) (x + g fed) + c_4. So the clipped feedback reaches the clipper
+// again through one multiply and add, while the states' part is worked out beside it. The states carry
+// over between chunks in float, as the float form kept them.
 using Double2 = double __attribute__((vector_size(16)));
-using Float2 = float __attribute__((vector_size(8)));
 
-[[gnu::always_inline]] inline Double2 doublePair(const float* at) {
-    Float2 f;
-    std::memcpy(&f, at, sizeof f);
-    return __builtin_convertvector(f, Double2);
+[[gnu::always_inline]] inline Double2 rowPair(const VibeRows& rows, VibeRow r, int32_t i) {
+    Double2 v;
+    std::memcpy(&v, rows[r] + 2 * i, sizeof v);
+    return v;
 }
 
-[[gnu::always_inline]] inline Double2 softClipPair(Double2 x) {
-    const Double2 x2 = x * x;
-    const Double2 y = x * (27.0 + x2) / (27.0 + 9.0 * x2);
-    const Double2 top = x > 3.0 ? Double2{1.0, 1.0} : y;
-    return x < -3.0 ? Double2{-1.0, -1.0} : top;
-}
-
-void vibeChain(float* left, float* right, int32_t n, const float (*a)[kRow], float feedbackGain, float mix,
+void vibeChain(float* left, float* right, int32_t n, const VibeRows& rows, float feedbackGain, float mix,
                float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
-    Double2 s[4];
-    for (int j = 0; j < 4; ++j)
-        s[j] = Double2{allpass[0][j], allpass[1][j]};
+    Double2 s1 = {allpass[0][0], allpass[1][0]}, s2 = {allpass[0][1], allpass[1][1]},
+            s3 = {allpass[0][2], allpass[1][2]}, s4 = {allpass[0][3], allpass[1][3]};
     Double2 fed = {feedbackState[0], feedbackState[1]};
     const double g = feedbackGain, wet = mix, gain = makeup;
     for (int32_t i = 0; i < n; ++i) {
-        const Double2 a1 = doublePair(a[0] + 2 * i), a2 = doublePair(a[1] + 2 * i),
-                      a3 = doublePair(a[2] + 2 * i), a4 = doublePair(a[3] + 2 * i);
-        const Double2 c2 = a2 * s[0] + s[1], c3 = a3 * c2 + s[2], c4 = a4 * c3 + s[3];
-        const Double2 p2 = a1 * a2, p3 = p2 * a3, p4 = p3 * a4;
+        const Double2 a1 = rowPair(rows, kA1, i), a2 = rowPair(rows, kA2, i), a3 = rowPair(rows, kA3, i),
+                      a4 = rowPair(rows, kA4, i), p2 = rowPair(rows, kP2, i), p3 = rowPair(rows, kP3, i),
+                      p4 = rowPair(rows, kP4, i), w1 = rowPair(rows, kW1, i), w2 = rowPair(rows, kW2, i),
+                      loop = rowPair(rows, kLoop, i);
         const Double2 x = {left[i], right[i]};
+        const Double2 c2 = a2 * s1 + s2, c3 = a3 * c2 + s3, c4 = (w1 * s1 + w2 * s2) + (a4 * s3 + s4);
+        const Double2 y4 = (p4 * x + c4) + loop * fed;
         const Double2 u = x + g * fed;
-        const Double2 y1 = a1 * u + s[0], y2 = p2 * u + c2, y3 = p3 * u + c3, y4 = p4 * u + c4;
-        s[0] = u - a1 * y1, s[1] = y1 - a2 * y2, s[2] = y2 - a3 * y3, s[3] = y3 - a4 * y4;
-        fed = softClipPair(y4);
+        const Double2 y1 = a1 * u + s1, y2 = p2 * u + c2, y3 = p3 * u + c3;
+        s1 = u - a1 * y1, s2 = y1 - a2 * y2, s3 = y2 - a3 * y3, s4 = y3 - a4 * y4;
+        // The soft clip, its limits chosen before the division is done.
+        const Double2 limit = y4 < 0.0 ? Double2{-1.0, -1.0} : Double2{1.0, 1.0};
+        const auto beyond = (y4 > 3.0) | (y4 < -3.0);
+        const Double2 square = y4 * y4;
+        const Double2 curve = y4 * (27.0 + square) / (27.0 + 9.0 * square);
+        fed = beyond ? limit : curve;
         const Double2 out = (x + wet * (y4 - x)) * gain;
         left[i] = static_cast<float>(out[0]);
         right[i] = static_cast<float>(out[1]);
     }
+    const Double2 states[4] = {s1, s2, s3, s4};
     for (int j = 0; j < 4; ++j)
-        allpass[0][j] = static_cast<float>(s[j][0]), allpass[1][j] = static_cast<float>(s[j][1]);
+        allpass[0][j] = static_cast<float>(states[j][0]), allpass[1][j] = static_cast<float>(states[j][1]);
     feedbackState[0] = static_cast<float>(fed[0]), feedbackState[1] = static_cast<float>(fed[1]);
 }
 
@@ -483,9 +502,9 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
         break;
     }
     default: {
-        alignas(32) float coeff[4][kRow];
-        vibeCoeffs(lfo, coeff, padded, depth, fs);
-        vibeChain(left, right, n, coeff, 0.5f * feedback, mix, makeup, allpass, feedbackState);
+        alignas(32) VibeRows rows;
+        vibeCoeffs(lfo, rows, padded, depth, fs, 0.5f * feedback);
+        vibeChain(left, right, n, rows, 0.5f * feedback, mix, makeup, allpass, feedbackState);
         break;
     }
     }

@@ -85,10 +85,10 @@ private:
         const float k = vn::tanOf(static_cast<float>(vn::kPi) * f / fs);
         return (k - 1.0f) / (k + 1.0f);
     }
-    // The vibe's four coefficients in double, rounded once: (tan w - 1) / (tan w + 1) is tan(w - pi / 4),
-    // the four tangents sharing the reciprocal of their denominators' product. The float form beyond
-    // w = pi / 2.
-    void vibeCoeffs(float lfo, float fs, float (&a)[4]) {
+    // The vibe's four coefficients worked out and kept in double: (tan w - 1) / (tan w + 1) is
+    // tan(w - pi / 4), the four tangents sharing the reciprocal of their denominators' product. The float
+    // form beyond w = pi / 2.
+    void vibeCoeffs(float lfo, float fs, double (&a)[4]) {
         const float x = depth * (lfo * 0.5f * (1.0f - 0.25f * lfo) + 0.5f);
         const double y = static_cast<double>(x) * 2.58496250072115618146;
         const double spread = vn::exp2Of(y);
@@ -103,13 +103,9 @@ private:
         const double inverse[4] = {r01 * q[1], r01 * q[0], r23 * q[3], r23 * q[2]};
         const bool inside =
             y < 120.0 && y > -120.0 && spread * (vn::kPi * kVibeCentres[3] / fs) <= 0.5 * vn::kPi;
-        for (int j = 0; j < 4; ++j) {
-            a[j] = static_cast<float>(e[j] + e[j] * (z[j] * p[j] * inverse[j]));
-            if (!inside) {
-                const float spreadF = vn::powOf(6.0f, x);
-                a[j] = sweep(kVibeCentres[j] * spreadF, fs);
-            }
-        }
+        for (int j = 0; j < 4; ++j)
+            a[j] = inside ? e[j] + e[j] * (z[j] * p[j] * inverse[j])
+                          : sweep(kVibeCentres[j] * vn::powOf(6.0f, x), fs);
     }
     float sample(int32_t c, float x, float ph) {
         float* line = lines[c].data();
@@ -161,22 +157,23 @@ private:
                 y = stage(y, sweep(kVibeCentres[i] * spread, fs), allpass[c][i]);
             feedbackState[c] = vn::softClip(y);
         } else {
-            float coeffs[4];
-            vibeCoeffs(lfo, fs, coeffs);
-            // In double, each stage's output from the chain's input u: y_j = (a_1 .. a_j) u + c_j. The
-            // states carry over in float between blocks of at most 64.
             double a[4], (&s)[4] = vibeState[c];
-            for (int j = 0; j < 4; ++j)
-                a[j] = coeffs[j];
+            vibeCoeffs(lfo, fs, a);
+            // In double, each stage's output from the chain's input u = x + g fed:
+            // y_j = (a_1 .. a_j) u + c_j, the last one (a_1 .. a_4) x + c_4 + (a_1 .. a_4) g fed. The
+            // states carry over in float between blocks of at most 64.
             if (vibeFresh) {
                 for (int j = 0; j < 4; ++j)
                     s[j] = allpass[c][j];
                 vibeFed[c] = feedbackState[c];
             }
-            const double c2 = a[1] * s[0] + s[1], c3 = a[2] * c2 + s[2], c4 = a[3] * c3 + s[3];
-            const double p2 = a[0] * a[1], p3 = p2 * a[2], p4 = p3 * a[3];
-            const double u = x + double(0.5f * feedback) * vibeFed[c];
-            const double y1 = a[0] * u + s[0], y2 = p2 * u + c2, y3 = p3 * u + c3, y4 = p4 * u + c4;
+            const double g = 0.5f * feedback;
+            const double p2 = a[0] * a[1], p3 = p2 * a[2], p4 = p3 * a[3], w2 = a[3] * a[2], w1 = w2 * a[1];
+            const double c2 = a[1] * s[0] + s[1], c3 = a[2] * c2 + s[2];
+            const double c4 = (w1 * s[0] + w2 * s[1]) + (a[3] * s[2] + s[3]);
+            const double y4 = (p4 * x + c4) + (p4 * g) * vibeFed[c];
+            const double u = x + g * vibeFed[c];
+            const double y1 = a[0] * u + s[0], y2 = p2 * u + c2, y3 = p3 * u + c3;
             s[0] = u - a[0] * y1, s[1] = y1 - a[1] * y2, s[2] = y2 - a[2] * y3, s[3] = y3 - a[3] * y4;
             const double x2 = y4 * y4;
             vibeFed[c] = y4 > 3.0 ? 1.0 : y4 < -3.0 ? -1.0 : y4 * (27.0 + x2) / (27.0 + 9.0 * x2);
@@ -555,6 +552,34 @@ TEST(EffectPasses, ModulationWithTheNearestSineStaysWithinRoundingOfTheLibrarysS
             EXPECT_LE(worst, 1e-6 * top) << "mode " << mode << (x == &hot ? " hot" : "");
             EXPECT_LE(nowOff, beforeOff) << "mode " << mode << (x == &hot ? " hot" : "");
         }
+}
+
+// At low rates the vibe's top stages sweep past a quarter of the rate, and the values beyond half of it
+// take the float form: still the per-sample form's bits, on every lane path.
+TEST(EffectPasses, VibeBeyondItsDoubleFormsRangeMatchesItsPerSampleForm) {
+    const std::vector<float> x = testSignal(6000);
+    for (const bool wide : lanepaths::available()) {
+        const lanepaths::Use path(wide);
+        for (const double fs : {8000.0, 12000.0}) {
+            vn::Modulation blocks;
+            PerSampleModulation reference;
+            blocks.prepare(fs);
+            reference.prepare(fs);
+            std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
+            for (size_t at = 0; at < x.size(); at += 50) {
+                const auto n = static_cast<int32_t>(std::min<size_t>(50, x.size() - at));
+                blocks.setParams(vn::Modulation::kVibe, 2.0f, 1.0f, 0.7f, 0.8f);
+                reference.setParams(vn::Modulation::kVibe, 2.0f, 1.0f, 0.7f, 0.8f);
+                blocks.process(l1.data() + at, r1.data() + at, n);
+                reference.process(l2.data() + at, r2.data() + at, n);
+            }
+            size_t differs = 0;
+            ASSERT_TRUE(sameBits(l1, l2, differs))
+                << lanepaths::name(wide) << " rate " << fs << " at " << differs;
+            ASSERT_TRUE(sameBits(r1, r2, differs))
+                << lanepaths::name(wide) << " rate " << fs << " at " << differs;
+        }
+    }
 }
 
 // The vibe works its coefficients out in double and runs its chain from each stage's product of
