@@ -16,21 +16,6 @@ using scan::kStretches;
 using scan::load;
 using scan::store;
 
-// Eight doubles through a float shape and back.
-template <bool Wide, class Shape>
-[[gnu::always_inline]] inline void shapeEight(Double4& lo, Double4& hi, Shape&& shape) {
-    const Float8 y = shape(scan::narrow(lo, hi));
-    lo = scan::widen<Wide>(__builtin_shufflevector(y, y, 0, 1, 2, 3));
-    hi = scan::widen<Wide>(__builtin_shufflevector(y, y, 4, 5, 6, 7));
-}
-
-// Calls row(t, at, k) for each four lanes of the block's rows, at = 16 t + 4 k.
-template <class Row> [[gnu::always_inline]] inline void eachRow(int32_t length, Row&& row) {
-    for (int32_t t = 0; t < length; ++t)
-#pragma GCC unroll 8
-        for (int k = 0; k < 4; k += 2)
-            row(t, kStretches * t + 4 * k, k);
-}
 } // namespace
 
 void Fuzz::prepare(double rate) {
@@ -89,7 +74,7 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
     scan::toRows<Wide>(buffer, a, length);
     // The input high-pass.
     scan::Scan input(input_);
-    eachRow(
+    scan::eachRow(
         length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
             store(b + at, input.next(k, load(a + at)));
             store(b + at + 4, input.next(k + 1, load(a + at + 4)));
@@ -97,12 +82,12 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
     input.end(input_, length, start);
     // Driven into the first stage; the coupling high-pass after it.
     scan::Scan couple1(couple1_);
-    eachRow(
+    scan::eachRow(
         length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
             Double4 lo = (load(a + at) - input_.finished(load(b + at), t, start[k])) * drive + bias;
             Double4 hi =
                 (load(a + at + 4) - input_.finished(load(b + at + 4), t, start[k + 1])) * drive + bias;
-            shapeEight<Wide>(
+            scan::shapeEight<Wide>(
                 lo, hi, [&](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x) - rest; });
             store(a + at, lo);
             store(a + at + 4, hi);
@@ -112,7 +97,7 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
     couple1.end(couple1_, length, start);
     // The interstage low-pass.
     scan::Scan interstage(interstage_);
-    eachRow(
+    scan::eachRow(
         length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
             store(b + at, interstage.next(k, load(a + at) - couple1_.finished(load(b + at), t, start[k])));
             store(b + at + 4, interstage.next(k + 1, load(a + at + 4) - couple1_.finished(load(b + at + 4), t,
@@ -121,11 +106,11 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
     interstage.end(interstage_, length, start);
     // The second stage; the coupling high-pass after it.
     scan::Scan couple2(couple2_);
-    eachRow(
+    scan::eachRow(
         length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
             Double4 lo = six * interstage_.finished(load(b + at), t, start[k]);
             Double4 hi = six * interstage_.finished(load(b + at + 4), t, start[k + 1]);
-            shapeEight<Wide>(
+            scan::shapeEight<Wide>(
                 lo, hi, [](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x); });
             store(a + at, lo);
             store(a + at + 4, hi);
@@ -135,7 +120,7 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
     couple2.end(couple2_, length, start);
     // The top low-pass.
     scan::Scan top(top_);
-    eachRow(
+    scan::eachRow(
         length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
             store(b + at, top.next(k, load(a + at) - couple2_.finished(load(b + at), t, start[k])));
             store(b + at + 4,
@@ -144,7 +129,7 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
     top.end(top_, length, start);
     // The dark low-pass and the bright band's cut, both on the top's output.
     scan::Scan dark(dark_), bright(brightCut_);
-    eachRow(
+    scan::eachRow(
         length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
             const Double4 lo = top_.finished(load(b + at), t, start[k]);
             const Double4 hi = top_.finished(load(b + at + 4), t, start[k + 1]);
@@ -158,7 +143,7 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
     dark.end(dark_, length, start);
     bright.end(brightCut_, length, brightStart);
     // The two bands blended.
-    eachRow(
+    scan::eachRow(
         length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
             for (int h = 0; h < 2; ++h) {
                 const Double4 low = dark_.finished(load(b + at + 4 * h), t, start[k + h]);

@@ -1,17 +1,25 @@
 #include "dsp/Overdrive.h"
 
 #include "dsp/Formulas.h"
-#include "dsp/PoleLanes.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vn {
 
+namespace {
+using lanes::Float8;
+using scan::Double4;
+using scan::kStretches;
+using scan::load;
+using scan::store;
+} // namespace
+
 void Overdrive::prepare(double rate) {
     sampleRate_ = rate;
-    low_.setFrequency(30.0, rate);
-    mid_.setFrequency(720.0, rate);
+    low_.design(onePoleCoeff(30.0, rate));
+    mid_.design(onePoleCoeff(720.0, rate));
     top_.lowpass(rate, 7500.0, 0.707);
     derive(true);
     reset();
@@ -30,68 +38,104 @@ void Overdrive::setParams(float drive, float tone, float levelDb) {
 void Overdrive::derive(bool tone) {
     const float d = driveKnob_;
     drive_ = dbToGain(38.0f * d + 6.0f);
-    if (tone) tone_.setFrequency(650.0 * std::pow(11.0, static_cast<double>(toneKnob_)), sampleRate_);
+    if (tone) tone_.design(onePoleCoeff(650.0 * std::pow(11.0, static_cast<double>(toneKnob_)), sampleRate_));
     // Keeps the loudness roughly even across the drive range.
     level_ = 0.9f * dbToGain(11.2f * d * d - 23.6f * d + levelDb_ + 1.4f);
 }
 
 void Overdrive::reset() {
-    low_.reset();
-    mid_.reset();
-    tone_.reset();
+    low_.state = mid_.state = tone_.state = 0.0;
     top_.reset();
     ramp_.jump(level_);
 }
 
-// The per-sample form, for what is left after the whole groups of four.
+// One sample at a time, for what is left after the whole blocks of 128: the same filters as the passes,
+// differing from them by rounding only. The clipper takes its input rounded to float.
 void Overdrive::perSample(float* buffer, int32_t n) {
+    const double drive = drive_, mix = 0.55f;
     for (int32_t i = 0; i < n; ++i) {
-        const float h = low_.highpass(buffer[i]);
-        const float m = mid_.highpass(h);
-        const float c = h + 0.55f * softClip(m * drive_);
-        buffer[i] = top_.process(tone_.lowpass(c));
+        const double x = buffer[i];
+        const double h = x - low_.lowpass(x);
+        const double m = h - mid_.lowpass(h);
+        buffer[i] = static_cast<float>(tone_.lowpass(h + mix * softClip(static_cast<float>(m * drive))));
     }
 }
 
-// The three one-poles as a pipeline in one four-lane vector, each lane kLag samples behind the one feeding
-// it, the clipper working on rows of four between the lanes: what perSample does with them, bit for bit.
-// The top low-pass then runs over the block in the biquad's look-ahead form (the same filter within
-// rounding). m is a multiple of four, at most kRun.
-void Overdrive::pipelined(float* buffer, int32_t m) {
-    using namespace lanes;
-    constexpr int32_t kLag = 8, kSpan = 2 * kLag;
-    const Float4 drive = splat(drive_);
-    // Lanes: the input high-pass, the high-pass into the clipper, the tone low-pass; the last is idle.
-    PoleLanes poles(low_, mid_, tone_, OnePole{});
-    const Mask4 lag{0, kLag, 2 * kLag, 2 * kLag};
-    Staging<kRun, kSpan> in, high, mixed;
-    for (auto* s : {&in, &high, &mixed})
-        s->clearPads(m);
-    std::copy(buffer, buffer + m, in.at(0));
-    pipeline(m, kSpan, [&](int32_t t, auto edge) {
-        const Float4 before = poles.state;
-        const Float4 x = load(in.at(t)), h = load(high.at(t - kLag));
-        Float4 y0 = x, y1 = h, y2 = load(mixed.at(t - 2 * kLag)), y3{};
-        poles.run(y0, y1, y2, y3);
-        if constexpr (decltype(edge)::value) poles.state = inBlock(t, lag, m) ? poles.state : before;
-        store(high.at(t), x - y0);
-        store(mixed.at(t - kLag), h + splat(0.55f) * lanes::softClip((h - y1) * drive));
-        const int32_t out = t - kSpan;
-        if (out < 0 || out >= m) return;
-        store(buffer + out, y2);
-    });
-    top_.processBlock(buffer, m);
-    OnePole spare;
-    poles.storeTo(low_, mid_, tone_, spare);
+// Passes over the block in double, its sixteen stretches side by side: each pass finishes one pole's
+// output, shapes it, and runs the next pole's recursion on it. m is a multiple of 128, at most kRun.
+template <bool Wide> [[gnu::always_inline]] inline void Overdrive::passes(float* buffer, int32_t m) {
+    alignas(32) double a[kRun], b[kRun];
+    const int32_t length = m / kStretches;
+    const Double4 drive = scan::splat(drive_), mix = scan::splat(0.55f);
+    Double4 start[4];
+
+    scan::toRows<Wide>(buffer, a, length);
+    // The input high-pass.
+    scan::Scan low(low_);
+    scan::eachRow(
+        length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
+            store(b + at, low.next(k, load(a + at)));
+            store(b + at + 4, low.next(k + 1, load(a + at + 4)));
+        });
+    low.end(low_, length, start);
+    // The high-pass into the clipper, fed by the input high-pass.
+    scan::Scan mid(mid_);
+    scan::eachRow(
+        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
+            for (int h = 0; h < 2; ++h) {
+                const Double4 high =
+                    load(a + at + 4 * h) - low_.finished(load(b + at + 4 * h), t, start[k + h]);
+                store(a + at + 4 * h, high);
+                store(b + at + 4 * h, mid.next(k + h, high));
+            }
+        });
+    mid.end(mid_, length, start);
+    // The clipped mids beside the clean signal, into the tone low-pass.
+    scan::Scan tone(tone_);
+    scan::eachRow(
+        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
+            const Double4 lo = load(a + at), hi = load(a + at + 4);
+            Double4 clipLo = (lo - mid_.finished(load(b + at), t, start[k])) * drive;
+            Double4 clipHi = (hi - mid_.finished(load(b + at + 4), t, start[k + 1])) * drive;
+            scan::shapeEight<Wide>(
+                clipLo, clipHi, [](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x); });
+            store(b + at, tone.next(k, lo + mix * clipLo));
+            store(b + at + 4, tone.next(k + 1, hi + mix * clipHi));
+        });
+    tone.end(tone_, length, start);
+    scan::eachRow(
+        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
+            store(a + at, tone_.finished(load(b + at), t, start[k]));
+            store(a + at + 4, tone_.finished(load(b + at + 4), t, start[k + 1]));
+        });
+    scan::fromRows(a, buffer, length);
 }
 
+void Overdrive::block(float* buffer, int32_t m) {
+    passes<false>(buffer, m);
+}
+
+#if VN_HAVE_WIDE
+VN_WIDE void Overdrive::blockWide(float* buffer, int32_t m) {
+    passes<true>(buffer, m);
+}
+#else
+void Overdrive::blockWide(float* buffer, int32_t m) {
+    passes<false>(buffer, m);
+}
+#endif
+
+// The poles in blocks of 128 and the rest one by one; then the top low-pass in the biquad's look-ahead
+// form over each run's whole groups of four.
 void Overdrive::process(float* buffer, int32_t n) {
     if (n <= 0) return;
     for (int32_t at = 0; at < n; at += kRun) {
         const int32_t m = std::min(kRun, n - at);
-        const int32_t whole = m & ~3;
-        if (whole > 0) pipelined(buffer + at, whole);
+        const int32_t whole = m & ~(8 * kStretches - 1), groups = m & ~3;
+        if (whole > 0) lanes::wide ? blockWide(buffer + at, whole) : block(buffer + at, whole);
         if (whole < m) perSample(buffer + at + whole, m - whole);
+        top_.processBlock(buffer + at, groups);
+        top_.processSamples(buffer + at + groups, m - groups);
     }
     ramp_.apply(buffer, n, level_);
 }

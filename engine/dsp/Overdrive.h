@@ -3,7 +3,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/GainRamp.h"
-#include "dsp/OnePole.h"
+#include "dsp/PoleScan.h"
 
 #include <cstdint>
 
@@ -20,17 +20,20 @@ public:
 
 private:
     static constexpr int32_t kRun = 512;
-    void pipelined(float* buffer, int32_t m);
+    template <bool Wide> void passes(float* buffer, int32_t m);
+    void block(float* buffer, int32_t m);
+    void blockWide(float* buffer, int32_t m); // AVX2
     void perSample(float* buffer, int32_t n);
     void derive(bool tone);
 
     double sampleRate_ = 384000.0;
     float driveKnob_ = 0.5f, toneKnob_ = 0.5f, levelDb_ = 0.0f;
 
-    OnePole low_;  // 30 Hz: the input high-pass
-    OnePole mid_;  // 720 Hz: what the clipper does not see
-    OnePole tone_; // 650 Hz .. 7150 Hz
-    Biquad top_;   // 7500 Hz low-pass
+    // One-poles with double state; a high-pass is its input minus the low-pass.
+    scan::Pole low_;  // 30 Hz: the input high-pass
+    scan::Pole mid_;  // 720 Hz: what the clipper does not see
+    scan::Pole tone_; // 650 Hz .. 7150 Hz
+    Biquad top_;      // 7500 Hz low-pass
     GainRamp ramp_;
     float drive_ = 1.0f;
     float level_ = 1.0f;

@@ -106,6 +106,22 @@ template <bool Wide> [[gnu::always_inline]] inline void toRows(const float* x, d
         }
 }
 
+// Eight doubles through a float shape and back.
+template <bool Wide, class Shape>
+[[gnu::always_inline]] inline void shapeEight(Double4& lo, Double4& hi, Shape&& shape) {
+    const Float8 y = shape(scan::narrow(lo, hi));
+    lo = scan::widen<Wide>(__builtin_shufflevector(y, y, 0, 1, 2, 3));
+    hi = scan::widen<Wide>(__builtin_shufflevector(y, y, 4, 5, 6, 7));
+}
+
+// Calls row(t, at, k) for each four lanes of the block's rows, at = 16 t + 4 k.
+template <class Row> [[gnu::always_inline]] inline void eachRow(int32_t length, Row&& row) {
+    for (int32_t t = 0; t < length; ++t)
+#pragma GCC unroll 8
+        for (int k = 0; k < 4; k += 2)
+            row(t, kStretches * t + 4 * k, k);
+}
+
 struct Pole {
     double c = 1.0, p = 0.0;
     double state = 0.0;

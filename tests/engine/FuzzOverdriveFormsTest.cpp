@@ -276,9 +276,9 @@ Error errorOf(const std::vector<float>& y, const std::vector<Real>& reference) {
     return e;
 }
 
-class DriveForms : public ::testing::TestWithParam<Case> {};
+class FuzzOverdriveForms : public ::testing::TestWithParam<Case> {};
 
-TEST_P(DriveForms, NoLessAccurateThanTheFloatFormAndWithinItsRounding) {
+TEST_P(FuzzOverdriveForms, NoLessAccurateThanTheFloatFormAndWithinItsRounding) {
     for (bool hot : {false, true})
         for (int32_t block : {512, 515, 1500})
             for (bool wide : lanepaths::available()) {
@@ -300,7 +300,7 @@ TEST_P(DriveForms, NoLessAccurateThanTheFloatFormAndWithinItsRounding) {
             }
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, DriveForms, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Units, FuzzOverdriveForms, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return info.param.name; });
 
 // The stretches' one-pole against a long double one, from a running state, at the lowest and highest
