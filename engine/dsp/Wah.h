@@ -2,6 +2,8 @@
 // at the toe, by the pedal or, in auto mode, by the playing level.
 #pragma once
 
+#include "dsp/LevelEnvelope.h"
+
 #include <cstdint>
 
 namespace vn {
@@ -23,35 +25,50 @@ public:
     // below 0.48 of the rate, worked out in double and rounded to float.
     static float tangent(float p, double rate);
 
-    // The samples one pass of the envelope and the pedal covers, ahead of the filter.
+    // The samples one chunk of the passes covers.
     static constexpr int32_t kChunk = 64;
 
 private:
-    // The filter's coefficients doubled (exactly), so the state update takes twice the band and the
-    // low-pass straight from them.
+    // The filter's coefficients doubled (exactly), as the design works them out in float.
     struct Coeffs {
         float twoC1 = 0.0f, twoC2 = 0.0f, twoC3 = 0.0f, outputGain = 1.0f;
     };
+    // One design as a state-space system in double: state (band, low) and one input, and the same
+    // system eight samples at a time: each output from the state and the inputs so far, and the state
+    // eight samples on.
+    struct Block {
+        double twoC1 = 0, twoC2 = 0, twoC3 = 0, outputGain = 1;    // the design, sample by sample
+        double a11 = 1, a12 = 0, a21 = 0, a22 = 1, b1 = 0, b2 = 0; // state update
+        double c1 = 0, c2 = 0, d = 0;                              // output
+        double rows1[8] = {}, rows2[8] = {};                       // output k from the state: C A^k
+        double taps[16] = {}; // seven zeros, then output k from input k - m: D, C B, C A B ..
+        double jump11 = 1, jump12 = 0, jump21 = 0, jump22 = 1; // A^8
+        double toState1[8] = {}, toState2[8] = {};             // state eight on from input i: A^(7-i) B
+    };
     struct Groups;
-    // Designs the filter for pedal position p into coeffs_. The last design is kept, so a pedal at rest
-    // costs nothing.
-    void redesign(float p);
-    template <bool Glide> void run(float* buffer, int32_t n);
-    template <bool Glide> void runAvx2(float* buffer, int32_t n);
+    // Designs the filter for pedal position p into coeffs_ and b. What it was designed for is kept, so
+    // a pedal at rest costs nothing.
+    void redesign(float p, Block& b);
+    void run(float* buffer, int32_t n);
+    void runAvx2(float* buffer, int32_t n);
 
     double sampleRate_ = 384000.0;
     int32_t mode_ = kPedal;
     int32_t countdown_ = 0;
-    float position_ = 0.5f;
+    double position_ = 0.5;
     float target_ = 0.5f;
     float positionCoeff_ = 0.0f;
-    float envelope_ = 0.0f;
+    double positionKeep_ = 1.0;
+    double positionKeep8_ = 1.0;
+    LevelEnvelope follower_;
+    double envelope_ = 0.0;
     float envAttack_ = 0.0f;
     float envRelease_ = 0.0f;
     float sensitivity_ = 0.0f;
     float damping_ = 1.0f / 6.0f;
-    float state1_ = 0.0f, state2_ = 0.0f;
+    double state1_ = 0.0, state2_ = 0.0;
     Coeffs coeffs_;
+    Block block_;                                 // the last design, for the next call's first samples
     float designedP_ = -1.0f, designedK_ = -1.0f; // what coeffs_ was designed for
 };
 

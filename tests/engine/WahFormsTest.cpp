@@ -1,5 +1,6 @@
-// The wah's block form against the sample-by-sample form it replaced: the same bits on both lane paths,
-// in blocks of any length, with the pedal moving and in auto mode.
+// The wah's block form against the sample-by-sample form it replaced: within rounding of it, and no less
+// accurate than it against a long double reference, in blocks of any length, with the pedal moving, in
+// auto mode, at the lowest centre and the highest resonance; the same bits on both lane paths.
 #include "LanePaths.h"
 #include "ToneTools.h"
 #include "dsp/Formulas.h"
@@ -66,6 +67,62 @@ struct ReferenceWah {
     }
 };
 
+// The same wah worked out in long double from the same float designs: the reference both forms are
+// measured against.
+struct PreciseWah {
+    using T = long double;
+    double rate = kHighRate;
+    int32_t mode = vn::Wah::kPedal, countdown = 0;
+    T position = 0.5L, envelope = 0, s1 = 0, s2 = 0;
+    float target = 0.5f, positionCoeff = 0, envAttack = 0, envRelease = 0;
+    float sensitivity = 0, damping = 1.0f / 6.0f;
+    float c1 = 0, c2 = 0, c3 = 0, outputGain = 1;
+    std::vector<long double> out;
+
+    void prepare() {
+        positionCoeff = vn::smoothingCoeff(0.020, rate);
+        envAttack = vn::smoothingCoeff(0.004, rate);
+        envRelease = vn::smoothingCoeff(0.140, rate);
+        position = target;
+    }
+    void setParams(int32_t m, float p, float sens, float reso) {
+        mode = m;
+        target = p;
+        sensitivity = vn::dbToGain(34.0f * sens + 8.0f);
+        damping = 1.0f / (8.0f * reso + 2.0f);
+    }
+    void design(float p) {
+        const float g = vn::Wah::tangent(p, rate);
+        c1 = 1.0f / (1.0f + g * (g + damping));
+        c2 = g * c1;
+        c3 = g * c2;
+        outputGain = vn::dbToGain(7.0f - 4.0f * p);
+    }
+    void process(float* buffer, int32_t n) {
+        const T k2 = 2.0f * damping;
+        for (int32_t i = 0; i < n; ++i) {
+            const T x = buffer[i];
+            const T level = std::fabs(x);
+            envelope += (level - envelope) * (level > envelope ? envAttack : envRelease);
+            position += (target - position) * positionCoeff;
+            if (countdown == 0) {
+                design(mode == vn::Wah::kAuto ? std::min(static_cast<float>(envelope) * sensitivity, 1.0f)
+                                              : static_cast<float>(position));
+                countdown = 7;
+            } else {
+                --countdown;
+            }
+            const T d = x - s2;
+            const T band = c1 * s1 + c2 * d;
+            const T low = s2 + c2 * s1 + c3 * d;
+            s1 = 2.0L * band - s1;
+            s2 = 2.0L * low - s2;
+            out.push_back((k2 * band + 0.15f * low) * outputGain);
+            buffer[i] = static_cast<float>(out.back());
+        }
+    }
+};
+
 struct Settings {
     int32_t mode;
     float position, sens, reso;
@@ -74,16 +131,14 @@ struct Settings {
 // Runs `unit` over x in calls of `block` samples, the settings changing every so often: the pedal
 // rocked heel to toe, auto mode at two sensitivities, the resonance moved.
 template <class Unit> std::vector<float> run(Unit& unit, std::vector<float> x, int32_t block) {
-    const Settings settings[] = {{vn::Wah::kPedal, 0.2f, 0.5f, 0.5f},
-                                 {vn::Wah::kAuto, 0.2f, 0.5f, 0.5f},
-                                 {vn::Wah::kPedal, 1.0f, 0.5f, 0.9f},
-                                 {vn::Wah::kAuto, 1.0f, 0.1f, 0.2f},
-                                 {vn::Wah::kPedal, 0.0f, 0.5f, 0.2f}};
+    const Settings settings[] = {{vn::Wah::kPedal, 0.2f, 0.5f, 0.5f}, {vn::Wah::kAuto, 0.2f, 0.5f, 0.5f},
+                                 {vn::Wah::kPedal, 1.0f, 0.5f, 0.9f}, {vn::Wah::kAuto, 1.0f, 0.1f, 0.2f},
+                                 {vn::Wah::kPedal, 0.0f, 0.5f, 1.0f}, {vn::Wah::kAuto, 0.0f, 1.0f, 1.0f}};
     int calls = 0;
     size_t changed = 0;
     for (size_t at = 0; at < x.size(); at += static_cast<size_t>(block), ++calls) {
         if (at >= changed) {
-            const Settings& s = settings[(changed / 20000) % 5];
+            const Settings& s = settings[(changed / 20000) % 6];
             unit.setParams(s.mode, s.position, s.sens, s.reso);
             changed += 20000;
         }
@@ -102,24 +157,57 @@ std::vector<float> signal(double peak) {
     return x;
 }
 
-TEST(WahForms, BlocksOfAnyLengthMatchTheSampleBySampleForm) {
-    for (const bool wide : lanepaths::available()) {
-        const lanepaths::Use path(wide);
-        for (double peak : {0.5, 6.0}) {
-            const std::vector<float> x = signal(peak);
-            for (int32_t block : {1, 7, 64, 100, 512}) {
+// Max and root-mean-square error against the reference.
+struct Errors {
+    double max = 0, rms = 0;
+};
+
+Errors errors(const std::vector<float>& got, const std::vector<long double>& exact) {
+    Errors e;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const double d = static_cast<double>(std::fabs(got[i] - exact[i]));
+        e.max = std::max(e.max, d);
+        e.rms += d * d;
+    }
+    e.rms = std::sqrt(e.rms / static_cast<double>(got.size()));
+    return e;
+}
+
+TEST(WahForms, BlocksOfAnyLengthStayWithinRoundingOfTheSampleBySampleForm) {
+    for (double peak : {0.5, 6.0}) {
+        const std::vector<float> x = signal(peak);
+        for (int32_t block : {1, 7, 64, 100, 512}) {
+            PreciseWah precise;
+            precise.prepare();
+            run(precise, x, block);
+            ReferenceWah ref;
+            ref.prepare();
+            const std::vector<float> want = run(ref, x, block);
+            const Errors old = errors(want, precise.out);
+            double top = 0;
+            for (float v : want)
+                top = std::max(top, static_cast<double>(std::fabs(v)));
+            std::vector<float> first;
+            for (const bool wide : lanepaths::available()) {
+                const lanepaths::Use path(wide);
                 vn::Wah unit;
                 unit.prepare(kHighRate);
                 unit.setParams(vn::Wah::kPedal, 0.5f, 0.5f, 0.5f);
                 unit.reset();
-                ReferenceWah ref;
-                ref.prepare();
-                const std::vector<float> got = run(unit, x, block), want = run(ref, x, block);
-                ASSERT_EQ(got.size(), want.size());
+                const std::vector<float> got = run(unit, x, block);
+                // Every path gives the same bits.
+                if (first.empty()) first = got;
+                ASSERT_EQ(0, std::memcmp(got.data(), first.data(), got.size() * sizeof(float)))
+                    << lanepaths::name(wide) << " peak " << peak << " block " << block;
+                const Errors now = errors(got, precise.out);
+                double apart = 0;
                 for (size_t i = 0; i < got.size(); ++i)
-                    ASSERT_EQ(0, std::memcmp(&got[i], &want[i], sizeof(float)))
-                        << lanepaths::name(wide) << " peak " << peak << " block " << block << " sample " << i
-                        << ": " << got[i] << " vs " << want[i];
+                    apart = std::max(apart, static_cast<double>(std::fabs(got[i] - want[i])));
+                EXPECT_LE(now.max, old.max) << "peak " << peak << " block " << block;
+                EXPECT_LE(now.rms, old.rms) << "peak " << peak << " block " << block;
+                EXPECT_TRUE(apart <= 1e-6 * top || apart <= 2 * old.max)
+                    << "peak " << peak << " block " << block << ": " << apart << " apart, old error "
+                    << old.max << ", top " << top;
             }
         }
     }
