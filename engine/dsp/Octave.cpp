@@ -259,10 +259,10 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
     const __m128 release = _mm_set_ss(dividing.release);
     __m128 envelope = _mm_set_ss(dividing.envelope);
 
-    // The first recursions at t on `in` (the input pair's zeros); gives the fundamental at t - kLag in the
-    // lowest lane.
-    auto front = [&](int32_t t, __m128d in) __attribute__((always_inline)) {
-        __m128d& slot = feed[t & (kLag - 1)];
+    // The first recursions at a step on `in` (the input pair's zeros), ring its place in the rings; gives
+    // the fundamental of kLag steps before in the lowest lane.
+    auto front = [&](int32_t ring, __m128d in) __attribute__((always_inline)) {
+        __m128d& slot = feed[ring];
         const __m256d u = _mm256_insertf128_pd(_mm256_castpd128_pd256(in), slot, 1);
         const __m256d y = Poles::step(u, y1, y2, a1, a2);
         slot = _mm256_castpd256_pd128(y);
@@ -278,8 +278,8 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         _mm_store_ss(&envelopes[u], envelope);
     };
     // The sub pair at u on the square wave's zeros (in the lowest lane).
-    auto middle = [&](int32_t u, __m128d in) __attribute__((always_inline)) {
-        __m128d& slot = subFeed[u & (kLag - 1)];
+    auto middle = [&](int32_t u, int32_t ring, __m128d in) __attribute__((always_inline)) {
+        __m128d& slot = subFeed[ring];
         const __m128d v = _mm_loadh_pd(in, reinterpret_cast<const double*>(&slot));
         const __m128d y = Poles::step(v, v1, v2, c1, c2);
         slot = y;
@@ -297,17 +297,29 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
     };
     // Steps [from, to). Front: 1 the input sections on x, 2 and the envelope, 3 on zeros with the envelope.
     // Subs: 1 the sub pair on the square wave at t - kLag - kDivide, 2 on zeros.
+    // Whole groups of kLag steps, so that each step's place in the rings is its place in the group; the
+    // steady part of the block, the front with the envelope and the sub pair, is unrolled by the group.
     auto steps = [&]<int Front, int Subs>(int32_t from, int32_t to) __attribute__((always_inline)) {
-#pragma GCC unroll 2
-        for (int32_t t = from; t < to; ++t) {
+        auto step = [&](int32_t t, int32_t k) __attribute__((always_inline)) {
             if constexpr (Front != 0) {
-                const __m128 f = front(t, Front == 3 ? _mm_setzero_pd() : _mm_load_pd(&zeros[2 * t]));
+                const __m128 f = front(k, Front == 3 ? _mm_setzero_pd() : _mm_load_pd(&zeros[2 * t]));
                 if constexpr (Front != 1) follow(t - kLag, f);
                 if constexpr (Front != 3) gains(t);
             }
             if constexpr (Subs != 0) {
                 const int32_t u = t - kLag - kDivide;
-                middle(u, Subs == 1 ? _mm_load_sd(&subs[u]) : _mm_setzero_pd());
+                middle(u, k, Subs == 1 ? _mm_load_sd(&subs[u]) : _mm_setzero_pd());
+            }
+        };
+        for (int32_t group = from; group < to; group += kLag) {
+            if constexpr (Front == 2 && Subs == 1) {
+#pragma GCC unroll 8
+                for (int32_t k = 0; k < kLag; ++k)
+                    step(group + k, k);
+            } else {
+#pragma GCC unroll 1
+                for (int32_t k = 0; k < kLag; ++k)
+                    step(group + k, k);
             }
         }
     };
