@@ -61,10 +61,14 @@ void Fuzz::perSample(float* buffer, int32_t n) {
     }
 }
 
-// Passes over the block in double, its sixteen stretches side by side: each pass finishes one pole's
-// output, shapes it, and runs the next pole's recursion on it. m is a multiple of 128, at most kRun.
+// Passes over the block in double, its sixteen stretches side by side: a pass finishes one pole's output
+// and shapes it, or runs the next pole's recursion on it, or both where the shape is short. m is a
+// multiple of 128, at most kRun.
 template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buffer, int32_t m) {
-    alignas(32) double a[kRun], b[kRun], c[kRun];
+    scan::Blocks<3> blocks;
+    double* const a = blocks[0];
+    double* const b = blocks[1];
+    double* const c = blocks[2];
     const int32_t length = m / kStretches;
     const Float8 rest = lanes::splatOf<Float8>(softClip(kBias));
     const Double4 drive = scan::splat(drive_), bias = scan::splat(kBias), six = scan::splat(6.0);
@@ -91,8 +95,13 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
                 lo, hi, [&](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x) - rest; });
             store(a + at, lo);
             store(a + at + 4, hi);
-            store(b + at, couple1.next(k, lo));
-            store(b + at + 4, couple1.next(k + 1, hi));
+        });
+    // The clipper's work in a pass of its own: with the recursion after it in the same loop, each row's chain
+    // would be too long for the rows to overlap.
+    scan::eachRow(
+        length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
+            store(b + at, couple1.next(k, load(a + at)));
+            store(b + at + 4, couple1.next(k + 1, load(a + at + 4)));
         });
     couple1.end(couple1_, length, start);
     // The interstage low-pass.
@@ -114,8 +123,11 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
                 lo, hi, [](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x); });
             store(a + at, lo);
             store(a + at + 4, hi);
-            store(b + at, couple2.next(k, lo));
-            store(b + at + 4, couple2.next(k + 1, hi));
+        });
+    scan::eachRow(
+        length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
+            store(b + at, couple2.next(k, load(a + at)));
+            store(b + at + 4, couple2.next(k + 1, load(a + at + 4)));
         });
     couple2.end(couple2_, length, start);
     // The top low-pass.

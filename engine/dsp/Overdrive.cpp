@@ -61,10 +61,13 @@ void Overdrive::perSample(float* buffer, int32_t n) {
     }
 }
 
-// Passes over the block in double, its sixteen stretches side by side: each pass finishes one pole's
-// output, shapes it, and runs the next pole's recursion on it. m is a multiple of 128, at most kRun.
+// Passes over the block in double, its sixteen stretches side by side: a pass finishes one pole's output
+// and shapes it, or runs the next pole's recursion on it, or both where the shape is short. m is a
+// multiple of 128, at most kRun.
 template <bool Wide> [[gnu::always_inline]] inline void Overdrive::passes(float* buffer, int32_t m) {
-    alignas(32) double a[kRun], b[kRun];
+    scan::Blocks<2> blocks;
+    double* const a = blocks[0];
+    double* const b = blocks[1];
     const int32_t length = m / kStretches;
     const Double4 drive = scan::splat(drive_), mix = scan::splat(0.55f);
     Double4 start[4];
@@ -99,8 +102,15 @@ template <bool Wide> [[gnu::always_inline]] inline void Overdrive::passes(float*
             Double4 clipHi = (hi - mid_.finished(load(b + at + 4), t, start[k + 1])) * drive;
             scan::shapeEight<Wide>(
                 clipLo, clipHi, [](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x); });
-            store(b + at, tone.next(k, lo + mix * clipLo));
-            store(b + at + 4, tone.next(k + 1, hi + mix * clipHi));
+            store(a + at, lo + mix * clipLo);
+            store(a + at + 4, hi + mix * clipHi);
+        });
+    // The clipper's work in a pass of its own: with the recursion after it in the same loop, each row's chain
+    // would be too long for the rows to overlap.
+    scan::eachRow(
+        length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
+            store(b + at, tone.next(k, load(a + at)));
+            store(b + at + 4, tone.next(k + 1, load(a + at + 4)));
         });
     tone.end(tone_, length, start);
     scan::eachRow(

@@ -122,6 +122,15 @@ template <class Row> [[gnu::always_inline]] inline void eachRow(int32_t length, 
             row(t, kStretches * t + 4 * k, k);
 }
 
+// Work blocks of up to kStretches * kMaxLength doubles in one array, each starting 256 bytes further on
+// modulo 4096 than the one before: blocks exactly 4 KiB apart would make the processor hold a load from
+// one behind a store to the same place in another.
+template <int N> struct Blocks {
+    static constexpr int32_t kStride = kStretches * kMaxLength + 32;
+    alignas(32) double data[N * kStride];
+    double* operator[](int k) { return data + k * kStride; }
+};
+
 struct Pole {
     double c = 1.0, p = 0.0;
     double state = 0.0;
