@@ -343,8 +343,9 @@ using Double2 = double __attribute__((vector_size(16)));
     return v;
 }
 
-void vibeChain(float* left, float* right, int32_t n, const VibeRows& rows, float feedbackGain, float mix,
-               float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
+[[gnu::always_inline]] inline void vibeChainIn(float* left, float* right, int32_t n, const VibeRows& rows,
+                                               float feedbackGain, float mix, float makeup,
+                                               float (&allpass)[2][6], float (&feedbackState)[2]) {
     Double2 s1 = {allpass[0][0], allpass[1][0]}, s2 = {allpass[0][1], allpass[1][1]},
             s3 = {allpass[0][2], allpass[1][2]}, s4 = {allpass[0][3], allpass[1][3]};
     Double2 fed = {feedbackState[0], feedbackState[1]};
@@ -374,6 +375,23 @@ void vibeChain(float* left, float* right, int32_t n, const VibeRows& rows, float
     for (int j = 0; j < 4; ++j)
         allpass[0][j] = static_cast<float>(states[j][0]), allpass[1][j] = static_cast<float>(states[j][1]);
     feedbackState[0] = static_cast<float>(fed[0]), feedbackState[1] = static_cast<float>(fed[1]);
+}
+
+// Built for AVX2 too, where the three-operand forms spare the copies: the same operations, the same bits.
+void vibeChainPlain(float* left, float* right, int32_t n, const VibeRows& rows, float feedbackGain, float mix,
+                    float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
+    vibeChainIn(left, right, n, rows, feedbackGain, mix, makeup, allpass, feedbackState);
+}
+VN_WIDE void vibeChainAvx2(float* left, float* right, int32_t n, const VibeRows& rows, float feedbackGain,
+                           float mix, float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
+    vibeChainIn(left, right, n, rows, feedbackGain, mix, makeup, allpass, feedbackState);
+}
+void vibeChain(float* left, float* right, int32_t n, const VibeRows& rows, float feedbackGain, float mix,
+               float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
+    if (VN_HAVE_WIDE && lanes::wide)
+        vibeChainAvx2(left, right, n, rows, feedbackGain, mix, makeup, allpass, feedbackState);
+    else
+        vibeChainPlain(left, right, n, rows, feedbackGain, mix, makeup, allpass, feedbackState);
 }
 
 } // namespace
