@@ -84,20 +84,20 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
             store(b + at + 4, input.next(k + 1, load(a + at + 4)));
         });
     input.end(input_, length, start);
-    // Driven into the first stage; the coupling high-pass after it.
-    scan::Scan couple1(couple1_);
+    // Driven into the first stage (the clipper's input rounded to float in one pass, the clipper in the next:
+    // in one loop each row's chain of work would be too long for the rows to overlap); the coupling
+    // high-pass after it.
+    alignas(32) float shaped[kRun];
     scan::eachRow(
         length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            Double4 lo = (load(a + at) - input_.finished(load(b + at), t, start[k])) * drive + bias;
-            Double4 hi =
+            const Double4 lo = (load(a + at) - input_.finished(load(b + at), t, start[k])) * drive + bias;
+            const Double4 hi =
                 (load(a + at + 4) - input_.finished(load(b + at + 4), t, start[k + 1])) * drive + bias;
-            scan::shapeEight<Wide>(
-                lo, hi, [&](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x) - rest; });
-            store(a + at, lo);
-            store(a + at + 4, hi);
+            lanes::store(shaped + at, scan::narrow(lo, hi));
         });
-    // The clipper's work in a pass of its own: with the recursion after it in the same loop, each row's chain
-    // would be too long for the rows to overlap.
+    for (int32_t at = 0; at < m; at += 8)
+        scan::widenEight<Wide>(lanes::softClip(lanes::load<Float8>(shaped + at)) - rest, a + at);
+    scan::Scan couple1(couple1_);
     scan::eachRow(
         length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
             store(b + at, couple1.next(k, load(a + at)));
@@ -114,16 +114,15 @@ template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buff
         });
     interstage.end(interstage_, length, start);
     // The second stage; the coupling high-pass after it.
-    scan::Scan couple2(couple2_);
     scan::eachRow(
         length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            Double4 lo = six * interstage_.finished(load(b + at), t, start[k]);
-            Double4 hi = six * interstage_.finished(load(b + at + 4), t, start[k + 1]);
-            scan::shapeEight<Wide>(
-                lo, hi, [](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x); });
-            store(a + at, lo);
-            store(a + at + 4, hi);
+            lanes::store(shaped + at,
+                         scan::narrow(six * interstage_.finished(load(b + at), t, start[k]),
+                                      six * interstage_.finished(load(b + at + 4), t, start[k + 1])));
         });
+    for (int32_t at = 0; at < m; at += 8)
+        scan::widenEight<Wide>(lanes::softClip(lanes::load<Float8>(shaped + at)), a + at);
+    scan::Scan couple2(couple2_);
     scan::eachRow(
         length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
             store(b + at, couple2.next(k, load(a + at)));

@@ -93,20 +93,24 @@ template <bool Wide> [[gnu::always_inline]] inline void Overdrive::passes(float*
             }
         });
     mid.end(mid_, length, start);
-    // The clipped mids beside the clean signal, into the tone low-pass.
-    scan::Scan tone(tone_);
+    // The clipped mids beside the clean signal, into the tone low-pass: the clipper's input rounded to float
+    // in one pass, the clipper in the next, the recursion in a third (in one loop each row's chain of work
+    // would be too long for the rows to overlap).
+    alignas(32) float shaped[kRun];
     scan::eachRow(
         length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            const Double4 lo = load(a + at), hi = load(a + at + 4);
-            Double4 clipLo = (lo - mid_.finished(load(b + at), t, start[k])) * drive;
-            Double4 clipHi = (hi - mid_.finished(load(b + at + 4), t, start[k + 1])) * drive;
-            scan::shapeEight<Wide>(
-                clipLo, clipHi, [](Float8 x) __attribute__((always_inline)) { return lanes::softClip(x); });
-            store(a + at, lo + mix * clipLo);
-            store(a + at + 4, hi + mix * clipHi);
+            lanes::store(
+                shaped + at,
+                scan::narrow((load(a + at) - mid_.finished(load(b + at), t, start[k])) * drive,
+                             (load(a + at + 4) - mid_.finished(load(b + at + 4), t, start[k + 1])) * drive));
         });
-    // The clipper's work in a pass of its own: with the recursion after it in the same loop, each row's chain
-    // would be too long for the rows to overlap.
+    for (int32_t at = 0; at < m; at += 8) {
+        Double4 lo, hi;
+        scan::splitEight<Wide>(lanes::softClip(lanes::load<Float8>(shaped + at)), lo, hi);
+        store(a + at, load(a + at) + mix * lo);
+        store(a + at + 4, load(a + at + 4) + mix * hi);
+    }
+    scan::Scan tone(tone_);
     scan::eachRow(
         length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
             store(b + at, tone.next(k, load(a + at)));

@@ -114,6 +114,18 @@ template <bool Wide, class Shape>
     hi = scan::widen<Wide>(__builtin_shufflevector(y, y, 4, 5, 6, 7));
 }
 
+// Eight floats as doubles.
+template <bool Wide> [[gnu::always_inline]] inline void splitEight(Float8 x, Double4& lo, Double4& hi) {
+    lo = widen<Wide>(__builtin_shufflevector(x, x, 0, 1, 2, 3));
+    hi = widen<Wide>(__builtin_shufflevector(x, x, 4, 5, 6, 7));
+}
+
+// Eight floats stored as doubles.
+template <bool Wide> [[gnu::always_inline]] inline void widenEight(Float8 x, double* to) {
+    store(to, widen<Wide>(__builtin_shufflevector(x, x, 0, 1, 2, 3)));
+    store(to + 4, widen<Wide>(__builtin_shufflevector(x, x, 4, 5, 6, 7)));
+}
+
 // Calls row(t, at, k) for each four lanes of the block's rows, at = 16 t + 4 k.
 template <class Row> [[gnu::always_inline]] inline void eachRow(int32_t length, Row&& row) {
     for (int32_t t = 0; t < length; ++t)
