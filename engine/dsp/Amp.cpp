@@ -131,41 +131,39 @@ void Amp::reset() {
 
 namespace {
 
-// Amp::stage(x * gain) on one sample or on every lane.
-template <class V> [[gnu::always_inline]] inline V stageShape(V x, float gain) {
-    const V r = x * gain;
-    if constexpr (std::is_same_v<V, float>) {
-        return Amp::stage(r);
-    } else {
-        const auto positive = r >= lanes::splatOf<V>(0.0f);
-        const V s = lanes::softClip(positive ? r : lanes::splatOf<V>(0.625f) * r);
-        return positive ? s : lanes::splatOf<V>(1.6f) * s;
-    }
-}
-
 // buffer[i] = Amp::stage(buffer[i] * gain), eight or four lanes at a time.
 void stageBlock(float* buffer, int32_t n, float gain) {
     shapeBlock(
-        buffer, n, [gain](auto x) __attribute__((always_inline)) { return stageShape(x, gain); });
+        buffer, n, [gain](auto x) __attribute__((always_inline)) {
+            using V = decltype(x);
+            const V r = x * gain;
+            if constexpr (std::is_same_v<V, float>) {
+                return Amp::stage(r);
+            } else {
+                const auto positive = r >= lanes::splatOf<V>(0.0f);
+                const V s = lanes::softClip(positive ? r : lanes::splatOf<V>(0.625f) * r);
+                return positive ? s : lanes::splatOf<V>(1.6f) * s;
+            }
+        });
 }
 
 } // namespace
 
-// Each section over the whole block in its look-ahead form, and the clipping (with its divisions) four or
-// eight lanes at a time, pass after pass.
+// The work is split into passes over the block: each section over the whole block in its look-ahead form
+// and the clipping (with its divisions) four or eight lanes at a time.
 template <int Stages> void Amp::run(float* buffer, int32_t n) {
-#if VN_HAVE_WIDE
-    if (lanes::wide) {
-        runWide<Stages>(buffer, n);
-        return;
-    }
-#endif
     inputFilter_.processBlock(buffer, n);
     bright_.processBlock(buffer, n);
     for (int j = 0; j < Stages; ++j) {
         stageBlock(buffer, n, stageGain_[j]);
         stageFilter_[j].processBlock(buffer, n);
     }
+#if VN_HAVE_WIDE
+    if (lanes::wide) {
+        toneAndPowerWide(buffer, n);
+        return;
+    }
+#endif
     toneAndPower(buffer, n);
 }
 
@@ -193,126 +191,89 @@ void Amp::toneAndPower(float* buffer, int32_t n) {
 }
 
 #if VN_HAVE_WIDE
-// The same operations as the passes, so the same bits, in one pass of eight-sample steps. Each section
-// works on its own block, one block behind the section before it (the input filter on block j, the bright
-// filter on block j - 1, and so on down to the resonance), so the sections of one step do not wait on each
-// other, and the samples go from section to section in registers. The sag's envelope, eight serial
-// updates a step, is written in among the sections. The samples past the last whole step take the
-// per-sample forms, as processBlock gives them.
-template <int Stages> VN_WIDE void Amp::runWide(float* buffer, int32_t n) {
+// The same operations as toneAndPower, so the same bits, in one pass of eight-sample steps. The sag's
+// envelope, eight serial updates a step, is what the processor would otherwise wait on, so each step runs
+// three independent pieces of work written in among each other: the tone stack on eight samples, the
+// envelope over the eight before them, and the clip, presence and resonance on the eight before those.
+// The samples past the last whole step take the per-sample forms, as processBlock gives them.
+VN_WIDE void Amp::toneAndPowerWide(float* buffer, int32_t n) {
     using lanes::Float8;
     using Mask8 = int32_t __attribute__((vector_size(32)));
-    using biquadSteps::Stepper;
-    // Each section's place in the line: the block it works on is the step's less its place.
-    constexpr bool kPre = false;
-    if (!kPre) {
-        inputFilter_.processBlock(buffer, n);
-        bright_.processBlock(buffer, n);
-        for (int j = 0; j < Stages; ++j) {
-            stageBlock(buffer, n, stageGain_[j]);
-            stageFilter_[j].processBlock(buffer, n);
-        }
-    }
-    constexpr int kInput = 0, kBright = 1, kStage = 2, kBass = kPre ? kStage + Stages : 0,
-                  kMiddle = kBass + 1, kTreble = kMiddle + 1, kSag = kTreble + 1, kPower = kSag + 1,
-                  kResonance = kPower + 1, kDepth = kResonance + 1;
     const int32_t steps = n / 8, whole = 8 * steps;
-    Stepper input(inputFilter_), bright(bright_), bass(bass_), middle(middle_), treble(treble_),
-        presence(presence_), resonance(resonance_);
-    Stepper stages[3] = {Stepper(stageFilter_[0]), Stepper(stageFilter_[1]), Stepper(stageFilter_[2])};
-    const float gains[3] = {stageGain_[0], stageGain_[1], stageGain_[2]};
+    biquadSteps::Stepper bass(bass_), middle(middle_), treble(treble_), presence(presence_),
+        resonance(resonance_);
     const float master = master_, sag = sag_, attack = sagAttack_, release = sagRelease_;
     float sagEnv = sagEnvelope_;
-    Float8 out[kDepth] = {}; // each section's output, into the next section at the next step
-    Float8 mastered{};       // the block in the envelope, times the master
+    // Between the pieces of work the samples stay in registers: a vector read back from memory that was
+    // written in smaller pieces would wait for those writes to land.
     Float8 levels{}, envelope{};
     float env[8] = {};
-    auto run = [](Stepper & s, Float8 & x) __attribute__((always_inline, target("avx2"))) {
-        __m256 v = std::bit_cast<__m256>(x);
-        s.run(v);
-        x = std::bit_cast<Float8>(v);
-    };
+    Float8 mastered{};               // the eight samples in the envelope, times the master
+    __m128 toned0 = {}, toned1 = {}; // the tone stack's last eight samples, into the envelope next step
     auto envelopeSteps = [&](int from, int to) __attribute__((always_inline)) {
         for (int k = from; k < to; ++k) {
             sagEnv += (levels[k] - sagEnv) * (levels[k] > sagEnv ? attack : release);
             env[k] = sagEnv;
         }
     };
-    // The sections from the last to the first, so each reads what the one before it made last step.
-    auto step = [&](int32_t j, bool checked) __attribute__((always_inline, target("avx2"))) {
-        auto on = [&](int place) { return !checked || (j - place >= 0 && j - place < steps); };
-        if (on(kResonance)) {
-            Float8 p = out[kPower];
-            run(resonance, p);
-            lanes::store(buffer + 8 * (j - kResonance), p);
+    // Step j: the tone stack on block j, the envelope on block j - 1, the rest on block j - 2 (each where
+    // there is such a block).
+    auto step = [&](int32_t j, bool tone, bool sagging, bool power)
+        __attribute__((always_inline, target("avx2"))) {
+        float* const toneAt = buffer + 8 * j;
+        float* const powerAt = toneAt - 16;
+        __m128 t0 = {}, t1 = {}, p0 = {}, p1 = {};
+        if (power) {
+            const Float8 sagged = mastered / (1.0f + sag * envelope);
+            const auto clipped = std::bit_cast<__m256>(lanes::softClip(sagged * 1.0f));
+            p0 = _mm256_castps256_ps128(clipped);
+            p1 = _mm256_extractf128_ps(clipped, 1);
         }
-        if (on(kPower)) {
-            out[kPower] = lanes::softClip((mastered / (1.0f + sag * envelope)) * 1.0f);
-            run(presence, out[kPower]);
-        }
-        const bool sagging = on(kSag);
         if (sagging) {
-            mastered = out[kTreble] * master;
+            mastered = std::bit_cast<Float8>(_mm256_set_m128(toned1, toned0)) * master;
             levels = std::bit_cast<Float8>(std::bit_cast<Mask8>(mastered) & 0x7fffffff);
-            envelopeSteps(0, 2);
         }
-        if (on(kTreble)) {
-            out[kTreble] = out[kMiddle];
-            run(treble, out[kTreble]);
+        if (tone) {
+            t0 = _mm_loadu_ps(toneAt);
+            t1 = _mm_loadu_ps(toneAt + 4);
         }
-        if (on(kMiddle)) {
-            out[kMiddle] = out[kBass];
-            run(middle, out[kMiddle]);
-        }
+        if (sagging) envelopeSteps(0, 2);
+        if (tone) bass.run(t0, t1);
         if (sagging) envelopeSteps(2, 4);
-        if (on(kBass)) {
-            out[kBass] = kPre ? out[kStage + Stages - 1] : lanes::load<Float8>(buffer + 8 * (j - kBass));
-            run(bass, out[kBass]);
-        }
-        for (int k = Stages - 1; k >= 0; --k) {
-            if (kPre && on(kStage + k)) {
-                out[kStage + k] = stageShape(out[kStage + k - 1], gains[k]);
-                run(stages[k], out[kStage + k]);
-            }
-            if (sagging && k == Stages - 1) envelopeSteps(4, 6);
-        }
+        if (power) presence.run(p0, p1);
+        if (sagging) envelopeSteps(4, 6);
+        if (tone) middle.run(t0, t1);
         if (sagging) envelopeSteps(6, 8);
-        if (kPre && on(kBright)) {
-            out[kBright] = out[kInput];
-            run(bright, out[kBright]);
+        if (power) {
+            resonance.run(p0, p1);
+            _mm_storeu_ps(powerAt, p0);
+            _mm_storeu_ps(powerAt + 4, p1);
         }
-        if (kPre && on(kInput)) {
-            out[kInput] = lanes::load<Float8>(buffer + 8 * j);
-            run(input, out[kInput]);
+        if (tone) {
+            treble.run(t0, t1);
+            toned0 = t0;
+            toned1 = t1;
         }
         if (sagging) envelope = Float8{env[0], env[1], env[2], env[3], env[4], env[5], env[6], env[7]};
     };
-    if (steps > 0) {
-        const int32_t last = steps + kDepth - 2; // the step in which the resonance takes the last block
-        const int32_t full = std::min(steps, last + 1);
-        int32_t j = 0;
-        for (; j < std::min(kDepth - 1, full); ++j)
-            step(j, true);
-        for (; j < full; ++j)
-            step(j, false);
-        for (; j <= last; ++j)
-            step(j, true);
+    if (steps >= 2) {
+        step(0, true, false, false);
+        step(1, true, true, false);
+        for (int32_t j = 2; j < steps; ++j)
+            step(j, true, true, true);
+        step(steps, false, true, true);
+        step(steps + 1, false, false, true);
+    } else if (steps == 1) {
+        step(0, true, false, false);
+        step(1, false, true, false);
+        step(2, false, false, true);
     }
-    for (Stepper* s : {&input, &bright, &stages[0], &stages[1], &stages[2], &bass, &middle, &treble,
-                       &presence, &resonance})
+    for (biquadSteps::Stepper* s : {&bass, &middle, &treble, &presence, &resonance})
         s->finish();
     sagEnvelope_ = sagEnv;
     if (whole < n) {
         float* rest = buffer + whole;
         const int32_t m = n - whole;
-        if (kPre) {
-            inputFilter_.processSamples(rest, m);
-            bright_.processSamples(rest, m);
-            for (int j = 0; j < Stages; ++j) {
-                stageBlock(rest, m, stageGain_[j]);
-                stageFilter_[j].processSamples(rest, m);
-            }
-        }
         bass_.processSamples(rest, m);
         middle_.processSamples(rest, m);
         treble_.processSamples(rest, m);

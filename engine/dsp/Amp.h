@@ -49,13 +49,12 @@ public:
     static float stage(float r);
 
 private:
-    // The passes one after another, or (AVX2) all of them in one pass of eight-sample steps.
     template <int Stages> void run(float* buffer, int32_t n);
-    template <int Stages> void runWide(float* buffer, int32_t n);
     // The master into the sagging power stage, before its clip.
     void sagBlock(float* buffer, int32_t n);
-    // From the tone stack on, one pass after another.
+    // From the tone stack on: the passes one after another, or (AVX2) one pass of eight-sample steps.
     void toneAndPower(float* buffer, int32_t n);
+    void toneAndPowerWide(float* buffer, int32_t n);
 
     double sampleRate_ = 384000.0;
     int32_t model_ = -1; // the model the fixed parts were designed for

@@ -90,14 +90,6 @@ struct Stepper {
         second = narrow(hi);
     }
 
-    // The same on eight floats in one register.
-    VN_STEP void run(__m256& eight) {
-        __m256d lo, hi;
-        step(table, state, widen(_mm256_castps256_ps128(eight)), widen(_mm256_extractf128_ps(eight, 1)), lo,
-             hi);
-        eight = _mm256_set_m128(narrow(hi), narrow(lo));
-    }
-
     VN_STEP void finish() {
         section.s1 = _mm_cvtsd_f64(state);
         section.s2 = _mm_cvtsd_f64(_mm_unpackhi_pd(state, state));
