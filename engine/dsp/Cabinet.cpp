@@ -151,7 +151,109 @@ template <int S, int D> void runInSeries(Biquad* const* chain, float* buffer, in
     }
 }
 
+// ---- the two cuts as one system, eight samples at a time ----
+
+using Double4 = double __attribute__((vector_size(32)));
+
+// One sample of the two sections in series, in double throughout: the state is s[0], s[1] (the low cut's)
+// and s[2], s[3] (the high cut's).
+template <class Real> Real cutsSample(const Biquad& a, const Biquad& b, Real* s, Real x) {
+    const Real ya = a.b0 * x + s[0];
+    s[0] = a.b1 * x - a.a1 * ya + s[1];
+    s[1] = a.b2 * x - a.a2 * ya;
+    const Real y = b.b0 * ya + s[2];
+    s[2] = b.b1 * ya - b.a1 * y + s[3];
+    s[3] = b.b2 * ya - b.a2 * y;
+    return y;
+}
+
+VN_INLINE Double4 load4(const double* p) {
+    Double4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whole eights of `buffer` through the system; returns how many samples it took.
+VN_INLINE int32_t cutsEights(const double (&fromState)[4][8], const double (&response)[8][8],
+                             const double (&step)[4][4], const double (&toState)[8][4], double* state,
+                             float* buffer, int32_t n) {
+    Double4 s = load4(state);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        double x[8];
+        for (int j = 0; j < 8; ++j)
+            x[j] = buffer[i + j];
+        Double4 low = load4(fromState[0]) * s[0], high = load4(fromState[0] + 4) * s[0];
+        Double4 next = load4(step[0]) * s[0];
+        for (int k = 1; k < 4; ++k) {
+            low += load4(fromState[k]) * s[k];
+            high += load4(fromState[k] + 4) * s[k];
+            next += load4(step[k]) * s[k];
+        }
+        for (int j = 0; j < 8; ++j) {
+            if (j < 4) low += load4(response[j]) * x[j];
+            high += load4(response[j] + 4) * x[j];
+            next += load4(toState[j]) * x[j];
+        }
+        s = next;
+        for (int k = 0; k < 4; ++k) {
+            buffer[i + k] = static_cast<float>(low[k]);
+            buffer[i + 4 + k] = static_cast<float>(high[k]);
+        }
+    }
+    std::memcpy(state, &s, sizeof s);
+    return i;
+}
+
+VN_WIDE int32_t cutsEightsAvx2(const double (&fromState)[4][8], const double (&response)[8][8],
+                               const double (&step)[4][4], const double (&toState)[8][4], double* state,
+                               float* buffer, int32_t n) {
+    return cutsEights(fromState, response, step, toState, state, buffer, n);
+}
+
+int32_t cutsEightsPlain(const double (&fromState)[4][8], const double (&response)[8][8],
+                        const double (&step)[4][4], const double (&toState)[8][4], double* state,
+                        float* buffer, int32_t n) {
+    return cutsEights(fromState, response, step, toState, state, buffer, n);
+}
+
 } // namespace
+
+// The tables from the per-sample form run in long double: the state's share from each state alone, the
+// inputs' from a single one.
+void Cabinet::designCuts() {
+    const Biquad &a = sections[9], &b = sections[10];
+    for (int i = 0; i < 4; ++i) {
+        long double s[4] = {};
+        s[i] = 1;
+        for (int k = 0; k < 8; ++k)
+            cuts.fromState[i][k] = static_cast<double>(cutsSample<long double>(a, b, s, 0));
+        for (int r = 0; r < 4; ++r)
+            cuts.step[i][r] = static_cast<double>(s[r]);
+    }
+    for (int j = 0; j < 8; ++j) {
+        long double s[4] = {};
+        for (int k = 0; k < 8; ++k)
+            cuts.response[j][k] =
+                k < j ? 0.0 : static_cast<double>(cutsSample<long double>(a, b, s, k == j ? 1.0L : 0.0L));
+        for (int r = 0; r < 4; ++r)
+            cuts.toState[j][r] = static_cast<double>(s[r]);
+    }
+}
+
+void Cabinet::runCuts(float* buffer, int32_t n) {
+    Biquad &a = sections[9], &b = sections[10];
+    double s[4] = {a.s1, a.s2, b.s1, b.s2};
+    const int32_t done =
+        wide ? cutsEightsAvx2(cuts.fromState, cuts.response, cuts.step, cuts.toState, s, buffer, n)
+             : cutsEightsPlain(cuts.fromState, cuts.response, cuts.step, cuts.toState, s, buffer, n);
+    for (int32_t i = done; i < n; ++i)
+        buffer[i] = static_cast<float>(cutsSample<double>(a, b, s, static_cast<double>(buffer[i])));
+    a.s1 = s[0];
+    a.s2 = s[1];
+    b.s1 = s[2];
+    b.s2 = s[3];
+}
 
 Cabinet::Cabinet() : wide(lanes::processorHasAvx2()) {}
 
@@ -185,6 +287,7 @@ void Cabinet::design(const Settings& s) {
     sections[9].highpass(fs, s.lowCut, 0.707);
     sections[10].lowpass(fs, s.highCut, 0.707);
     if (s.model == kUserIr) {
+        designCuts();
         outputLevel = 1.0f; // the response is already loudness-matched
         return;
     }
@@ -226,8 +329,7 @@ void Cabinet::process(float* buffer, int32_t n) {
     if (n <= 0) return;
     if (current.model == kUserIr) {
         conv.process(buffer, n);
-        Biquad* const cuts[] = {&sections[9], &sections[10]};
-        runInSeries<2, 2>(cuts, buffer, n, wide);
+        runCuts(buffer, n);
     } else {
         Biquad* all[kSections];
         for (int32_t i = 0; i < kSections; ++i)

@@ -43,7 +43,20 @@ private:
     };
     void design(const Settings& s);
 
+    // The low and the high cut as one fourth-order system over eight samples at a time, in double with
+    // nothing rounded between them: the eight outputs and the state eight samples on, each straight from
+    // the state (the two sections' own) and the inputs.
+    struct Cuts {
+        alignas(32) double fromState[4][8]; // output k's share of state i
+        alignas(32) double response[8][8];  // output k's share of input j (zero for j > k)
+        alignas(32) double step[4][4];      // the new state's share of state i (column i)
+        alignas(32) double toState[8][4];   // the new state's share of input j
+    };
+    void designCuts();
+    void runCuts(float* buffer, int32_t n);
+
     double sampleRate = 48000;
+    Cuts cuts{};
     Settings current;
     bool designed = false;
     bool wide = false; // AVX2 in use

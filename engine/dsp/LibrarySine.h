@@ -10,9 +10,11 @@
 
 #include "dsp/Lanes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if VN_HAVE_WIDE
 #include <immintrin.h>
@@ -80,68 +82,90 @@ VN_SINE lanes::Float4 rounded(Double4 d, lanes::Mask4& sure) {
     return narrow(d);
 }
 
-// Four values; `sure` is set in the lanes whose float is the library's.
-VN_SINE lanes::Float4 four(lanes::Float4 y, lanes::Mask4& sure) {
+VN_SINE int32_t bits(lanes::Mask4 m) {
+    return _mm_movemask_ps(reinterpret_cast<__m128>(m));
+}
+
+// The first pass, four values: the quadrant and the argument reduced to it; `special` where the value is
+// below 2^-12 or beyond the reduction's range (those take std::sin).
+VN_SINE void reduce(lanes::Float4 y, Double4& r, Int4& quadrant, lanes::Mask4& special) {
     using lanes::Float4;
     using lanes::Mask4;
     const Mask4 top = (std::bit_cast<Mask4>(y) >> 20) & 0x7ff;
-    const Mask4 tiny = top <= 0x397;            // below 2^-12: sin y is y
     const Mask4 small = top <= 0x3f3;           // below 0.75: no reduction
     const Mask4 inRange = top <= 0x42e;         // below 120
     const Float4 held = inRange ? y : Float4{}; // the quadrant's conversion stays in range
     const Double4 x = widen(held);
     const Int4 truncated = truncate(x * kQuadrantScale);
-    const Int4 n = small ? Int4{} : (truncated + 0x800000) >> 24;
+    quadrant = small ? Int4{} : (truncated + 0x800000) >> 24;
+    const Double4 q = widen(quadrant);
+    r = (x - q * kHalfPiHigh) - q * kHalfPiLow;
+    special = (top <= 0x397) | ~inRange;
+}
 
+// The second pass: each lane's polynomial, rounded to float; `sure` where the float is the library's.
+VN_SINE lanes::Float4 evaluate(Double4 r, Int4 quadrant, lanes::Mask4& sure) {
+    const Double4 x2 = r * r;
     // Usually all four lie in one quadrant (the phases move slowly): one polynomial, its sign known.
-    const Mask4 plain = (n == n[0]) & inRange & ~tiny;
-    using Halves = uint64_t __attribute__((vector_size(16)));
-    const auto halves = std::bit_cast<Halves>(plain);
-    if ((halves[0] & halves[1]) == ~uint64_t{0}) [[likely]] {
-        const int32_t quadrant = n[0];
-        const double q = quadrant;
-        const Double4 r = (x - q * kHalfPiHigh) - q * kHalfPiLow;
-        const Double4 x2 = r * r;
+    if (bits(quadrant == quadrant[0]) == 0xf) [[likely]] {
+        const int32_t n = quadrant[0];
         Double4 d;
-        if (quadrant & 1) {
+        if (n & 1) {
             d = cosinePolynomial(x2);
-            if (quadrant & 2) d = -d;
+            if (n & 2) d = -d;
         } else {
-            d = sinePolynomial(quadrant & 2 ? -r : r, x2);
+            d = sinePolynomial(n & 2 ? -r : r, x2);
         }
         return rounded(d, sure);
     }
-
-    const Double4 q = widen(n);
-    const Double4 r = (x - q * kHalfPiHigh) - q * kHalfPiLow;
-    const Long4 n64 = __builtin_convertvector(n, Long4);
+    const Long4 n64 = __builtin_convertvector(quadrant, Long4);
     const Long4 odd = (n64 & 1) != 0;
     const Long4 negative = ((n64 ^ (n64 >> 1)) & 1) != 0; // quadrants 1 and 2
     const Long4 cosineNegative = (n64 & 2) != 0;
-    const Double4 x2 = r * r;
     const Double4 sine = sinePolynomial(negative ? -r : r, x2);
     const Double4 cosine = cosinePolynomial(x2);
-    const Double4 d = odd ? (cosineNegative ? -cosine : cosine) : sine;
-    const Float4 result = rounded(d, sure);
-    sure = tiny | (inRange & sure);
-    return tiny ? y : result;
+    return rounded(odd ? (cosineNegative ? -cosine : cosine) : sine, sure);
+}
+
+// Up to 64 values in two passes (short chains, so that many values are in flight), then std::sin for the
+// few it must take.
+VN_SINE void chunk(const float* x, float* out, int32_t n) {
+    alignas(32) double reduced[64];
+    alignas(16) int32_t quadrants[64];
+    alignas(16) float inputs[64];
+    uint64_t library = 0; // the values std::sin gives
+    const int32_t whole = n & ~3;
+    for (int32_t i = 0; i < whole; i += 4) {
+        const lanes::Float4 y = lanes::load(x + i);
+        Double4 r;
+        Int4 q;
+        lanes::Mask4 special;
+        reduce(y, r, q, special);
+        lanes::store(inputs + i, y);
+        std::memcpy(reduced + i, &r, sizeof r);
+        std::memcpy(quadrants + i, &q, sizeof q);
+        library |= static_cast<uint64_t>(bits(special)) << i;
+    }
+    for (int32_t i = 0; i < whole; i += 4) {
+        Double4 r;
+        Int4 q;
+        std::memcpy(&r, reduced + i, sizeof r);
+        std::memcpy(&q, quadrants + i, sizeof q);
+        lanes::Mask4 sure;
+        lanes::store(out + i, evaluate(r, q, sure));
+        library |= static_cast<uint64_t>(bits(~sure)) << i;
+    }
+    for (; library != 0; library &= library - 1) {
+        const int i = std::countr_zero(library);
+        out[i] = std::sin(inputs[i]);
+    }
+    for (int32_t i = whole; i < n; ++i)
+        out[i] = std::sin(x[i]);
 }
 
 VN_SINE void block(const float* x, float* out, int32_t n) {
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        lanes::Mask4 sure;
-        const lanes::Float4 in = lanes::load(x + i);
-        lanes::Float4 y = four(in, sure);
-        using Halves = uint64_t __attribute__((vector_size(16)));
-        const auto halves = std::bit_cast<Halves>(sure);
-        if ((halves[0] & halves[1]) != ~uint64_t{0}) [[unlikely]]
-            for (int k = 0; k < 4; ++k)
-                if (!sure[k]) y[k] = std::sin(in[k]);
-        lanes::store(out + i, y);
-    }
-    for (; i < n; ++i)
-        out[i] = std::sin(x[i]);
+    for (int32_t at = 0; at < n; at += 64)
+        chunk(x + at, out + at, std::min<int32_t>(64, n - at));
 }
 
 VN_WIDE inline void blockWide(const float* x, float* out, int32_t n) {

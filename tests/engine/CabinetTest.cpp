@@ -1,9 +1,11 @@
 #include "dsp/Cabinet.h"
+#include "dsp/Biquad.h"
 
 #include "EffectSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -220,6 +222,82 @@ TEST(Cabinet, Avx2AndPlainCodeGiveTheSameBits) {
             differing += std::memcmp(&out[0][i], &out[1][i], sizeof(float)) != 0;
         EXPECT_EQ(differing, 0u) << "model " << model;
     }
+}
+
+// The user response's two cuts run in the sections' look-ahead form. Against the per-sample form it
+// replaced (kept here: one section after the other, float between them) and a long double reference of
+// the same two sections, it is no less exact (largest and RMS error) and within twice the per-sample
+// form's own largest error of it (or 1e-6 of the peak): at the rates the cabinet runs, the cuts' ends and
+// defaults, on a chord and on a hot, clipped signal, in slices of 64 frames and of odd lengths.
+TEST(Cabinet, UserIrCutsStayWithinRoundingOfThePerSampleSections) {
+    struct Cuts {
+        float low, high;
+    };
+    const Cuts cuts[] = {{50, 12000}, {20, 20000}, {400, 2000}, {20, 2000}, {400, 20000}};
+    const std::vector<std::vector<int32_t>> slicings = {{64}, {64, 1, 13, 50, 3, 200}};
+    for (double rate : {44100.0, 48000.0, 96000.0})
+        for (const Cuts& c : cuts)
+            for (bool hot : {false, true})
+                for (const auto& slices : slicings) {
+                    std::vector<float> x = fxtest::chord(rate, 12000);
+                    if (hot) {
+                        const std::vector<float> n = fxtest::noise(x.size(), 5, 0.5f);
+                        for (size_t i = 0; i < x.size(); ++i)
+                            x[i] = std::clamp(6.0f * x[i] + n[i], -1.0f, 1.0f);
+                    }
+                    vn::Cabinet cab;
+                    cab.prepare(rate, 256);
+                    cab.setParams(vn::Cabinet::kUserIr, 0.4f, c.low, c.high);
+                    cab.reset();
+                    std::vector<float> now = x;
+                    for (size_t at = 0, k = 0; at < x.size(); ++k) {
+                        const auto n = static_cast<int32_t>(
+                            std::min<size_t>(static_cast<size_t>(slices[k % slices.size()]), x.size() - at));
+                        cab.process(now.data() + at, n);
+                        at += static_cast<size_t>(n);
+                    }
+
+                    vn::Biquad low, high;
+                    low.highpass(rate, c.low, 0.707);
+                    high.lowpass(rate, c.high, 0.707);
+                    std::vector<float> before = x;
+                    low.processSamples(before.data(), static_cast<int32_t>(before.size()));
+                    high.processSamples(before.data(), static_cast<int32_t>(before.size()));
+
+                    // The two sections in long double, nothing rounded between them.
+                    std::vector<long double> exact(x.size());
+                    long double s[2][2] = {};
+                    for (size_t i = 0; i < x.size(); ++i) {
+                        long double v = x[i];
+                        int k = 0;
+                        for (const vn::Biquad* b : {&low, &high}) {
+                            const long double y = b->b0 * v + s[k][0];
+                            s[k][0] = b->b1 * v - b->a1 * y + s[k][1];
+                            s[k][1] = b->b2 * v - b->a2 * y;
+                            v = y;
+                            ++k;
+                        }
+                        exact[i] = v;
+                    }
+
+                    double nowMax = 0, beforeMax = 0, nowSquares = 0, beforeSquares = 0, apart = 0, top = 0;
+                    for (size_t i = 0; i < x.size(); ++i) {
+                        const double e1 = std::fabs(static_cast<double>(now[i] - exact[i]));
+                        const double e0 = std::fabs(static_cast<double>(before[i] - exact[i]));
+                        nowMax = std::max(nowMax, e1);
+                        beforeMax = std::max(beforeMax, e0);
+                        nowSquares += e1 * e1;
+                        beforeSquares += e0 * e0;
+                        apart = std::max(apart, static_cast<double>(std::fabs(now[i] - before[i])));
+                        top = std::max(top, static_cast<double>(std::fabs(exact[i])));
+                    }
+                    const std::string where = std::to_string(rate) + " Hz, cuts " + std::to_string(c.low) +
+                                              " and " + std::to_string(c.high) + (hot ? ", hot" : "") +
+                                              ", slices of " + std::to_string(slices.size());
+                    EXPECT_LE(nowMax, beforeMax) << where;
+                    EXPECT_LE(nowSquares, beforeSquares) << where;
+                    EXPECT_LE(apart, std::max(1e-6 * top, 2.0 * beforeMax)) << where;
+                }
 }
 
 } // namespace
