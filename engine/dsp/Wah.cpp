@@ -99,6 +99,11 @@ void Wah::redesign(float p, Block& b) {
     b.c1 = gain * (band * t1 + low * t2);
     b.c2 = gain * (low * (2.0 - t3) - band * t2);
     b.d = gain * (band * t2 + low * t3);
+    b.ready = false;
+}
+
+// The eight-sample form of a design.
+void Wah::complete(Block& b) {
     double r1 = b.c1, r2 = b.c2, v1 = b.b1, v2 = b.b2;
     for (int32_t k8 = 0; k8 < 7; ++k8)
         b.taps[k8] = 0.0;
@@ -130,6 +135,7 @@ void Wah::redesign(float p, Block& b) {
     b.jump12 = m12;
     b.jump21 = m21;
     b.jump22 = m22;
+    b.ready = true;
 }
 
 // The positions one chunk's groups ask for, then their designs (equal neighbours share one).
@@ -219,6 +225,11 @@ struct Wah::Groups {
             fresh.count = (fresh.length + 7) / 8;
         }
         const int32_t filterCount = c >= 1 ? filter.count : 0;
+        // Each chunk keeps its designs: a new one where the position moved, else the one before, in its
+        // eight-sample form once a second group takes it (a design that moves every group runs a sample
+        // at a time). They are made beside the filter's pass over the chunk before.
+        Block* last = nullptr;
+        int32_t made = 0;
         for (int32_t j = 0; j < std::max(fresh.count, filterCount); ++j) {
             if (j < fresh.count) {
                 const int32_t length = std::min(8, fresh.length - 8 * j);
@@ -230,30 +241,29 @@ struct Wah::Groups {
                     for (int32_t i = 0; i < length; ++i)
                         away *= keep;
                 }
+                const float p = fresh.positions[j];
+                if (!(p == designedP_ && k == designedK_)) {
+                    redesign(p, fresh.store[made]);
+                    last = &fresh.store[made++];
+                } else {
+                    if (!last) {
+                        fresh.store[made] = *current;
+                        last = &fresh.store[made++];
+                    }
+                    if (!last->ready) complete(*last);
+                }
+                fresh.designs[j] = last;
             }
             if (j < filterCount) {
                 design = filter.designs[j];
                 const int32_t from = filter.at + 8 * j, to = filter.at + filter.length;
-                if (from + 8 <= to) {
+                if (from + 8 <= to && design->ready) {
                     eight(buffer + from);
                 } else {
-                    for (int32_t i = from; i < to; ++i)
+                    for (int32_t i = from; i < std::min(from + 8, to); ++i)
                         one(buffer, i);
                 }
             }
-        }
-        // Each chunk keeps its designs: a new one where the position moved, else the one before.
-        const Block* last = nullptr;
-        for (int32_t j = 0, m = 0; j < fresh.count; ++j) {
-            const float p = fresh.positions[j];
-            if (!(p == designedP_ && k == designedK_)) {
-                redesign(p, fresh.store[m]);
-                last = &fresh.store[m++];
-            } else if (!last) {
-                fresh.store[m] = *current;
-                last = &fresh.store[m++];
-            }
-            fresh.designs[j] = last;
         }
         if (last) current = last;
     }

@@ -40,8 +40,9 @@ private:
         double twoC1 = 0, twoC2 = 0, twoC3 = 0, outputGain = 1;    // the design, sample by sample
         double a11 = 1, a12 = 0, a21 = 0, a22 = 1, b1 = 0, b2 = 0; // state update
         double c1 = 0, c2 = 0, d = 0;                              // output
-        double rows1[8] = {}, rows2[8] = {};                       // output k from the state: C A^k
-        double taps[16] = {}; // seven zeros, then output k from input k - m: D, C B, C A B ..
+        bool ready = false;                  // whether the eight-sample form below is made
+        double rows1[8] = {}, rows2[8] = {}; // output k from the state: C A^k
+        double taps[16] = {};                // seven zeros, then output k from input k - m: D, C B, C A B ..
         double jump11 = 1, jump12 = 0, jump21 = 0, jump22 = 1; // A^8
         double toState1[8] = {}, toState2[8] = {};             // state eight on from input i: A^(7-i) B
     };
@@ -49,6 +50,7 @@ private:
     // Designs the filter for pedal position p into coeffs_ and b. What it was designed for is kept, so
     // a pedal at rest costs nothing.
     void redesign(float p, Block& b);
+    static void complete(Block& b);
     void run(float* buffer, int32_t n);
     void runAvx2(float* buffer, int32_t n);
 
