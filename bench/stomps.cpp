@@ -96,6 +96,18 @@ void BM_Wah(benchmark::State& state) {
 }
 BENCHMARK(BM_Wah)->ArgName("auto")->Arg(0)->Arg(1);
 
+// The auto-wah with its sweep following the playing: low sensitivity keeps the pedal off the toe, so the
+// filter takes a new design every group.
+void BM_AutoWahMovingSweep(benchmark::State& state) {
+    vn::Wah u;
+    u.prepare(kHigh);
+    loop(state, kHigh, [&](float* b, int n) {
+        u.setParams(1, 0.5f, 0.0f, 1.0f);
+        u.process(b, n);
+    });
+}
+BENCHMARK(BM_AutoWahMovingSweep);
+
 void BM_Compressor(benchmark::State& state) {
     vn::Compressor u;
     u.prepare(kHigh);
