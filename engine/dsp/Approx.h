@@ -77,12 +77,11 @@ constexpr double kHalfPi1 = 0x1.921fb544p+0;
 constexpr double kHalfPi2 = 0x1.0b4611a6p-34;
 constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
 
-// sin(d) for |d| <= 64 (relative error below 2^-51), on a double with U = uint64_t or on double lanes with
-// U = Uint64x4: d less the nearest multiple n of pi/2, whose low two bits pick the sine or cosine series
-// and the sign. The series go to r^17 and r^16 (truncation below 1e-17 for |r| <= pi/4).
-template <class T, class U> [[gnu::always_inline]] inline void sinSeries(const T& d, T& out) {
-    // n by the 1.5 * 2^52 trick; its low bits stay in the sum's.
-    const T shifted = d * 0.63661977236758134308 + 6755399441055744.0;
+// The reduction both sine forms share: d less the nearest multiple n of pi/2 (n's low bits stay in
+// `shifted`, by the 1.5 * 2^52 trick), and the sine and cosine series of the remainder, to r^17 and r^16
+// (truncation below 1e-17 for |r| <= pi/4).
+template <class T> [[gnu::always_inline]] inline void reducedSeries(const T& d, T& shifted, T& s, T& c) {
+    shifted = d * 0.63661977236758134308 + 6755399441055744.0;
     const T n = shifted - 6755399441055744.0;
     const T r = ((d - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3;
     const T z = r * r;
@@ -93,7 +92,7 @@ template <class T, class U> [[gnu::always_inline]] inline void sinSeries(const T
     p = -1.0 / 5040 + z * p;
     p = 1.0 / 120 + z * p;
     p = -1.0 / 6 + z * p;
-    const T s = r + r * z * p;
+    s = r + r * z * p;
     T q = -1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0);
     q = 1.0 / 479001600 + z * q;
     q = -1.0 / 3628800 + z * q;
@@ -101,7 +100,14 @@ template <class T, class U> [[gnu::always_inline]] inline void sinSeries(const T
     q = -1.0 / 720 + z * q;
     q = 1.0 / 24 + z * q;
     q = -0.5 + z * q;
-    const T c = 1.0 + z * q;
+    c = 1.0 + z * q;
+}
+
+// sin(d) for |d| <= 64 (relative error below 2^-51), on a double with U = uint64_t or on double lanes with
+// U = Uint64x4: the low two bits of n pick the sine or cosine series and the sign.
+template <class T, class U> [[gnu::always_inline]] inline void sinSeries(const T& d, T& out) {
+    T shifted, s, c;
+    reducedSeries(d, shifted, s, c);
     // Odd n takes the cosine; n = 2, 3 (mod 4) the negative.
     const U bits = __builtin_bit_cast(U, shifted);
     const U odd = -(bits & 1);
@@ -110,29 +116,11 @@ template <class T, class U> [[gnu::always_inline]] inline void sinSeries(const T
         __builtin_bit_cast(T, ((__builtin_bit_cast(U, s) & ~odd) | (__builtin_bit_cast(U, c) & odd)) ^ sign);
 }
 
-// sin(d) and cos(d) for |d| <= 64 on double lanes, from the one reduction as sinSeries makes it: both
-// series, each lane's sine and cosine picked by its quadrant (cos d is sin d a quadrant on).
+// sin(d) and cos(d) for |d| <= 64 on double lanes, from the one reduction: each lane's sine and cosine
+// picked by its quadrant (cos d is sin d a quadrant on).
 [[gnu::always_inline]] inline void sinCosSeries(const Double4& d, Double4& sine, Double4& cosine) {
-    const Double4 shifted = d * 0.63661977236758134308 + 6755399441055744.0;
-    const Double4 n = shifted - 6755399441055744.0;
-    const Double4 r = ((d - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3;
-    const Double4 z = r * r;
-    Double4 p = -1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0);
-    p = 1.0 / 6227020800.0 + z * p;
-    p = -1.0 / 39916800 + z * p;
-    p = 1.0 / 362880 + z * p;
-    p = -1.0 / 5040 + z * p;
-    p = 1.0 / 120 + z * p;
-    p = -1.0 / 6 + z * p;
-    const Double4 s = r + r * z * p;
-    Double4 q = -1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0);
-    q = 1.0 / 479001600 + z * q;
-    q = -1.0 / 3628800 + z * q;
-    q = 1.0 / 40320 + z * q;
-    q = -1.0 / 720 + z * q;
-    q = 1.0 / 24 + z * q;
-    q = -0.5 + z * q;
-    const Double4 c = 1.0 + z * q;
+    Double4 shifted, s, c;
+    reducedSeries(d, shifted, s, c);
     const Uint64x4 bits = __builtin_bit_cast(Uint64x4, shifted);
     const Uint64x4 odd = -(bits & 1);
     const Uint64x4 sBits = __builtin_bit_cast(Uint64x4, s), cBits = __builtin_bit_cast(Uint64x4, c);
