@@ -57,12 +57,14 @@ void everyUnitOn(vn::Chain& chain) {
 }
 
 // The dearest mode of each unit that has modes: the vibe (modulation 6), the auto-wah, the tape delay
-// (its wobble and flutter); the reverb's types cost the same, so it keeps its hall. `amp` picks the
+// (its wobble and flutter); the reverb's types cost the same, so it keeps its hall. The auto-wah's lowest
+// sensitivity keeps its sweep off the toe, so its filter takes a new design every group. `amp` picks the
 // voicing.
 void worstCase(vn::Chain& chain, int amp) {
     everyUnitOn(chain);
     chain.setParam(VN_PARAM_MOD_MODE, 6);
     chain.setParam(VN_PARAM_WAH_MODE, 1);
+    chain.setParam(VN_PARAM_WAH_SENS, 0);
     chain.setParam(VN_PARAM_DELAY_MODE, 3);
     chain.setParam(VN_PARAM_AMP_MODEL, static_cast<float>(amp));
 }
