@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vn {
 
@@ -22,7 +23,7 @@ void StereoDelay::prepare(double fs) {
     time.coeff = smoothingCoeff(0.12, fs);
     inputFade.coeff = smoothingCoeff(0.008, fs);
     wet.coeff = smoothingCoeff(0.02, fs);
-    highLeft.coeff = highRight.coeff = onePoleCoeff(80, fs);
+    setBand(1.0f, onePoleCoeff(80, fs));
     tail.prepare(fs);
     sine::matches(); // asked once, here rather than on the audio thread
     reset();
@@ -47,8 +48,11 @@ void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newF
     double base = 2000, range = 6; // 2 kHz .. 12 kHz
     if (mode == kAnalog) base = 800, range = 5;
     if (mode == kTape) base = 1200, range = 5;
-    lowLeft.coeff = lowRight.coeff = onePoleCoeff(std::pow(range, static_cast<double>(tone)) * base, fs);
-    highLeft.coeff = highRight.coeff = onePoleCoeff(mode == kAnalog ? 120 : mode == kTape ? 150 : 60, fs);
+    setBand(onePoleCoeff(std::pow(range, static_cast<double>(tone)) * base, fs),
+            onePoleCoeff(mode == kAnalog ? 120
+                         : mode == kTape ? 150
+                                         : 60,
+                         fs));
 
     inputFade.target = on ? 1.0f : 0.0f;
     if (on) cleared = false;
@@ -57,14 +61,27 @@ void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newF
 void StereoDelay::reset() {
     std::fill(lineLeft.begin(), lineLeft.end(), 0.0f);
     std::fill(lineRight.begin(), lineRight.end(), 0.0f);
-    for (OnePole* filter : {&lowLeft, &lowRight, &highLeft, &highRight})
-        filter->reset();
+    for (int side = 0; side < 2; ++side)
+        lowState[side] = highState[side] = 0;
     writeIndex = 0;
     lfoPhase = 0;
     tail.reset();
     inputFade.value = inputFade.target = 0;
     cleared = true;
     time.jump();
+}
+
+void StereoDelay::setBand(float lowCoeff, float highCoeff) {
+    band.c = lowCoeff;
+    band.a = 1.0 - band.c;
+    band.highC = highCoeff;
+    band.highA = 1.0 - band.highC;
+    band.powers[0] = band.a;
+    band.highPowers[0] = band.highA;
+    for (int k = 1; k < 4; ++k) {
+        band.powers[k] = band.powers[k - 1] * band.a;
+        band.highPowers[k] = band.highPowers[k - 1] * band.highA;
+    }
 }
 
 namespace {
@@ -74,6 +91,72 @@ using lanes::load;
 using lanes::store;
 
 constexpr int32_t kChunk = 64;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi" // the vector helpers are always inlined
+using Double4 = double __attribute__((vector_size(32)));
+
+// s_k = a s_{k-1} + u_k over four frames from the state s before them: a prefix scan across the lanes,
+// then the state's share; s becomes the last frame's.
+[[gnu::always_inline]] inline Double4 scan4(Double4 u, double a, double a2, Double4 powers, double& s) {
+    const Double4 zero = {};
+    u += a * __builtin_shufflevector(zero, u, 0, 4, 5, 6);
+    u += a2 * __builtin_shufflevector(zero, u, 0, 1, 4, 5);
+    u += powers * s;
+    s = u[3];
+    return u;
+}
+
+// One frame of the band-limit.
+template <class Band>
+[[gnu::always_inline]] inline float bandFrame(const Band& b, double& low, double& high, float x) {
+    low = b.a * low + b.c * static_cast<double>(x);
+    high = b.highA * high + b.highC * low;
+    return static_cast<float>(low - high);
+}
+
+// n frames of the band-limit, four at a time where it can.
+template <class Band>
+[[gnu::always_inline]] inline void bandBody(const Band& b, double& low, double& high, const float* x,
+                                            float* y, int32_t n) {
+    Double4 powers, highPowers;
+    std::memcpy(&powers, b.powers, sizeof powers);
+    std::memcpy(&highPowers, b.highPowers, sizeof highPowers);
+    const int32_t whole = n & ~3;
+    for (int32_t i = 0; i < whole; i += 4) {
+        const Double4 in = __builtin_convertvector(load(x + i), Double4);
+        const Double4 lo = scan4(b.c * in, b.a, b.powers[1], powers, low);
+        const Double4 hi = scan4(b.highC * lo, b.highA, b.highPowers[1], highPowers, high);
+        store(y + i, __builtin_convertvector(lo - hi, Float4));
+    }
+    for (int32_t i = whole; i < n; ++i)
+        y[i] = bandFrame(b, low, high, x[i]);
+}
+
+template <class Band>
+void bandPlain(const Band& b, double& low, double& high, const float* x, float* y, int32_t n) {
+    bandBody(b, low, high, x, y, n);
+}
+
+#if VN_HAVE_WIDE
+template <class Band>
+VN_WIDE void bandWide(const Band& b, double& low, double& high, const float* x, float* y, int32_t n) {
+    bandBody(b, low, high, x, y, n);
+}
+#endif
+
+// The same bits on either path.
+template <class Band>
+void bandRun(const Band& b, double& low, double& high, const float* x, float* y, int32_t n) {
+#if VN_HAVE_WIDE
+    if (lanes::wide) {
+        bandWide(b, low, high, x, y, n);
+        return;
+    }
+#endif
+    bandPlain(b, low, high, x, y, n);
+}
+#pragma GCC diagnostic pop
 
 } // namespace
 
@@ -109,14 +192,22 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
             phase[i] = lfoPhase;
         }
         sineBlock(phase, wobble, n);
+        const int32_t fours = n & ~3;
         if (mode == kTape) {
-            for (int32_t i = 0; i < n; ++i)
+            for (int32_t i = 0; i < fours; i += 4)
+                store(flutter + i, 11.0f * load(phase + i));
+            for (int32_t i = fours; i < n; ++i)
                 flutter[i] = 11.0f * phase[i];
             sineBlock(flutter, flutter, n);
-            for (int32_t i = 0; i < n; ++i)
+            for (int32_t i = 0; i < fours; i += 4)
+                store(delay + i,
+                      load(delay + i) + (load(wobble + i) + 1.0f + 0.12f * load(flutter + i)) * wobbleDepth);
+            for (int32_t i = fours; i < n; ++i)
                 delay[i] += (wobble[i] + 1.0f + 0.12f * flutter[i]) * wobbleDepth;
         } else {
-            for (int32_t i = 0; i < n; ++i)
+            for (int32_t i = 0; i < fours; i += 4)
+                store(delay + i, load(delay + i) + (load(wobble + i) + 1.0f) * wobbleDepth);
+            for (int32_t i = fours; i < n; ++i)
                 delay[i] += (wobble[i] + 1.0f) * wobbleDepth;
         }
     }
@@ -140,8 +231,8 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
         delay[i] = in[i] = mixes[i] = l[i] = r[i] = fl[i] = fr[i] = 0.0f;
 
     // Each return is band-limited: low-pass, then the low end taken out. While every read lies behind the
-    // chunk's first write, the chunk is read first, filtered, then written; otherwise one frame after
-    // another.
+    // chunk's first write, the chunk is read first, filtered four frames at a time, then written; otherwise
+    // one frame after another.
     const bool ahead = shortest >= static_cast<float>(n);
     if (ahead) {
         for (int32_t i = 0; i < padded; i += 4) {
@@ -150,11 +241,9 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
             store(l + i, lanes::readFrames(lineL, m, w, d));
             store(r + i, lanes::readFrames(lineR, m, w, mode == kDual ? 0.75f * d : d));
         }
-        for (int32_t i = 0; i < n; ++i)
-            fl[i] = highLeft.highpass(lowLeft.lowpass(l[i]));
+        bandRun(band, lowState[0], highState[0], l, fl, n);
         if (twoLines)
-            for (int32_t i = 0; i < n; ++i)
-                fr[i] = highRight.highpass(lowRight.lowpass(r[i]));
+            bandRun(band, lowState[1], highState[1], r, fr, n);
         else
             std::fill(fr, fr + n, 0.0f);
     } else
@@ -162,8 +251,8 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
             const uint32_t w = w0 + static_cast<uint32_t>(i);
             l[i] = readDelayLine(lineL, m, w, delay[i]);
             r[i] = readDelayLine(lineR, m, w, mode == kDual ? 0.75f * delay[i] : delay[i]);
-            fl[i] = highLeft.highpass(lowLeft.lowpass(l[i]));
-            fr[i] = twoLines ? highRight.highpass(lowRight.lowpass(r[i])) : 0.0f;
+            fl[i] = bandFrame(band, lowState[0], highState[0], l[i]);
+            fr[i] = twoLines ? bandFrame(band, lowState[1], highState[1], r[i]) : 0.0f;
             switch (mode) {
             case kDigital:
                 lineL[w & m] = lineR[w & m] = feedback * fl[i] + in[i];

@@ -43,7 +43,17 @@ private:
     float maxDelay = 0;
     Glide inputFade;
     Glide wet;
-    OnePole lowLeft, lowRight, highLeft, highRight;
+    // Each return's band-limit: a low-pass, then the low end taken out (the low-pass's output less a
+    // low-pass of that), both one-poles s = a s + c x in double.
+    struct Band {
+        double a = 0, c = 1;         // the low-pass's
+        double highA = 0, highC = 1; // the low end's
+        double powers[4] = {};       // a, a², a³, a⁴
+        double highPowers[4] = {};
+    };
+    void setBand(float lowCoeff, float highCoeff);
+    Band band;
+    double lowState[2] = {}, highState[2] = {}; // left, right
     TailWatch tail;
 };
 
