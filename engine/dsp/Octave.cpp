@@ -139,11 +139,6 @@ void Octave::perSample(float* buffer, int32_t n, Mix& mix, Divider& divider) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// The divider for samples [from, to) of the fundamental, at most 64, in passes: the thresholds and both
-// comparisons eight samples at a time, then the flips of the whole run as bits. The threshold is never
-// below 1e-5, so a rise and a fall never come together: `armed` after a sample is set by a fall, cleared by
-// a rise, and otherwise what it was; the sign flips on a rise while armed. Writes the square wave, widened
-// to float64 for the filters after it.
 // The even and the odd lanes of sixteen floats.
 [[gnu::always_inline]] inline __m256 evenLanes(const float* p) {
     const __m256 v = _mm256_shuffle_ps(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8), 0x88);
@@ -155,14 +150,20 @@ void Octave::perSample(float* buffer, int32_t n, Mix& mix, Divider& divider) {
     return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xd8));
 }
 
-// The fundamental is in the even lanes of `tracked`.
+// The divider for samples [from, to) of the fundamental, at most 64, in passes: the thresholds and both
+// comparisons eight samples at a time, then the flips of the whole run as bits. The threshold is never
+// below 1e-5, so a rise and a fall never come together: `armed` after a sample is set by a fall, cleared by
+// a rise, and otherwise what it was; the sign flips on a rise while armed. Writes the square wave, the
+// fundamental with its sign bit flipped where the wave is negative, widened to float64 for the filters
+// after it. The fundamental is in the even lanes of `tracked`.
 template <class Divider>
 [[gnu::always_inline]] inline void divideRun(const float* tracked, const float* envelope, double* square,
                                              int32_t from, int32_t to, Divider& divider) {
     const __m256 sign = _mm256_set1_ps(-0.0f), fifth = _mm256_set1_ps(0.2f), floor = _mm256_set1_ps(1e-5f);
     uint64_t rises = 0, falls = 0;
+    __m256 fundamental[8];
     for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
-        const __m256 f = evenLanes(&tracked[2 * u]);
+        const __m256 f = fundamental[k / 8] = evenLanes(&tracked[2 * u]);
         const __m256 t = _mm256_max_ps(_mm256_mul_ps(fifth, _mm256_loadu_ps(&envelope[u])), floor);
         rises |= static_cast<uint64_t>(_mm256_movemask_ps(_mm256_cmp_ps(f, t, _CMP_GT_OQ))) << k;
         falls |=
@@ -185,11 +186,9 @@ template <class Divider>
     negative ^= negative << 32;
     if (divider.sign < 0.0f) negative = ~negative;
     const __m256i bit = _mm256_setr_epi32(31, 30, 29, 28, 27, 26, 25, 24);
-    const __m256 one = _mm256_set1_ps(1.0f);
     for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
         const __m256i bits = _mm256_sllv_epi32(_mm256_set1_epi32(static_cast<int32_t>(negative >> k)), bit);
-        const __m256 polarity = _mm256_or_ps(one, _mm256_and_ps(_mm256_castsi256_ps(bits), sign));
-        const __m256 wave = _mm256_mul_ps(evenLanes(&tracked[2 * u]), polarity);
+        const __m256 wave = _mm256_xor_ps(fundamental[k / 8], _mm256_and_ps(_mm256_castsi256_ps(bits), sign));
         _mm256_storeu_pd(&square[u], _mm256_cvtps_pd(_mm256_castps256_ps128(wave)));
         _mm256_storeu_pd(&square[u + 4], _mm256_cvtps_pd(_mm256_extractf128_ps(wave, 1)));
     }
