@@ -144,8 +144,8 @@ inline float vibeCoeffFloat(float l, float centre, float depth, float fs) {
 // The vibe's coefficients worked out and kept in double: the spread 6^(depth q) of every LFO
 // value first, then each stage's w = pi f / fs and (tan w - 1) / (tan w + 1) as the one tangent
 // tan(w - pi / 4), the four stages' tangents sharing one division (the reciprocal of their denominators'
-// product). Short chains in each pass, so groups overlap. A value outside the double form's range (w above
-// pi / 2) takes the float form.
+// product). Short chains in each piece, so the pieces of different groups overlap. A value outside the
+// double form's range (w above pi / 2) takes the float form.
 constexpr double kQuarterPi = 0.25 * kPi;
 
 // Spreads for `count` LFO values (a whole number of fours), and for each four whether all are in range.
