@@ -357,15 +357,20 @@ using Double2 = double __attribute__((vector_size(16)));
     const Double2 u = x + g * fed;
     const Double2 y1 = a1 * u + s1, y2 = p2 * u + c2, y3 = p3 * u + c3;
     s[0] = u - a1 * y1, s[1] = y1 - a2 * y2, s[2] = y2 - a3 * y3, s[3] = y3 - a4 * y4;
-    // The soft clip, its limits chosen before the division is done.
-    const Double2 limit = y4 < 0.0 ? Double2{-1.0, -1.0} : Double2{1.0, 1.0};
-    const auto beyond = (y4 > 3.0) | (y4 < -3.0);
+    // The soft clip, its limits chosen before the division is done: ±1 with y4's sign where |y4| > 3, by
+    // the bits (a zero or NaN is never beyond, so its sign is never asked).
+    using Bits2 = uint64_t __attribute__((vector_size(16)));
+    const Bits2 bits = __builtin_bit_cast(Bits2, y4), sign = Bits2{1, 1} << 63;
+    const Double2 limit =
+        __builtin_bit_cast(Double2, (bits & sign) | __builtin_bit_cast(Bits2, Double2{1.0, 1.0}));
+    const auto beyond = __builtin_bit_cast(Double2, bits & ~sign) > 3.0;
     const Double2 square = y4 * y4;
     const Double2 curve = y4 * (27.0 + square) / (27.0 + 9.0 * square);
     s[4] = beyond ? limit : curve;
-    const Double2 out = (x + wet * (y4 - x)) * gain;
-    left[i] = static_cast<float>(out[0]);
-    right[i] = static_cast<float>(out[1]);
+    using Float2 = float __attribute__((vector_size(8)));
+    const Float2 out = __builtin_convertvector((x + wet * (y4 - x)) * gain, Float2);
+    left[i] = out[0];
+    right[i] = out[1];
 }
 
 // The whole vibe for n frames from the LFO's turns `ph` (left, right in turn, zeros to a whole number of
