@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace vn {
 
@@ -23,7 +22,8 @@ void StereoDelay::prepare(double fs) {
     time.coeff = smoothingCoeff(0.12, fs);
     inputFade.coeff = smoothingCoeff(0.008, fs);
     wet.coeff = smoothingCoeff(0.02, fs);
-    setBand(1.0f, onePoleCoeff(80, fs));
+    bandLow.set(1.0f);
+    bandHigh.set(onePoleCoeff(80, fs));
     tail.prepare(fs);
     sine::matches(); // asked once, here rather than on the audio thread
     reset();
@@ -48,11 +48,8 @@ void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newF
     double base = 2000, range = 6; // 2 kHz .. 12 kHz
     if (mode == kAnalog) base = 800, range = 5;
     if (mode == kTape) base = 1200, range = 5;
-    setBand(onePoleCoeff(std::pow(range, static_cast<double>(tone)) * base, fs),
-            onePoleCoeff(mode == kAnalog ? 120
-                         : mode == kTape ? 150
-                                         : 60,
-                         fs));
+    bandLow.set(onePoleCoeff(std::pow(range, static_cast<double>(tone)) * base, fs));
+    bandHigh.set(onePoleCoeff(mode == kAnalog ? 120 : mode == kTape ? 150 : 60, fs));
 
     inputFade.target = on ? 1.0f : 0.0f;
     if (on) cleared = false;
@@ -71,19 +68,6 @@ void StereoDelay::reset() {
     time.jump();
 }
 
-void StereoDelay::setBand(float lowCoeff, float highCoeff) {
-    band.c = lowCoeff;
-    band.a = 1.0 - band.c;
-    band.highC = highCoeff;
-    band.highA = 1.0 - band.highC;
-    band.powers[0] = band.a;
-    band.highPowers[0] = band.highA;
-    for (int k = 1; k < 4; ++k) {
-        band.powers[k] = band.powers[k - 1] * band.a;
-        band.highPowers[k] = band.highPowers[k - 1] * band.highA;
-    }
-}
-
 namespace {
 
 using lanes::Float4;
@@ -92,71 +76,52 @@ using lanes::store;
 
 constexpr int32_t kChunk = 64;
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi" // the vector helpers are always inlined
-using Double4 = double __attribute__((vector_size(32)));
-
-// s_k = a s_{k-1} + u_k over four frames from the state s before them: a prefix scan across the lanes,
-// then the state's share; s becomes the last frame's.
-[[gnu::always_inline]] inline Double4 scan4(Double4 u, double a, double a2, Double4 powers, double& s) {
-    const Double4 zero = {};
-    u += a * __builtin_shufflevector(zero, u, 0, 4, 5, 6);
-    u += a2 * __builtin_shufflevector(zero, u, 0, 1, 4, 5);
-    u += powers * s;
-    s = u[3];
-    return u;
-}
-
 // One frame of the band-limit.
-template <class Band>
-[[gnu::always_inline]] inline float bandFrame(const Band& b, double& low, double& high, float x) {
-    low = b.a * low + b.c * static_cast<double>(x);
-    high = b.highA * high + b.highC * low;
-    return static_cast<float>(low - high);
+[[gnu::always_inline]] inline float bandFrame(const poles::Pole& low, const poles::Pole& high,
+                                              double& lowState, double& highState, float x) {
+    const double y = low.step(lowState, x);
+    return static_cast<float>(y - high.step(highState, y));
 }
 
 // n frames of the band-limit, four at a time where it can.
-template <class Band>
-[[gnu::always_inline]] inline void bandBody(const Band& b, double& low, double& high, const float* x,
-                                            float* y, int32_t n) {
-    Double4 powers, highPowers;
-    std::memcpy(&powers, b.powers, sizeof powers);
-    std::memcpy(&highPowers, b.highPowers, sizeof highPowers);
+[[gnu::always_inline]] inline void bandBody(const poles::Pole& low, const poles::Pole& high, double& lowState,
+                                            double& highState, const float* x, float* y, int32_t n) {
     const int32_t whole = n & ~3;
     for (int32_t i = 0; i < whole; i += 4) {
-        const Double4 in = __builtin_convertvector(load(x + i), Double4);
-        const Double4 lo = scan4(b.c * in, b.a, b.powers[1], powers, low);
-        const Double4 hi = scan4(b.highC * lo, b.highA, b.highPowers[1], highPowers, high);
+        const poles::Double4 lo = poles::lowpass4(low, x + i, lowState);
+        const poles::Double4 hi = poles::scan4(high, high.c * lo, highState);
         store(y + i, __builtin_convertvector(lo - hi, Float4));
     }
     for (int32_t i = whole; i < n; ++i)
-        y[i] = bandFrame(b, low, high, x[i]);
+        y[i] = bandFrame(low, high, lowState, highState, x[i]);
 }
 
-template <class Band>
-void bandPlain(const Band& b, double& low, double& high, const float* x, float* y, int32_t n) {
-    bandBody(b, low, high, x, y, n);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+void bandPlain(const poles::Pole& low, const poles::Pole& high, double& lowState, double& highState,
+               const float* x, float* y, int32_t n) {
+    bandBody(low, high, lowState, highState, x, y, n);
 }
 
 #if VN_HAVE_WIDE
-template <class Band>
-VN_WIDE void bandWide(const Band& b, double& low, double& high, const float* x, float* y, int32_t n) {
-    bandBody(b, low, high, x, y, n);
+VN_WIDE void bandWide(const poles::Pole& low, const poles::Pole& high, double& lowState, double& highState,
+                      const float* x, float* y, int32_t n) {
+    bandBody(low, high, lowState, highState, x, y, n);
 }
 #endif
+#pragma GCC diagnostic pop
 
 // The same bits on either path.
-template <class Band>
-void bandRun(const Band& b, double& low, double& high, const float* x, float* y, int32_t n) {
+void bandRun(const poles::Pole& low, const poles::Pole& high, double& lowState, double& highState,
+             const float* x, float* y, int32_t n) {
 #if VN_HAVE_WIDE
     if (lanes::wide) {
-        bandWide(b, low, high, x, y, n);
+        bandWide(low, high, lowState, highState, x, y, n);
         return;
     }
 #endif
-    bandPlain(b, low, high, x, y, n);
+    bandPlain(low, high, lowState, highState, x, y, n);
 }
-#pragma GCC diagnostic pop
 
 } // namespace
 
@@ -241,9 +206,9 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
             store(l + i, lanes::readFrames(lineL, m, w, d));
             store(r + i, lanes::readFrames(lineR, m, w, mode == kDual ? 0.75f * d : d));
         }
-        bandRun(band, lowState[0], highState[0], l, fl, n);
+        bandRun(bandLow, bandHigh, lowState[0], highState[0], l, fl, n);
         if (twoLines)
-            bandRun(band, lowState[1], highState[1], r, fr, n);
+            bandRun(bandLow, bandHigh, lowState[1], highState[1], r, fr, n);
         else
             std::fill(fr, fr + n, 0.0f);
     } else
@@ -251,8 +216,8 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
             const uint32_t w = w0 + static_cast<uint32_t>(i);
             l[i] = readDelayLine(lineL, m, w, delay[i]);
             r[i] = readDelayLine(lineR, m, w, mode == kDual ? 0.75f * delay[i] : delay[i]);
-            fl[i] = bandFrame(band, lowState[0], highState[0], l[i]);
-            fr[i] = twoLines ? bandFrame(band, lowState[1], highState[1], r[i]) : 0.0f;
+            fl[i] = bandFrame(bandLow, bandHigh, lowState[0], highState[0], l[i]);
+            fr[i] = twoLines ? bandFrame(bandLow, bandHigh, lowState[1], highState[1], r[i]) : 0.0f;
             switch (mode) {
             case kDigital:
                 lineL[w & m] = lineR[w & m] = feedback * fl[i] + in[i];

@@ -4,6 +4,7 @@
 
 #include "dsp/DelayLine.h"
 #include "dsp/OnePole.h"
+#include "dsp/PoleRuns.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,15 +45,8 @@ private:
     Glide inputFade;
     Glide wet;
     // Each return's band-limit: a low-pass, then the low end taken out (the low-pass's output less a
-    // low-pass of that), both one-poles s = a s + c x in double.
-    struct Band {
-        double a = 0, c = 1;         // the low-pass's
-        double highA = 0, highC = 1; // the low end's
-        double powers[4] = {};       // a, a², a³, a⁴
-        double highPowers[4] = {};
-    };
-    void setBand(float lowCoeff, float highCoeff);
-    Band band;
+    // low-pass of that), both one-poles in double.
+    poles::Pole bandLow, bandHigh;
     double lowState[2] = {}, highState[2] = {}; // left, right
     TailWatch tail;
 };
