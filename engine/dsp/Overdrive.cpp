@@ -99,9 +99,9 @@ template <bool Wide> [[gnu::always_inline]] inline void Overdrive::passes(float*
     alignas(32) float shaped[kRun];
     scan::eachRow(
         length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            lanes::store(
-                shaped + at,
-                scan::narrow((load(a + at) - mid_.finished(load(b + at), t, start[k])) * drive,
+            lanes::store(shaped + at,
+                         scan::narrow<Wide>(
+                             (load(a + at) - mid_.finished(load(b + at), t, start[k])) * drive,
                              (load(a + at + 4) - mid_.finished(load(b + at + 4), t, start[k + 1])) * drive));
         });
     for (int32_t at = 0; at < m; at += 8) {
@@ -122,7 +122,7 @@ template <bool Wide> [[gnu::always_inline]] inline void Overdrive::passes(float*
             store(a + at, tone_.finished(load(b + at), t, start[k]));
             store(a + at + 4, tone_.finished(load(b + at + 4), t, start[k + 1]));
         });
-    scan::fromRows(a, buffer, length);
+    scan::fromRows<Wide>(a, buffer, length);
 }
 
 void Overdrive::block(float* buffer, int32_t m) {
