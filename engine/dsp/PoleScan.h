@@ -275,21 +275,25 @@ template <int k> [[gnu::always_inline]] inline Double4 lane(Double4 v) {
 template <int N> struct System {
     static_assert(N >= 1 && N <= 4);
     double state[N] = {};
-    double response[kMaxLength][N][N] =
-        {};                    // response[t][r][k]: state r at row t from a unit state k, no input
-    Double4 across[8][4] = {}; // [m / 8 - 1][k]: column k of the step taken m = 8 .. 64 times
+    // response[t][r][k]: state r at row t from a unit state k and no input; output[t][k]: the step's output.
+    double response[kMaxLength][N][N] = {};
+    double output[kMaxLength][N] = {};
+    // across[m / 8 - 1][k]: column k of the step taken m = 8 .. 64 times.
+    Double4 across[8][4] = {};
 
-    // Works the tables out from `step(s, x)`, the system's per-sample step (it moves the states s[0..N-1]
-    // on); it must be linear.
+    // Works the tables out from `step(s, x)`, the system's per-sample step: it moves the states s[0..N-1]
+    // on and returns an output. It must be linear.
     template <class Step> void design(Step&& step) {
         for (int k = 0; k < N; ++k) {
             double s[N] = {};
             s[k] = 1.0;
             for (int t = 0; t < 8 * 8; ++t) {
-                step(s, 0.0);
-                if (t < kMaxLength)
+                const double y = step(s, 0.0);
+                if (t < kMaxLength) {
+                    output[t][k] = y;
                     for (int r = 0; r < N; ++r)
                         response[t][r][k] = s[r];
+                }
                 if ((t + 1) % 8 == 0)
                     for (int r = 0; r < 4; ++r)
                         across[(t + 1) / 8 - 1][k][r] = r < N ? s[r] : 0.0;
@@ -297,8 +301,8 @@ template <int N> struct System {
         }
     }
 
-    // The table that finishes an output w[0] s[0] + .. + w[N-1] s[N-1] (plus anything of the input), each
-    // entry in all four lanes.
+    // The table that finishes an output w[0] s[0] + .. + w[N-1] s[N-1] of the states after the step (plus
+    // anything of the input), each entry in all four lanes.
     void table(const double (&w)[N], Double4 (&to)[kMaxLength][N]) const {
         for (int t = 0; t < kMaxLength; ++t)
             for (int k = 0; k < N; ++k) {
@@ -307,6 +311,13 @@ template <int N> struct System {
                     sum += w[r] * response[t][r][k];
                 to[t][k] = splat(sum);
             }
+    }
+
+    // The table that finishes the step's own output.
+    void table(Double4 (&to)[kMaxLength][N]) const {
+        for (int t = 0; t < kMaxLength; ++t)
+            for (int k = 0; k < N; ++k)
+                to[t][k] = splat(output[t][k]);
     }
 
     // Group g's first states (four stretches in lanes): the system's own for the first stretch, else zero.
