@@ -34,6 +34,17 @@ inline constexpr int32_t kAmpVoicingCount = 10;
 // The voicing of `model`, clamped to 0..9.
 const AmpVoicing& ampVoicing(int32_t model);
 
+// Sections run one after another over a block cut into stretches that go side by side (see Amp.cpp), with
+// the tables that carry each stretch's start state into its outputs: the designs they were made for (NaN
+// before the first), each output's share of the start state, and the state's step over a whole stretch.
+template <int Sections> struct StretchTables {
+    static constexpr int kStates = 2 * Sections;
+    static constexpr int kStretch = 64;
+    double designed[Sections][5] = {{__builtin_nan("")}};
+    double fromState[kStretch][kStates] = {};
+    double step[kStates][kStates] = {}; // step[m][r]: state r a stretch on from state m at one, the rest at 0
+};
+
 class Amp {
 public:
     void prepare(double rate);
@@ -49,12 +60,7 @@ public:
     static float stage(float r);
 
 private:
-    template <int Stages> void run(float* buffer, int32_t n);
-    // The master into the sagging power stage, before its clip.
-    void sagBlock(float* buffer, int32_t n);
-    // From the tone stack on: the passes one after another, or (AVX2) one pass of eight-sample steps.
-    void toneAndPower(float* buffer, int32_t n);
-    void toneAndPowerWide(float* buffer, int32_t n);
+    friend struct AmpPasses;
 
     double sampleRate_ = 384000.0;
     int32_t model_ = -1; // the model the fixed parts were designed for
@@ -66,11 +72,24 @@ private:
     float stageGain_[3] = {1.0f, 1.0f, 1.0f};
     float master_ = 1.0f;
     float sag_ = 0.0f;
-    float sagEnvelope_ = 0.0f;
-    float sagAttack_ = 0.0f;
-    float sagRelease_ = 0.0f;
+    double sagEnvelope_ = 0.0;
+    // The sag's attack and release as one-pole coefficients: what each keeps and takes, and the keeps'
+    // powers 1..8.
+    double attackKeep_ = 1.0, attackTake_ = 0.0, releaseKeep_ = 1.0, releaseTake_ = 0.0;
+    double attackPowers_[8] = {}, releasePowers_[8] = {};
     float level_ = 1.0f;
     GainRamp ramp_;
+    // The linear runs between the clipping stages: input filter and bright shelf; each stage's filter
+    // before the next stage; the last stage's filter and the tone stack; presence and resonance.
+    StretchTables<2> inputRun_;
+    StretchTables<1> stageRun_[2];
+    StretchTables<4> toneRun_;
+    StretchTables<2> powerRun_;
+    // The block cut into stretches side by side, eight lanes a row: the clipping stages' samples in float
+    // and a run's outputs in float64.
+    float rows_[64 * 8] = {};
+    double wideRows_[64 * 8] = {};
+    double envelope_[512] = {}; // the sag's envelope over a block
     // Knob values, kept so that prepare can design for a new rate.
     int32_t modelKnob_ = 1;
     float gain_ = 0.5f, bassKnob_ = 0.5f, midKnob_ = 0.5f, trebleKnob_ = 0.5f, presenceKnob_ = 0.5f,

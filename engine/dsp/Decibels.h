@@ -171,9 +171,32 @@ using Mask8 = int32_t __attribute__((vector_size(32)));
     return result;
 }
 
-[[gnu::always_inline]] inline Float8 exp10Of(Float8 x) {
+// exp10Of on four lanes worked out on four double lanes (one AVX register in code built for AVX2, where it
+// is inlined), for lanes already known to be inside the series' range (|x| < 30).
+[[gnu::always_inline]] inline Float4 exp10Inside(Float4 x) {
     using approx::Double4;
     using approx::Int64x4;
+    const Double4 xd = __builtin_convertvector(x, Double4);
+    const Double4 high = xd * 3.321928083896637;
+    const Double4 shifted = high + 6755399441055744.0;
+    const Double4 n = shifted - 6755399441055744.0;
+    const Double4 t = ((high - n) + xd * 1.0990725384979695e-08) * 0.6931471805599453;
+    Double4 e;
+    approx::expSeries13(t, e);
+    const Double4 scale = std::bit_cast<Double4>((std::bit_cast<Int64x4>(shifted) + 1023) << 52);
+    return __builtin_convertvector(e * scale, Float4);
+}
+
+// dbToGainOf on four lanes, inlined: the same bits as the forms above.
+[[gnu::always_inline]] inline Float4 dbToGainInline(Float4 db) {
+    const Float4 x = db / splat(20.0f);
+    const Mask4 inside = absolute(x) < splat(30.0f);
+    if (!(inside[0] && inside[1] && inside[2] && inside[3]))
+        return Float4{vn::exp10Of(x[0]), vn::exp10Of(x[1]), vn::exp10Of(x[2]), vn::exp10Of(x[3])};
+    return exp10Inside(x);
+}
+
+[[gnu::always_inline]] inline Float8 exp10Of(Float8 x) {
     const Float8 size = std::bit_cast<Float8>(std::bit_cast<Mask8>(x) & 0x7fffffff);
     Float8 result;
     if (!allOf(size < splatOf<Float8>(30.0f))) {
@@ -182,15 +205,7 @@ using Mask8 = int32_t __attribute__((vector_size(32)));
         return result;
     }
     for (int half = 0; half < 2; ++half) {
-        const Double4 xd = __builtin_convertvector(quarterOf(x, half), Double4);
-        const Double4 high = xd * 3.321928083896637;
-        const Double4 shifted = high + 6755399441055744.0;
-        const Double4 n = shifted - 6755399441055744.0;
-        const Double4 t = ((high - n) + xd * 1.0990725384979695e-08) * 0.6931471805599453;
-        Double4 e;
-        approx::expSeries13(t, e);
-        const Double4 scale = std::bit_cast<Double4>((std::bit_cast<Int64x4>(shifted) + 1023) << 52);
-        const Float4 f = __builtin_convertvector(e * scale, Float4);
+        const Float4 f = exp10Inside(quarterOf(x, half));
         for (int k = 0; k < 4; ++k)
             result[4 * half + k] = f[k];
     }

@@ -2,7 +2,9 @@
 
 #include "dsp/Formulas.h"
 
-#include <emmintrin.h>
+#include "dsp/Lanes.h"
+
+#include <type_traits>
 
 namespace vn {
 
@@ -45,77 +47,125 @@ void Equalizer::reset() {
 
 namespace {
 
-using Double2 = double __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+using Mask4 = int64_t __attribute__((vector_size(32)));
 
-// One section on both channels in the two lanes, as BiquadLanes does it, but fed and read in double:
-// the value between two sections is a float widened again, as Biquad::process hands it on.
-struct Section {
-    Double2 b0, b1, b2, a1, a2, s1, s2;
+// Two sections on both channels in the four lanes (left and right of the first, then of the second), each
+// lane doing what Biquad::process does, but fed and read in double: the value between two sections is a
+// float widened again, as Biquad::process hands it on.
+struct SectionPair {
+    Double4 b0, b1, b2, a1, a2, s1, s2;
 
-    Section(const Biquad& l, const Biquad& r)
-        : b0{l.b0, r.b0}, b1{l.b1, r.b1}, b2{l.b2, r.b2}, a1{l.a1, r.a1}, a2{l.a2, r.a2}, s1{l.s1, r.s1},
-          s2{l.s2, r.s2} {}
-
-    // The section's output for input x, rounded to float and widened.
-    Double2 step(Double2 x) {
-        const Double2 y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return _mm_cvtps_pd(_mm_cvtpd_ps(y));
+    // `second` may be null: its lanes then pass nothing and keep no state.
+    SectionPair(const Biquad* l, const Biquad* r, const Biquad* l2, const Biquad* r2) {
+        Biquad none;
+        none.b0 = 0;
+        const Biquad* q[4] = {l, r, l2 ? l2 : &none, r2 ? r2 : &none};
+        for (int k = 0; k < 4; ++k) {
+            b0[k] = q[k]->b0, b1[k] = q[k]->b1, b2[k] = q[k]->b2, a1[k] = q[k]->a1, a2[k] = q[k]->a2;
+            s1[k] = q[k]->s1, s2[k] = q[k]->s2;
+        }
     }
 
-    void storeTo(Biquad& l, Biquad& r) const {
-        l.s1 = s1[0];
-        l.s2 = s2[0];
-        r.s1 = s1[1];
-        r.s2 = s2[1];
+    // The sections' outputs for input x, rounded to float and widened. Lanes where `keep` is set leave
+    // their state as it was (a section with no sample at this step).
+    template <bool kWide, bool kMasked> [[gnu::always_inline]] Double4 step(Double4 x, Mask4 keep) {
+        const Double4 y = b0 * x + s1;
+        const Double4 n1 = b1 * x - a1 * y + s2;
+        const Double4 n2 = b2 * x - a2 * y;
+        if constexpr (kMasked) {
+            s1 = keep ? s1 : n1;
+            s2 = keep ? s2 : n2;
+        } else {
+            s1 = n1, s2 = n2;
+        }
+        const Float4 rounded = __builtin_convertvector(y, Float4);
+#if VN_HAVE_WIDE
+        // The builtin rather than its intrinsic: it is checked where it lands, inside the AVX2 caller.
+        if constexpr (kWide) return static_cast<Double4>(__builtin_ia32_cvtps2pd256(rounded));
+#endif
+        return __builtin_convertvector(rounded, Double4);
+    }
+
+    void storeTo(Biquad* l, Biquad* r, Biquad* l2, Biquad* r2) const {
+        Biquad* q[4] = {l, r, l2, r2};
+        for (int k = 0; k < 4; ++k)
+            if (q[k]) q[k]->s1 = s1[k], q[k]->s2 = s2[k];
     }
 };
 
-Double2 widen(float l, float r) {
-    return Double2{static_cast<double>(l), static_cast<double>(r)};
+// The five sections as a wavefront: at step i section k works on sample i - 2k, so a step's updates are
+// independent and overlap instead of waiting on each other down the cascade. Sections 0 and 1 share the
+// lanes of one register, 2 and 3 of another, 4 the first half of a third; each section takes what the
+// one before it made two steps earlier, so passing values between the lanes of a register has two steps'
+// time.
+template <bool kWide>
+[[gnu::always_inline]] inline void cascadeIn(Biquad (&left)[Equalizer::kBands],
+                                             Biquad (&right)[Equalizer::kBands], float* l, float* r,
+                                             int32_t n) {
+    SectionPair a(&left[0], &right[0], &left[1], &right[1]);
+    SectionPair b(&left[2], &right[2], &left[3], &right[3]);
+    SectionPair c(&left[4], &right[4], nullptr, nullptr);
+    // The first two registers' outputs of the last two steps, by the step's parity.
+    Double4 ya[2] = {}, yb[2] = {};
+    auto run = [&](int32_t i, Double4 & lastA, Double4 & lastB, auto masked) __attribute__((always_inline)) {
+        constexpr bool kMasked = decltype(masked)::value;
+        Mask4 keepA{}, keepB{}, keepC{};
+        if constexpr (kMasked) {
+            // Lane pair k (section k) has a sample at step i when 0 <= i - 2k < n.
+            const Mask4 at = Mask4{i, i, i - 2, i - 2};
+            keepA = (at < 0) | (at >= n);
+            keepB = (at - 4 < 0) | (at - 4 >= n);
+            keepC = (at - 8 < 0) | (at - 8 >= n);
+        }
+        const Double4 x = !kMasked || i < n ? Double4{l[i], r[i], 0.0, 0.0} : Double4{};
+        const Double4 inA = __builtin_shufflevector(x, lastA, 0, 1, 4, 5);
+        const Double4 inB = __builtin_shufflevector(lastA, lastB, 2, 3, 4, 5);
+        const Double4 inC = __builtin_shufflevector(lastB, Double4{}, 2, 3, 4, 5);
+        const Double4 yc = c.step<kWide, kMasked>(inC, keepC);
+        lastB = b.step<kWide, kMasked>(inB, keepB);
+        lastA = a.step<kWide, kMasked>(inA, keepA);
+        if (!kMasked || (i >= 8 && i - 8 < n)) {
+            l[i - 8] = static_cast<float>(yc[0]);
+            r[i - 8] = static_cast<float>(yc[1]);
+        }
+    };
+    auto edge = [&](int32_t i) __attribute__((always_inline)) {
+        run(i, ya[i & 1], yb[i & 1], std::true_type{});
+    };
+    int32_t i = 0;
+    for (; i < 8 || (i < n + 8 && i >= n); ++i)
+        edge(i);
+    for (; i + 1 < n; i += 2) {
+        run(i, ya[0], yb[0], std::false_type{});
+        run(i + 1, ya[1], yb[1], std::false_type{});
+    }
+    for (; i < n + 8; ++i)
+        edge(i);
+    a.storeTo(&left[0], &right[0], &left[1], &right[1]);
+    b.storeTo(&left[2], &right[2], &left[3], &right[3]);
+    c.storeTo(&left[4], &right[4], nullptr, nullptr);
+}
+
+// Built for AVX2 too, where four doubles fill a register: the same operations, the same bits.
+void cascadePlain(Biquad (&left)[Equalizer::kBands], Biquad (&right)[Equalizer::kBands], float* l, float* r,
+                  int32_t n) {
+    cascadeIn<false>(left, right, l, r, n);
+}
+VN_WIDE void cascadeAvx2(Biquad (&left)[Equalizer::kBands], Biquad (&right)[Equalizer::kBands], float* l,
+                         float* r, int32_t n) {
+    cascadeIn<true>(left, right, l, r, n);
 }
 
 } // namespace
 
 void Equalizer::process(float* left, float* right, int32_t n) {
     if (n <= 0) return;
-    // The sections run as a wavefront: at step i section k works on sample i - k, so the five updates of
-    // a step are independent and overlap instead of waiting on each other down the cascade.
-    Section s0(left_[0], right_[0]), s1(left_[1], right_[1]), s2(left_[2], right_[2]);
-    Section s3(left_[3], right_[3]), s4(left_[4], right_[4]);
-    Double2 y0{}, y1{}, y2{}, y3{}; // each section's output of the last step
-    const auto put = [&](int32_t i, Double2 y) {
-        left[i] = static_cast<float>(y[0]);
-        right[i] = static_cast<float>(y[1]);
-    };
-    // A step at the ends of the block, where only some sections have a sample; the last section goes
-    // first so each one reads its neighbour's output of the step before.
-    const auto edge = [&](int32_t i) {
-        if (i >= 4 && i - 4 < n) put(i - 4, s4.step(y3));
-        if (i >= 3 && i - 3 < n) y3 = s3.step(y2);
-        if (i >= 2 && i - 2 < n) y2 = s2.step(y1);
-        if (i >= 1 && i - 1 < n) y1 = s1.step(y0);
-        if (i < n) y0 = s0.step(widen(left[i], right[i]));
-    };
-    const int32_t head = n < 4 ? n : 4;
-    for (int32_t i = 0; i < head; ++i)
-        edge(i);
-    for (int32_t i = 4; i < n; ++i) {
-        const Double2 y = s4.step(y3);
-        y3 = s3.step(y2);
-        y2 = s2.step(y1);
-        y1 = s1.step(y0);
-        y0 = s0.step(widen(left[i], right[i]));
-        put(i - 4, y);
-    }
-    for (int32_t i = n; i < n + 4; ++i)
-        edge(i);
-    s0.storeTo(left_[0], right_[0]);
-    s1.storeTo(left_[1], right_[1]);
-    s2.storeTo(left_[2], right_[2]);
-    s3.storeTo(left_[3], right_[3]);
-    s4.storeTo(left_[4], right_[4]);
+    if (VN_HAVE_WIDE && lanes::wide)
+        cascadeAvx2(left_, right_, left, right, n);
+    else
+        cascadePlain(left_, right_, left, right, n);
     leftRamp_.apply(left, n, level_);
     rightRamp_.apply(right, n, level_);
 }

@@ -36,8 +36,16 @@ using Int64x4 = int64_t __attribute__((vector_size(32)));
 
 // Eight floats' magnitudes as two groups of four doubles.
 [[gnu::always_inline]] inline void levels(const float* x, Double4& low, Double4& high) {
-    low = Double4{std::fabs(x[0]), std::fabs(x[1]), std::fabs(x[2]), std::fabs(x[3])};
-    high = Double4{std::fabs(x[4]), std::fabs(x[5]), std::fabs(x[6]), std::fabs(x[7])};
+    using Float4 = float __attribute__((vector_size(16)));
+    using Int4 = int32_t __attribute__((vector_size(16)));
+    Float4 a, b;
+    std::memcpy(&a, x, sizeof a);
+    std::memcpy(&b, x + 4, sizeof b);
+    const Int4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff}; // the sign bit cleared
+    low =
+        __builtin_convertvector(__builtin_bit_cast(Float4, __builtin_bit_cast(Int4, a) & magnitude), Double4);
+    high =
+        __builtin_convertvector(__builtin_bit_cast(Float4, __builtin_bit_cast(Int4, b) & magnitude), Double4);
 }
 
 } // namespace blocks

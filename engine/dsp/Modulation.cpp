@@ -144,8 +144,8 @@ inline float vibeCoeffFloat(float l, float centre, float depth, float fs) {
 // The vibe's coefficients worked out and kept in double: the spread 6^(depth q) of every LFO
 // value first, then each stage's w = pi f / fs and (tan w - 1) / (tan w + 1) as the one tangent
 // tan(w - pi / 4), the four stages' tangents sharing one division (the reciprocal of their denominators'
-// product). Short chains in each pass, so groups overlap. A value outside the double form's range (w above
-// pi / 2) takes the float form.
+// product). Short chains in each piece, so the pieces of different groups overlap. A value outside the
+// double form's range (w above pi / 2) takes the float form.
 constexpr double kQuarterPi = 0.25 * kPi;
 
 // Spreads for `count` LFO values (a whole number of fours), and for each four whether all are in range.
@@ -193,40 +193,26 @@ template <int N>
     }
 }
 
-template <int L>
-[[gnu::always_inline]] inline void vibeCoeffsIn(const float* lfo, VibeRows& out, int32_t count, float depth,
-                                                float fs, float feedbackGain) {
-    double scale[4];
-    for (int j = 0; j < 4; ++j)
-        scale[j] = kPi * kVibeCentres[j] / fs;
-    approx::Double4 spread[2 * kChunk / 4];
-    bool inside[2 * kChunk / 4];
-    vibeSpreads(lfo, spread, inside, count, depth, scale);
-    int32_t g = 0;
-    if constexpr (L == 8)
-        for (; 4 * g + 8 <= count && inside[g] && inside[g + 1]; g += 2)
-            vibeTangents<2>(spread + g, out, 4 * g, scale);
-    for (; 4 * g < count; ++g) {
-        vibeTangents<1>(spread + g, out, 4 * g, scale);
-        if (inside[g]) continue;
-        for (int v = 4 * g; v < 4 * g + 4; ++v) {
-            const float l = lfo[v];
+// The vibe's per-frame values for the four LFO values from v on, from their spreads.
+[[gnu::always_inline]] inline void vibeCoeffsFour(const float* lfo, const approx::Double4* spread,
+                                                  bool inside, VibeRows& out, int32_t v, float depth,
+                                                  float fs, const double (&scale)[4], double gain) {
+    vibeTangents<1>(spread, out, v, scale);
+    if (!inside)
+        for (int32_t k = v; k < v + 4; ++k) {
+            const float l = lfo[k];
             const double y = static_cast<double>(depth * (l * 0.5f * (1.0f - 0.25f * l) + 0.5f)) * kLog2Six;
             if (!(y < 120.0 && y > -120.0 && exp2Of(y) * scale[3] <= 0.5 * kPi))
                 for (int j = 0; j < 4; ++j)
-                    out[j][v] = vibeCoeffFloat(l, kVibeCentres[j], depth, fs);
+                    out[j][k] = vibeCoeffFloat(l, kVibeCentres[j], depth, fs);
         }
-    }
-    const double gain = feedbackGain;
-    auto at = [&](int32_t row, int32_t k) -> approx::Double4& {
-        return *reinterpret_cast<approx::Double4*>(out[row] + k);
+    auto at = [&](int32_t row) -> approx::Double4& {
+        return *reinterpret_cast<approx::Double4*>(out[row] + v);
     };
-    for (int32_t k = 0; k < count; k += 4) {
-        const approx::Double4 p2 = at(kA1, k) * at(kA2, k), p3 = p2 * at(kA3, k), p4 = p3 * at(kA4, k);
-        const approx::Double4 w2 = at(kA4, k) * at(kA3, k);
-        at(kP2, k) = p2, at(kP3, k) = p3, at(kP4, k) = p4;
-        at(kW2, k) = w2, at(kW1, k) = w2 * at(kA2, k), at(kLoop, k) = p4 * gain;
-    }
+    const approx::Double4 p2 = at(kA1) * at(kA2), p3 = p2 * at(kA3), p4 = p3 * at(kA4);
+    const approx::Double4 w2 = at(kA4) * at(kA3);
+    at(kP2) = p2, at(kP3) = p3, at(kP4) = p4;
+    at(kW2) = w2, at(kW1) = w2 * at(kA2), at(kLoop) = p4 * gain;
 }
 
 // sin(2 pi phase) for `count` phases.
@@ -238,37 +224,64 @@ template <int L> [[gnu::always_inline]] inline void lfoSinesIn(const float* ph, 
         });
 }
 
+// The float nearest the sine and the cosine of four turns, each lane bit for bit what sinOf and cosOf give:
+// the same reduction, the series summed in a shorter tree (pairs, then by z^2 and z^4) whose rounding stays
+// as far inside the margin the check allows. The short tree lets the groups of a block overlap.
+[[gnu::always_inline]] inline void nearestSinCos(Float4 x, Float4& sine, Float4& cosine) {
+    using approx::Double4;
+    if (!approx::all(lanes::absolute(x) <= lanes::splat(64.0f))) {
+        sinCosOf(x, sine, cosine);
+        return;
+    }
+    const Double4 d = __builtin_convertvector(x, Double4);
+    const Double4 shifted = d * 0.63661977236758134308 + 6755399441055744.0;
+    const Double4 n = shifted - 6755399441055744.0;
+    const Double4 r = ((d - n * approx::kHalfPi1) - n * approx::kHalfPi2) - n * approx::kHalfPi3;
+    const Double4 z = r * r, z2 = z * z, z4 = z2 * z2;
+    const Double4 p = ((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880))) +
+                      z4 * ((-1.0 / 39916800 + z * (1.0 / 6227020800.0)) +
+                            z2 * (-1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0)));
+    const Double4 q = ((-0.5 + z * (1.0 / 24)) + z2 * (-1.0 / 720 + z * (1.0 / 40320))) +
+                      z4 * ((-1.0 / 3628800 + z * (1.0 / 479001600)) +
+                            z2 * (-1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0)));
+    const Double4 sr = r + (r * z) * p, cr = 1.0 + z * q;
+    using approx::Uint64x4;
+    const Uint64x4 bits = __builtin_bit_cast(Uint64x4, shifted);
+    const Uint64x4 odd = -(bits & 1);
+    const Uint64x4 sBits = __builtin_bit_cast(Uint64x4, sr), cBits = __builtin_bit_cast(Uint64x4, cr);
+    const Double4 sd = __builtin_bit_cast(Double4, ((sBits & ~odd) | (cBits & odd)) ^ ((bits & 2) << 62));
+    const Double4 cd =
+        __builtin_bit_cast(Double4, ((cBits & ~odd) | (sBits & odd)) ^ (((bits + 1) & 2) << 62));
+    const auto sBelow = __builtin_convertvector(sd * (1.0 - approx::kSinMargin), Float4);
+    const auto sAbove = __builtin_convertvector(sd * (1.0 + approx::kSinMargin), Float4);
+    const auto cBelow = __builtin_convertvector(cd * (1.0 - approx::kSinMargin), Float4);
+    const auto cAbove = __builtin_convertvector(cd * (1.0 + approx::kSinMargin), Float4);
+    sine = x == 0.0f ? x : sBelow;
+    cosine = cBelow;
+    if (approx::all((sBelow == sAbove) & (cBelow == cAbove))) return;
+    for (int k = 0; k < 4; ++k) {
+        if (sBelow[k] != sAbove[k]) sine[k] = static_cast<float>(sinl(static_cast<long double>(x[k])));
+        if (cBelow[k] != cAbove[k]) cosine[k] = static_cast<float>(cosl(static_cast<long double>(x[k])));
+    }
+}
+
 // The vibe's LFO for `count` values (a whole number of eights): the left side's sine of each frame's turn
 // and, a quarter cycle ahead, the right side's as the cosine of the same turn, both from one reduction.
 [[gnu::always_inline]] inline void vibeSinesIn(const float* ph, float* out, int32_t count) {
     for (int32_t k = 0; k < count; k += 8) {
         const Float4 a = load(ph + k), b = load(ph + k + 4);
         Float4 sine, cosine;
-        sinCosOf(kTwoPi * __builtin_shufflevector(a, b, 0, 2, 4, 6), sine, cosine);
+        nearestSinCos(kTwoPi * __builtin_shufflevector(a, b, 0, 2, 4, 6), sine, cosine);
         store(out + k, __builtin_shufflevector(sine, cosine, 0, 4, 1, 5));
         store(out + k + 4, __builtin_shufflevector(sine, cosine, 2, 6, 3, 7));
     }
 }
 
-void vibeSinesPlain(const float* ph, float* out, int32_t count) {
-    vibeSinesIn(ph, out, count);
-}
-VN_WIDE void vibeSinesAvx2(const float* ph, float* out, int32_t count) {
-    vibeSinesIn(ph, out, count);
-}
 void phaserCoeffsPlain(const float* lfo, float* out, int32_t count, float depth, float fs) {
     phaserCoeffsIn<4>(lfo, out, count, depth, fs);
 }
 VN_WIDE void phaserCoeffsAvx2(const float* lfo, float* out, int32_t count, float depth, float fs) {
     phaserCoeffsIn<8>(lfo, out, count, depth, fs);
-}
-void vibeCoeffsPlain(const float* lfo, VibeRows& out, int32_t count, float depth, float fs,
-                     float feedbackGain) {
-    vibeCoeffsIn<4>(lfo, out, count, depth, fs, feedbackGain);
-}
-VN_WIDE void vibeCoeffsAvx2(const float* lfo, VibeRows& out, int32_t count, float depth, float fs,
-                            float feedbackGain) {
-    vibeCoeffsIn<8>(lfo, out, count, depth, fs, feedbackGain);
 }
 void lfoSinesPlain(const float* ph, float* out, int32_t count) {
     lfoSinesIn<4>(ph, out, count);
@@ -284,25 +297,12 @@ void phaserCoeffs(const float* lfo, float* out, int32_t count, float depth, floa
     else
         phaserCoeffsPlain(lfo, out, count, depth, fs);
 }
-void vibeSines(const float* ph, float* out, int32_t count) {
-    if (VN_HAVE_WIDE && lanes::wide)
-        vibeSinesAvx2(ph, out, count);
-    else
-        vibeSinesPlain(ph, out, count);
-}
 void lfoSines(const float* ph, float* out, int32_t count) {
     if (VN_HAVE_WIDE && lanes::wide)
         lfoSinesAvx2(ph, out, count);
     else
         lfoSinesPlain(ph, out, count);
 }
-void vibeCoeffs(const float* lfo, VibeRows& out, int32_t count, float depth, float fs, float feedbackGain) {
-    if (VN_HAVE_WIDE && lanes::wide)
-        vibeCoeffsAvx2(lfo, out, count, depth, fs, feedbackGain);
-    else
-        vibeCoeffsPlain(lfo, out, count, depth, fs, feedbackGain);
-}
-
 // The all-pass chain with its soft-clipped feedback on both sides at once, then the wet/dry mix.
 // `coeff(i, j)` holds the pair of coefficients for frame i, stage j in its first two lanes (the other two
 // act on the zeros of the idle lanes); the states stay in registers.
@@ -343,55 +343,108 @@ using Double2 = double __attribute__((vector_size(16)));
     return v;
 }
 
-[[gnu::always_inline]] inline void vibeChainIn(float* left, float* right, int32_t n, const VibeRows& rows,
-                                               float feedbackGain, float mix, float makeup,
-                                               float (&allpass)[2][6], float (&feedbackState)[2]) {
-    Double2 s1 = {allpass[0][0], allpass[1][0]}, s2 = {allpass[0][1], allpass[1][1]},
-            s3 = {allpass[0][2], allpass[1][2]}, s4 = {allpass[0][3], allpass[1][3]};
-    Double2 fed = {feedbackState[0], feedbackState[1]};
-    const double g = feedbackGain, wet = mix, gain = makeup;
-    for (int32_t i = 0; i < n; ++i) {
-        const Double2 a1 = rowPair(rows, kA1, i), a2 = rowPair(rows, kA2, i), a3 = rowPair(rows, kA3, i),
-                      a4 = rowPair(rows, kA4, i), p2 = rowPair(rows, kP2, i), p3 = rowPair(rows, kP3, i),
-                      p4 = rowPair(rows, kP4, i), w1 = rowPair(rows, kW1, i), w2 = rowPair(rows, kW2, i),
-                      loop = rowPair(rows, kLoop, i);
-        const Double2 x = {left[i], right[i]};
-        const Double2 c2 = a2 * s1 + s2, c3 = a3 * c2 + s3, c4 = (w1 * s1 + w2 * s2) + (a4 * s3 + s4);
-        const Double2 y4 = (p4 * x + c4) + loop * fed;
-        const Double2 u = x + g * fed;
-        const Double2 y1 = a1 * u + s1, y2 = p2 * u + c2, y3 = p3 * u + c3;
-        s1 = u - a1 * y1, s2 = y1 - a2 * y2, s3 = y2 - a3 * y3, s4 = y3 - a4 * y4;
-        // The soft clip, its limits chosen before the division is done.
-        const Double2 limit = y4 < 0.0 ? Double2{-1.0, -1.0} : Double2{1.0, 1.0};
-        const auto beyond = (y4 > 3.0) | (y4 < -3.0);
-        const Double2 square = y4 * y4;
-        const Double2 curve = y4 * (27.0 + square) / (27.0 + 9.0 * square);
-        fed = beyond ? limit : curve;
-        const Double2 out = (x + wet * (y4 - x)) * gain;
-        left[i] = static_cast<float>(out[0]);
-        right[i] = static_cast<float>(out[1]);
-    }
-    const Double2 states[4] = {s1, s2, s3, s4};
-    for (int j = 0; j < 4; ++j)
-        allpass[0][j] = static_cast<float>(states[j][0]), allpass[1][j] = static_cast<float>(states[j][1]);
-    feedbackState[0] = static_cast<float>(fed[0]), feedbackState[1] = static_cast<float>(fed[1]);
+// One frame of the chain; `s` holds the four states and the clipped feedback.
+[[gnu::always_inline]] inline void vibeFrame(float* left, float* right, int32_t i, const VibeRows& rows,
+                                             double g, double wet, double gain, Double2 (&s)[5]) {
+    const Double2 a1 = rowPair(rows, kA1, i), a2 = rowPair(rows, kA2, i), a3 = rowPair(rows, kA3, i),
+                  a4 = rowPair(rows, kA4, i), p2 = rowPair(rows, kP2, i), p3 = rowPair(rows, kP3, i),
+                  p4 = rowPair(rows, kP4, i), w1 = rowPair(rows, kW1, i), w2 = rowPair(rows, kW2, i),
+                  loop = rowPair(rows, kLoop, i);
+    const Double2 s1 = s[0], s2 = s[1], s3 = s[2], s4 = s[3], fed = s[4];
+    const Double2 x = {left[i], right[i]};
+    const Double2 c2 = a2 * s1 + s2, c3 = a3 * c2 + s3, c4 = (w1 * s1 + w2 * s2) + (a4 * s3 + s4);
+    const Double2 y4 = (p4 * x + c4) + loop * fed;
+    const Double2 u = x + g * fed;
+    const Double2 y1 = a1 * u + s1, y2 = p2 * u + c2, y3 = p3 * u + c3;
+    s[0] = u - a1 * y1, s[1] = y1 - a2 * y2, s[2] = y2 - a3 * y3, s[3] = y3 - a4 * y4;
+    // The soft clip, its limits chosen before the division is done: ±1 with y4's sign where |y4| > 3, by
+    // the bits (a zero or NaN is never beyond, so its sign is never asked).
+    using Bits2 = uint64_t __attribute__((vector_size(16)));
+    const Bits2 bits = __builtin_bit_cast(Bits2, y4), sign = Bits2{1, 1} << 63;
+    const Double2 limit =
+        __builtin_bit_cast(Double2, (bits & sign) | __builtin_bit_cast(Bits2, Double2{1.0, 1.0}));
+    const auto beyond = __builtin_bit_cast(Double2, bits & ~sign) > 3.0;
+    const Double2 square = y4 * y4;
+    const Double2 curve = y4 * (27.0 + square) / (27.0 + 9.0 * square);
+    s[4] = beyond ? limit : curve;
+    using Float2 = float __attribute__((vector_size(8)));
+    const Float2 out = __builtin_convertvector((x + wet * (y4 - x)) * gain, Float2);
+    left[i] = out[0];
+    right[i] = out[1];
 }
 
-// Built for AVX2 too, where the three-operand forms spare the copies: the same operations, the same bits.
-void vibeChainPlain(float* left, float* right, int32_t n, const VibeRows& rows, float feedbackGain, float mix,
-                    float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
-    vibeChainIn(left, right, n, rows, feedbackGain, mix, makeup, allpass, feedbackState);
+// The whole vibe for n frames from the LFO's turns `ph` (left, right in turn, zeros to a whole number of
+// eights). The chain waits on its feedback most of each frame; the sines, spreads and coefficients of the
+// frames ahead are worked out in its gaps, a piece after each frame, each piece for a different group of
+// four frames (sines three groups ahead, spreads two, coefficients one) so no piece waits on another.
+[[gnu::always_inline]] inline void vibeRunIn(const float* ph, float* left, float* right, int32_t n,
+                                             float depth, float fs, float feedbackGain, float mix,
+                                             float makeup, float (&allpass)[2][6],
+                                             float (&feedbackState)[2]) {
+    alignas(32) float lfo[2 * kChunk];
+    alignas(32) VibeRows rows;
+    approx::Double4 spread[2 * kChunk / 4];
+    bool inside[2 * kChunk / 4];
+    double scale[4];
+    for (int j = 0; j < 4; ++j)
+        scale[j] = kPi * kVibeCentres[j] / fs;
+    const double g = feedbackGain, wet = mix, gain = makeup;
+    Double2 s[5] = {{allpass[0][0], allpass[1][0]},
+                    {allpass[0][1], allpass[1][1]},
+                    {allpass[0][2], allpass[1][2]},
+                    {allpass[0][3], allpass[1][3]},
+                    {feedbackState[0], feedbackState[1]}};
+    const int32_t groups = (2 * n + 7) / 8; // of four frames, eight values
+    auto sines = [&](int32_t e) __attribute__((always_inline)) {
+        if (e < groups) vibeSinesIn(ph + 8 * e, lfo + 8 * e, 8);
+    };
+    auto spreads = [&](int32_t e) __attribute__((always_inline)) {
+        if (e < groups) vibeSpreads(lfo + 8 * e, spread + 2 * e, inside + 2 * e, 8, depth, scale);
+    };
+    auto coeffs = [&](int32_t e, int h) __attribute__((always_inline)) {
+        const int32_t f = 2 * e + h;
+        if (e < groups) vibeCoeffsFour(lfo, spread + f, inside[f], rows, 4 * f, depth, fs, scale, g);
+    };
+    sines(0), sines(1), sines(2);
+    spreads(0), spreads(1);
+    coeffs(0, 0), coeffs(0, 1);
+    int32_t e = 0;
+    for (; 4 * e + 4 <= n; ++e) {
+        const int32_t i = 4 * e;
+        vibeFrame(left, right, i, rows, g, wet, gain, s);
+        sines(e + 3);
+        vibeFrame(left, right, i + 1, rows, g, wet, gain, s);
+        spreads(e + 2);
+        vibeFrame(left, right, i + 2, rows, g, wet, gain, s);
+        coeffs(e + 1, 0);
+        vibeFrame(left, right, i + 3, rows, g, wet, gain, s);
+        coeffs(e + 1, 1);
+    }
+    for (int32_t i = 4 * e; i < n; ++i)
+        vibeFrame(left, right, i, rows, g, wet, gain, s);
+    for (int j = 0; j < 4; ++j)
+        allpass[0][j] = static_cast<float>(s[j][0]), allpass[1][j] = static_cast<float>(s[j][1]);
+    feedbackState[0] = static_cast<float>(s[4][0]), feedbackState[1] = static_cast<float>(s[4][1]);
 }
-VN_WIDE void vibeChainAvx2(float* left, float* right, int32_t n, const VibeRows& rows, float feedbackGain,
-                           float mix, float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
-    vibeChainIn(left, right, n, rows, feedbackGain, mix, makeup, allpass, feedbackState);
+
+// Built for AVX2 too, where the three-operand forms spare the copies and four doubles fill a register: the
+// same operations, the same bits.
+void vibeRunPlain(const float* ph, float* left, float* right, int32_t n, float depth, float fs,
+                  float feedbackGain, float mix, float makeup, float (&allpass)[2][6],
+                  float (&feedbackState)[2]) {
+    vibeRunIn(ph, left, right, n, depth, fs, feedbackGain, mix, makeup, allpass, feedbackState);
 }
-void vibeChain(float* left, float* right, int32_t n, const VibeRows& rows, float feedbackGain, float mix,
-               float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
+VN_WIDE void vibeRunAvx2(const float* ph, float* left, float* right, int32_t n, float depth, float fs,
+                         float feedbackGain, float mix, float makeup, float (&allpass)[2][6],
+                         float (&feedbackState)[2]) {
+    vibeRunIn(ph, left, right, n, depth, fs, feedbackGain, mix, makeup, allpass, feedbackState);
+}
+void vibeRun(const float* ph, float* left, float* right, int32_t n, float depth, float fs, float feedbackGain,
+             float mix, float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
     if (VN_HAVE_WIDE && lanes::wide)
-        vibeChainAvx2(left, right, n, rows, feedbackGain, mix, makeup, allpass, feedbackState);
+        vibeRunAvx2(ph, left, right, n, depth, fs, feedbackGain, mix, makeup, allpass, feedbackState);
     else
-        vibeChainPlain(left, right, n, rows, feedbackGain, mix, makeup, allpass, feedbackState);
+        vibeRunPlain(ph, left, right, n, depth, fs, feedbackGain, mix, makeup, allpass, feedbackState);
 }
 
 } // namespace
@@ -423,9 +476,9 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
     if (mode == kPhaser || mode == kTremolo) {
         lfoSines(ph, lfo, padded);
     } else if (mode == kVibe) {
+        // The vibe works its sines out as it goes.
         const int32_t eights = (values + 7) & ~7;
         std::fill(ph + padded, ph + eights, 0.0f);
-        vibeSines(ph, lfo, eights);
     } else if (mode != kFlanger)
         for (int32_t k = 0; k < values; ++k)
             lfo[k] = std::sin(kTwoPi * ph[k]);
@@ -520,9 +573,7 @@ void Modulation::processChunk(float* left, float* right, int32_t n) {
         break;
     }
     default: {
-        alignas(32) VibeRows rows;
-        vibeCoeffs(lfo, rows, padded, depth, fs, 0.5f * feedback);
-        vibeChain(left, right, n, rows, 0.5f * feedback, mix, makeup, allpass, feedbackState);
+        vibeRun(ph, left, right, n, depth, fs, 0.5f * feedback, mix, makeup, allpass, feedbackState);
         break;
     }
     }

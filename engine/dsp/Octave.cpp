@@ -139,11 +139,6 @@ void Octave::perSample(float* buffer, int32_t n, Mix& mix, Divider& divider) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// The divider for samples [from, to) of the fundamental, at most 64, in passes: the thresholds and both
-// comparisons eight samples at a time, then the flips of the whole run as bits. The threshold is never
-// below 1e-5, so a rise and a fall never come together: `armed` after a sample is set by a fall, cleared by
-// a rise, and otherwise what it was; the sign flips on a rise while armed. Writes the square wave, widened
-// to float64 for the filters after it.
 // The even and the odd lanes of sixteen floats.
 [[gnu::always_inline]] inline __m256 evenLanes(const float* p) {
     const __m256 v = _mm256_shuffle_ps(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8), 0x88);
@@ -155,14 +150,20 @@ void Octave::perSample(float* buffer, int32_t n, Mix& mix, Divider& divider) {
     return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xd8));
 }
 
-// The fundamental is in the even lanes of `tracked`.
+// The divider for samples [from, to) of the fundamental, at most 64, in passes: the thresholds and both
+// comparisons eight samples at a time, then the flips of the whole run as bits. The threshold is never
+// below 1e-5, so a rise and a fall never come together: `armed` after a sample is set by a fall, cleared by
+// a rise, and otherwise what it was; the sign flips on a rise while armed. Writes the square wave, the
+// fundamental with its sign bit flipped where the wave is negative, widened to float64 for the filters
+// after it. The fundamental is in the even lanes of `tracked`.
 template <class Divider>
 [[gnu::always_inline]] inline void divideRun(const float* tracked, const float* envelope, double* square,
                                              int32_t from, int32_t to, Divider& divider) {
     const __m256 sign = _mm256_set1_ps(-0.0f), fifth = _mm256_set1_ps(0.2f), floor = _mm256_set1_ps(1e-5f);
     uint64_t rises = 0, falls = 0;
+    __m256 fundamental[8];
     for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
-        const __m256 f = evenLanes(&tracked[2 * u]);
+        const __m256 f = fundamental[k / 8] = evenLanes(&tracked[2 * u]);
         const __m256 t = _mm256_max_ps(_mm256_mul_ps(fifth, _mm256_loadu_ps(&envelope[u])), floor);
         rises |= static_cast<uint64_t>(_mm256_movemask_ps(_mm256_cmp_ps(f, t, _CMP_GT_OQ))) << k;
         falls |=
@@ -185,11 +186,9 @@ template <class Divider>
     negative ^= negative << 32;
     if (divider.sign < 0.0f) negative = ~negative;
     const __m256i bit = _mm256_setr_epi32(31, 30, 29, 28, 27, 26, 25, 24);
-    const __m256 one = _mm256_set1_ps(1.0f);
     for (int32_t u = from, k = 0; u < to; u += 8, k += 8) {
         const __m256i bits = _mm256_sllv_epi32(_mm256_set1_epi32(static_cast<int32_t>(negative >> k)), bit);
-        const __m256 polarity = _mm256_or_ps(one, _mm256_and_ps(_mm256_castsi256_ps(bits), sign));
-        const __m256 wave = _mm256_mul_ps(evenLanes(&tracked[2 * u]), polarity);
+        const __m256 wave = _mm256_xor_ps(fundamental[k / 8], _mm256_and_ps(_mm256_castsi256_ps(bits), sign));
         _mm256_storeu_pd(&square[u], _mm256_cvtps_pd(_mm256_castps256_ps128(wave)));
         _mm256_storeu_pd(&square[u + 4], _mm256_cvtps_pd(_mm256_extractf128_ps(wave, 1)));
     }
@@ -240,7 +239,7 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
     _mm256_storeu_pd(inputs_, _mm256_load_pd(&wide[4 + m]));
     // The first recursions' outputs of the last kLag steps, waiting for the second ones, which start on
     // zeros; the same for the sub pair.
-    static_assert((kLag & (kLag - 1)) == 0);
+    static_assert(kLag == 8); // a group of steps is the envelope's group of eight
     __m128d feed[kLag], subFeed[kLag];
     for (int32_t k = 0; k < kLag; ++k)
         feed[k] = subFeed[k] = _mm_setzero_pd();
@@ -269,13 +268,31 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
         const __m128 out = _mm256_cvtpd_ps(y);
         return _mm_movehl_ps(out, out);
     };
-    // The envelope of the fundamental at u, kept with it for the divider.
+    // The envelope of the fundamental at u, kept with it for the divider. Each step takes it as falling by
+    // its release, so that a step waits on the one before for one product and one subtraction, not for the
+    // choice as well; `reached` marks a level above it, and `settle` then works the group of eight again one
+    // sample at a time from where it started. Either way the envelope has the per-sample form's bits.
+    __m128 start = envelope, reached = _mm_setzero_ps();
     auto follow = [&](int32_t u, __m128 f) __attribute__((always_inline)) {
         const __m128 level = _mm_andnot_ps(sign, f);
-        const __m128 decay = _mm_sub_ss(envelope, _mm_mul_ss(envelope, release));
-        envelope = _mm_blendv_ps(decay, level, _mm_cmp_ss(level, envelope, _CMP_GT_OQ));
+        reached = _mm_or_ps(reached, _mm_cmp_ss(level, envelope, _CMP_GT_OQ));
+        envelope = _mm_sub_ss(envelope, _mm_mul_ss(envelope, release));
         _mm_storel_pi(reinterpret_cast<__m64*>(&tracked[2 * u]), f);
         _mm_store_ss(&envelopes[u], envelope);
+    };
+    // After the group of eight from u.
+    auto settle = [&](int32_t u) __attribute__((always_inline)) {
+        if (__builtin_expect(_mm_cvtsi128_si32(_mm_castps_si128(reached)) != 0, 0)) {
+            envelope = start;
+            for (int32_t j = 0; j < 8; ++j) {
+                const __m128 level = _mm_andnot_ps(sign, _mm_load_ss(&tracked[2 * (u + j)]));
+                const __m128 decay = _mm_sub_ss(envelope, _mm_mul_ss(envelope, release));
+                envelope = _mm_blendv_ps(decay, level, _mm_cmp_ss(level, envelope, _CMP_GT_OQ));
+                _mm_store_ss(&envelopes[u + j], envelope);
+            }
+            reached = _mm_setzero_ps();
+        }
+        start = envelope;
     };
     // The sub pair at u on the square wave's zeros (in the lowest lane).
     auto middle = [&](int32_t u, int32_t ring, __m128d in) __attribute__((always_inline)) {
@@ -321,6 +338,7 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
                 for (int32_t k = 0; k < kLag; ++k)
                     step(group + k, k);
             }
+            if constexpr (Front >= 2) settle(group - kLag);
         }
     };
     auto run = [&](int32_t from, int32_t to) {

@@ -402,9 +402,10 @@ VN_WIDE void Reverb::networkWide(float* a, float* outL, float* outR, int32_t n) 
         signs[i] = kInputSigns[i] * 0.35f;
     }
     OnePole highLeft = highPass[0], highRight = highPass[1];
-    for (int32_t f = 0; f < n; f += 8) {
+    // Eight frames; the last run of a chunk may hold fewer (`Full` false).
+    const auto run = [&]<bool Full>(int32_t f) __attribute__((always_inline, target("avx2"))) {
         const uint32_t w = w0 + static_cast<uint32_t>(f);
-        const int32_t frames = std::min(8, n - f);
+        const int32_t frames = Full ? 8 : std::min(8, n - f);
 
         Float8 in = load<Float8>(a + f);
 #pragma GCC unroll 4
@@ -424,17 +425,31 @@ VN_WIDE void Reverb::networkWide(float* a, float* outL, float* outR, int32_t n) 
         }
 
         // Each line's LFO steps once a frame (all eight lines in a vector), then turned on its side each
-        // line is read for the eight frames.
+        // line is read for the eight frames. A phase wraps at most once in 44,000 frames and only grows
+        // between wraps: while none passes 1 in a full run, its eight steps are plain sums.
         Float8 v[8];
+        Float8 sums[8];
+        Float8 p = phase;
+#pragma GCC unroll 8
+        for (int32_t k = 0; k < 8; ++k) {
+            p = p + step;
+            sums[k] = p;
+        }
+        const bool noWrap = Full && _mm256_movemask_ps(__m256(sums[7] > one)) == 0;
+        if (noWrap) phase = sums[7];
 #pragma GCC unroll 8
         for (int32_t k = 0; k < 8; ++k) {
             if (k >= frames) {
                 v[k] = length;
                 continue;
             }
-            Float8 p = phase + step;
-            p = p > one ? p - one : p;
-            phase = p;
+            if (!noWrap) {
+                p = phase + step;
+                p = p > one ? p - one : p;
+                phase = p;
+            } else {
+                p = sums[k];
+            }
             const Float8 x = splatOf<Float8>(2.0f) * p - one;
             const Float8 m = one - splatOf<Float8>(4.0f) * x * (one - absolute(x));
             v[k] = length + m * splatOf<Float8>(modDepth);
@@ -466,7 +481,11 @@ VN_WIDE void Reverb::networkWide(float* a, float* outL, float* outR, int32_t n) 
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             writeFrames(lines[i].data(), lineMasks[i], w, v[i] + signs[i] * in, frames);
-    }
+    };
+    int32_t f = 0;
+    for (; f + 8 <= n; f += 8)
+        run.template operator()<true>(f);
+    if (f < n) run.template operator()<false>(f);
     for (int i = 0; i < 8; ++i) {
         lfoPhases[i] = phase[i];
         damping[i].state = state[i];

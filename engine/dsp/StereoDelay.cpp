@@ -22,7 +22,8 @@ void StereoDelay::prepare(double fs) {
     time.coeff = smoothingCoeff(0.12, fs);
     inputFade.coeff = smoothingCoeff(0.008, fs);
     wet.coeff = smoothingCoeff(0.02, fs);
-    highLeft.coeff = highRight.coeff = onePoleCoeff(80, fs);
+    bandLow.set(1.0f);
+    bandHigh.set(onePoleCoeff(80, fs));
     tail.prepare(fs);
     sine::matches(); // asked once, here rather than on the audio thread
     reset();
@@ -47,8 +48,8 @@ void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newF
     double base = 2000, range = 6; // 2 kHz .. 12 kHz
     if (mode == kAnalog) base = 800, range = 5;
     if (mode == kTape) base = 1200, range = 5;
-    lowLeft.coeff = lowRight.coeff = onePoleCoeff(std::pow(range, static_cast<double>(tone)) * base, fs);
-    highLeft.coeff = highRight.coeff = onePoleCoeff(mode == kAnalog ? 120 : mode == kTape ? 150 : 60, fs);
+    bandLow.set(onePoleCoeff(std::pow(range, static_cast<double>(tone)) * base, fs));
+    bandHigh.set(onePoleCoeff(mode == kAnalog ? 120 : mode == kTape ? 150 : 60, fs));
 
     inputFade.target = on ? 1.0f : 0.0f;
     if (on) cleared = false;
@@ -57,8 +58,8 @@ void StereoDelay::setParams(bool isOn, int32_t newMode, float timeMs, float newF
 void StereoDelay::reset() {
     std::fill(lineLeft.begin(), lineLeft.end(), 0.0f);
     std::fill(lineRight.begin(), lineRight.end(), 0.0f);
-    for (OnePole* filter : {&lowLeft, &lowRight, &highLeft, &highRight})
-        filter->reset();
+    for (int side = 0; side < 2; ++side)
+        lowState[side] = highState[side] = 0;
     writeIndex = 0;
     lfoPhase = 0;
     tail.reset();
@@ -74,6 +75,53 @@ using lanes::load;
 using lanes::store;
 
 constexpr int32_t kChunk = 64;
+
+// One frame of the band-limit.
+[[gnu::always_inline]] inline float bandFrame(const poles::Pole& low, const poles::Pole& high,
+                                              double& lowState, double& highState, float x) {
+    const double y = low.step(lowState, x);
+    return static_cast<float>(y - high.step(highState, y));
+}
+
+// n frames of the band-limit, four at a time where it can.
+[[gnu::always_inline]] inline void bandBody(const poles::Pole& low, const poles::Pole& high, double& lowState,
+                                            double& highState, const float* x, float* y, int32_t n) {
+    const int32_t whole = n & ~3;
+    for (int32_t i = 0; i < whole; i += 4) {
+        const poles::Double4 lo = poles::lowpass4(low, x + i, lowState);
+        const poles::Double4 hi = poles::scan4(high, high.c * lo, highState);
+        store(y + i, __builtin_convertvector(lo - hi, Float4));
+    }
+    for (int32_t i = whole; i < n; ++i)
+        y[i] = bandFrame(low, high, lowState, highState, x[i]);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+void bandPlain(const poles::Pole& low, const poles::Pole& high, double& lowState, double& highState,
+               const float* x, float* y, int32_t n) {
+    bandBody(low, high, lowState, highState, x, y, n);
+}
+
+#if VN_HAVE_WIDE
+VN_WIDE void bandWide(const poles::Pole& low, const poles::Pole& high, double& lowState, double& highState,
+                      const float* x, float* y, int32_t n) {
+    bandBody(low, high, lowState, highState, x, y, n);
+}
+#endif
+#pragma GCC diagnostic pop
+
+// The same bits on either path.
+void bandRun(const poles::Pole& low, const poles::Pole& high, double& lowState, double& highState,
+             const float* x, float* y, int32_t n) {
+#if VN_HAVE_WIDE
+    if (lanes::wide) {
+        bandWide(low, high, lowState, highState, x, y, n);
+        return;
+    }
+#endif
+    bandPlain(low, high, lowState, highState, x, y, n);
+}
 
 } // namespace
 
@@ -109,14 +157,22 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
             phase[i] = lfoPhase;
         }
         sineBlock(phase, wobble, n);
+        const int32_t fours = n & ~3;
         if (mode == kTape) {
-            for (int32_t i = 0; i < n; ++i)
+            for (int32_t i = 0; i < fours; i += 4)
+                store(flutter + i, 11.0f * load(phase + i));
+            for (int32_t i = fours; i < n; ++i)
                 flutter[i] = 11.0f * phase[i];
             sineBlock(flutter, flutter, n);
-            for (int32_t i = 0; i < n; ++i)
+            for (int32_t i = 0; i < fours; i += 4)
+                store(delay + i,
+                      load(delay + i) + (load(wobble + i) + 1.0f + 0.12f * load(flutter + i)) * wobbleDepth);
+            for (int32_t i = fours; i < n; ++i)
                 delay[i] += (wobble[i] + 1.0f + 0.12f * flutter[i]) * wobbleDepth;
         } else {
-            for (int32_t i = 0; i < n; ++i)
+            for (int32_t i = 0; i < fours; i += 4)
+                store(delay + i, load(delay + i) + (load(wobble + i) + 1.0f) * wobbleDepth);
+            for (int32_t i = fours; i < n; ++i)
                 delay[i] += (wobble[i] + 1.0f) * wobbleDepth;
         }
     }
@@ -140,8 +196,8 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
         delay[i] = in[i] = mixes[i] = l[i] = r[i] = fl[i] = fr[i] = 0.0f;
 
     // Each return is band-limited: low-pass, then the low end taken out. While every read lies behind the
-    // chunk's first write, the chunk is read first, filtered, then written; otherwise one frame after
-    // another.
+    // chunk's first write, the chunk is read first, filtered four frames at a time, then written; otherwise
+    // one frame after another.
     const bool ahead = shortest >= static_cast<float>(n);
     if (ahead) {
         for (int32_t i = 0; i < padded; i += 4) {
@@ -150,11 +206,9 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
             store(l + i, lanes::readFrames(lineL, m, w, d));
             store(r + i, lanes::readFrames(lineR, m, w, mode == kDual ? 0.75f * d : d));
         }
-        for (int32_t i = 0; i < n; ++i)
-            fl[i] = highLeft.highpass(lowLeft.lowpass(l[i]));
+        bandRun(bandLow, bandHigh, lowState[0], highState[0], l, fl, n);
         if (twoLines)
-            for (int32_t i = 0; i < n; ++i)
-                fr[i] = highRight.highpass(lowRight.lowpass(r[i]));
+            bandRun(bandLow, bandHigh, lowState[1], highState[1], r, fr, n);
         else
             std::fill(fr, fr + n, 0.0f);
     } else
@@ -162,8 +216,8 @@ float StereoDelay::processChunk(float* left, float* right, int32_t n) {
             const uint32_t w = w0 + static_cast<uint32_t>(i);
             l[i] = readDelayLine(lineL, m, w, delay[i]);
             r[i] = readDelayLine(lineR, m, w, mode == kDual ? 0.75f * delay[i] : delay[i]);
-            fl[i] = highLeft.highpass(lowLeft.lowpass(l[i]));
-            fr[i] = twoLines ? highRight.highpass(lowRight.lowpass(r[i])) : 0.0f;
+            fl[i] = bandFrame(bandLow, bandHigh, lowState[0], highState[0], l[i]);
+            fr[i] = twoLines ? bandFrame(bandLow, bandHigh, lowState[1], highState[1], r[i]) : 0.0f;
             switch (mode) {
             case kDigital:
                 lineL[w & m] = lineR[w & m] = feedback * fl[i] + in[i];

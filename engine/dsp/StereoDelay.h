@@ -4,6 +4,7 @@
 
 #include "dsp/DelayLine.h"
 #include "dsp/OnePole.h"
+#include "dsp/PoleRuns.h"
 
 #include <cstdint>
 #include <vector>
@@ -43,7 +44,10 @@ private:
     float maxDelay = 0;
     Glide inputFade;
     Glide wet;
-    OnePole lowLeft, lowRight, highLeft, highRight;
+    // Each return's band-limit: a low-pass, then the low end taken out (the low-pass's output less a
+    // low-pass of that), both one-poles in double.
+    poles::Pole bandLow, bandHigh;
+    double lowState[2] = {}, highState[2] = {}; // left, right
     TailWatch tail;
 };
 

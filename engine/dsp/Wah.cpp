@@ -1,10 +1,12 @@
 #include "dsp/Wah.h"
 
 #include "dsp/Approx.h"
+#include "dsp/Decibels.h"
 #include "dsp/Formulas.h"
 #include "dsp/Lanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -67,25 +69,13 @@ float Wah::tangent(float p, double rate) {
     return static_cast<float>(tn);
 }
 
-// Centre 380 Hz at p = 0 to 2300 Hz at p = 1; make-up 7 dB at the heel falling to 3 dB at the toe.
-void Wah::redesign(float p, Block& b) {
-    const float g = tangent(p, sampleRate_);
-    const float k = damping_;
-    const float c1 = 1.0f / (1.0f + g * (g + k));
-    const float c2 = g * c1;
-    const float c3 = g * c2;
-    coeffs_.twoC1 = 2.0f * c1;
-    coeffs_.twoC2 = 2.0f * c2;
-    coeffs_.twoC3 = 2.0f * c3;
-    coeffs_.outputGain = dbToGain(7.0f - 4.0f * p);
-    designedP_ = p;
-    designedK_ = k;
-
-    // The trapezoidal state-variable filter, d = x - low: twice the band 2c1 band + 2c2 d and twice the
-    // low-pass 2 low + 2c2 band + 2c3 d, each state their doubled value less itself; out the band-pass at
-    // +6 dB with a little of the low-pass under it, k band2 + 0.075 low2, times the make-up gain.
-    const double t1 = coeffs_.twoC1, t2 = coeffs_.twoC2, t3 = coeffs_.twoC3;
-    const double gain = coeffs_.outputGain, band = k, low = 0.15f * 0.5f;
+// The filter as a state-space system in double, from a design's doubled coefficients: the trapezoidal
+// state-variable filter, d = x - low: twice the band 2c1 band + 2c2 d and twice the low-pass
+// 2 low + 2c2 band + 2c3 d, each state their doubled value less itself; out the band-pass at +6 dB with a
+// little of the low-pass under it, k band2 + 0.075 low2, times the make-up gain.
+[[gnu::always_inline]] inline void Wah::fill(Block& b, double t1, double t2, double t3, double gain,
+                                             float k) {
+    const double band = k, low = 0.15f * 0.5f;
     b.twoC1 = t1;
     b.twoC2 = t2;
     b.twoC3 = t3;
@@ -138,44 +128,96 @@ void Wah::complete(Block& b) {
     b.ready = true;
 }
 
-// The positions one chunk's groups ask for, then their designs (equal neighbours share one).
+namespace {
+
+using blocks::Double4;
+using blocks::Int64x4;
+using lanes::Float4;
+
+[[gnu::always_inline]] inline bool all(Int64x4 m) {
+    return ((m[0] & m[1]) & (m[2] & m[3])) != 0;
+}
+
+// Wah::tangent on four lanes, bit for bit as the scalar form (a lane outside the series' range sends all
+// four there).
+[[gnu::always_inline]] inline Float4 tangents(Float4 p, double rate) {
+    const auto library = [&] {
+        return Float4{Wah::tangent(p[0], rate), Wah::tangent(p[1], rate), Wah::tangent(p[2], rate),
+                      Wah::tangent(p[3], rate)};
+    };
+    const lanes::Mask4 inside = lanes::absolute(p) <= lanes::splat(4.0f);
+    if (!(inside[0] && inside[1] && inside[2] && inside[3])) return library();
+    const Double4 q = __builtin_convertvector(p, Double4);
+    const Double4 high = q * 2.597562551498413;
+    const Double4 shifted = high + 6755399441055744.0;
+    const Double4 n = shifted - 6755399441055744.0;
+    const Double4 t = ((high - n) + q * -1.399762342642067e-08) * 0.6931471805599453;
+    Double4 e;
+    approx::expSeries13(t, e);
+    // The whole n sits in the low bits of `shifted`; 2^n is n + 1023 in the exponent field.
+    const Double4 scale = std::bit_cast<Double4>((std::bit_cast<Int64x4>(shifted) + 1023) << 52);
+    const Double4 power = 380.0 * (e * scale), top = blocks::splat(0.48 * rate);
+    const Double4 fc = top < power ? top : power;
+    const Double4 d = kPi * fc / rate;
+    if (!all(d <= 0.785398163397448)) return library();
+    Double4 tn;
+    approx::tanRational(d, tn);
+    return __builtin_convertvector(tn, Float4);
+}
+
+// Four rows of four floats turned to four columns.
+[[gnu::always_inline]] inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
+    const Float4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5),
+                 ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Float4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5),
+                 cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+} // namespace
+
+// The positions one chunk's groups ask for.
 struct Wah::Groups {
     static constexpr int32_t kMax = kChunk / 8;
     float positions[kMax];
-    Block store[kMax];
-    const Block* designs[kMax];
     int32_t count = 0;
     int32_t at = 0, length = 0; // the chunk's samples
 };
 
 // The work goes in chunks of kChunk samples from the group points (the call's first `phase` samples
 // finish the group the last call started): the envelope and the pedal over a chunk and, beside them
-// group by group, the filter over the chunk before, with the chunk's designs made between the passes.
-// The filter runs in double, eight samples at a time from the state and the inputs, so it waits on
-// itself once per eight samples.
+// group by group, the filter over the chunk before. The filter runs in double and waits on itself once
+// per eight samples. With the position at rest it runs the kept design's eight-sample form. Otherwise
+// the chunk's designs are made four groups at a time on lanes, each with its eight-sample step (A^8)
+// and what the group's inputs alone leave in the state; the state then goes from group to group by
+// those alone, and each group's outputs follow sample by sample from the state it starts with, again
+// four groups on lanes.
 [[gnu::always_inline]] inline void Wah::run(float* buffer, int32_t n) {
     using namespace blocks;
+    constexpr int32_t kMax = Groups::kMax, kQuads = kMax / 4;
     const bool autoMode = mode_ == kAuto;
     const float sensitivity = sensitivity_, k = damping_;
-    const double target = target_, keep = positionKeep_, keep8 = positionKeep8_;
+    const double target = target_, keep = positionKeep_, keep8 = positionKeep8_, rate = sampleRate_;
     double env = envelope_, away = position_ - target; // the pedal's way still to go
     double s1 = state1_, s2 = state2_;
-    const Block* design = &block_;
-    const Block* current = &block_; // the last design made
 
     // A sample at a time: the filter as designed, its output mixed with the damping of now (the first
     // samples of a call finish a group designed before the resonance moved).
     const double lowGain = 0.15f * 0.5f;
     const auto one = [&](float* x, int32_t i) __attribute__((always_inline)) {
+        const Block& b = block_;
         const double d = x[i] - s2;
-        const double band2 = design->twoC1 * s1 + design->twoC2 * d;
-        const double low2 = (s2 + s2) + design->twoC2 * s1 + design->twoC3 * d;
+        const double band2 = b.twoC1 * s1 + b.twoC2 * d;
+        const double low2 = (s2 + s2) + b.twoC2 * s1 + b.twoC3 * d;
         s1 = band2 - s1;
         s2 = low2 - s2;
-        x[i] = static_cast<float>((k * band2 + lowGain * low2) * design->outputGain);
+        x[i] = static_cast<float>((k * band2 + lowGain * low2) * b.outputGain);
     };
     const auto eight = [&](float* x) __attribute__((always_inline)) {
-        const Block& b = *design;
+        const Block& b = block_;
         double in[8];
         for (int32_t i = 0; i < 8; ++i)
             in[i] = x[i];
@@ -199,10 +241,31 @@ struct Wah::Groups {
             x[4 + i] = static_cast<float>(high[i]);
         }
     };
+    // One step of the filter on four groups' lanes, as `one` takes it; the doubled band and low-pass.
+    const auto step = [](Double4 x, Double4 & v1, Double4 & v2, Double4 t1, Double4 t2, Double4 t3,
+                         Double4 & band2, Double4 & low2) __attribute__((always_inline)) {
+        const Double4 d = x - v2;
+        band2 = t1 * v1 + t2 * d;
+        low2 = (v2 + v2) + t2 * v1 + t3 * d;
+        v1 = band2 - v1;
+        v2 = low2 - v2;
+    };
     // The position a group's design is made for, from the envelope or the pedal after its first sample.
     const auto positionAt = [&](double envelope, double pedal) __attribute__((always_inline)) {
         return autoMode ? std::min(static_cast<float>(envelope) * sensitivity, 1.0f)
                         : static_cast<float>(pedal);
+    };
+    // The envelope and the pedal over group j of a chunk.
+    const auto follow = [&](Groups & g, int32_t j) __attribute__((always_inline)) {
+        const int32_t length = std::min(8, g.length - 8 * j);
+        const double first = follower_.run(buffer + g.at + 8 * j, length, env);
+        g.positions[j] = positionAt(first, target + away * keep);
+        if (length == 8) {
+            away *= keep8;
+        } else {
+            for (int32_t i = 0; i < length; ++i)
+                away *= keep;
+        }
     };
 
     const int32_t phase = countdown_;
@@ -225,49 +288,124 @@ struct Wah::Groups {
             fresh.count = (fresh.length + 7) / 8;
         }
         const int32_t filterCount = c >= 1 ? filter.count : 0;
-        // Each chunk keeps its designs: a new one where the position moved, else the one before, in its
-        // eight-sample form once a second group takes it (a design that moves every group runs a sample
-        // at a time). They are made beside the filter's pass over the chunk before.
-        Block* last = nullptr;
-        int32_t made = 0;
-        for (int32_t j = 0; j < std::max(fresh.count, filterCount); ++j) {
-            if (j < fresh.count) {
-                const int32_t length = std::min(8, fresh.length - 8 * j);
-                const double first = follower_.run(buffer + fresh.at + 8 * j, length, env);
-                fresh.positions[j] = positionAt(first, target + away * keep);
-                if (length == 8) {
-                    away *= keep8;
-                } else {
-                    for (int32_t i = 0; i < length; ++i)
-                        away *= keep;
-                }
-                const float p = fresh.positions[j];
-                if (!(p == designedP_ && k == designedK_)) {
-                    redesign(p, fresh.store[made]);
-                    last = &fresh.store[made++];
-                } else {
-                    if (!last) {
-                        fresh.store[made] = *current;
-                        last = &fresh.store[made++];
+        bool still = true;
+        for (int32_t j = 0; j < filterCount; ++j)
+            still = still && filter.positions[j] == designedP_ && k == designedK_;
+        if (still) {
+            if (filterCount > 0 && !block_.ready) complete(block_);
+            for (int32_t j = 0; j < std::max(fresh.count, filterCount); ++j) {
+                if (j < fresh.count) follow(fresh, j);
+                if (j < filterCount) {
+                    const int32_t from = filter.at + 8 * j, to = filter.at + filter.length;
+                    if (from + 8 <= to) {
+                        eight(buffer + from);
+                    } else {
+                        for (int32_t i = from; i < to; ++i)
+                            one(buffer, i);
                     }
-                    if (!last->ready) complete(*last);
                 }
-                fresh.designs[j] = last;
             }
-            if (j < filterCount) {
-                design = filter.designs[j];
-                const int32_t from = filter.at + 8 * j, to = filter.at + filter.length;
-                if (from + 8 <= to && design->ready) {
-                    eight(buffer + from);
-                } else {
-                    for (int32_t i = from; i < std::min(from + 8, to); ++i)
-                        one(buffer, i);
-                }
+            continue;
+        }
+
+        // The designs, the eight-sample steps and what each group's inputs leave in the state. Centre
+        // 380 Hz at p = 0 to 2300 Hz at p = 1; make-up 7 dB at the heel falling to 3 dB at the toe.
+        const int32_t full = filter.length / 8, quads = (filterCount + 3) / 4;
+        alignas(32) double t1[kMax], t2[kMax], t3[kMax], gains[kMax];
+        alignas(32) double j11[kMax], j12[kMax], j21[kMax], j22[kMax], z1[kMax], z2[kMax];
+        alignas(32) double start1[kMax] = {}, start2[kMax] = {};
+        Double4 in[kQuads][8];
+        for (int32_t q = 0; q < quads; ++q) {
+            Float4 p;
+            for (int32_t l = 0; l < 4; ++l)
+                p[l] = filter.positions[std::min(4 * q + l, filterCount - 1)];
+            const Float4 g = tangents(p, rate);
+            const Float4 c1 = lanes::splat(1.0f) / (lanes::splat(1.0f) + g * (g + lanes::splat(k)));
+            const Float4 c2 = g * c1;
+            const Float4 c3 = g * c2;
+            const Float4 two = lanes::splat(2.0f);
+            const Double4 a1 = __builtin_convertvector(two * c1, Double4);
+            const Double4 a2 = __builtin_convertvector(two * c2, Double4);
+            const Double4 a3 = __builtin_convertvector(two * c3, Double4);
+            store(t1 + 4 * q, a1);
+            store(t2 + 4 * q, a2);
+            store(t3 + 4 * q, a3);
+            store(gains + 4 * q,
+                  __builtin_convertvector(lanes::dbToGainInline(lanes::splat(7.0f) - lanes::splat(4.0f) * p),
+                                          Double4));
+            // A^8 by squaring.
+            Double4 m11 = a1 - 1.0, m12 = -a2, m21 = a2, m22 = 1.0 - a3;
+            for (int32_t r = 0; r < 3; ++r) {
+                const Double4 n11 = m11 * m11 + m12 * m21, n12 = m11 * m12 + m12 * m22;
+                const Double4 n21 = m21 * m11 + m22 * m21, n22 = m21 * m12 + m22 * m22;
+                m11 = n11;
+                m12 = n12;
+                m21 = n21;
+                m22 = n22;
+            }
+            store(j11 + 4 * q, m11);
+            store(j12 + 4 * q, m12);
+            store(j21 + 4 * q, m21);
+            store(j22 + 4 * q, m22);
+            // The groups' inputs, sample i of each in in[q][i].
+            Float4 rows[8];
+            for (int32_t l = 0; l < 4; ++l) {
+                const int32_t g0 = 4 * q + l;
+                const bool whole = g0 < full;
+                rows[l] = whole ? lanes::load(buffer + filter.at + 8 * g0) : lanes::splat(0.0f);
+                rows[4 + l] = whole ? lanes::load(buffer + filter.at + 8 * g0 + 4) : lanes::splat(0.0f);
+            }
+            transpose(rows[0], rows[1], rows[2], rows[3]);
+            transpose(rows[4], rows[5], rows[6], rows[7]);
+            Double4 v1 = splat(0.0), v2 = splat(0.0), band2, low2;
+            for (int32_t i = 0; i < 8; ++i) {
+                in[q][i] = __builtin_convertvector(rows[i], Double4);
+                step(in[q][i], v1, v2, a1, a2, a3, band2, low2);
+            }
+            store(z1 + 4 * q, v1);
+            store(z2 + 4 * q, v2);
+        }
+
+        // The state from group to group, beside the envelope over the next chunk.
+        for (int32_t j = 0; j < std::max(fresh.count, filterCount); ++j) {
+            if (j < fresh.count) follow(fresh, j);
+            if (j < full) {
+                start1[j] = s1;
+                start2[j] = s2;
+                const double n1 = (j11[j] * s1 + j12[j] * s2) + z1[j];
+                s2 = (j21[j] * s1 + j22[j] * s2) + z2[j];
+                s1 = n1;
             }
         }
-        if (last) current = last;
+
+        // The outputs, sample by sample from each group's first state.
+        for (int32_t q = 0; q * 4 < full; ++q) {
+            const Double4 a1 = load(t1 + 4 * q), a2 = load(t2 + 4 * q), a3 = load(t3 + 4 * q);
+            const Double4 gain = load(gains + 4 * q);
+            Double4 v1 = load(start1 + 4 * q), v2 = load(start2 + 4 * q), band2, low2;
+            Float4 rows[8];
+            for (int32_t i = 0; i < 8; ++i) {
+                step(in[q][i], v1, v2, a1, a2, a3, band2, low2);
+                rows[i] =
+                    __builtin_convertvector((static_cast<double>(k) * band2 + lowGain * low2) * gain, Float4);
+            }
+            transpose(rows[0], rows[1], rows[2], rows[3]);
+            transpose(rows[4], rows[5], rows[6], rows[7]);
+            for (int32_t l = 0; l < 4 && 4 * q + l < full; ++l) {
+                lanes::store(buffer + filter.at + 8 * (4 * q + l), rows[l]);
+                lanes::store(buffer + filter.at + 8 * (4 * q + l) + 4, rows[4 + l]);
+            }
+        }
+
+        // The last design stays for the next chunk and call; a group short of eight (the call's last) runs
+        // a sample at a time.
+        const int32_t last = filterCount - 1;
+        fill(block_, t1[last], t2[last], t3[last], gains[last], k);
+        designedP_ = filter.positions[last];
+        designedK_ = k;
+        for (int32_t i = filter.at + 8 * full; i < filter.at + filter.length; ++i)
+            one(buffer, i);
     }
-    if (current != &block_) block_ = *current;
     envelope_ = env;
     position_ = target + away;
     state1_ = s1;

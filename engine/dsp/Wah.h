@@ -29,10 +29,6 @@ public:
     static constexpr int32_t kChunk = 64;
 
 private:
-    // The filter's coefficients doubled (exactly), as the design works them out in float.
-    struct Coeffs {
-        float twoC1 = 0.0f, twoC2 = 0.0f, twoC3 = 0.0f, outputGain = 1.0f;
-    };
     // One design as a state-space system in double: state (band, low) and one input, and the same
     // system eight samples at a time: each output from the state and the inputs so far, and the state
     // eight samples on.
@@ -47,9 +43,8 @@ private:
         double toState1[8] = {}, toState2[8] = {};             // state eight on from input i: A^(7-i) B
     };
     struct Groups;
-    // Designs the filter for pedal position p into coeffs_ and b. What it was designed for is kept, so
-    // a pedal at rest costs nothing.
-    void redesign(float p, Block& b);
+    // Puts a design (its coefficients doubled, as worked out in float) into b, sample by sample.
+    static void fill(Block& b, double twoC1, double twoC2, double twoC3, double outputGain, float k);
     static void complete(Block& b);
     void run(float* buffer, int32_t n);
     void runAvx2(float* buffer, int32_t n);
@@ -69,9 +64,9 @@ private:
     float sensitivity_ = 0.0f;
     float damping_ = 1.0f / 6.0f;
     double state1_ = 0.0, state2_ = 0.0;
-    Coeffs coeffs_;
-    Block block_;                                 // the last design, for the next call's first samples
-    float designedP_ = -1.0f, designedK_ = -1.0f; // what coeffs_ was designed for
+    Block block_; // the last design, for the next chunk and the next call's first samples
+    // What block_ was designed for, so a pedal at rest costs nothing.
+    float designedP_ = -1.0f, designedK_ = -1.0f;
 };
 
 } // namespace vn

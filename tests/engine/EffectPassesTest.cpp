@@ -1,7 +1,8 @@
 // The modulation, delay and reverb work a block in passes (LFOs, read positions and filter coefficients
 // for the whole block first, then the recursions with both sides together). Each is checked here against
-// its plain per-sample form, kept below as the reference: the output must be the same bit for bit, for
-// any block size, with settings changing between blocks, on every lane path the processor has.
+// its plain per-sample form, kept below as the reference: the output must be the same bit for bit (or,
+// where a recursion was reformulated, within rounding of it), for any block size, with settings changing
+// between blocks, on every lane path the processor has.
 #include "dsp/Approx.h"
 #include "dsp/DelayLine.h"
 #include "dsp/Formulas.h"
@@ -364,9 +365,13 @@ private:
     bool on = false, first = true;
 };
 
-// The delay one frame at a time.
+// The delay one frame at a time, its returns' one-poles in float as the unit once ran them, or in long
+// double.
 class PerSampleDelay {
 public:
+    enum class Band { kFloat, kLongDouble };
+    explicit PerSampleDelay(Band form = Band::kFloat) : bandForm(form) {}
+
     void prepare(double fs) {
         sampleRate = fs;
         int32_t length = 1;
@@ -414,8 +419,8 @@ public:
             const float l = vn::readDelayLine(lineL, m, w, d);
             const float r = vn::readDelayLine(lineR, m, w, mode == 4 ? 0.75f * d : d);
             const float in = (left[i] + right[i]) * 0.5f * inputFade.step();
-            const float fl = highL.highpass(lowL.lowpass(l));
-            const float fr = twoLines ? highR.highpass(lowR.lowpass(r)) : 0.0f;
+            const float fl = band(0, l);
+            const float fr = twoLines ? band(1, r) : 0.0f;
             if (mode == 0) lineL[w] = lineR[w] = feedback * fl + in;
             if (mode == 1 || mode == 3) lineL[w] = lineR[w] = vn::softClip(feedback * fl + in);
             if (mode == 2) lineL[w] = feedback * fr + in, lineR[w] = feedback * fl;
@@ -428,6 +433,18 @@ public:
     }
 
 private:
+    float band(int side, float x) {
+        vn::OnePole& lowPass = side == 0 ? lowL : lowR;
+        vn::OnePole& highPass = side == 0 ? highL : highR;
+        if (bandForm == Band::kFloat) return highPass.highpass(lowPass.lowpass(x));
+        long double &lo = exactLow[side], &hi = exactHigh[side];
+        lo += (x - lo) * static_cast<long double>(lowPass.coeff);
+        hi += (lo - hi) * static_cast<long double>(highPass.coeff);
+        return static_cast<float>(lo - hi);
+    }
+
+    Band bandForm;
+    long double exactLow[2] = {}, exactHigh[2] = {};
     double sampleRate = 48000;
     std::vector<float> lines[2];
     int32_t mask = 0, writeIndex = 0, mode = 0;
@@ -646,20 +663,30 @@ TEST(EffectPasses, VibeStaysWithinRoundingOfItsFloatForm) {
             }
 }
 
-TEST(EffectPasses, DelayMatchesItsPerSampleFormInEveryMode) {
+// The delay's returns run their one-poles in double, four frames at a time from the state before them;
+// they once ran in float one frame after another. In every mode, for any block size, with the time, tone
+// and switch moving between blocks, on a signal whose hot burst drives the feedback into its clipper: the
+// unit is no farther off than the float form from the same delay with long double one-poles (largest and
+// RMS error), stays within rounding of the float form (1e-6 of the peak, or twice the float form's own
+// largest error where that is more), and every lane path gives the same bits.
+TEST(EffectPasses, DelayStaysWithinRoundingOfItsPerSampleFormInEveryMode) {
     const std::vector<float> x = testSignal(9000);
-    for (bool wide : lanepaths::available())
-        for (int32_t mode = 0; mode < 5; ++mode)
-            for (float fromMs : {380.0f, 0.01f})
-                for (const auto& cut : kCuts) {
+    using Form = PerSampleDelay::Band;
+    for (int32_t mode = 0; mode < 5; ++mode)
+        for (float fromMs : {380.0f, 0.01f})
+            for (const auto& cut : kCuts) {
+                std::vector<float> firstPath;
+                for (bool wide : lanepaths::available()) {
                     const lanepaths::Use path(wide);
                     vn::StereoDelay blocks;
-                    PerSampleDelay reference;
+                    PerSampleDelay old(Form::kFloat), exact(Form::kLongDouble);
                     blocks.prepare(kRate);
-                    reference.prepare(kRate);
-                    std::vector<float> l1 = x, r1 = x, l2 = x, r2 = x;
+                    old.prepare(kRate);
+                    exact.prepare(kRate);
+                    std::vector<float> l1 = x, r1 = x;
                     for (size_t i = 0; i < x.size(); ++i)
-                        r1[i] = r2[i] = 0.5f * x[x.size() - 1 - i];
+                        r1[i] = 0.5f * x[x.size() - 1 - i];
+                    std::vector<float> l2 = l1, r2 = r1, l3 = l1, r3 = r1;
                     size_t at = 0;
                     for (size_t k = 0; at < x.size(); ++k) {
                         const auto n =
@@ -669,19 +696,38 @@ TEST(EffectPasses, DelayMatchesItsPerSampleFormInEveryMode) {
                         const float move = static_cast<float>(at) / x.size();
                         const float ms = fromMs + 3.0f * move, tone = 1.0f - move;
                         blocks.setParams(move < 0.67f, mode, ms, 0.9f, 0.6f, tone);
-                        reference.setParams(move < 0.67f, mode, ms, 0.9f, 0.6f, tone);
+                        old.setParams(move < 0.67f, mode, ms, 0.9f, 0.6f, tone);
+                        exact.setParams(move < 0.67f, mode, ms, 0.9f, 0.6f, tone);
                         blocks.process(l1.data() + at, r1.data() + at, n);
-                        reference.process(l2.data() + at, r2.data() + at, n);
+                        old.process(l2.data() + at, r2.data() + at, n);
+                        exact.process(l3.data() + at, r3.data() + at, n);
                         at += static_cast<size_t>(n);
                     }
+                    l1.insert(l1.end(), r1.begin(), r1.end());
+                    l2.insert(l2.end(), r2.begin(), r2.end());
+                    l3.insert(l3.end(), r3.begin(), r3.end());
+                    double nowMax = 0, oldMax = 0, nowSquares = 0, oldSquares = 0, apart = 0;
+                    for (size_t i = 0; i < l1.size(); ++i) {
+                        const double nowOff = std::fabs(double(l1[i]) - l3[i]);
+                        const double oldOff = std::fabs(double(l2[i]) - l3[i]);
+                        nowMax = std::max(nowMax, nowOff), oldMax = std::max(oldMax, oldOff);
+                        nowSquares += nowOff * nowOff, oldSquares += oldOff * oldOff;
+                        apart = std::max(apart, std::fabs(double(l1[i]) - l2[i]));
+                    }
+                    const std::string where = std::string(lanepaths::name(wide)) + ", mode " +
+                                              std::to_string(mode) + " from " + std::to_string(fromMs) +
+                                              " block " + std::to_string(cut[0]);
+                    EXPECT_LE(nowMax, oldMax) << where;
+                    EXPECT_LE(nowSquares, oldSquares) << where;
+                    EXPECT_LE(apart, std::max(1e-6 * fxtest::peak(l2), 2 * oldMax)) << where;
+                    if (firstPath.empty()) {
+                        firstPath = l1;
+                        continue;
+                    }
                     size_t differs = 0;
-                    ASSERT_TRUE(sameBits(l1, l2, differs))
-                        << lanepaths::name(wide) << ", mode " << mode << " from " << fromMs << " block "
-                        << cut[0] << " left at " << differs;
-                    ASSERT_TRUE(sameBits(r1, r2, differs))
-                        << lanepaths::name(wide) << ", mode " << mode << " from " << fromMs << " block "
-                        << cut[0] << " right at " << differs;
+                    ASSERT_TRUE(sameBits(l1, firstPath, differs)) << where << " differs at " << differs;
                 }
+            }
 }
 
 TEST(EffectPasses, ReverbMatchesItsPerSampleFormInEveryType) {

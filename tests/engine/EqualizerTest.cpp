@@ -1,5 +1,6 @@
 // The five-band stereo equaliser, measured on sines at the device rate.
 #include "dsp/Equalizer.h"
+#include "LanePaths.h"
 #include "ToneTools.h"
 #include "dsp/Biquad.h"
 #include "dsp/GainRamp.h"
@@ -131,29 +132,33 @@ struct ReferenceEqualizer {
 
 TEST(Equalizer, BlocksOfAnyLengthMatchTheSampleBySampleCascade) {
     const std::vector<float> x = pluck(110, kBaseRate, 6000, 0.9), z = pluck(247, kBaseRate, 6000, 0.4);
-    for (int32_t block : {1, 2, 3, 4, 5, 7, 64, 512}) {
-        vn::Equalizer eq;
-        eq.prepare(kBaseRate);
-        ReferenceEqualizer ref;
-        ref.setParams(Bands{}, 0.0f);
-        std::vector<float> l = x, r = z, refL = x, refR = z;
-        int calls = 0;
-        for (size_t at = 0; at < x.size(); at += static_cast<size_t>(block), ++calls) {
-            // The bands and the level move now and then, between blocks.
-            if (calls % 5 == 0) {
-                const float v = static_cast<float>(calls % 7) - 3.0f;
-                const Bands bands{2 * v, -v, 6.0f, v, -2 * v};
-                eq.setParams(bands.data(), 0.5f * v);
-                ref.setParams(bands, 0.5f * v);
+    for (const bool wide : lanepaths::available())
+        for (int32_t block : {1, 2, 3, 4, 5, 7, 9, 16, 17, 64, 512}) {
+            const lanepaths::Use path(wide);
+            vn::Equalizer eq;
+            eq.prepare(kBaseRate);
+            ReferenceEqualizer ref;
+            ref.setParams(Bands{}, 0.0f);
+            std::vector<float> l = x, r = z, refL = x, refR = z;
+            int calls = 0;
+            for (size_t at = 0; at < x.size(); at += static_cast<size_t>(block), ++calls) {
+                // The bands and the level move now and then, between blocks.
+                if (calls % 5 == 0) {
+                    const float v = static_cast<float>(calls % 7) - 3.0f;
+                    const Bands bands{2 * v, -v, 6.0f, v, -2 * v};
+                    eq.setParams(bands.data(), 0.5f * v);
+                    ref.setParams(bands, 0.5f * v);
+                }
+                const int32_t n =
+                    static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), x.size() - at));
+                eq.process(l.data() + at, r.data() + at, n);
+                ref.process(refL.data() + at, refR.data() + at, n);
             }
-            const int32_t n =
-                static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), x.size() - at));
-            eq.process(l.data() + at, r.data() + at, n);
-            ref.process(refL.data() + at, refR.data() + at, n);
+            EXPECT_EQ(0, std::memcmp(l.data(), refL.data(), l.size() * sizeof(float)))
+                << lanepaths::name(wide) << " block " << block;
+            EXPECT_EQ(0, std::memcmp(r.data(), refR.data(), r.size() * sizeof(float)))
+                << lanepaths::name(wide) << " block " << block;
         }
-        EXPECT_EQ(0, std::memcmp(l.data(), refL.data(), l.size() * sizeof(float))) << "block " << block;
-        EXPECT_EQ(0, std::memcmp(r.data(), refR.data(), r.size() * sizeof(float))) << "block " << block;
-    }
 }
 
 } // namespace

@@ -194,6 +194,70 @@ TEST(OctaveBlocks, EveryPathGivesTheSameBitsWithinRoundingOfThePlainFormWithTheM
     }
 }
 
+// The divider's envelope on each lane path: falls alone, rising runs, levels exactly at the envelope (a
+// settled step), a note hovering at the threshold's floor and a burst that swells and dies, in blocks that
+// start anywhere in a group of eight. Every path gives the same bits, so the square wave's edges are where
+// the one-sample form puts them.
+TEST(OctaveBlocks, TheDividersEdgesAreTheSameOnEveryPath) {
+    struct Case {
+        const char* name;
+        std::vector<float> x;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"note", pluck(110, kHighRate, 20000, 0.8)});
+    {
+        std::vector<float> x = pluck(82.41, kHighRate, 20000, 0.8);
+        for (float& v : x)
+            v = std::clamp(12.0f * v, -1.0f, 1.0f);
+        cases.push_back({"hot", x});
+    }
+    {
+        // Steps that the low-passes settle on, so that the level sits exactly at the envelope.
+        std::vector<float> x(20000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = (i / 4000) % 2 == 0 ? 0.5f : -0.25f;
+        cases.push_back({"steps", x});
+    }
+    cases.push_back({"floor", sine(196, kHighRate, 20000, 2e-5)});
+    {
+        // Noise whose level rises and falls again, so that attacks come among falls within a group.
+        std::vector<float> x(20000);
+        uint32_t seed = 12345;
+        for (size_t i = 0; i < x.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double swell = std::sin(vn::kPi * static_cast<double>(i) / x.size());
+            x[i] = static_cast<float>(swell * ((seed >> 8) / 8388608.0 - 1.0));
+        }
+        cases.push_back({"swell", x});
+    }
+    const int32_t blocks[] = {515, 7, 64, 1500, 13, 512};
+    for (const Case& c : cases) {
+        std::vector<float> first;
+        for (bool wide : lanepaths::available()) {
+            lanepaths::Use path(wide);
+            vn::Octave unit;
+            unit.prepare(kHighRate);
+            unit.setParams(1.0f, 0.0f, 0.0f);
+            unit.reset();
+            std::vector<float> y = c.x;
+            const int32_t n = static_cast<int32_t>(y.size());
+            for (int32_t at = 0, call = 0; at < n; ++call) {
+                const int32_t m = std::min(blocks[call % std::size(blocks)], n - at);
+                unit.process(y.data() + at, m);
+                at += m;
+            }
+            if (first.empty()) {
+                first = y;
+                continue;
+            }
+            for (int32_t i = 0; i < n; ++i)
+                ASSERT_EQ(std::memcmp(&y[i], &first[i], sizeof(float)), 0)
+                    << c.name << ", " << lanepaths::name(wide) << ", sample " << i << ": " << y[i] << " vs "
+                    << first[i];
+        }
+    }
+}
+
 // A guitar-like note and a hot, clipped one, through the sub path alone, the up path alone (each at a gain
 // of one) and the whole mix, at the rates the unit runs at: on each path alone the unit is no less accurate
 // than the per-sample form against the long double reference (largest and RMS error; in the whole mix the

@@ -1,6 +1,7 @@
 // The wah's block form against the sample-by-sample form it replaced: within rounding of it, and no less
 // accurate than it against a long double reference, in blocks of any length, with the pedal moving, in
-// auto mode, at the lowest centre and the highest resonance; the same bits on both lane paths.
+// auto mode (its sweep moving every group too), at the lowest centre and the highest resonance; the same
+// bits on both lane paths.
 #include "LanePaths.h"
 #include "ToneTools.h"
 #include "dsp/Formulas.h"
@@ -209,6 +210,65 @@ TEST(WahForms, BlocksOfAnyLengthStayWithinRoundingOfTheSampleBySampleForm) {
                     << "peak " << peak << " block " << block << ": " << apart << " apart, old error "
                     << old.max << ", top " << top;
             }
+        }
+    }
+}
+
+// The auto mode with its sweep moving every group (the lowest sensitivity keeps it off the toe), at both
+// rates the stomps run at, the extreme resonances, a guitar-like and a hot input: the designs made four
+// groups at a time and the filter run from each group's first state stay within rounding of the old form.
+TEST(WahForms, AMovingAutoSweepStaysWithinRoundingOfTheSampleBySampleForm) {
+    struct Case {
+        double rate;
+        float sens, reso;
+        double peak;
+        int32_t block;
+    };
+    const Case cases[] = {{8 * 48000.0, 0.0f, 1.0f, 0.5, 512},
+                          {8 * 48000.0, 0.0f, 1.0f, 6.0, 512},
+                          {8 * 44100.0, 0.0f, 1.0f, 6.0, 100},
+                          {8 * 44100.0, 0.1f, 0.0f, 0.5, 512},
+                          {8 * 48000.0, 0.05f, 0.0f, 6.0, 37}};
+    for (const Case& c : cases) {
+        const std::vector<float> x = signal(c.peak);
+        const auto steady = [&](auto& unit) {
+            std::vector<float> y = x;
+            unit.setParams(vn::Wah::kAuto, 0.5f, c.sens, c.reso);
+            for (size_t at = 0; at < y.size(); at += static_cast<size_t>(c.block))
+                unit.process(y.data() + at, static_cast<int32_t>(std::min<size_t>(
+                                                static_cast<size_t>(c.block), y.size() - at)));
+            return y;
+        };
+        PreciseWah precise;
+        precise.rate = c.rate;
+        precise.prepare();
+        steady(precise);
+        ReferenceWah ref;
+        ref.rate = c.rate;
+        ref.prepare();
+        const std::vector<float> want = steady(ref);
+        const Errors old = errors(want, precise.out);
+        double top = 0;
+        for (float v : want)
+            top = std::max(top, static_cast<double>(std::fabs(v)));
+        std::vector<float> first;
+        for (const bool wide : lanepaths::available()) {
+            const lanepaths::Use path(wide);
+            vn::Wah unit;
+            unit.prepare(c.rate);
+            const std::vector<float> got = steady(unit);
+            if (first.empty()) first = got;
+            ASSERT_EQ(0, std::memcmp(got.data(), first.data(), got.size() * sizeof(float)))
+                << lanepaths::name(wide) << " rate " << c.rate << " peak " << c.peak;
+            const Errors now = errors(got, precise.out);
+            double apart = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                apart = std::max(apart, static_cast<double>(std::fabs(got[i] - want[i])));
+            EXPECT_LE(now.max, old.max) << "rate " << c.rate << " peak " << c.peak << " reso " << c.reso;
+            EXPECT_LE(now.rms, old.rms) << "rate " << c.rate << " peak " << c.peak << " reso " << c.reso;
+            EXPECT_TRUE(apart <= 1e-6 * top || apart <= 2 * old.max)
+                << "rate " << c.rate << " peak " << c.peak << ": " << apart << " apart, old error " << old.max
+                << ", top " << top;
         }
     }
 }
