@@ -401,7 +401,9 @@ VN_WIDE void Reverb::networkWide(float* a, float* outL, float* outR, int32_t n) 
         coeff[i] = damping[i].coeff;
         signs[i] = kInputSigns[i] * 0.35f;
     }
-    OnePole highLeft = highPass[0], highRight = highPass[1];
+    // The outputs' high-pass states, left and right twice over.
+    Float4 highPair = {highPass[0].state, highPass[1].state, highPass[0].state, highPass[1].state};
+    const Float4 highCoeff = {highPass[0].coeff, highPass[1].coeff, highPass[0].coeff, highPass[1].coeff};
     // Eight frames; the last run of a chunk may hold fewer (`Full` false).
     const auto run = [&]<bool Full>(int32_t f) __attribute__((always_inline, target("avx2"))) {
         const uint32_t w = w0 + static_cast<uint32_t>(f);
@@ -460,13 +462,39 @@ VN_WIDE void Reverb::networkWide(float* a, float* outL, float* outR, int32_t n) 
             v[i] = readFrames(lines[i].data(), lineMasks[i], w, v[i]);
 
         mix(v, outL + f, outR + f, lineGains);
-        // The outputs' high-pass, a chain of its own beside the damping's.
+        // The outputs' high-pass, a chain of its own beside the damping's. In a full run both sides step
+        // together, each frame's pair (left, right) in one vector.
+        if constexpr (Full) {
+            const Float8 oL = load<Float8>(outL + f), oR = load<Float8>(outR + f);
+            const Float8 lo = __builtin_shufflevector(oL, oR, 0, 8, 1, 9, 4, 12, 5, 13);   // frames 0 1 4 5
+            const Float8 hi = __builtin_shufflevector(oL, oR, 2, 10, 3, 11, 6, 14, 7, 15); // frames 2 3 6 7
+            const Float4 x[8] = {
+                __builtin_shufflevector(lo, lo, 0, 1, 0, 1), __builtin_shufflevector(lo, lo, 2, 3, 2, 3),
+                __builtin_shufflevector(hi, hi, 0, 1, 0, 1), __builtin_shufflevector(hi, hi, 2, 3, 2, 3),
+                __builtin_shufflevector(lo, lo, 4, 5, 4, 5), __builtin_shufflevector(lo, lo, 6, 7, 6, 7),
+                __builtin_shufflevector(hi, hi, 4, 5, 4, 5), __builtin_shufflevector(hi, hi, 6, 7, 6, 7)};
+            Float4 y[8];
 #pragma GCC unroll 8
-        for (int32_t k = 0; k < 8; ++k)
-            if (k < frames) {
+            for (int32_t k = 0; k < 8; ++k) {
+                highPair += (x[k] - highPair) * highCoeff;
+                y[k] = x[k] - highPair;
+            }
+            const Float8 pairs0145 = __builtin_shufflevector(__builtin_shufflevector(y[0], y[1], 0, 1, 4, 5),
+                                                             __builtin_shufflevector(y[4], y[5], 0, 1, 4, 5),
+                                                             0, 1, 2, 3, 4, 5, 6, 7);
+            const Float8 pairs2367 = __builtin_shufflevector(__builtin_shufflevector(y[2], y[3], 0, 1, 4, 5),
+                                                             __builtin_shufflevector(y[6], y[7], 0, 1, 4, 5),
+                                                             0, 1, 2, 3, 4, 5, 6, 7);
+            store(outL + f, __builtin_shufflevector(pairs0145, pairs2367, 0, 2, 8, 10, 4, 6, 12, 14));
+            store(outR + f, __builtin_shufflevector(pairs0145, pairs2367, 1, 3, 9, 11, 5, 7, 13, 15));
+        } else {
+            OnePole highLeft{highCoeff[0], highPair[0]}, highRight{highCoeff[1], highPair[1]};
+            for (int32_t k = 0; k < frames; ++k) {
                 outL[f + k] = highLeft.highpass(outL[f + k]);
                 outR[f + k] = highRight.highpass(outR[f + k]);
             }
+            highPair = Float4{highLeft.state, highRight.state, highLeft.state, highRight.state};
+        }
 
         // The damping, frame after frame with the lines in the lanes; then the lines take it with the
         // diffused input.
@@ -490,8 +518,8 @@ VN_WIDE void Reverb::networkWide(float* a, float* outL, float* outR, int32_t n) 
         lfoPhases[i] = phase[i];
         damping[i].state = state[i];
     }
-    highPass[0] = highLeft;
-    highPass[1] = highRight;
+    highPass[0].state = highPair[0];
+    highPass[1].state = highPair[1];
 }
 #endif
 
