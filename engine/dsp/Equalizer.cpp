@@ -68,9 +68,9 @@ struct SectionPair {
         }
     }
 
-    // The sections' outputs for input x, rounded to float and widened. Lanes where `keep` is set leave
-    // their state as it was (a section with no sample at this step).
-    template <bool kWide, bool kMasked> [[gnu::always_inline]] Double4 step(Double4 x, Mask4 keep) {
+    // The sections' outputs for input x, rounded to float. Lanes where `keep` is set leave their state as it
+    // was (a section with no sample at this step).
+    template <bool kMasked> [[gnu::always_inline]] Float4 rounded(Double4 x, Mask4 keep) {
         const Double4 y = b0 * x + s1;
         const Double4 n1 = b1 * x - a1 * y + s2;
         const Double4 n2 = b2 * x - a2 * y;
@@ -80,12 +80,17 @@ struct SectionPair {
         } else {
             s1 = n1, s2 = n2;
         }
-        const Float4 rounded = __builtin_convertvector(y, Float4);
+        return __builtin_convertvector(y, Float4);
+    }
+
+    // The same, widened again for the next sections.
+    template <bool kWide, bool kMasked> [[gnu::always_inline]] Double4 step(Double4 x, Mask4 keep) {
+        const Float4 y = rounded<kMasked>(x, keep);
 #if VN_HAVE_WIDE
         // The builtin rather than its intrinsic: it is checked where it lands, inside the AVX2 caller.
-        if constexpr (kWide) return static_cast<Double4>(__builtin_ia32_cvtps2pd256(rounded));
+        if constexpr (kWide) return static_cast<Double4>(__builtin_ia32_cvtps2pd256(y));
 #endif
-        return __builtin_convertvector(rounded, Double4);
+        return __builtin_convertvector(y, Double4);
     }
 
     void storeTo(Biquad* l, Biquad* r, Biquad* l2, Biquad* r2) const {
@@ -123,12 +128,12 @@ template <bool kWide>
         const Double4 inA = __builtin_shufflevector(x, lastA, 0, 1, 4, 5);
         const Double4 inB = __builtin_shufflevector(lastA, lastB, 2, 3, 4, 5);
         const Double4 inC = __builtin_shufflevector(lastB, Double4{}, 2, 3, 4, 5);
-        const Double4 yc = c.step<kWide, kMasked>(inC, keepC);
+        const Float4 yc = c.rounded<kMasked>(inC, keepC);
         lastB = b.step<kWide, kMasked>(inB, keepB);
         lastA = a.step<kWide, kMasked>(inA, keepA);
         if (!kMasked || (i >= 8 && i - 8 < n)) {
-            l[i - 8] = static_cast<float>(yc[0]);
-            r[i - 8] = static_cast<float>(yc[1]);
+            l[i - 8] = yc[0];
+            r[i - 8] = yc[1];
         }
     };
     auto edge = [&](int32_t i) __attribute__((always_inline)) {
