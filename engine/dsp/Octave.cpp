@@ -238,11 +238,13 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
     }
     _mm256_storeu_pd(inputs_, _mm256_load_pd(&wide[4 + m]));
     // The first recursions' outputs of the last kLag steps, waiting for the second ones, which start on
-    // zeros; the same for the sub pair.
+    // zeros: the front's at 2 k for the step k in a group, the sub pair's at 2 (kLag + k). Reached through a
+    // pointer the compiler does not follow, so that a slot is one store and one load a step rather than a
+    // copy in registers spilled beside the array.
     static_assert(kLag == 8); // a group of steps is the envelope's group of eight
-    __m128d feed[kLag], subFeed[kLag];
-    for (int32_t k = 0; k < kLag; ++k)
-        feed[k] = subFeed[k] = _mm_setzero_pd();
+    alignas(16) double ringSlots[4 * kLag] = {};
+    double* rings = ringSlots;
+    asm("" : "+r"(rings));
     // The fundamental and the octave up of u at 2 u, and the envelope; the sub octave of u at kLag + u.
     alignas(32) float tracked[2 * kRun], envelopes[kRun];
     alignas(32) double lowers[kLag + kRun];
@@ -261,10 +263,10 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
     // The first recursions at a step on `in` (the input pair's zeros), ring its place in the rings; gives
     // the fundamental of kLag steps before in the lowest lane.
     auto front = [&](int32_t ring, __m128d in) __attribute__((always_inline)) {
-        __m128d& slot = feed[ring];
-        const __m256d u = _mm256_insertf128_pd(_mm256_castpd128_pd256(in), slot, 1);
+        double* const slot = &rings[2 * ring];
+        const __m256d u = _mm256_insertf128_pd(_mm256_castpd128_pd256(in), _mm_load_pd(slot), 1);
         const __m256d y = Poles::step(u, y1, y2, a1, a2);
-        slot = _mm256_castpd256_pd128(y);
+        _mm_store_pd(slot, _mm256_castpd256_pd128(y));
         const __m128 out = _mm256_cvtpd_ps(y);
         return _mm_movehl_ps(out, out);
     };
@@ -296,10 +298,10 @@ template <bool Ramp> void Octave::pipelinedAvx2(float* x, int32_t m, Mix& mixing
     };
     // The sub pair at u on the square wave's zeros (in the lowest lane).
     auto middle = [&](int32_t u, int32_t ring, __m128d in) __attribute__((always_inline)) {
-        __m128d& slot = subFeed[ring];
-        const __m128d v = _mm_loadh_pd(in, reinterpret_cast<const double*>(&slot));
+        double* const slot = &rings[2 * (kLag + ring)];
+        const __m128d v = _mm_loadh_pd(in, slot);
         const __m128d y = Poles::step(v, v1, v2, c1, c2);
-        slot = y;
+        _mm_store_pd(slot, y);
         _mm_storeh_pd(&lowers[u], y);
     };
     auto gains = [&](int32_t t) __attribute__((always_inline)) {
