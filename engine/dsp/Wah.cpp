@@ -41,6 +41,18 @@ void Wah::reset() {
     position_ = target_;
 }
 
+namespace {
+
+// tan(d) for 0 <= d <= 0.025 by its Taylor series to d^9 (the rest below 1e-18 of it): no division.
+constexpr double kSmallAngle = 0.025;
+template <class T> [[gnu::always_inline]] inline void tanSmall(const T& d, T& out) {
+    const T z = d * d;
+    const T p = (1.0 / 3 + z * (2.0 / 15)) + (z * z) * (17.0 / 315 + z * (62.0 / 2835));
+    out = d + (d * z) * p;
+}
+
+} // namespace
+
 // The power and the tangent by short series in double instead of the library's calls: each within a
 // unit or so in the last place of a double, so the float the tangent rounds to is the library's.
 // Positions beyond -4 .. 4 (or NaN) and centres above a quarter of the rate go to the library.
@@ -65,7 +77,10 @@ float Wah::tangent(float p, double rate) {
     const double d = kPi * fc / rate;
     if (!(d <= 0.785398163397448)) return library();
     double tn;
-    approx::tanRational(d, tn);
+    if (d <= kSmallAngle)
+        tanSmall(d, tn);
+    else
+        approx::tanRational(d, tn);
     return static_cast<float>(tn);
 }
 
@@ -159,9 +174,13 @@ using lanes::Float4;
     const Double4 power = 380.0 * (e * scale), top = blocks::splat(0.48 * rate);
     const Double4 fc = top < power ? top : power;
     const Double4 d = kPi * fc / rate;
-    if (!all(d <= 0.785398163397448)) return library();
     Double4 tn;
-    approx::tanRational(d, tn);
+    if (all(d <= kSmallAngle))
+        tanSmall(d, tn);
+    else if (all(d <= 0.785398163397448))
+        approx::tanRational(d, tn);
+    else
+        return library();
     return __builtin_convertvector(tn, Float4);
 }
 
@@ -288,9 +307,9 @@ struct Wah::Groups {
             fresh.count = (fresh.length + 7) / 8;
         }
         const int32_t filterCount = c >= 1 ? filter.count : 0;
-        bool still = true;
+        bool still = k == designedK_;
         for (int32_t j = 0; j < filterCount; ++j)
-            still = still && filter.positions[j] == designedP_ && k == designedK_;
+            still &= filter.positions[j] == designedP_;
         if (still) {
             if (filterCount > 0 && !block_.ready) complete(block_);
             for (int32_t j = 0; j < std::max(fresh.count, filterCount); ++j) {
@@ -315,10 +334,10 @@ struct Wah::Groups {
         alignas(32) double j11[kMax], j12[kMax], j21[kMax], j22[kMax], z1[kMax], z2[kMax];
         alignas(32) double start1[kMax] = {}, start2[kMax] = {};
         Double4 in[kQuads][8];
+        for (int32_t j = filterCount; j < 4 * quads; ++j)
+            filter.positions[j] = filter.positions[filterCount - 1];
         for (int32_t q = 0; q < quads; ++q) {
-            Float4 p;
-            for (int32_t l = 0; l < 4; ++l)
-                p[l] = filter.positions[std::min(4 * q + l, filterCount - 1)];
+            const Float4 p = lanes::load(filter.positions + 4 * q);
             const Float4 g = tangents(p, rate);
             const Float4 c1 = lanes::splat(1.0f) / (lanes::splat(1.0f) + g * (g + lanes::splat(k)));
             const Float4 c2 = g * c1;
@@ -350,14 +369,15 @@ struct Wah::Groups {
             // The groups' inputs, sample i of each in in[q][i].
             Float4 rows[8];
             for (int32_t l = 0; l < 4; ++l) {
-                const int32_t g0 = 4 * q + l;
-                const bool whole = g0 < full;
-                rows[l] = whole ? lanes::load(buffer + filter.at + 8 * g0) : lanes::splat(0.0f);
-                rows[4 + l] = whole ? lanes::load(buffer + filter.at + 8 * g0 + 4) : lanes::splat(0.0f);
+                const float* x = buffer + filter.at + 8 * (4 * q + l);
+                const bool whole = 4 * q + 3 < full || 4 * q + l < full;
+                rows[l] = whole ? lanes::load(x) : lanes::splat(0.0f);
+                rows[4 + l] = whole ? lanes::load(x + 4) : lanes::splat(0.0f);
             }
             transpose(rows[0], rows[1], rows[2], rows[3]);
             transpose(rows[4], rows[5], rows[6], rows[7]);
             Double4 v1 = splat(0.0), v2 = splat(0.0), band2, low2;
+#pragma GCC unroll 8
             for (int32_t i = 0; i < 8; ++i) {
                 in[q][i] = __builtin_convertvector(rows[i], Double4);
                 step(in[q][i], v1, v2, a1, a2, a3, band2, low2);
@@ -384,6 +404,7 @@ struct Wah::Groups {
             const Double4 gain = load(gains + 4 * q);
             Double4 v1 = load(start1 + 4 * q), v2 = load(start2 + 4 * q), band2, low2;
             Float4 rows[8];
+#pragma GCC unroll 8
             for (int32_t i = 0; i < 8; ++i) {
                 step(in[q][i], v1, v2, a1, a2, a3, band2, low2);
                 rows[i] =
