@@ -173,7 +173,9 @@ VN_INLINE Double4 load4(const double* p) {
     return v;
 }
 
-// Whole eights of `buffer` through the system; returns how many samples it took.
+// Whole eights of `buffer` through the system; returns how many samples it took. The next state sums the
+// inputs' share first, then the state's share as a tree, so that one eight waits on the one before only
+// through a product and three sums.
 VN_INLINE int32_t cutsEights(const double (&fromState)[4][8], const double (&response)[8][8],
                              const double (&step)[4][4], const double (&toState)[8][4], double* state,
                              float* buffer, int32_t n) {
@@ -183,23 +185,25 @@ VN_INLINE int32_t cutsEights(const double (&fromState)[4][8], const double (&res
         double x[8];
         for (int j = 0; j < 8; ++j)
             x[j] = buffer[i + j];
+        Double4 fromInputs = load4(toState[0]) * x[0];
+#pragma GCC unroll 8
+        for (int j = 1; j < 8; ++j)
+            fromInputs += load4(toState[j]) * x[j];
         Double4 low = load4(fromState[0]) * s[0], high = load4(fromState[0] + 4) * s[0];
-        Double4 next = load4(step[0]) * s[0];
+#pragma GCC unroll 4
         for (int k = 1; k < 4; ++k) {
             low += load4(fromState[k]) * s[k];
             high += load4(fromState[k] + 4) * s[k];
-            next += load4(step[k]) * s[k];
         }
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
             if (j < 4) low += load4(response[j]) * x[j];
             high += load4(response[j] + 4) * x[j];
-            next += load4(toState[j]) * x[j];
         }
-        s = next;
-        for (int k = 0; k < 4; ++k) {
-            buffer[i + k] = static_cast<float>(low[k]);
-            buffer[i + 4 + k] = static_cast<float>(high[k]);
-        }
+        s = fromInputs + ((load4(step[0]) * s[0] + load4(step[1]) * s[1]) +
+                          (load4(step[2]) * s[2] + load4(step[3]) * s[3]));
+        lanes::store(buffer + i, __builtin_convertvector(low, lanes::Float4));
+        lanes::store(buffer + i + 4, __builtin_convertvector(high, lanes::Float4));
     }
     std::memcpy(state, &s, sizeof s);
     return i;

@@ -27,167 +27,173 @@ void Fuzz::prepare(double rate) {
     interstage_.design(onePoleCoeff(5000.0, rate));
     top_.design(onePoleCoeff(3500.0, rate));
     dark_.design(onePoleCoeff(450.0, rate));
+    first_.design([this](double* s, double x) { return firstStep(s, x); });
+    second_.design([this](double* s, double x) { return secondStep(s, x); });
+    third_.design([this](double* s, double x) { return thirdStep(s, x, 0.0, 0.0); });
+    tables();
     reset();
 }
 
 void Fuzz::setParams(float fuzz, float tone, float levelDb) {
-    drive_ = dbToGain(34.0f * fuzz + 14.0f);
+    const float drive = dbToGain(34.0f * fuzz + 14.0f);
+    const bool moved = !(drive == drive_ && tone == tone_);
+    drive_ = drive;
     tone_ = tone;
     level_ = 0.8f * dbToGain(levelDb - 12.0f);
+    if (moved) tables();
+}
+
+// The finishing tables: the first holds the drive, the last the tone's blend of the two bands.
+void Fuzz::tables() {
+    first_.table({-static_cast<double>(drive_)}, firstTable_);
+    second_.table({0.0, 6.0}, secondTable_);
+    const double darkGain = (1.0f - tone_) * 1.7f, brightGain = tone_ * 1.4f;
+    third_.table({0.0, brightGain, darkGain, -brightGain}, thirdTable_);
 }
 
 void Fuzz::reset() {
-    for (scan::Pole* p : {&input_, &couple1_, &couple2_, &brightCut_, &interstage_, &top_, &dark_})
-        p->state = 0.0;
+    for (double& s : first_.state)
+        s = 0.0;
+    for (double& s : second_.state)
+        s = 0.0;
+    for (double& s : third_.state)
+        s = 0.0;
     ramp_.jump(level_);
+}
+
+// The input high-pass.
+template <class V> [[gnu::always_inline]] inline V Fuzz::firstStep(V* s, V x) const {
+    return x - input_.lowpass(s[0], x);
+}
+
+// Between the stages: the coupling high-pass into the interstage low-pass.
+template <class V> [[gnu::always_inline]] inline V Fuzz::secondStep(V* s, V c) const {
+    return interstage_.lowpass(s[1], c - couple1_.lowpass(s[0], c));
+}
+
+// After the second stage: the coupling high-pass, the top low-pass, then the dark band and the bright band
+// (what lies above the bright cut) blended.
+template <class V>
+[[gnu::always_inline]] inline V Fuzz::thirdStep(V* s, V d, double darkGain, double brightGain) const {
+    const V hi = top_.lowpass(s[1], d - couple2_.lowpass(s[0], d));
+    return darkGain * dark_.lowpass(s[2], hi) + brightGain * (hi - brightCut_.lowpass(s[3], hi));
 }
 
 // One sample at a time, for what is left after the whole blocks of 128: the same filters as the passes,
 // differing from them by rounding only. The clippers take their input rounded to float.
-void Fuzz::perSample(float* buffer, int32_t n) {
+void Fuzz::perSample(float* buffer, int32_t n, float scale) {
     const float rest = softClip(kBias);
     const double darkGain = (1.0f - tone_) * 1.7f, brightGain = tone_ * 1.4f;
     const double drive = drive_, bias = kBias;
     for (int32_t i = 0; i < n; ++i) {
-        const double x = buffer[i];
-        const double h = x - input_.lowpass(x);
+        const double h = firstStep<double>(first_.state, buffer[i]);
         const double c = softClip(static_cast<float>(h * drive + bias)) - rest;
-        const double e = interstage_.lowpass(c - couple1_.lowpass(c));
-        const double d = softClip(static_cast<float>(6.0 * e));
-        const double k = d - couple2_.lowpass(d);
-        const double hi = top_.lowpass(k);
-        buffer[i] =
-            static_cast<float>(darkGain * dark_.lowpass(hi) + brightGain * (hi - brightCut_.lowpass(hi)));
+        const double d = softClip(static_cast<float>(6.0 * secondStep<double>(second_.state, c)));
+        buffer[i] = static_cast<float>(thirdStep<double>(third_.state, d, darkGain, brightGain)) * scale;
     }
 }
 
-// Passes over the block in double, its sixteen stretches side by side: a pass finishes one pole's output
-// and shapes it, or runs the next pole's recursion on it, or both where the shape is short. m is a
-// multiple of 128, at most kRun.
-template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buffer, int32_t m) {
-    scan::Blocks<3> blocks;
+// Passes over the block in double, its sixteen stretches side by side (four groups of four lanes): each
+// linear part runs from zero states in one pass, then a pass finishes its outputs and clips them.
+// m is a multiple of 128, at most kRun.
+template <bool Wide> [[gnu::always_inline]] inline void Fuzz::passes(float* buffer, int32_t m, float scale) {
+    scan::Blocks<1> blocks;
     double* const a = blocks[0];
-    double* const b = blocks[1];
-    double* const c = blocks[2];
+    alignas(32) float shaped[kRun];
     const int32_t length = m / kStretches;
     const Float8 rest = lanes::splatOf<Float8>(softClip(kBias));
     const Double4 drive = scan::splat(drive_), bias = scan::splat(kBias), six = scan::splat(6.0);
-    const Double4 darkGain = scan::splat((1.0f - tone_) * 1.7f), brightGain = scan::splat(tone_ * 1.4f);
-    Double4 start[4], brightStart[4];
+    const double darkGain = (1.0f - tone_) * 1.7f, brightGain = tone_ * 1.4f;
 
-    scan::toRows<Wide>(buffer, a, length);
-    // The input high-pass.
-    scan::Scan input(input_);
-    scan::eachRow(
-        length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
-            store(b + at, input.next(k, load(a + at)));
-            store(b + at + 4, input.next(k + 1, load(a + at + 4)));
+    // The input high-pass on the way in, driven; finished, into the first stage.
+    Double4 ends1[4][1], start1[4][1];
+    for (int g = 0; g < 4; ++g)
+        first_.begin(g, ends1[g]);
+    scan::toRows<Wide>(
+        buffer, a, length, [&](int32_t, int g, Double4 x) __attribute__((always_inline)) {
+            return firstStep(ends1[g], x) * drive + bias;
         });
-    input.end(input_, length, start);
-    // Driven into the first stage (the clipper's input rounded to float in one pass, the clipper in the next:
-    // in one loop each row's chain of work would be too long for the rows to overlap); the coupling
-    // high-pass after it.
-    alignas(32) float shaped[kRun];
-    scan::eachRow(
-        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            const Double4 lo = (load(a + at) - input_.finished(load(b + at), t, start[k])) * drive + bias;
-            const Double4 hi =
-                (load(a + at + 4) - input_.finished(load(b + at + 4), t, start[k + 1])) * drive + bias;
-            lanes::store(shaped + at, scan::narrow(lo, hi));
-        });
-    for (int32_t at = 0; at < m; at += 8)
-        scan::widenEight<Wide>(lanes::softClip(lanes::load<Float8>(shaped + at)) - rest, a + at);
-    scan::Scan couple1(couple1_);
-    scan::eachRow(
-        length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
-            store(b + at, couple1.next(k, load(a + at)));
-            store(b + at + 4, couple1.next(k + 1, load(a + at + 4)));
-        });
-    couple1.end(couple1_, length, start);
-    // The interstage low-pass.
-    scan::Scan interstage(interstage_);
-    scan::eachRow(
-        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            store(b + at, interstage.next(k, load(a + at) - couple1_.finished(load(b + at), t, start[k])));
-            store(b + at + 4, interstage.next(k + 1, load(a + at + 4) - couple1_.finished(load(b + at + 4), t,
-                                                                                          start[k + 1])));
-        });
-    interstage.end(interstage_, length, start);
-    // The second stage; the coupling high-pass after it.
-    scan::eachRow(
-        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            lanes::store(shaped + at,
-                         scan::narrow(six * interstage_.finished(load(b + at), t, start[k]),
-                                      six * interstage_.finished(load(b + at + 4), t, start[k + 1])));
-        });
-    for (int32_t at = 0; at < m; at += 8)
-        scan::widenEight<Wide>(lanes::softClip(lanes::load<Float8>(shaped + at)), a + at);
-    scan::Scan couple2(couple2_);
-    scan::eachRow(
-        length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
-            store(b + at, couple2.next(k, load(a + at)));
-            store(b + at + 4, couple2.next(k + 1, load(a + at + 4)));
-        });
-    couple2.end(couple2_, length, start);
-    // The top low-pass.
-    scan::Scan top(top_);
-    scan::eachRow(
-        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            store(b + at, top.next(k, load(a + at) - couple2_.finished(load(b + at), t, start[k])));
-            store(b + at + 4,
-                  top.next(k + 1, load(a + at + 4) - couple2_.finished(load(b + at + 4), t, start[k + 1])));
-        });
-    top.end(top_, length, start);
-    // The dark low-pass and the bright band's cut, both on the top's output.
-    scan::Scan dark(dark_), bright(brightCut_);
-    scan::eachRow(
-        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            const Double4 lo = top_.finished(load(b + at), t, start[k]);
-            const Double4 hi = top_.finished(load(b + at + 4), t, start[k + 1]);
-            store(a + at, lo);
-            store(a + at + 4, hi);
-            store(b + at, dark.next(k, lo));
-            store(b + at + 4, dark.next(k + 1, hi));
-            store(c + at, bright.next(k, lo));
-            store(c + at + 4, bright.next(k + 1, hi));
-        });
-    dark.end(dark_, length, start);
-    bright.end(brightCut_, length, brightStart);
-    // The two bands blended.
-    scan::eachRow(
-        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            for (int h = 0; h < 2; ++h) {
-                const Double4 low = dark_.finished(load(b + at + 4 * h), t, start[k + h]);
-                const Double4 cut = brightCut_.finished(load(c + at + 4 * h), t, brightStart[k + h]);
-                store(c + at + 4 * h, darkGain * low + brightGain * (load(a + at + 4 * h) - cut));
-            }
-        });
-    scan::fromRows(c, buffer, length);
+    first_.end(length, ends1, start1);
+    for (int32_t t = 0; t < length; ++t)
+#pragma GCC unroll 2
+        for (int g = 0; g < 4; g += 2) {
+            const int32_t at = kStretches * t + 4 * g;
+            const Double4 lo = load(a + at) + first_.added(firstTable_, t, start1[g]);
+            const Double4 hi = load(a + at + 4) + first_.added(firstTable_, t, start1[g + 1]);
+            lanes::store(shaped + at, lanes::softClip(scan::narrow<Wide>(lo, hi)) - rest);
+        }
+    // Between the stages; finished, into the second stage.
+    Double4 ends2[4][2], start2[4][2];
+    for (int g = 0; g < 4; ++g)
+        second_.begin(g, ends2[g]);
+    for (int32_t t = 0; t < length; ++t)
+#pragma GCC unroll 2
+        for (int g = 0; g < 4; g += 2) {
+            const int32_t at = kStretches * t + 4 * g;
+            Double4 lo, hi;
+            scan::splitEight<Wide>(lanes::load<Float8>(shaped + at), lo, hi);
+            store(a + at, six * secondStep(ends2[g], lo));
+            store(a + at + 4, six * secondStep(ends2[g + 1], hi));
+        }
+    second_.end(length, ends2, start2);
+    for (int32_t t = 0; t < length; ++t)
+#pragma GCC unroll 2
+        for (int g = 0; g < 4; g += 2) {
+            const int32_t at = kStretches * t + 4 * g;
+            const Double4 lo = load(a + at) + second_.added(secondTable_, t, start2[g]);
+            const Double4 hi = load(a + at + 4) + second_.added(secondTable_, t, start2[g + 1]);
+            lanes::store(shaped + at, lanes::softClip(scan::narrow<Wide>(lo, hi)));
+        }
+    // After the second stage, two groups at a time; finished on the way out.
+    Double4 ends3[4][4], start3[4][4];
+    const auto third = [&](int g, Double4(&s)[4], Double4(&u)[4]) __attribute__((always_inline)) {
+        third_.begin(g, s);
+        third_.begin(g + 1, u);
+        for (int32_t t = 0; t < length; ++t) {
+            const int32_t at = kStretches * t + 4 * g;
+            Double4 lo, hi;
+            scan::splitEight<Wide>(lanes::load<Float8>(shaped + at), lo, hi);
+            store(a + at, thirdStep(s, lo, darkGain, brightGain));
+            store(a + at + 4, thirdStep(u, hi, darkGain, brightGain));
+        }
+    };
+    third(0, ends3[0], ends3[1]);
+    third(2, ends3[2], ends3[3]);
+    third_.end(length, ends3, start3);
+    const Float8 gain = lanes::splatOf<Float8>(scale);
+    scan::fromRows<Wide>(
+        a, buffer, length,
+        [&](int32_t t, int g, Double4 v)
+            __attribute__((always_inline)) { return v + third_.added(thirdTable_, t, start3[g]); },
+        [&](Float8 v) __attribute__((always_inline)) { return v * gain; });
 }
 
-void Fuzz::block(float* buffer, int32_t m) {
-    passes<false>(buffer, m);
+void Fuzz::block(float* buffer, int32_t m, float scale) {
+    passes<false>(buffer, m, scale);
 }
 
 #if VN_HAVE_WIDE
-VN_WIDE void Fuzz::blockWide(float* buffer, int32_t m) {
-    passes<true>(buffer, m);
+VN_WIDE void Fuzz::blockWide(float* buffer, int32_t m, float scale) {
+    passes<true>(buffer, m, scale);
 }
 #else
-void Fuzz::blockWide(float* buffer, int32_t m) {
-    passes<false>(buffer, m);
+void Fuzz::blockWide(float* buffer, int32_t m, float scale) {
+    passes<false>(buffer, m, scale);
 }
 #endif
 
+// A steady level is applied as the block leaves the passes; a moving one ramps over the whole buffer.
 void Fuzz::process(float* buffer, int32_t n) {
     if (n <= 0) return;
+    const bool steady = ramp_.gain == level_;
+    const float scale = steady ? level_ : 1.0f;
     for (int32_t at = 0; at < n; at += kRun) {
         const int32_t m = std::min(kRun, n - at);
         const int32_t whole = m & ~(8 * kStretches - 1);
-        if (whole > 0) lanes::wide ? blockWide(buffer + at, whole) : block(buffer + at, whole);
-        if (whole < m) perSample(buffer + at + whole, m - whole);
+        if (whole > 0) lanes::wide ? blockWide(buffer + at, whole, scale) : block(buffer + at, whole, scale);
+        if (whole < m) perSample(buffer + at + whole, m - whole, scale);
     }
-    ramp_.apply(buffer, n, level_);
+    if (!steady) ramp_.apply(buffer, n, level_);
 }
 
 } // namespace vn

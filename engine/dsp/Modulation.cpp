@@ -149,6 +149,7 @@ inline float vibeCoeffFloat(float l, float centre, float depth, float fs) {
 constexpr double kQuarterPi = 0.25 * kPi;
 
 // Spreads for `count` LFO values (a whole number of fours), and for each four whether all are in range.
+template <bool kWide>
 [[gnu::always_inline]] inline void vibeSpreads(const float* lfo, approx::Double4* spread, bool* inside,
                                                int32_t count, float depth, const double (&scale)[4]) {
     for (int32_t g = 0; g < count / 4; ++g) {
@@ -159,6 +160,13 @@ constexpr double kQuarterPi = 0.25 * kPi;
         // The exponent suits exp2, and the highest stage (the largest w; the spread is positive) has w
         // within pi / 2.
         const auto ok = (y < 120.0) & (y > -120.0) & (spread[g] * scale[3] <= 0.5 * kPi);
+#if VN_HAVE_WIDE
+        // One sign mask where the register is whole (the builtin is checked inside the AVX2 caller).
+        if constexpr (kWide) {
+            inside[g] = __builtin_ia32_movmskpd256(__builtin_bit_cast(approx::Double4, ok)) == 15;
+            continue;
+        }
+#endif
         inside[g] = (ok[0] & ok[1] & ok[2] & ok[3]) != 0;
     }
 }
@@ -377,10 +385,10 @@ using Double2 = double __attribute__((vector_size(16)));
 // eights). The chain waits on its feedback most of each frame; the sines, spreads and coefficients of the
 // frames ahead are worked out in its gaps, a piece after each frame, each piece for a different group of
 // four frames (sines three groups ahead, spreads two, coefficients one) so no piece waits on another.
-[[gnu::always_inline]] inline void vibeRunIn(const float* ph, float* left, float* right, int32_t n,
-                                             float depth, float fs, float feedbackGain, float mix,
-                                             float makeup, float (&allpass)[2][6],
-                                             float (&feedbackState)[2]) {
+template <bool kWide>
+[[gnu::always_inline]] inline void
+vibeRunIn(const float* ph, float* left, float* right, int32_t n, float depth, float fs, float feedbackGain,
+          float mix, float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {
     alignas(32) float lfo[2 * kChunk];
     alignas(32) VibeRows rows;
     approx::Double4 spread[2 * kChunk / 4];
@@ -399,7 +407,7 @@ using Double2 = double __attribute__((vector_size(16)));
         if (e < groups) vibeSinesIn(ph + 8 * e, lfo + 8 * e, 8);
     };
     auto spreads = [&](int32_t e) __attribute__((always_inline)) {
-        if (e < groups) vibeSpreads(lfo + 8 * e, spread + 2 * e, inside + 2 * e, 8, depth, scale);
+        if (e < groups) vibeSpreads<kWide>(lfo + 8 * e, spread + 2 * e, inside + 2 * e, 8, depth, scale);
     };
     auto coeffs = [&](int32_t e, int h) __attribute__((always_inline)) {
         const int32_t f = 2 * e + h;
@@ -432,12 +440,12 @@ using Double2 = double __attribute__((vector_size(16)));
 void vibeRunPlain(const float* ph, float* left, float* right, int32_t n, float depth, float fs,
                   float feedbackGain, float mix, float makeup, float (&allpass)[2][6],
                   float (&feedbackState)[2]) {
-    vibeRunIn(ph, left, right, n, depth, fs, feedbackGain, mix, makeup, allpass, feedbackState);
+    vibeRunIn<false>(ph, left, right, n, depth, fs, feedbackGain, mix, makeup, allpass, feedbackState);
 }
 VN_WIDE void vibeRunAvx2(const float* ph, float* left, float* right, int32_t n, float depth, float fs,
                          float feedbackGain, float mix, float makeup, float (&allpass)[2][6],
                          float (&feedbackState)[2]) {
-    vibeRunIn(ph, left, right, n, depth, fs, feedbackGain, mix, makeup, allpass, feedbackState);
+    vibeRunIn<true>(ph, left, right, n, depth, fs, feedbackGain, mix, makeup, allpass, feedbackState);
 }
 void vibeRun(const float* ph, float* left, float* right, int32_t n, float depth, float fs, float feedbackGain,
              float mix, float makeup, float (&allpass)[2][6], float (&feedbackState)[2]) {

@@ -21,6 +21,10 @@ void Overdrive::prepare(double rate) {
     low_.design(onePoleCoeff(30.0, rate));
     mid_.design(onePoleCoeff(720.0, rate));
     top_.lowpass(rate, 7500.0, 0.707);
+    front_.design([this](double* s, double x) {
+        double high;
+        return frontStep(s, x, high);
+    });
     derive(true);
     reset();
 }
@@ -38,120 +42,134 @@ void Overdrive::setParams(float drive, float tone, float levelDb) {
 void Overdrive::derive(bool tone) {
     const float d = driveKnob_;
     drive_ = dbToGain(38.0f * d + 6.0f);
-    if (tone) tone_.design(onePoleCoeff(650.0 * std::pow(11.0, static_cast<double>(toneKnob_)), sampleRate_));
+    if (tone) {
+        tone_.design(onePoleCoeff(650.0 * std::pow(11.0, static_cast<double>(toneKnob_)), sampleRate_));
+        back_.design([this](double* s, double v) { return backStep(s, v); });
+        back_.table(outTable_);
+    }
+    front_.table({-1.0, 0.0}, cleanTable_);
+    front_.table({-static_cast<double>(drive_), -static_cast<double>(drive_)}, clipTable_);
     // Keeps the loudness roughly even across the drive range.
     level_ = 0.9f * dbToGain(11.2f * d * d - 23.6f * d + levelDb_ + 1.4f);
 }
 
 void Overdrive::reset() {
-    low_.state = mid_.state = tone_.state = 0.0;
-    top_.reset();
+    for (double& s : front_.state)
+        s = 0.0;
+    for (double& s : back_.state)
+        s = 0.0;
     ramp_.jump(level_);
+}
+
+// The input high-pass, and what the clipper sees: the 720 Hz high-pass of it.
+template <class V> [[gnu::always_inline]] inline V Overdrive::frontStep(V* s, V x, V& high) const {
+    high = x - low_.lowpass(s[0], x);
+    return high - mid_.lowpass(s[1], high);
+}
+
+// The tone low-pass into the top low-pass (transposed direct form II).
+template <class V> [[gnu::always_inline]] inline V Overdrive::backStep(V* s, V v) const {
+    const V u = tone_.lowpass(s[0], v);
+    const V y = top_.b0 * u + s[1];
+    s[1] = top_.b1 * u - top_.a1 * y + s[2];
+    s[2] = top_.b2 * u - top_.a2 * y;
+    return y;
 }
 
 // One sample at a time, for what is left after the whole blocks of 128: the same filters as the passes,
 // differing from them by rounding only. The clipper takes its input rounded to float.
-void Overdrive::perSample(float* buffer, int32_t n) {
+void Overdrive::perSample(float* buffer, int32_t n, float scale) {
     const double drive = drive_, mix = 0.55f;
     for (int32_t i = 0; i < n; ++i) {
-        const double x = buffer[i];
-        const double h = x - low_.lowpass(x);
-        const double m = h - mid_.lowpass(h);
-        buffer[i] = static_cast<float>(tone_.lowpass(h + mix * softClip(static_cast<float>(m * drive))));
+        double h;
+        const double m = frontStep<double>(front_.state, buffer[i], h);
+        const double v = h + mix * softClip(static_cast<float>(m * drive));
+        buffer[i] = static_cast<float>(backStep<double>(back_.state, v)) * scale;
     }
 }
 
-// Passes over the block in double, its sixteen stretches side by side: a pass finishes one pole's output
-// and shapes it, or runs the next pole's recursion on it, or both where the shape is short. m is a
-// multiple of 128, at most kRun.
-template <bool Wide> [[gnu::always_inline]] inline void Overdrive::passes(float* buffer, int32_t m) {
+// Passes over the block in double, its sixteen stretches side by side (four groups of four lanes): each
+// system runs from zero states in one pass, then a pass finishes its outputs. m is a multiple of 128, at
+// most kRun.
+template <bool Wide>
+[[gnu::always_inline]] inline void Overdrive::passes(float* buffer, int32_t m, float scale) {
     scan::Blocks<2> blocks;
     double* const a = blocks[0];
     double* const b = blocks[1];
     const int32_t length = m / kStretches;
     const Double4 drive = scan::splat(drive_), mix = scan::splat(0.55f);
-    Double4 start[4];
 
-    scan::toRows<Wide>(buffer, a, length);
-    // The input high-pass.
-    scan::Scan low(low_);
-    scan::eachRow(
-        length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
-            store(b + at, low.next(k, load(a + at)));
-            store(b + at + 4, low.next(k + 1, load(a + at + 4)));
+    // The high-passes on the way in: the clean signal into b, the clipper's input into a.
+    Double4 ends1[4][2], start1[4][2];
+    for (int g = 0; g < 4; ++g)
+        front_.begin(g, ends1[g]);
+    scan::toRows<Wide>(
+        buffer, a, length, [&](int32_t t, int g, Double4 x) __attribute__((always_inline)) {
+            Double4 high;
+            const Double4 mids = frontStep(ends1[g], x, high);
+            store(b + kStretches * t + 4 * g, high);
+            return mids * drive;
         });
-    low.end(low_, length, start);
-    // The high-pass into the clipper, fed by the input high-pass.
-    scan::Scan mid(mid_);
-    scan::eachRow(
-        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            for (int h = 0; h < 2; ++h) {
-                const Double4 high =
-                    load(a + at + 4 * h) - low_.finished(load(b + at + 4 * h), t, start[k + h]);
-                store(a + at + 4 * h, high);
-                store(b + at + 4 * h, mid.next(k + h, high));
-            }
-        });
-    mid.end(mid_, length, start);
-    // The clipped mids beside the clean signal, into the tone low-pass: the clipper's input rounded to float
-    // in one pass, the clipper in the next, the recursion in a third (in one loop each row's chain of work
-    // would be too long for the rows to overlap).
-    alignas(32) float shaped[kRun];
-    scan::eachRow(
-        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            lanes::store(
-                shaped + at,
-                scan::narrow((load(a + at) - mid_.finished(load(b + at), t, start[k])) * drive,
-                             (load(a + at + 4) - mid_.finished(load(b + at + 4), t, start[k + 1])) * drive));
-        });
-    for (int32_t at = 0; at < m; at += 8) {
-        Double4 lo, hi;
-        scan::splitEight<Wide>(lanes::softClip(lanes::load<Float8>(shaped + at)), lo, hi);
-        store(a + at, load(a + at) + mix * lo);
-        store(a + at + 4, load(a + at + 4) + mix * hi);
-    }
-    scan::Scan tone(tone_);
-    scan::eachRow(
-        length, [&](int32_t, int32_t at, int k) __attribute__((always_inline)) {
-            store(b + at, tone.next(k, load(a + at)));
-            store(b + at + 4, tone.next(k + 1, load(a + at + 4)));
-        });
-    tone.end(tone_, length, start);
-    scan::eachRow(
-        length, [&](int32_t t, int32_t at, int k) __attribute__((always_inline)) {
-            store(a + at, tone_.finished(load(b + at), t, start[k]));
-            store(a + at + 4, tone_.finished(load(b + at + 4), t, start[k + 1]));
-        });
-    scan::fromRows(a, buffer, length);
+    front_.end(length, ends1, start1);
+    // Finished: the clipped mids beside the clean signal.
+    for (int32_t t = 0; t < length; ++t)
+#pragma GCC unroll 2
+        for (int g = 0; g < 4; g += 2) {
+            const int32_t at = kStretches * t + 4 * g;
+            Double4 lo, hi;
+            scan::splitEight<Wide>(lanes::softClip(scan::narrow<Wide>(
+                                       load(a + at) + front_.added(clipTable_, t, start1[g]),
+                                       load(a + at + 4) + front_.added(clipTable_, t, start1[g + 1]))),
+                                   lo, hi);
+            store(a + at, (load(b + at) + front_.added(cleanTable_, t, start1[g])) + mix * lo);
+            store(a + at + 4, (load(b + at + 4) + front_.added(cleanTable_, t, start1[g + 1])) + mix * hi);
+        }
+    // The tone and top low-passes; finished on the way out.
+    Double4 ends2[4][3], start2[4][3];
+    for (int g = 0; g < 4; ++g)
+        back_.begin(g, ends2[g]);
+    for (int32_t t = 0; t < length; ++t)
+#pragma GCC unroll 4
+        for (int g = 0; g < 4; ++g) {
+            double* at = a + kStretches * t + 4 * g;
+            store(at, backStep(ends2[g], load(at)));
+        }
+    back_.end(length, ends2, start2);
+    const Float8 gain = lanes::splatOf<Float8>(scale);
+    scan::fromRows<Wide>(
+        a, buffer, length,
+        [&](int32_t t, int g, Double4 v)
+            __attribute__((always_inline)) { return v + back_.added(outTable_, t, start2[g]); },
+        [&](Float8 v) __attribute__((always_inline)) { return v * gain; });
 }
 
-void Overdrive::block(float* buffer, int32_t m) {
-    passes<false>(buffer, m);
+void Overdrive::block(float* buffer, int32_t m, float scale) {
+    passes<false>(buffer, m, scale);
 }
 
 #if VN_HAVE_WIDE
-VN_WIDE void Overdrive::blockWide(float* buffer, int32_t m) {
-    passes<true>(buffer, m);
+VN_WIDE void Overdrive::blockWide(float* buffer, int32_t m, float scale) {
+    passes<true>(buffer, m, scale);
 }
 #else
-void Overdrive::blockWide(float* buffer, int32_t m) {
-    passes<false>(buffer, m);
+void Overdrive::blockWide(float* buffer, int32_t m, float scale) {
+    passes<false>(buffer, m, scale);
 }
 #endif
 
-// The poles in blocks of 128 and the rest one by one; then the top low-pass in the biquad's look-ahead
-// form over each run's whole groups of four.
+// The passes over blocks of 128 and the rest one by one. A steady level is applied as the block leaves
+// them; a moving one ramps over the whole buffer.
 void Overdrive::process(float* buffer, int32_t n) {
     if (n <= 0) return;
+    const bool steady = ramp_.gain == level_;
+    const float scale = steady ? level_ : 1.0f;
     for (int32_t at = 0; at < n; at += kRun) {
         const int32_t m = std::min(kRun, n - at);
-        const int32_t whole = m & ~(8 * kStretches - 1), groups = m & ~3;
-        if (whole > 0) lanes::wide ? blockWide(buffer + at, whole) : block(buffer + at, whole);
-        if (whole < m) perSample(buffer + at + whole, m - whole);
-        top_.processBlock(buffer + at, groups);
-        top_.processSamples(buffer + at + groups, m - groups);
+        const int32_t whole = m & ~(8 * kStretches - 1);
+        if (whole > 0) lanes::wide ? blockWide(buffer + at, whole, scale) : block(buffer + at, whole, scale);
+        if (whole < m) perSample(buffer + at + whole, m - whole, scale);
     }
-    ramp_.apply(buffer, n, level_);
+    if (!steady) ramp_.apply(buffer, n, level_);
 }
 
 } // namespace vn

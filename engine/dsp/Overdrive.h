@@ -20,20 +20,31 @@ public:
 
 private:
     static constexpr int32_t kRun = 512;
-    template <bool Wide> void passes(float* buffer, int32_t m);
-    void block(float* buffer, int32_t m);
-    void blockWide(float* buffer, int32_t m); // AVX2
-    void perSample(float* buffer, int32_t n);
+    // Each also scales its output.
+    template <bool Wide> void passes(float* buffer, int32_t m, float scale);
+    void block(float* buffer, int32_t m, float scale);
+    void blockWide(float* buffer, int32_t m, float scale); // AVX2
+    void perSample(float* buffer, int32_t n, float scale);
+    template <class V> V frontStep(V* s, V x, V& high) const;
+    template <class V> V backStep(V* s, V v) const;
     void derive(bool tone);
 
     double sampleRate_ = 384000.0;
     float driveKnob_ = 0.5f, toneKnob_ = 0.5f, levelDb_ = 0.0f;
 
     // One-poles with double state; a high-pass is its input minus the low-pass.
-    scan::Pole low_;  // 30 Hz: the input high-pass
-    scan::Pole mid_;  // 720 Hz: what the clipper does not see
-    scan::Pole tone_; // 650 Hz .. 7150 Hz
-    Biquad top_;      // 7500 Hz low-pass
+    scan::Coeffs low_;  // 30 Hz: the input high-pass
+    scan::Coeffs mid_;  // 720 Hz: what the clipper does not see
+    scan::Coeffs tone_; // 650 Hz .. 7150 Hz
+    Biquad top_;        // 7500 Hz low-pass (its design)
+    // The two high-passes as one system (states: the 30 Hz and 720 Hz low-passes), the tone low-pass into
+    // the top low-pass as another (the tone's state, the section's s1, s2), and the tables that finish
+    // their outputs: the clean signal, the clipper's input, the output.
+    scan::System<2> front_;
+    scan::System<3> back_;
+    scan::Double4 cleanTable_[scan::kMaxLength][2] = {};
+    scan::Double4 clipTable_[scan::kMaxLength][2] = {};
+    scan::Double4 outTable_[scan::kMaxLength][3] = {};
     GainRamp ramp_;
     float drive_ = 1.0f;
     float level_ = 1.0f;
