@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +58,11 @@ struct Designs {
 template <typename T> struct Section {
     T b0, b1, b2, a1, a2, s1 = 0, s2 = 0;
     explicit Section(const vn::Biquad& b) : b0(b.b0), b1(b.b1), b2(b.b2), a1(b.a1), a2(b.a2) {}
+    // A new design carrying on from `state`'s state.
+    Section(const vn::Biquad& b, const Section& state) : Section(b) {
+        s1 = state.s1;
+        s2 = state.s2;
+    }
     T process(T x) {
         const T y = b0 * x + s1;
         s1 = b1 * x - a1 * y + s2;
@@ -81,6 +87,17 @@ struct PerSampleAmp {
             stage.emplace_back(d.stageFilter[j]);
     }
     static float run(Section<double>& s, float x) { return static_cast<float>(s.process(x)); }
+
+    // New knobs: the same sections with their states kept.
+    void redesign(const Designs& next) {
+        d = next;
+        for (auto [to, from] : {std::pair{&pre[1], &d.bright},
+                                {&bass, &d.bass},
+                                {&middle, &d.middle},
+                                {&treble, &d.treble},
+                                {&post[0], &d.presence}})
+            *to = Section<double>(*from, *to);
+    }
 
     float process(float x) {
         x = run(pre[1], run(pre[0], x));
@@ -119,6 +136,14 @@ struct ExactAmp {
              {&d.input, &d.bright, &d.stageFilter[0], &d.stageFilter[1], &d.stageFilter[2], &d.bass,
               &d.middle, &d.treble, &d.presence, &d.resonance})
             sections.emplace_back(*b);
+    }
+
+    void redesign(const Designs& next) {
+        d = next;
+        const std::pair<size_t, const vn::Biquad*> moved[] = {
+            {1, &d.bright}, {5, &d.bass}, {6, &d.middle}, {7, &d.treble}, {8, &d.presence}};
+        for (const auto& [at, from] : moved)
+            sections[at] = Section<Wide>(*from, sections[at]);
     }
 
     Wide process(float input) {
@@ -195,6 +220,45 @@ TEST(AmpForms, StretchFormIsThePerSampleAmplifierForEveryVoicing) {
                 EXPECT_LE(e.fromOld, std::max(1e-6 * e.peak, 2 * e.oldMax)) << what;
             }
         }
+    }
+}
+
+TEST(AmpForms, KnobsTurnedBetweenBlocksTakeEffectAsBefore) {
+    // The tone stack, presence and master move before every block, so the stretches' tables are made
+    // again each time; the states carry over as the per-sample sections' do.
+    const std::vector<float> x = fxtest::chord(kHigh, 40000);
+    for (int model : {1, 5, 9}) {
+        auto knobsAt = [](int b) {
+            const float t = 0.5f + 0.45f * static_cast<float>(std::sin(0.37 * b));
+            return Knobs{0.8f, t, 1.0f - t, t * t, 0.5f * t, 0.3f + 0.4f * t};
+        };
+        Knobs k = knobsAt(0);
+        vn::Amp amp;
+        amp.prepare(kHigh);
+        amp.setParams(model, k.gain, k.bass, k.mid, k.treble, k.presence, k.master);
+        amp.reset();
+        PerSampleAmp old(model, k);
+        ExactAmp exact(model, k);
+        std::vector<float> y = x;
+        Errors e;
+        size_t done = 0;
+        for (int b = 0; done < y.size(); ++b) {
+            k = knobsAt(b);
+            amp.setParams(model, k.gain, k.bass, k.mid, k.treble, k.presence, k.master);
+            old.redesign(Designs(model, k));
+            exact.redesign(Designs(model, k));
+            const auto n =
+                static_cast<int32_t>(std::min<size_t>(kLengths[b % std::size(kLengths)], y.size() - done));
+            amp.process(y.data() + done, n);
+            for (int32_t i = 0; i < n; ++i)
+                e.add(y[done + size_t(i)], old.process(x[done + size_t(i)]),
+                      exact.process(x[done + size_t(i)]));
+            done += size_t(n);
+        }
+        const std::string what = "model " + std::to_string(model);
+        EXPECT_LE(e.newMax, e.oldMax) << what;
+        EXPECT_LE(e.newSquares, e.oldSquares) << what;
+        EXPECT_LE(e.fromOld, std::max(1e-6 * e.peak, 2 * e.oldMax)) << what;
     }
 }
 
