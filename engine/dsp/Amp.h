@@ -45,6 +45,8 @@ template <int Sections> struct StretchTables {
     double step[kStates][kStates] = {}; // step[m][r]: state r a stretch on from state m at one, the rest at 0
 };
 
+template <bool Wide> struct AmpPasses;
+
 class Amp {
 public:
     void prepare(double rate);
@@ -60,7 +62,7 @@ public:
     static float stage(float r);
 
 private:
-    friend struct AmpPasses;
+    template <bool Wide> friend struct AmpPasses;
 
     double sampleRate_ = 384000.0;
     int32_t model_ = -1; // the model the fixed parts were designed for
@@ -73,10 +75,12 @@ private:
     float master_ = 1.0f;
     float sag_ = 0.0f;
     double sagEnvelope_ = 0.0;
-    // The sag's attack and release as one-pole coefficients: what each keeps and takes, and the keeps'
-    // powers 1..8.
+    // The sag's attack and release as one-pole coefficients: what each keeps and takes; for eight steps of
+    // one of them, the keeps' powers 1..8 and each level's share of the envelope after each step (rows of
+    // four: level m into steps 0..3 at [m], into steps 4..7 at [4 + m]).
     double attackKeep_ = 1.0, attackTake_ = 0.0, releaseKeep_ = 1.0, releaseTake_ = 0.0;
     double attackPowers_[8] = {}, releasePowers_[8] = {};
+    double attackShares_[12][4] = {}, releaseShares_[12][4] = {};
     float level_ = 1.0f;
     GainRamp ramp_;
     // The linear runs between the clipping stages: input filter and bright shelf; each stage's filter
@@ -89,7 +93,6 @@ private:
     // and a run's outputs in float64.
     float rows_[64 * 8] = {};
     double wideRows_[64 * 8] = {};
-    double envelope_[512] = {}; // the sag's envelope over a block
     // Knob values, kept so that prepare can design for a new rate.
     int32_t modelKnob_ = 1;
     float gain_ = 0.5f, bassKnob_ = 0.5f, midKnob_ = 0.5f, trebleKnob_ = 0.5f, presenceKnob_ = 0.5f,

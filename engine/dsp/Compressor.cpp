@@ -175,7 +175,20 @@ template <class V> [[gnu::always_inline]] inline void Compressor::run(float* buf
         }
         const int32_t smoothingCount = c >= 1 ? smoothing.count : 0;
         const int32_t outputCount = c >= 2 ? output.count : 0;
-        for (int32_t j = 0; j < std::max(fresh.count, std::max(smoothingCount, outputCount)); ++j) {
+        // Three whole chunks in flight (the most of a call) take the passes without the ends' tests.
+        const bool whole = fresh.count == kChunk / 8 && fresh.length == kChunk &&
+                           smoothingCount == kChunk / 8 && output.length == kChunk &&
+                           outputCount == kChunk / 8;
+        for (int32_t j = 0; whole && j < kChunk / 8; ++j) {
+            fresh.values[j] = static_cast<float>(follower_.eight(buffer + fresh.at + 8 * j, env));
+            const float w = smoothing.values[j];
+            const uint32_t rising = 0u - static_cast<uint32_t>(w > reduction);
+            reduction += (w - reduction) * std::bit_cast<float>((attack & rising) | (release & ~rising));
+            smoothing.values[j] = makeup - reduction;
+            step = (static_cast<double>(output.values[j]) - g) / 8.0;
+            eight(buffer + output.at + 8 * j);
+        }
+        for (int32_t j = 0; !whole && j < std::max(fresh.count, std::max(smoothingCount, outputCount)); ++j) {
             if (j < fresh.count) {
                 fresh.values[j] = static_cast<float>(
                     follower_.run(buffer + fresh.at + 8 * j, std::min(8, fresh.length - 8 * j), env));
