@@ -8,21 +8,28 @@ namespace {
 
 using Double4 = linearSteps::Double4;
 
+using Float4 = linearSteps::Float4;
+
+// The outputs rounded to float, then scaled.
 template <bool kWide>
 [[gnu::always_inline]] inline void shelvesRun(const LinearSteps<4>& t, Double4& state, float* buffer,
-                                              int32_t n) {
-    linearSteps::run<kWide>(t, state, buffer, n, [buffer](int32_t i, Double4 lo, Double4 hi) {
-        linearSteps::store(buffer + i, lo, hi);
+                                              int32_t n, float scale) {
+    const Float4 gain = Float4{scale, scale, scale, scale};
+    linearSteps::run<kWide>(t, state, buffer, n, [buffer, gain](int32_t i, Double4 lo, Double4 hi) {
+        const Float4 a = __builtin_convertvector(lo, Float4) * gain,
+                     b = __builtin_convertvector(hi, Float4) * gain;
+        __builtin_memcpy(buffer + i, &a, sizeof a);
+        __builtin_memcpy(buffer + i + 4, &b, sizeof b);
     });
 }
 
-void shelvesPlain(const LinearSteps<4>& t, Double4& state, float* buffer, int32_t n) {
-    shelvesRun<false>(t, state, buffer, n);
+void shelvesPlain(const LinearSteps<4>& t, Double4& state, float* buffer, int32_t n, float scale) {
+    shelvesRun<false>(t, state, buffer, n, scale);
 }
 
 #if VN_HAVE_WIDE
-VN_WIDE void shelvesWide(const LinearSteps<4>& t, Double4& state, float* buffer, int32_t n) {
-    shelvesRun<true>(t, state, buffer, n);
+VN_WIDE void shelvesWide(const LinearSteps<4>& t, Double4& state, float* buffer, int32_t n, float scale) {
+    shelvesRun<true>(t, state, buffer, n, scale);
 }
 #endif
 
@@ -71,27 +78,30 @@ void Boost::reset() {
 
 void Boost::process(float* buffer, int32_t n) {
     if (n <= 0) return;
-    // Both shelves as one system, eight samples a step; what is left one sample at a time.
+    // Both shelves as one system, eight samples a step; what is left one sample at a time. A steady level
+    // is applied as the samples leave the shelves; a moving one ramps over the whole buffer.
+    const bool steady = ramp_.gain == level_;
+    const float scale = steady ? level_ : 1.0f;
     double state[4] = {lowShelf_.s1, lowShelf_.s2, highShelf_.s1, highShelf_.s2};
     const int32_t whole = n & ~7;
     if (whole > 0) {
         Double4 s{state[0], state[1], state[2], state[3]};
 #if VN_HAVE_WIDE
         if (lanes::wide)
-            shelvesWide(shelves_, s, buffer, whole);
+            shelvesWide(shelves_, s, buffer, whole, scale);
         else
 #endif
-            shelvesPlain(shelves_, s, buffer, whole);
+            shelvesPlain(shelves_, s, buffer, whole, scale);
         for (int k = 0; k < 4; ++k)
             state[k] = s[k];
     }
     for (int32_t i = whole; i < n; ++i)
-        buffer[i] = static_cast<float>(shelves_.sample(state, buffer[i]));
+        buffer[i] = static_cast<float>(shelves_.sample(state, buffer[i])) * scale;
     lowShelf_.s1 = state[0];
     lowShelf_.s2 = state[1];
     highShelf_.s1 = state[2];
     highShelf_.s2 = state[3];
-    ramp_.apply(buffer, n, level_);
+    if (!steady) ramp_.apply(buffer, n, level_);
 }
 
 } // namespace vn

@@ -22,30 +22,35 @@ float clip(float g) {
     return g >= 1.0f ? 1.0f : g <= -1.0f ? -1.0f : 1.5f * g - 0.5f * g * g * g;
 }
 
-// The front system and the clipper over the block, then the back system: n a multiple of eight.
+// The front system and the clipper over the block, then the back system, its outputs rounded to float and
+// scaled: n a multiple of eight.
 template <bool kWide>
 [[gnu::always_inline]] inline void passes(const LinearSteps<4>& front, Double4& frontState,
                                           const LinearSteps<3>& back, Double4& backState, float* buffer,
-                                          int32_t n) {
+                                          int32_t n, float scale) {
     linearSteps::run<kWide>(front, frontState, buffer, n, [buffer](int32_t i, Double4 lo, Double4 hi) {
         const Float4 a = __builtin_convertvector(lo, Float4), b = __builtin_convertvector(hi, Float4);
         lanes::store(buffer + i, clip(__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7),
                                       lanes::splatOf<lanes::Float8>(1.0f)));
     });
-    linearSteps::run<kWide>(back, backState, buffer, n, [buffer](int32_t i, Double4 lo, Double4 hi) {
-        linearSteps::store(buffer + i, lo, hi);
+    const Float4 gain = Float4{scale, scale, scale, scale};
+    linearSteps::run<kWide>(back, backState, buffer, n, [buffer, gain](int32_t i, Double4 lo, Double4 hi) {
+        const Float4 a = __builtin_convertvector(lo, Float4) * gain,
+                     b = __builtin_convertvector(hi, Float4) * gain;
+        __builtin_memcpy(buffer + i, &a, sizeof a);
+        __builtin_memcpy(buffer + i + 4, &b, sizeof b);
     });
 }
 
 void passesPlain(const LinearSteps<4>& front, Double4& frontState, const LinearSteps<3>& back,
-                 Double4& backState, float* buffer, int32_t n) {
-    passes<false>(front, frontState, back, backState, buffer, n);
+                 Double4& backState, float* buffer, int32_t n, float scale) {
+    passes<false>(front, frontState, back, backState, buffer, n, scale);
 }
 
 #if VN_HAVE_WIDE
 VN_WIDE void passesWide(const LinearSteps<4>& front, Double4& frontState, const LinearSteps<3>& back,
-                        Double4& backState, float* buffer, int32_t n) {
-    passes<true>(front, frontState, back, backState, buffer, n);
+                        Double4& backState, float* buffer, int32_t n, float scale) {
+    passes<true>(front, frontState, back, backState, buffer, n, scale);
 }
 #endif
 
@@ -111,19 +116,22 @@ void Distortion::reset() {
 }
 
 // Eight samples a step through the front system, the clipper and the back system; what is left one
-// sample at a time by the same systems' per-sample forms.
+// sample at a time by the same systems' per-sample forms. A steady level is applied as the samples leave
+// the back system; a moving one ramps over the whole buffer.
 void Distortion::process(float* buffer, int32_t n) {
     if (n <= 0) return;
+    const bool steady = ramp_.gain == level_;
+    const float scale = steady ? level_ : 1.0f;
     const int32_t whole = n & ~7;
     if (whole > 0) {
         Double4 front{frontState_[0], frontState_[1], frontState_[2], frontState_[3]};
         Double4 back{backState_[0], backState_[1], backState_[2], 0.0};
 #if VN_HAVE_WIDE
         if (lanes::wide)
-            passesWide(front_, front, back_, back, buffer, whole);
+            passesWide(front_, front, back_, back, buffer, whole, scale);
         else
 #endif
-            passesPlain(front_, front, back_, back, buffer, whole);
+            passesPlain(front_, front, back_, back, buffer, whole, scale);
         for (int k = 0; k < 4; ++k)
             frontState_[k] = front[k];
         for (int k = 0; k < 3; ++k)
@@ -131,9 +139,9 @@ void Distortion::process(float* buffer, int32_t n) {
     }
     for (int32_t i = whole; i < n; ++i) {
         const float c = clip(static_cast<float>(front_.sample(frontState_, buffer[i])));
-        buffer[i] = static_cast<float>(back_.sample(backState_, c));
+        buffer[i] = static_cast<float>(back_.sample(backState_, c)) * scale;
     }
-    ramp_.apply(buffer, n, level_);
+    if (!steady) ramp_.apply(buffer, n, level_);
 }
 
 } // namespace vn
