@@ -242,15 +242,10 @@ inline float cosOf(float x) {
     return static_cast<float>(cosl(static_cast<long double>(x)));
 }
 
-// sinOf and cosOf on four lanes from one reduction, each lane bit for bit as the scalar forms.
-[[gnu::always_inline]] inline void sinCosOf(lanes::Float4 x, lanes::Float4& sine, lanes::Float4& cosine) {
-    if (!approx::all(lanes::absolute(x) <= lanes::splat(64.0f))) {
-        for (int k = 0; k < 4; ++k)
-            sine[k] = sinOf(x[k]), cosine[k] = cosOf(x[k]);
-        return;
-    }
-    approx::Double4 s, c;
-    approx::sinCosSeries(__builtin_convertvector(x, approx::Double4), s, c);
+// The floats nearest sin x and cos x from their series s and c in double: where the series' error could
+// round a lane either way, that lane comes from the long-double library.
+[[gnu::always_inline]] inline void nearestSinCosOf(lanes::Float4 x, approx::Double4 s, approx::Double4 c,
+                                                   lanes::Float4& sine, lanes::Float4& cosine) {
     const auto sBelow = __builtin_convertvector(s * (1.0 - approx::kSinMargin), lanes::Float4);
     const auto sAbove = __builtin_convertvector(s * (1.0 + approx::kSinMargin), lanes::Float4);
     const auto cBelow = __builtin_convertvector(c * (1.0 - approx::kSinMargin), lanes::Float4);
@@ -262,6 +257,18 @@ inline float cosOf(float x) {
         if (sBelow[k] != sAbove[k]) sine[k] = static_cast<float>(sinl(static_cast<long double>(x[k])));
         if (cBelow[k] != cAbove[k]) cosine[k] = static_cast<float>(cosl(static_cast<long double>(x[k])));
     }
+}
+
+// sinOf and cosOf on four lanes from one reduction, each lane bit for bit as the scalar forms.
+[[gnu::always_inline]] inline void sinCosOf(lanes::Float4 x, lanes::Float4& sine, lanes::Float4& cosine) {
+    if (!approx::all(lanes::absolute(x) <= lanes::splat(64.0f))) {
+        for (int k = 0; k < 4; ++k)
+            sine[k] = sinOf(x[k]), cosine[k] = cosOf(x[k]);
+        return;
+    }
+    approx::Double4 s, c;
+    approx::sinCosSeries(__builtin_convertvector(x, approx::Double4), s, c);
+    nearestSinCosOf(x, s, c, sine, cosine);
 }
 
 // The eight-lane forms: each lane gets what the scalar form gives, the double work done four lanes at a

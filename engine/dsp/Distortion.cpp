@@ -35,10 +35,7 @@ template <bool kWide>
     });
     const Float4 gain = Float4{scale, scale, scale, scale};
     linearSteps::run<kWide>(back, backState, buffer, n, [buffer, gain](int32_t i, Double4 lo, Double4 hi) {
-        const Float4 a = __builtin_convertvector(lo, Float4) * gain,
-                     b = __builtin_convertvector(hi, Float4) * gain;
-        __builtin_memcpy(buffer + i, &a, sizeof a);
-        __builtin_memcpy(buffer + i + 4, &b, sizeof b);
+        linearSteps::store(buffer + i, lo, hi, gain);
     });
 }
 

@@ -75,6 +75,18 @@ inline Float4 absolute(Float4 x) {
                                  Mask4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
 }
 
+// Rows to columns: afterwards a[k], b[k], c[k], d[k] hold what was row k.
+[[gnu::always_inline]] inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
+    const Float4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5),
+                 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Float4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5),
+                 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
 // softClip on every lane: the rational part everywhere, then ±1 beyond ±3 (NaN keeps the rational part,
 // which is NaN, as the scalar form does). On a plain float it is the scalar form, so one generic shape
 // serves the lanes and the tail of a block.

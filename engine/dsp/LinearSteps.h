@@ -207,5 +207,13 @@ template <bool kWide, int N, class Out>
     __builtin_memcpy(out + 4, &b, sizeof b);
 }
 
+// y rounded to float, then scaled, into out[0..7].
+[[gnu::always_inline]] inline void store(float* out, Double4 lo, Double4 hi, Float4 gain) {
+    const Float4 a = __builtin_convertvector(lo, Float4) * gain,
+                 b = __builtin_convertvector(hi, Float4) * gain;
+    __builtin_memcpy(out, &a, sizeof a);
+    __builtin_memcpy(out + 4, &b, sizeof b);
+}
+
 } // namespace linearSteps
 } // namespace vn

@@ -260,17 +260,7 @@ template <int L> [[gnu::always_inline]] inline void lfoSinesIn(const float* ph, 
     const Double4 sd = __builtin_bit_cast(Double4, ((sBits & ~odd) | (cBits & odd)) ^ ((bits & 2) << 62));
     const Double4 cd =
         __builtin_bit_cast(Double4, ((cBits & ~odd) | (sBits & odd)) ^ (((bits + 1) & 2) << 62));
-    const auto sBelow = __builtin_convertvector(sd * (1.0 - approx::kSinMargin), Float4);
-    const auto sAbove = __builtin_convertvector(sd * (1.0 + approx::kSinMargin), Float4);
-    const auto cBelow = __builtin_convertvector(cd * (1.0 - approx::kSinMargin), Float4);
-    const auto cAbove = __builtin_convertvector(cd * (1.0 + approx::kSinMargin), Float4);
-    sine = x == 0.0f ? x : sBelow;
-    cosine = cBelow;
-    if (approx::all((sBelow == sAbove) & (cBelow == cAbove))) return;
-    for (int k = 0; k < 4; ++k) {
-        if (sBelow[k] != sAbove[k]) sine[k] = static_cast<float>(sinl(static_cast<long double>(x[k])));
-        if (cBelow[k] != cAbove[k]) cosine[k] = static_cast<float>(cosl(static_cast<long double>(x[k])));
-    }
+    nearestSinCosOf(x, sd, cd, sine, cosine);
 }
 
 // The vibe's LFO for `count` values (a whole number of eights): the left side's sine of each frame's turn

@@ -12,18 +12,6 @@
 
 namespace vn::lanes {
 
-// Rows to columns: afterwards a[k], b[k], c[k], d[k] hold what was row k.
-inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
-    const Float4 t0 = __builtin_shuffle(a, b, Mask4{0, 4, 1, 5});
-    const Float4 t1 = __builtin_shuffle(a, b, Mask4{2, 6, 3, 7});
-    const Float4 t2 = __builtin_shuffle(c, d, Mask4{0, 4, 1, 5});
-    const Float4 t3 = __builtin_shuffle(c, d, Mask4{2, 6, 3, 7});
-    a = __builtin_shuffle(t0, t2, Mask4{0, 1, 4, 5});
-    b = __builtin_shuffle(t0, t2, Mask4{2, 3, 6, 7});
-    c = __builtin_shuffle(t1, t3, Mask4{0, 1, 4, 5});
-    d = __builtin_shuffle(t1, t3, Mask4{2, 3, 6, 7});
-}
-
 struct PoleLanes {
     Float4 coeff{1.0f, 1.0f, 1.0f, 1.0f};
     Float4 state{};

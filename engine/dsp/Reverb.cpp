@@ -134,17 +134,7 @@ using lanes::absolute;
     return std::bit_cast<Float8>(std::bit_cast<Mask8>(x) & 0x7fffffff);
 }
 
-// 4 x 4 transpose: rows become columns.
-inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
-    const Float4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5),
-                 ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-    const Float4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5),
-                 cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
-    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
-    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
-    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
-}
+using lanes::transpose;
 
 // 8 x 8 transpose: rows become columns.
 [[gnu::always_inline]] inline void transpose(Float8 (&r)[8]) {

@@ -51,6 +51,18 @@ template <class T> [[gnu::always_inline]] inline void tanSmall(const T& d, T& ou
     out = d + (d * z) * p;
 }
 
+// A 2 x 2 matrix to its eighth power by squaring, on doubles or on lanes of them.
+template <class T> [[gnu::always_inline]] inline void eighthPower(T& m11, T& m12, T& m21, T& m22) {
+    for (int32_t j = 0; j < 3; ++j) {
+        const T n11 = m11 * m11 + m12 * m21, n12 = m11 * m12 + m12 * m22;
+        const T n21 = m21 * m11 + m22 * m21, n22 = m21 * m12 + m22 * m22;
+        m11 = n11;
+        m12 = n12;
+        m21 = n21;
+        m22 = n22;
+    }
+}
+
 } // namespace
 
 // The power and the tangent by short series in double instead of the library's calls: each within a
@@ -126,16 +138,8 @@ void Wah::complete(Block& b) {
         v1 = w1;
         v2 = w2;
     }
-    // A^8 by squaring.
     double m11 = b.a11, m12 = b.a12, m21 = b.a21, m22 = b.a22;
-    for (int32_t j = 0; j < 3; ++j) {
-        const double n11 = m11 * m11 + m12 * m21, n12 = m11 * m12 + m12 * m22;
-        const double n21 = m21 * m11 + m22 * m21, n22 = m21 * m12 + m22 * m22;
-        m11 = n11;
-        m12 = n12;
-        m21 = n21;
-        m22 = n22;
-    }
+    eighthPower(m11, m12, m21, m22);
     b.jump11 = m11;
     b.jump12 = m12;
     b.jump21 = m21;
@@ -148,6 +152,7 @@ namespace {
 using blocks::Double4;
 using blocks::Int64x4;
 using lanes::Float4;
+using lanes::transpose;
 
 [[gnu::always_inline]] inline bool all(Int64x4 m) {
     return ((m[0] & m[1]) & (m[2] & m[3])) != 0;
@@ -182,18 +187,6 @@ using lanes::Float4;
     else
         return library();
     return __builtin_convertvector(tn, Float4);
-}
-
-// Four rows of four floats turned to four columns.
-[[gnu::always_inline]] inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
-    const Float4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5),
-                 ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-    const Float4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5),
-                 cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
-    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
-    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
-    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
 }
 
 } // namespace
@@ -352,16 +345,8 @@ struct Wah::Groups {
             store(gains + 4 * q,
                   __builtin_convertvector(lanes::dbToGainInline(lanes::splat(7.0f) - lanes::splat(4.0f) * p),
                                           Double4));
-            // A^8 by squaring.
             Double4 m11 = a1 - 1.0, m12 = -a2, m21 = a2, m22 = 1.0 - a3;
-            for (int32_t r = 0; r < 3; ++r) {
-                const Double4 n11 = m11 * m11 + m12 * m21, n12 = m11 * m12 + m12 * m22;
-                const Double4 n21 = m21 * m11 + m22 * m21, n22 = m21 * m12 + m22 * m22;
-                m11 = n11;
-                m12 = n12;
-                m21 = n21;
-                m22 = n22;
-            }
+            eighthPower(m11, m12, m21, m22);
             store(j11 + 4 * q, m11);
             store(j12 + 4 * q, m12);
             store(j21 + 4 * q, m21);
