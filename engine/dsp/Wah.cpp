@@ -300,7 +300,8 @@ struct Wah::Groups {
             fresh.count = (fresh.length + 7) / 8;
         }
         const int32_t filterCount = c >= 1 ? filter.count : 0;
-        bool still = k == designedK_;
+        // The first chunk has no chunk before it to filter yet: it only follows.
+        bool still = filterCount == 0 || k == designedK_;
         for (int32_t j = 0; j < filterCount; ++j)
             still &= filter.positions[j] == designedP_;
         if (still) {
