@@ -1,7 +1,7 @@
 // The pack tool: installs a pack into a scratch folder as the application would, lists what came in,
 // and can export it again.
 #include "DevTools.h"
-#include "PackStore.h"
+#include "rig/PackStore.h"
 
 #include <QDir>
 #include <QFileInfo>

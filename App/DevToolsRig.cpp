@@ -1,9 +1,9 @@
 // "--rig-json": the rig's layout, its units with their colours and controls, the factory presets and the
 // parameter ranges, as one line of JSON.
-#include "AppModel.h"
 #include "DevTools.h"
-#include "Localization.h"
-#include "RigLayout.h"
+#include "core/AppModel.h"
+#include "core/Localization.h"
+#include "rig/RigLayout.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,16 +1,16 @@
 // Fretvane's entry point: the window, a snapshot of it, or one developer mode that runs instead of it.
-#include "AppModel.h"
 #include "CommandLine.h"
-#include "DarkTheme.h"
 #include "DevTools.h"
-#include "Gallery.h"
 #include "Launch.h"
-#include "LaunchState.h"
-#include "Localization.h"
-#include "MainWindow.h"
-#include "SettingsStore.h"
-#include "Snapshot.h"
 #include "WindowScript.h"
+#include "core/AppModel.h"
+#include "core/Localization.h"
+#include "core/SettingsStore.h"
+#include "kit/DarkTheme.h"
+#include "kit/Gallery.h"
+#include "window/LaunchState.h"
+#include "window/MainWindow.h"
+#include "window/Snapshot.h"
 
 #include <QApplication>
 #include <QMenuBar>

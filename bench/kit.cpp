@@ -1,7 +1,7 @@
 // The control kit on the main thread: 200 level meters in a shown window, fed as the 30 Hz tick feeds
 // them (six channels a tick), then the repaint that follows. Reports the main thread's time per tick and
 // the meters repainted per tick; a steady signal must repaint nothing.
-#include "LevelMeter.h"
+#include "kit/LevelMeter.h"
 
 #include <QApplication>
 #include <QGridLayout>

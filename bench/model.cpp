@@ -1,7 +1,7 @@
 // The central model on the simulated audio system: how long a start-up takes from nothing to audio
 // running (engine, settings, presets, session, devices and the first start), and what one 30 Hz tick
 // costs the main thread.
-#include "AppModel.h"
+#include "core/AppModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

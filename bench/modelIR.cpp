@@ -1,6 +1,6 @@
 // Reading a cabinet impulse response: a 5 s file and a 3 min file of the same kind should cost about
 // the same, since reading stops after two seconds of audio.
-#include "IRFile.h"
+#include "rig/IRFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Sheet files on the model: opening a 1 MB sheet through the whole open path (read, decode, parse, put
 // on screen, save the chord book), and listing a sheet folder of 5,000 files.
-#include "AppModel.h"
+#include "core/AppModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

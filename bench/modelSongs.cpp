@@ -1,8 +1,8 @@
 // Saving what the song page keeps: one chord-book save into the settings, and one "Songs.json" save
 // holding a 1 MB sheet among 200 songs.
-#include "ChordBook.h"
-#include "SettingsStore.h"
-#include "SongStore.h"
+#include "core/SettingsStore.h"
+#include "songs/ChordBook.h"
+#include "songs/SongStore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

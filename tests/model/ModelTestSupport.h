@@ -2,8 +2,8 @@
 // folder that stands for the user's settings file and data folder.
 #pragma once
 
-#include "AppModel.h"
-#include "ModelClock.h"
+#include "core/AppModel.h"
+#include "core/ModelClock.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 // that clamps and stores as the model does, recording each call the controls make.
 #pragma once
 
-#include "Observable.h"
-#include "ParamControl.h"
-#include "ParamInfo.h"
+#include "core/Observable.h"
+#include "kit/ParamControl.h"
+#include "rig/ParamInfo.h"
 
 #include <QApplication>
 #include <QMouseEvent>

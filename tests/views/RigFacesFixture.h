@@ -1,8 +1,8 @@
 // A model without audio in a temporary folder, for the rig's faces, and a way to look at what they draw.
 #pragma once
 
-#include "../model/ModelTestSupport.h"
-#include "AppModel.h"
+#include "ModelTestSupport.h"
+#include "core/AppModel.h"
 
 #include <QDir>
 #include <QImage>

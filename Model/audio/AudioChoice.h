@@ -1,0 +1,23 @@
+// Which devices a device choice opens now, given the devices present: a stored choice is never opened
+// unresolved, since devices come and go between runs.
+#pragma once
+
+#include "audio/AudioRecords.h"
+
+#include <vector>
+
+namespace fv {
+
+// `config` with its devices fixed against `devices`:
+// - the input: "none" stays; a present input device stays with its channel; otherwise the first audio
+//   interface (not built in, inputs and outputs), else the default input, else the first input, channel
+//   0, or empty when there is none;
+// - the output: a present output device stays with its channel; otherwise the input's own device, else
+//   the default output, else the first output, channel 0, or empty when there is none;
+// - a channel beyond its device's channels becomes 0.
+// Devices are chosen automatically only among real ones: a virtual device (a sound server's loopback or
+// null sink) would leave the rig silent, and a Bluetooth input is too late to play through. The player
+// can still choose either by hand.
+AudioConfig resolveConfig(AudioConfig config, const std::vector<AudioDevice>& devices);
+
+} // namespace fv

@@ -1,0 +1,430 @@
+// The one central model: it owns the engine handle and is the only caller of the engine on the
+// application side, holds all the state a view shows, and saves the session. Main thread only.
+//
+// Its members come in groups per feature (ModelMembers.h); the code is split by topic:
+//   AppModel.cpp          start-up order, the engine's events, the tick timer, shut-down
+//   AppModelSession.cpp   the saved sound and its debounced save
+//   AppModelParams.cpp    parameters and presets as the session needs them
+//   AppModelPresets.cpp   the preset commands, impulse responses and the pedal order
+//   AppModelAudio.cpp     devices, starting and stopping audio, the output mute and the setup guide
+//   AppModelTick.cpp      the 30 Hz tick and the engine's events
+//   AppModelMeeting.cpp   Meeting Mode's part in every start
+//   AppModelPacks.cpp     installing, exporting and removing packs
+//   AppModelFeatures.cpp  what the start-up asks of the feature members, and the settings reactions
+//   AppModelSongs.cpp     the song list, the open song and its snapshot of the screen
+//   AppModelProgression.cpp  the progression on the click, the tempo and tap tempo
+//   AppModelSync.cpp      sheet lines tied to the backing track, by tapping or by listening
+//   AppModelCommands.cpp  what the window's menus and prompts call
+//   AppModelSheets.cpp    opening, exporting and listing sheet files
+//   AppModelTranspose.cpp moving the song's chords into another key
+#pragma once
+
+#include "core/AppServices.h"
+#include "core/ModelMembers.h"
+#include "core/OpenPanel.h"
+#include "core/SettingsStore.h"
+#include "core/SubModels.h"
+#include "rig/PackPanels.h"
+#include "rig/PresetStore.h"
+#include "sheet/SheetFile.h"
+#include "songs/ChordBook.h"
+#include "songs/SheetFiles.h"
+#include "songs/SongStore.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+namespace fv {
+
+class AppModel final : public QObject,
+                       public AudioMembers,
+                       public InterfaceMembers,
+                       public RigMembers,
+                       public MIDIMembers,
+                       public TrackMembers,
+                       public RecordMembers,
+                       public SongMembers,
+                       public MeetingMembers,
+                       public UpdateMembers,
+                       public RemoteMembers,
+                       public TunerMembers {
+    Q_OBJECT
+
+public:
+    // Brings the engine up, restores the settings and the last sound, and either opens the setup guide
+    // (first run) or starts audio. `startsAudio` false: a model for self-checks and snapshots, which
+    // starts no audio and writes no setting and no file.
+    explicit AppModel(bool startsAudio, AppServices services = {});
+    // Stops hearing from the engine and frees it when the services made it (their `destroyEngine`);
+    // an engine handed in by its maker is left running.
+    ~AppModel() override;
+
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+private:
+    AppServices services_;                    // first: everything below is made from it
+    std::unique_ptr<SettingsStore> settings_; // before the chord book, which restores from it
+
+public:
+    MeterModel meters;
+    TunerModel tuner;
+    TransportModel transport;
+
+    vn_engine* const engine;
+    const bool persists;
+
+    ChordBook chordBook;
+    PresetStore store;
+    SongStore songStore;
+
+    SettingsStore& settings() { return *settings_; }
+    const SettingsStore& settings() const { return *settings_; }
+    // The application-support folder of the presets, songs, clips, packs and stems.
+    const QString& dataFolder() const { return services_.dataFolder; }
+    Instant now() const { return services_.clock->now(); }
+
+    // ---- Parameters and presets ----
+    ParamValue& param(vn_param_id id) { return params[id]; }
+    const ParamValue& param(vn_param_id id) const { return params[id]; }
+    // The parameter with this dotted key, or null.
+    ParamValue* param(const QString& key);
+
+    void set(vn_param_id id, float value);
+    void apply(const std::map<QString, float>& values, bool presetOnly);
+    void load(const Preset& preset);
+    void refreshModified();
+    bool usesUserIR() const;
+    std::map<QString, float> presetValues() const;
+    std::vector<Preset> packPresets() const;
+
+    // ---- Presets, impulse responses and the pedal order (AppModelPresets.cpp) ----
+    // Loads the preset `step` places on in the list, wrapping at both ends; the first one when no
+    // preset is current.
+    void stepPreset(int step);
+    // Saves the sound under the trimmed name: over the player's preset of that name, or as a new one
+    // placed before the pack presets. A blank name saves nothing.
+    void savePreset(const QString& name);
+    // Overwrites the current preset when it is the player's own; false otherwise.
+    bool saveCurrentPreset();
+    // Reloads the current preset when the sound departs from it.
+    void resetPreset();
+    // Deletes the current preset when it is the player's own; the sound stays as it is.
+    void deleteCurrentPreset();
+    std::vector<Preset> factoryPresets() const;
+    std::vector<Preset> userPresets() const;
+    void replacePackPresets(const std::vector<Preset>& packPresets);
+    // Reads at most two seconds of the file, averaged to one channel, into the cabinet; with
+    // `selectCab` the cabinet is switched on and set to play it. On failure `irError` says why and
+    // everything stays as it was.
+    bool loadIR(const QString& path, bool selectCab);
+    // Asks the player for an impulse response through `openPanel` and loads it into the cabinet.
+    void chooseIR();
+    std::vector<StompKind> stompOrder() const;
+    std::vector<EffectKind> effectOrder() const;
+    // Moves one pedal or effect to `position`, clamped to the order's ends.
+    void move(StompKind kind, int position);
+    void move(EffectKind kind, int position);
+
+    // Shows the view layer's file panel; none until the views set it.
+    OpenPanel openPanel;
+
+    // ---- Packs (AppModelPacks.cpp) ----
+    // The packs folder inside the data folder.
+    QString packsFolder() const;
+    // Asks for packs through `packPanels.open` and installs each, in the panel's order.
+    void choosePack();
+    // Installs one pack; `packNotice` or `packError` says how it went, and the pack list is read again.
+    void installPack(const QString& source);
+    // Saves the player's own presets as one pack file chosen through `packPanels.save`.
+    void exportPack();
+    // Removes an installed pack once `packPanels.confirm` agrees.
+    void removePack(const TonePack& pack);
+    // Creates the packs folder and shows it in the file manager.
+    void revealPacks();
+    // Reads the installed packs again and puts their presets at the end of the preset list.
+    void refreshPacks();
+    PackPanels packPanels;
+
+    // ---- Session ----
+    // Saves the sound 0.5 s after the last of a burst of changes; nothing when not persisting.
+    void scheduleSave();
+    bool isSavePending() const { return saveWork->isPending(); }
+
+    // ---- Audio devices (AppModelAudio.cpp) ----
+    // Re-lists the devices into `devices`.
+    void refreshDevices();
+    // The listed devices with inputs, and with outputs, in the engine's order.
+    std::vector<AudioDevice> inputDevices() const;
+    std::vector<AudioDevice> outputDevices() const;
+    // One display name per input or output channel of the device: "1: Inst 1", or "Input 1" when the
+    // device names none; empty for no device.
+    QStringList channelNames(const std::optional<AudioDevice>& device, bool input) const;
+    // The sample rates the device offers, at most 16; empty for no device.
+    std::vector<double> sampleRates(const std::optional<AudioDevice>& device) const;
+
+    // ---- Starting and stopping audio ----
+    // Audio is wanted from now on; the start itself runs next on the main loop.
+    void startAudio();
+    // Stops audio and forgets that it was wanted, a pending restart included.
+    void stopAudio();
+    // Stops when running, otherwise starts.
+    void toggleAudio();
+    // Restarts audio 0.25 s after the last of a burst of audio setting changes, while audio is wanted.
+    void scheduleRestart();
+    bool isRestartPending() const { return restartWork->isPending(); }
+    void updateTunerMute();
+    // The setup guide: opened with the output muted; finished for good.
+    void runSetup();
+    void finishSetup();
+
+    // ---- The tick and the engine's events (AppModelTick.cpp) ----
+    // Runs on the main thread for each event the engine reports (1 devices, 2 sample rate).
+    void handleEngineEvent(int32_t event);
+    bool isDeviceChangePending() const { return deviceWork->isPending(); }
+    // Called 30 times a second by `timer`: one meter reading from the engine, then `tickWith` it.
+    void tick();
+    // One tick on this meter reading: levels, lights, the setup guide's channels, then the features'
+    // polls.
+    void tickWith(const vn_meters& reading);
+
+    // ---- Meeting Mode at the start (AppModelMeeting.cpp) ----
+    // The devices that may carry the Meeting Mode send: virtual ones with outputs.
+    std::vector<AudioDevice> meetingDevices() const;
+    // The chosen send device, else the first loopback among them.
+    std::optional<AudioDevice> meetingDevice() const;
+    // Hands the send device, the microphone and the send levels to the engine before every start, or
+    // clears them.
+    void configureMeeting();
+    // After a device-list change: Meeting Mode goes off when its send device has gone.
+    void meetingDevicesChanged();
+
+    // ---- What the start-up asks of the features ----
+    void restoreMeeting();
+    void startUpdates();
+    void refreshStemModel();
+    void setUpMIDI();
+    void restoreTuner();
+    void restoreTrack();
+    void setUpRemote();
+    // Writes the whole song list when persisting; a failure is shown through `songError`.
+    void saveSongs();
+    void refreshTunerEar();
+    void remoteEnabledChanged();
+    void tunerSettingsChanged(const TunerSettings& previous);
+    void macAudioEnabledChanged();
+    void showSetupChanged();
+    void loadClips();
+    // What the tick polls, at their own cadences.
+    void pollTrackChords();
+    void updateTuner();
+    void pollTransport();
+    void pushRemote(int64_t tick);
+
+    // ---- The tuner (AppModelTuner.cpp) ----
+    // The current instrument's custom tuning, when one is kept.
+    std::optional<Tuning> customTuning() const { return tunerSettings().customTuning(); }
+    // Chooses a tuning of `instrument` (the current one when none) and switches to that instrument;
+    // an identifier the instrument does not know changes nothing.
+    void selectTuning(const QString& id, std::optional<TunerInstrument> instrument = std::nullopt);
+    void selectInstrument(TunerInstrument instrument);
+    // Moves one string of the tuning in use by `delta` semitones within the instrument's bounds; a
+    // result that is a built-in tuning selects it, any other becomes the custom tuning.
+    void stepString(int index, int delta);
+    void toggleStringLock(int index);
+    // The microphone the tuner would use: not Bluetooth; built in, else the default input, else the first.
+    std::optional<AudioDevice> tunerMicrophone() const;
+    // There is a real choice to listen with: a microphone and, apart from it, a guitar input.
+    bool tunerInputUsable() const;
+    // The "--pitch" trial pitch of the command line, when it is a usable frequency.
+    std::optional<float> trialPitch() const { return trialPitch_; }
+
+    // ---- Songs (AppModelSongs.cpp) ----
+    // The first song with the open song's identifier; none when no song is open or none matches.
+    const Song* currentSong() const;
+    // Every song, the most recently opened first; equal dates (never opened) in reverse list order.
+    std::vector<Song> recentSongs() const;
+    // Reads the songs, the open song's identifier and the track settings; points the chord book's
+    // changes at the debounced save.
+    void setUpSongs();
+    // Puts a stored song on screen and makes it the open song; the open one again changes nothing.
+    void openSong(const QString& id);
+    // A new song with the trimmed name, from the screen (`copyingCurrent`) or emptied, made the open one.
+    void newSong(const QString& name, bool copyingCurrent);
+    void renameCurrentSong(const QString& name);
+    // No song is open any more; the screen stays.
+    void closeSong();
+    // As closeSong, then the screen is cleared except for the sound.
+    void closeSongAndClear();
+    // Removes every song with the open song's identifier; the screen stays.
+    void deleteCurrentSong();
+    // Stores a fresh snapshot of the screen into the open song when it differs from the stored one.
+    void saveCurrentSong();
+    // What is on screen as a song record: `base` with the sound, the chord book and the track.
+    Song snapshot(Song base) const;
+    // The song with its chords, sheet, progression, sync and track left out; sound and name stay.
+    static Song emptied(Song song);
+    // Puts `song`'s chord book part on screen and unloads the track.
+    void clearScreen(const Song& song);
+    // Hands the engine no track and forgets everything of the loaded one.
+    void unloadTrack();
+
+    // ---- Progression and tempo (AppModelProgression.cpp) ----
+    static constexpr float kClickLevel = 0.3f;
+    static constexpr double kMinTempo = 40;
+    static constexpr double kMaxTempo = 240;
+    // One bar of count-in on the click, then the bars in a loop; nothing without bars.
+    void startProgression();
+    void stopProgression();
+    // Follows the click's beat (or, with the engine stopped, the time since the start) into the
+    // count-in, the playhead and the selected chord. Run by the tick while the progression plays.
+    void pollProgression();
+    // Rounded, held to 40-240, stored in the progression and handed to the click.
+    void setTempo(double bpm);
+    // One tap: the mean interval of the last five taps within 2 s of each other sets the tempo.
+    void tapTempo();
+    // Without a loaded track: the sheet's auto-scroll on or off, unsaved. With one: the track plays
+    // or pauses.
+    void toggleSheetPlay();
+
+    // ---- Sheet lines tied to the backing track (AppModelSync.cpp) ----
+    // The ties the sheet follows: those of the loaded track's sync, none while the sync is another's.
+    std::vector<SyncAnchor> syncPoints() const;
+    // Ties the line to the track's position, counted in the file (plus the kept trim's start).
+    void syncLine(int line);
+    // Removes the line's anchors and suggestions.
+    void unsyncLine(int line);
+    // Accepts the line's suggestions, or all of them.
+    void acceptSync(std::optional<int> line = std::nullopt);
+    void discardSuggestions();
+    void cancelSyncAnalysis();
+    // Finds the track's chords on a worker and lines the sheet's chords up with them into suggestions;
+    // `syncAnalysis` follows its progress and `syncNotice` says when it found nothing to offer.
+    void suggestSync();
+    // A track was decoded: the old one's analysis stops and the new audio is held.
+    void trackDecoded(std::shared_ptr<const TrackAudio> audio);
+
+    // ---- Sheet files (AppModelSheets.cpp) ----
+    // While the sheet's text editor is open, the library, the open panel, opening and exporting do
+    // nothing.
+    // Shows the sheet library, showing the song page first (and the library 0.2 s later) when hidden.
+    void openSheetLibrary();
+    // The open panel for a sheet file, then `openSheet`.
+    void chooseSheetFile();
+    // Reads the file, asks what the player wants where needed (the Guitar Pro part, replacing the sheet
+    // on screen) and puts it on screen. A failure leaves the screen and sets `sheetError`.
+    void openSheet(const QString& path);
+    // Puts a read sheet on screen and records the trace; the last file's untouched progression and
+    // chords go first.
+    void show(const ImportedSheet& sheet, const QString& path);
+    // The save panel, then the sheet on screen written as a ChordPro file.
+    void exportSheet();
+    // The path first in `recentSheets`, at most 20 kept.
+    void noteRecentSheet(const QString& path);
+    // Restores the recent sheets that still exist and the sheet folder.
+    void setUpSheets();
+    // The sheet files of the sheet folder in the file manager's order.
+    QStringList librarySheets() const;
+    void chooseSheetFolder();
+    // Creates the sheet folder when needed and shows it in the file manager.
+    void revealSheetFolder();
+    SheetPrompts sheetPrompts;
+
+    // ---- The song's key (AppModelTranspose.cpp) ----
+    // With a loaded track whose key the chords follow, the track's pitch moves with the chords;
+    // otherwise the chords move alone.
+    void transposeSong(int by);
+    // Moves the chord list, the progression and the sheet (unless its text is being edited) by `by`
+    // semitones, spelled for the key; a multiple of 12 changes nothing.
+    void transposeChords(int by);
+
+    // ---- MIDI (AppModelMIDI.cpp) ----
+    // The title under which a target is shown to the player.
+    static QString title(const MIDITarget& target) { return midiTitle(target); }
+    // A controller that drives the target, or none.
+    std::optional<int> midiCC(const MIDITarget& target) const;
+    // Drops every controller of the target and saves the map.
+    void forgetMIDI(const MIDITarget& target);
+    // Writes "midi.map" when persisting.
+    void saveMIDIMap();
+    // What the MIDI actions reach in features that have no code of their own yet.
+    void markSection();
+
+    // ---- What the window's menus and prompts call (AppModelCommands.cpp) ----
+    // The engine's looper command (1 record/play/dub, 2 stop, 4 undo/redo, 5 clear).
+    void looperCommand(int32_t command);
+    void playTrack(bool playing);
+    void setTrackPitch(int semitones, bool movingChords);
+    bool stemsReduced() const;
+    void toggleLead();
+    void stepTrackSpeed(int step);
+    void openTrackTrim();
+    void chooseTrack();
+    void detectChords();
+    void toggleCapture();
+    void toggleRecording();
+    void revealRecordings();
+    void checkForUpdates(bool userAsked);
+
+    // The application is about to quit: save, stop listening, stop the engine.
+    void shutDown();
+
+    bool isTimerRunning() const { return timer.isActive(); }
+
+signals:
+    // Asks the window for a name under which to save the sound as a new preset.
+    void showSaveAs();
+
+private:
+    vn_engine* createEngine();
+    void attachReactions();
+    void writeSettingOnAssignment(Observed<bool>& field, const char* key);
+    void computeAdvanced();
+    void firstRunOrStart(bool startsAudio);
+    void connectEngineEvents();
+
+    void handleMIDI(const MIDIEvent& event);
+    // A footswitch press, told from the release of a momentary switch; records the message.
+    bool isPress(int cc, int value);
+    void perform(MIDIAction action);
+
+    void restoreSession();
+    void saveSession();
+    void startAudioNow();
+    // `config` resolved against the devices present.
+    AudioConfig resolveConfig() const;
+    // The device list changed 0.4 s ago: stop on a lost device, restart on its return.
+    void devicesChanged();
+    bool configuredDevicesPresent() const;
+    void logRunning();
+
+    const Preset* currentPreset() const;
+    std::optional<QString> irPathForPreset() const;
+    std::vector<int32_t> order(vn_param_id id, int count) const;
+    void writeUserPresets();
+    void rememberCurrentSong();
+    std::optional<int> chooseTrack(const GPSong& song, const QString& title);
+    bool mayReplaceSheet(const QString& title);
+    std::vector<std::string> preferredLanguages() const;
+    void configureClick(double bpm);
+
+    bool hasGuitarInput() const;
+    void listen(const AudioDevice& device);
+    void stopTunerMicrophone();
+    void setTunerEar(TunerEar ear);
+    std::optional<float> trialPitch_;
+
+    OptionalText lastPresetSaveError_;
+    OptionalText lastSongSaveError_;
+    std::unique_ptr<Debouncer> saveWork;
+    std::unique_ptr<Debouncer> restartWork;
+    std::unique_ptr<Debouncer> deviceWork;
+    std::unique_ptr<Debouncer> libraryWork;
+    QTimer timer;
+    int relayId_ = 0;
+};
+
+} // namespace fv

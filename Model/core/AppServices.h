@@ -1,0 +1,102 @@
+// What the model is given at construction instead of reaching for globals: the engine's creation, the
+// files it keeps, and the neighbour services whose stored state it reads at start. Tests hand in fakes.
+#pragma once
+
+#include "core/ModelClock.h"
+#include "core/ModelTypes.h"
+#include "midi/MIDI.h"
+#include "rig/TonePack.h"
+#include "track/TrackAudio.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct vn_engine;
+struct vn_tuner_reading;
+
+namespace fv {
+
+class AppModel;
+class SettingsStore;
+
+// The backing track as the song commands reach it: putting a song's track on screen and forgetting the
+// unloaded one. The standard service keeps only the path, name, speed, pitch and stem levels; the
+// decoding and playing of tracks replace it.
+class TrackService {
+public:
+    virtual ~TrackService() = default;
+    // Loads the track, not playing, when the file exists; otherwise unloads it, and a path that was
+    // given but is gone leaves the track error "Can't find " and the file name. No path: unloads.
+    virtual void showTrack(AppModel& model, const std::optional<QString>& path, float speed, int pitch,
+                           const std::map<QString, StemLevel>& stems);
+    // What belonged to the track that was just unloaded (its chords, its stems).
+    virtual void trackForgotten(AppModel& model) { (void)model; }
+    // Clears the looped section of the track.
+    virtual void clearSection(AppModel& model);
+    // Starts or pauses the loaded track.
+    virtual void togglePlay(AppModel& model) { (void)model; }
+    // The chords heard in a decoded track. Runs on a worker thread: it must not touch the model.
+    virtual std::optional<ChordSuggestion> detectChords(const TrackAudio& audio,
+                                                        const ChordSuggestion::Progress& progress) {
+        return ChordSuggestion::detect(audio, progress);
+    }
+};
+
+// Installed packs, read from the packs folder.
+class PackLibrary {
+public:
+    virtual ~PackLibrary() = default;
+    // One pack per subfolder that loads, sorted by name; none when the folder is missing.
+    virtual std::vector<TonePack> loadAll(const QString& folder);
+};
+
+// MIDI input from every source of the system.
+class MIDIService {
+public:
+    virtual ~MIDIService() = default;
+    // Starts listening. Both callbacks run on the main thread: `onEvent` for every control or program
+    // change in arrival order, `onSources` with the names of all sources now and after every change.
+    virtual void start(std::function<void(const MIDIEvent&)> onEvent,
+                       std::function<void(const QStringList&)> onSources) {
+        (void)onEvent;
+        (void)onSources;
+    }
+};
+
+struct AppServices {
+    // Creates the one engine of the model; a null result is fatal.
+    std::function<vn_engine*()> createEngine;
+    // Frees the model's engine when the model goes away. Left empty beside a `createEngine` of one's
+    // own, the engine stays its maker's (a test program's one shared engine, for one).
+    std::function<void(vn_engine*)> destroyEngine;
+    // Ends the program with a message the player can read; must not return.
+    std::function<void(const QString& message)> fatal;
+    // The settings file; empty: the user's own.
+    QString settingsFile;
+    // The application-support folder that holds the presets, songs, clips, packs and stems; empty:
+    // "Fretvane" under the user's data folder.
+    QString dataFolder;
+    // The user's music folder, under which the tracks and sheets folders start; empty: the user's own.
+    QString musicFolder;
+    // The command line, for the flags the model itself looks at ("--setup").
+    QStringList arguments;
+    std::shared_ptr<PackLibrary> packs;
+    std::shared_ptr<MIDIService> midi;
+    std::shared_ptr<ModelClock> clock;
+    std::shared_ptr<TrackService> tracks;
+    // One reading of the engine's tuner; tests hand in their own readings.
+    std::function<void(vn_engine*, vn_tuner_reading*)> readTuner;
+
+    // The real ones: the engine library, the user's folders, the process's arguments.
+    static AppServices standard();
+    // Fills what was left empty with the standard services.
+    AppServices completed() const;
+};
+
+} // namespace fv

@@ -1,0 +1,189 @@
+// The model's stored state, one group per feature. `AppModel` is all of these at once, so a member keeps
+// its own name (`model.currentPresetID`, `model.showTuner`); the groups only keep the header readable.
+// Reactions to assignments are attached by the model when it is made. Members whose types belong to a
+// feature still to come (songs, clips, stem models, chord suggestions, the remote server, tasks) arrive
+// with that feature.
+#pragma once
+
+#include "audio/AudioRecords.h"
+#include "audio/SystemAudioTap.h"
+#include "core/ModelTypes.h"
+#include "core/Observable.h"
+#include "rig/ParamValue.h"
+#include "rig/Preset.h"
+#include "rig/TonePack.h"
+#include "song/Song.h"
+#include "songs/SheetFiles.h"
+#include "songs/SyncTask.h"
+#include "track/TrackAudio.h"
+#include "vn_engine.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+bool operator==(const vn_engine_status& a, const vn_engine_status& b);
+
+namespace fv {
+
+using Instant = std::chrono::steady_clock::time_point;
+inline constexpr Instant kDistantPast = Instant::min();
+
+using OptionalText = std::optional<QString>;
+
+struct AudioMembers {
+    Observed<std::vector<AudioDevice>> devices;
+    Observed<AudioConfig> config;
+    Observed<EngineState> state{EngineState::stopped()};
+    Observed<std::optional<InputOff>> inputOff;
+    // Why the guitar input would not open, while audio runs without it (`inputOff` noPermission).
+    Observed<OptionalText> inputError;
+    Observed<vn_engine_status> status{vn_engine_status{}};
+    Observed<bool> macAudioEnabled{false};
+    Observed<OptionalText> macAudioError;
+    bool wantsAudio = true;
+    Instant clipUntil = kDistantPast;
+    Instant dropoutUntil = kDistantPast;
+    int64_t tickCount = 0;
+    Observed<std::vector<float>> inputChannelDb;
+};
+
+struct InterfaceMembers {
+    Observed<bool> showAudioSettings{false};
+    Observed<bool> showSetup{false};
+    Observed<bool> setupMuted{false};
+};
+
+struct RigMembers {
+    // One per row of the parameter table, indexed by vn_param_id.
+    std::deque<ParamValue> params;
+    Observed<std::vector<Preset>> presets; // factory, then user, then pack presets
+    Observed<std::vector<TonePack>> packs;
+    Observed<OptionalText> packNotice;
+    Observed<OptionalText> packError;
+    Observed<OptionalText> currentPresetID;
+    Observed<bool> isModified{false};
+    Observed<OptionalText> irPath;
+    Observed<OptionalText> irName;
+    Observed<OptionalText> irError;
+    // Why the player's presets could not be read or written, for a notice.
+    Observed<OptionalText> presetError;
+    Observed<bool> showsFullRig{false};
+    Observed<bool> showsAllPedals{false};
+    Observed<bool> advanced{false};
+};
+
+struct MIDIMembers {
+    Observed<MIDIMap> midiMap;
+    Observed<std::optional<MIDITarget>> midiLearnTarget;
+    Observed<QStringList> midiSources;
+    std::map<int, std::pair<int, Instant>> midiLastMessage; // controller -> (value, when)
+    Instant midiBlinkUntil = kDistantPast;
+};
+
+struct TrackMembers {
+    Observed<OptionalText> trackName;
+    Observed<OptionalText> trackPath;
+    Observed<bool> trackLoading{false};
+    Observed<OptionalText> trackError;
+    Observed<QStringList> recentTracks;
+    Observed<QString> trackFolder;
+    Observed<bool> showTrackLibrary{false};
+    Observed<bool> showTrackTools{false};
+    Observed<bool> showTrackTrim{false};
+    bool trackEditing = false;
+    Observed<std::map<QString, StemLevel>> stemLevels;
+    Observed<SeparationState> separation;
+    Observed<OptionalText> stemModelName;
+    Observed<OptionalText> stemModelError;
+    Observed<std::optional<double>> chordDetection;
+    Observed<OptionalText> chordDetectionError;
+    Observed<bool> chordsFollowKey{true};
+    std::map<QString, std::vector<int16_t>> trackStems; // stem name -> interleaved 16-bit samples
+    std::map<QString, StemLevel> appliedStems;
+    bool followingTrack = false;
+    // The decoded track; a new pointer for every decoding, none when no track is decoded.
+    std::shared_ptr<const TrackAudio> trackAudio;
+};
+
+struct RecordMembers {
+    Observed<bool> recordDI{true};
+    Observed<OptionalText> lastRecording;
+    Observed<OptionalText> recordError;
+    // The computer's own audio while it is switched on and reachable.
+    std::optional<SystemAudioTap> systemTap;
+    OptionalText captureURL;
+    bool captureAsking = false;
+    Instant captureAsked = kDistantPast;
+    Instant macAudioSignalUntil = kDistantPast;
+};
+
+struct SongMembers {
+    Observed<std::vector<Song>> songs;
+    Observed<OptionalText> songError; // the song list couldn't be read or saved
+    Observed<std::optional<double>> syncAnalysis;
+    Observed<OptionalText> syncNotice;
+    std::shared_ptr<SyncTask> syncTask; // the running analysis; none when idle
+    uint64_t syncRuns = 0;              // the number of the latest run
+    SyncWorkers syncWorkers;
+    Observed<bool> performanceMode{false};
+    Observed<QStringList> recentSheets;
+    Observed<QString> sheetFolder;
+    Observed<bool> showSheetLibrary{false};
+    Observed<OptionalText> sheetError;
+    Observed<int> sheetOpens{0};
+    Observed<OptionalText> currentSongID;
+    Observed<std::optional<SheetFileTrace>> sheetFile; // what the last opened or exported file put on screen
+    Observed<std::optional<SongNaming>> songNaming;
+    bool loadingSong = false;
+    Instant progressionStarted = kDistantPast;
+    std::vector<Instant> tempoTaps;
+};
+
+struct MeetingMembers {
+    Observed<bool> meetingMode{false};
+    Observed<bool> showMeeting{false};
+    Observed<OptionalText> meetingDeviceUID;
+    Observed<OptionalText> meetingMicUID;
+    Observed<int> meetingMicChannel{0};
+    Observed<float> meetingVoiceDb{0};
+    Observed<float> meetingRigDb{0};
+    Observed<bool> meetingVoiceMuted{false};
+    Observed<OptionalText> meetingError;
+};
+
+struct UpdateMembers {
+    Observed<UpdateState> update;
+    Observed<bool> showUpdate{false};
+    Observed<bool> updatesAutomatic{true};
+    OptionalText stagedUpdate;
+};
+
+struct RemoteMembers {
+    Observed<bool> remoteEnabled{true};
+    Observed<QString> remoteCode;
+    Observed<QStringList> remoteClients;
+    OptionalText lastRemoteLyrics;
+    bool remoteOwnsTuner = false;
+};
+
+struct TunerMembers {
+    Observed<bool> showTuner{false};
+    Observed<bool> tunerMutesOutput{true};
+    Observed<TunerSettings> tunerSettings;
+    Observed<std::optional<int>> tunerLockedString;
+    Observed<TunerEar> tunerEar;
+    OptionalText tunerMicUID;
+    bool tunerMicAsking = false;
+    OptionalText tunerMicFailed;
+    Instant lastPitch = kDistantPast;
+};
+
+} // namespace fv

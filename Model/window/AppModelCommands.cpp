@@ -1,0 +1,44 @@
+// What the window's menus and prompts call. Commands whose feature is still to come are left empty here
+// and filled in by that feature; the menus already call them, so their titles, shortcuts and enabled
+// states stand.
+#include "core/AppModel.h"
+
+#include <QUuid>
+
+namespace fv {
+
+void AppModel::looperCommand(int32_t command) {
+    vn_engine_looper_command(engine, command);
+}
+
+void AppModel::playTrack(bool playing) {
+    vn_engine_track_play(engine, playing);
+}
+
+void AppModel::setTrackPitch(int semitones, bool movingChords) {
+    (void)movingChords; // the chord book follows the key with the backing tracks
+    transport.trackPitch = semitones;
+    vn_engine_track_pitch(engine, static_cast<float>(semitones));
+}
+
+bool AppModel::stemsReduced() const {
+    for (const auto& [stem, level] : stemLevels())
+        if (level != StemLevel::full) return true;
+    return false;
+}
+
+void AppModel::checkForUpdates(bool userAsked) {
+    if (userAsked && !showUpdate()) showUpdate = true;
+}
+
+// Filled in by the backing tracks, recording and capture.
+void AppModel::toggleLead() {}
+void AppModel::stepTrackSpeed(int) {}
+void AppModel::openTrackTrim() {}
+void AppModel::chooseTrack() {}
+void AppModel::detectChords() {}
+void AppModel::toggleCapture() {}
+void AppModel::toggleRecording() {}
+void AppModel::revealRecordings() {}
+
+} // namespace fv

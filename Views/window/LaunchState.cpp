@@ -1,0 +1,123 @@
+#include "window/LaunchState.h"
+
+#include "core/AppModel.h"
+#include "sheet/SheetFile.h"
+#include "song/Progression.h"
+
+#include <QTimer>
+#include <QUuid>
+
+#include <cmath>
+
+namespace fv::LaunchState {
+namespace {
+
+using namespace std::chrono_literals;
+
+QString flag(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+bool has(const QStringList& arguments, const QString& flag) {
+    return arguments.indexOf(flag, 1) >= 1;
+}
+
+std::optional<QString> value(const QStringList& arguments, const QString& flag) {
+    const qsizetype at = arguments.indexOf(flag, 1);
+    if (at < 1 || at + 1 >= arguments.size()) return std::nullopt;
+    return arguments[at + 1];
+}
+
+std::vector<Chord> chordList(const QString& text) {
+    std::vector<Chord> chords;
+    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (std::optional<Chord> chord = Chord::parse(piece.toStdString())) chords.push_back(*chord);
+    return chords;
+}
+
+std::optional<QSize> windowSize(const QString& text) {
+    std::vector<double> numbers;
+    for (const QString& piece : text.split(QLatin1Char('x'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double n = piece.toDouble(&ok);
+        if (ok && std::isfinite(n)) numbers.push_back(n);
+    }
+    if (numbers.size() != 2) return std::nullopt;
+    return QSize(qRound(numbers[0]), qRound(numbers[1]));
+}
+
+bool apply(AppModel& model, const QStringList& args, const Hooks& hooks) {
+    if (!has(args, flag("--no-audio"))) return false;
+    ChordBook& book = model.chordBook;
+
+    if (auto folder = value(args, flag("--sheets"))) model.sheetFolder = *folder;
+    if (auto path = value(args, flag("--lyrics"))) {
+        const SheetFile::ReadResult read = SheetFile::read(path->toStdString());
+        if (read) model.show(read.sheet(), *path);
+    }
+    if (auto text = value(args, flag("--progression"))) {
+        book.setProgression(text->toStdString());
+        book.showsProgression = true;
+        book.visible = true;
+    }
+    if (auto text = value(args, flag("--chords"))) {
+        for (const Chord& chord : chordList(*text))
+            book.add(chord);
+        book.visible = true;
+    }
+    if (auto name = value(args, flag("--placing")))
+        if (std::optional<Chord> chord = Chord::parse(name->toStdString())) {
+            book.show(*chord);
+            book.placing = *chord;
+        }
+    if (has(args, flag("--rhythm"))) {
+        book.rhythmScroll = true;
+        book.lyricsScrolling = true;
+    }
+    if (has(args, flag("--track-library"))) model.showTrackLibrary = true;
+    if (auto name = value(args, flag("--demo-song"))) {
+        Song song;
+        song.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+        song.name = name->toStdString();
+        model.songs = std::vector<Song>{song};
+        model.currentSongID = QString::fromStdString(song.id);
+    }
+    if (auto name = value(args, flag("--preset-name")))
+        for (const Preset& preset : model.presets())
+            if (preset.name == *name) {
+                model.load(preset);
+                break;
+            }
+    if (auto name = value(args, flag("--select")))
+        if (std::optional<Chord> chord = Chord::parse(name->toStdString())) book.show(*chord);
+    if (has(args, flag("--rig")) || has(args, flag("--tone"))) {
+        book.lyricsVisible = false;
+        model.showsFullRig = has(args, flag("--rig"));
+    }
+    if (has(args, flag("--all-pedals"))) model.showsAllPedals = true;
+    if (has(args, flag("--advanced"))) model.advanced = true;
+    if (auto text = value(args, flag("--window-size")))
+        if (std::optional<QSize> size = windowSize(*text); size && hooks.resize) {
+            const auto resize = hooks.resize;
+            QTimer::singleShot(0, [resize, s = *size] { resize(s); });
+        }
+    if (has(args, flag("--meeting-on"))) {
+        // Meeting Mode goes on only with a device to send to; the device choice comes with Meeting Mode.
+        model.refreshDevices();
+    }
+    if (has(args, flag("--meeting")) || has(args, flag("--meeting-on"))) model.showMeeting = true;
+    if (has(args, flag("--stem-offer")) || has(args, flag("--stem-downloading"))) model.showTrackTools = true;
+    if (has(args, flag("--update-ready"))) {
+        model.update = UpdateState{UpdateState::Kind::ready, QStringLiteral("1.0.0")};
+        model.showUpdate = true;
+        if (has(args, flag("--update-quit")) && hooks.quitForUpdate) {
+            const auto quit = hooks.quitForUpdate;
+            QTimer::singleShot(3s, [quit] { quit(); });
+        }
+    }
+    return true;
+}
+
+} // namespace fv::LaunchState

@@ -1,0 +1,72 @@
+// The player's handle on presets in the header: previous and next, the current preset's name opening the
+// preset menu, and the last pack message until it is clicked away. The menu is rebuilt from the model
+// each time it opens; every command is the model's.
+#pragma once
+
+#include "core/Observable.h"
+#include "window/HeaderPieces.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <vector>
+
+namespace fv {
+
+class AppModel;
+
+// The pack message: the error in the warning colour, else the notice; one click clears both.
+class PackMessageLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit PackMessageLabel(AppModel& model, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasMessage() const { return hasMessage_; }
+    // A header too crowded even in its compact layout leaves the message out until there is room.
+    void setRoom(bool room);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+
+    AppModel& model_;
+    int width_ = 0;
+    bool hasMessage_ = false;
+    bool room_ = true;
+    std::vector<Subscription> subscriptions_;
+};
+
+class PresetBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PresetBar(AppModel& model, QWidget* parent = nullptr);
+
+    FaceButton* previousButton() const { return previous_; }
+    FaceButton* nextButton() const { return next_; }
+    FaceButton* menuButton() const { return menuButton_; }
+    PackMessageLabel* packMessage() const { return message_; }
+    // The menu, as it is when it opens (rebuilt from the model each time).
+    HeaderMenu* menu() const { return menu_; }
+    void rebuildMenu();
+    // The bar's width with its pack message, whether or not there is room to show it.
+    int fullWidth() const;
+    void setMessageRoom(bool room) { message_->setRoom(room); }
+
+private:
+    void refresh();
+
+    AppModel& model_;
+    FaceButton* previous_;
+    FaceButton* menuButton_;
+    FaceButton* next_;
+    PackMessageLabel* message_;
+    HeaderMenu* menu_;
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace fv

@@ -1,0 +1,136 @@
+#include "window/Snapshot.h"
+
+#include "core/AppModel.h"
+#include "sheet/SheetFile.h"
+#include "song/Progression.h"
+#include "window/ContentView.h"
+#include "window/LaunchState.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+
+#include <cstdio>
+
+namespace fv::Snapshot {
+namespace {
+
+QString flag(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// A whole decimal number with an optional sign, nothing else.
+std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const int n = text.toInt(&ok, 10);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+void writeError(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void applyModelFlags(AppModel& model, const QStringList& args) {
+    using LaunchState::has;
+    using LaunchState::value;
+    if (auto text = value(args, flag("--preset")))
+        if (std::optional<int> n = wholeNumber(*text); n && *n >= 0 && *n < int(model.presets().size()))
+            model.load(model.presets()[size_t(*n)]);
+    if (has(args, flag("--user-ir"))) model.set(VN_PARAM_CAB_MODEL, 3);
+    if (auto path = value(args, flag("--ir"))) {
+        const bool ok = model.loadIR(*path, true);
+        writeError(QStringLiteral("IR load ") + (ok ? QStringLiteral("ok") : QStringLiteral("failed")) +
+                   QStringLiteral(": ") + model.irName().value_or(model.irError().value_or(QString())));
+    }
+    if (has(args, flag("--tuner"))) {
+        TunerModel& t = model.tuner;
+        t.hasPitch = true;
+        t.note = QStringLiteral("A");
+        t.octave = 2;
+        t.cents = -7;
+        t.frequency = 109.6f;
+        t.target = 45;
+        t.string = 1;
+        model.showTuner = true;
+    }
+    if (auto text = value(args, flag("--chords"))) {
+        for (const Chord& chord : LaunchState::chordList(*text))
+            model.chordBook.add(chord);
+        model.chordBook.visible = true;
+    }
+    if (auto text = value(args, flag("--progression"))) {
+        model.chordBook.setProgression(text->toStdString());
+        model.chordBook.showsProgression = true;
+        model.chordBook.visible = true;
+        model.chordBook.playhead = std::pair(1, 0);
+    }
+}
+
+void applyPageFlags(AppModel& model, const QStringList& args) {
+    using LaunchState::has;
+    using LaunchState::value;
+    ChordBook& book = model.chordBook;
+    if (auto path = value(args, flag("--lyrics"))) {
+        const SheetFile::ReadResult read = SheetFile::read(path->toStdString());
+        if (read) model.show(read.sheet(), *path);
+    }
+    if (auto text = value(args, flag("--transpose")))
+        if (std::optional<int> n = wholeNumber(*text)) model.transposeSong(*n);
+    if (auto name = value(args, flag("--select")))
+        if (std::optional<Chord> chord = Chord::parse(name->toStdString())) book.show(*chord);
+    if (auto name = value(args, flag("--placing")))
+        if (std::optional<Chord> chord = Chord::parse(name->toStdString())) {
+            book.show(*chord);
+            book.placing = *chord;
+        }
+    if (has(args, flag("--rhythm"))) book.rhythmScroll = true;
+    if (!has(args, flag("--lyrics")) && !has(args, flag("--song"))) {
+        book.lyricsVisible = false;
+        model.showsFullRig = !has(args, flag("--tone"));
+    }
+    model.showsAllPedals = has(args, flag("--all-pedals"));
+    model.advanced = has(args, flag("--advanced"));
+    model.performanceMode = has(args, flag("--performance")) && book.lyricsVisible();
+}
+
+} // namespace
+
+QSize frame(const AppModel& model) {
+    const bool tallChordBar = !model.chordBook.lyricsVisible() && model.chordBook.visible();
+    return {1280, tallChordBar ? 1132 : 956};
+}
+
+QImage render(AppModel& model, const QStringList& arguments) {
+    applyModelFlags(model, arguments);
+    applyPageFlags(model, arguments);
+
+    ContentView view(model, ContentView::Kind::snapshot);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setFixedSize(frame(model));
+    view.show();
+
+    QImage image(view.size() * kScale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kScale);
+    image.fill(Qt::transparent);
+    view.render(&image);
+    view.hide();
+    return image;
+}
+
+bool write(const QImage& image, const QString& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        writeError(QStringLiteral("snapshot failed"));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool written = file.write(png) == png.size();
+    file.close();
+    return written;
+}
+
+} // namespace fv::Snapshot
