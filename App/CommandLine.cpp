@@ -72,7 +72,7 @@ const std::vector<Option>& options() {
         {.flag = "--track-library", .help = "window: open the track library", .section = Section::state},
         {.flag = "--window-size",
          .value = "WxH",
-         .help = "window: the content's size in points",
+         .help = "the content's size in points (at least 1100x720)",
          .section = Section::state},
         {.flag = "--meeting", .help = "window: open Meeting Mode", .section = Section::state},
         {.flag = "--meeting-on",

@@ -8,12 +8,12 @@
 #include "core/SettingsStore.h"
 #include "kit/DarkTheme.h"
 #include "kit/Gallery.h"
+#include "window/ContentSize.h"
 #include "window/LaunchState.h"
 #include "window/MainWindow.h"
 #include "window/Snapshot.h"
 
 #include <QApplication>
-#include <QMenuBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -42,9 +42,18 @@ int runDeveloperMode(int argc, char** argv) {
     return app.exec();
 }
 
+// A snapshot says on standard error only what it is asked to ("--ir") and its own failure: the model's
+// and Qt's diagnostics stay quiet, short of a critical error.
+void quietDiagnostics(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+}
+
 int runSnapshot(int argc, char** argv, const QStringList& arguments, const QString& path) {
     // Drawn off screen: no display is needed, and nothing shows on one that exists.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietDiagnostics);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
     fv::applyDarkTheme(app);
@@ -70,10 +79,7 @@ int runWindow(int argc, char** argv, const QStringList& arguments, bool startsAu
     fv::MainWindow window(model);
     window.onContentShown = [&] {
         fv::LaunchState::Hooks hooks;
-        hooks.resize = [&window](QSize content) {
-            const int menu = window.menuBar()->isVisible() ? window.menuBar()->height() : 0;
-            window.resize(content.width(), content.height() + menu);
-        };
+        hooks.resize = [&window](QSize content) { fv::ContentSize::apply(window, content); };
         hooks.quitForUpdate = [&model] {
             model.showUpdate = false;
             QCoreApplication::quit();

@@ -66,6 +66,7 @@ bool vn_engine_start(vn_engine* engine, const char* inputUID, int32_t inputChann
                      int32_t outputChannel, int32_t bufferFrames, double sampleRate, char* error,
                      int32_t errorLength) {
     std::string message;
+    vn::hal::announceBackend();
     const double rate = std::isfinite(sampleRate) ? sampleRate : 0.0; // not finite: the device's own rate
     const bool ok = engineOf(engine)->start(text(inputUID), inputChannel, text(outputUID), outputChannel,
                                             bufferFrames, rate, message);

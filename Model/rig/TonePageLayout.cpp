@@ -131,4 +131,10 @@ PedalsButton PedalsButton::forShowingAll(bool showsAllPedals) {
             tr("Show every pedal, switched on or not")};
 }
 
+double legibleLabelSize(double scale) {
+    constexpr double kRigLabel = 11;
+    if (!(scale > 0) || kRigLabel * scale >= kLegibleLabel - 1e-9) return 0;
+    return std::ceil(kLegibleLabel / scale - 1e-9);
+}
+
 } // namespace fv

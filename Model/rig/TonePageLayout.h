@@ -97,6 +97,12 @@ struct TileGrid {
 double rigScale(double width, double height, double rigWidth, double rigHeight);
 inline constexpr double kMinRigScale = 0.72;
 
+// The smallest size, in screen points, a label of the scaled rig lands at.
+inline constexpr double kLegibleLabel = 9;
+// The label size, in the rig's own points, that lands at kLegibleLabel or larger at `scale`, in whole
+// points; 0 while the rig's own 11-point labels land large enough.
+double legibleLabelSize(double scale);
+
 // The rig bar's button that shows every pedal or only those in use.
 struct PedalsButton {
     QString title;

@@ -3,6 +3,7 @@
 #include "core/Localization.h"
 #include "kit/ControlMath.h"
 #include "kit/Icons.h"
+#include "kit/ScreenPoint.h"
 #include "kit/Theme.h"
 
 #include <QFontMetricsF>
@@ -97,7 +98,7 @@ QMenu* ChoiceMenu::buildMenu(QWidget* parent) {
 bool ChoiceMenu::press() {
     QMenu* menu = buildMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(mapToGlobal(buttonRect().bottomLeft().toPoint()));
+    menu->popup(screenPoint(this, buttonRect().bottomLeft().toPoint()));
     return true;
 }
 

@@ -127,10 +127,38 @@ QRectF Knob::faceRect() const {
     return {(width() - style_.size) / 2.0, kTopRoom, style_.size, style_.size};
 }
 
+double Knob::drawnLabelBoxWidth() const {
+    return minimumLabelSize_ > style_.labelSize ? std::max(labelBoxWidth(), double(width()))
+                                                : labelBoxWidth();
+}
+
+void Knob::setMinimumLabelSize(double points) {
+    if (points == minimumLabelSize_) return;
+    minimumLabelSize_ = points;
+    setFixedSize(sizeHint());
+    update();
+}
+
+QFont Knob::drawnLabelFont() const {
+    // The label shrinks down to 70 % of its size before it is cut off, but not below the floor.
+    const double boxWidth = drawnLabelBoxWidth();
+    const QString label = labelText();
+    QFont font;
+    for (double s = style_.labelSize; s >= style_.labelSize * 0.7 - 1e-9; s -= 0.5) {
+        font = labelFont(std::max(s, minimumLabelSize_));
+        if (QFontMetricsF(font).horizontalAdvance(label) <= boxWidth) break;
+    }
+    return font;
+}
+
 QSize Knob::sizeHint() const {
-    double h = kTopRoom + style_.size + kSpacing + QFontMetricsF(labelFont(style_.labelSize)).height();
+    const QFont label = labelFont(std::max(style_.labelSize, minimumLabelSize_));
+    double h = kTopRoom + style_.size + kSpacing + QFontMetricsF(label).height();
     if (style_.showsValue) h += kSpacing + QFontMetricsF(labelFont(style_.labelSize - 1)).height();
-    return {int(std::ceil(labelBoxWidth())), int(std::ceil(h + 1))};
+    double w = labelBoxWidth();
+    if (minimumLabelSize_ > style_.labelSize)
+        w = std::max(w, QFontMetricsF(label).horizontalAdvance(labelText()) + 2);
+    return {int(std::ceil(w)), int(std::ceil(h + 1))};
 }
 
 bool Knob::onFace(QPointF point) const {
@@ -149,18 +177,13 @@ void Knob::paintEvent(QPaintEvent*) {
     ring.addEllipse(face.adjusted(-3.5, -3.5, 3.5, 3.5));
     paintFocus(p, ring);
 
-    // The label shrinks down to 70 % of its size before it is cut off.
-    const double boxWidth = labelBoxWidth();
+    const double boxWidth = drawnLabelBoxWidth();
     const QString label = labelText();
-    QFont font = labelFont(style_.labelSize);
-    for (double s = style_.labelSize; s >= style_.labelSize * 0.7 - 1e-9; s -= 0.5) {
-        font = labelFont(s);
-        if (QFontMetricsF(font).horizontalAdvance(label) <= boxWidth) break;
-    }
+    const QFont font = drawnLabelFont();
     const QFontMetricsF fm(font);
     const double labelTop = face.bottom() + kSpacing;
     const QRectF labelBox((width() - boxWidth) / 2.0, labelTop, boxWidth,
-                          QFontMetricsF(labelFont(style_.labelSize)).height());
+                          QFontMetricsF(labelFont(std::max(style_.labelSize, minimumLabelSize_))).height());
     p.setFont(font);
     p.setPen(style_.labelColor);
     p.drawText(labelBox, Qt::AlignCenter, fm.elidedText(label, Qt::ElideRight, boxWidth));

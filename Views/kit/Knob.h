@@ -60,6 +60,13 @@ public:
     QAccessible::Role accessibleRoleOf() const override { return QAccessible::Dial; }
     void stepBy(int steps) override;
 
+    // Keeps the label at `points` or larger (0: no floor) where the knob is drawn scaled down, so that it
+    // lands legibly on screen; the knob widens when the label needs the room.
+    void setMinimumLabelSize(double points);
+    double minimumLabelSize() const { return minimumLabelSize_; }
+    // The font the label is drawn in at present: shrunk to fit its box, never below the floor.
+    QFont drawnLabelFont() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -77,9 +84,12 @@ protected:
 private:
     bool onFace(QPointF point) const;
     double labelBoxWidth() const;
+    // The label's box: the given width, or the knob's whole width while a floor asks for more.
+    double drawnLabelBoxWidth() const;
     void updateBubble();
 
     Style style_;
+    double minimumLabelSize_ = 0;
     std::optional<double> dragStart_;
     std::optional<QPointF> pressPoint_;
     bool hovering_ = false;

@@ -1,6 +1,7 @@
 #include "kit/ParamControl.h"
 
 #include "core/AppModel.h"
+#include "kit/FocusRing.h"
 #include "kit/MIDILearnable.h"
 #include "kit/Theme.h"
 
@@ -89,6 +90,7 @@ ParamControl::ParamControl(ParamBinding binding, QWidget* parent)
     }();
     (void)installed;
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus();
     subscription_ = binding_.value->subscribe([this] { valueChanged(); });
     if (binding_.model) new MIDILearnable(*binding_.model, MIDITarget::param(binding_.info->key), this);
 }
@@ -143,7 +145,7 @@ void ParamControl::setFocusShown(bool shown) {
 }
 
 void ParamControl::paintFocus(QPainter& painter, const QPainterPath& shape) const {
-    if (!hasFocus() && !focusShown_) return;
+    if (!hasKeyboardFocus(this) && !focusShown_) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);

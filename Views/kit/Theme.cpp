@@ -61,8 +61,10 @@ QColor grey(double level, double opacity) {
 
 QFont font(double points, QFont::Weight weight) {
     QFont f;
-    f.setFamilies({QString::fromLatin1(kFontFamily), QStringLiteral("Noto Sans CJK SC"),
-                   QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans")});
+    QStringList families{QString::fromLatin1(kFontFamily), QString::fromLatin1(kAccidentalFamily)};
+    for (const char* family : kCJKFamilies)
+        families << QString::fromLatin1(family);
+    f.setFamilies(families);
     f.setPixelSize(qMax(1, qRound(points)));
     f.setWeight(weight);
     f.setStyleHint(QFont::SansSerif);

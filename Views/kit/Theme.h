@@ -22,11 +22,20 @@ QColor withOpacity(const QColor& color, double opacity);
 // A grey with equal red, green and blue of `level` (0..1), at `opacity`.
 QColor grey(double level, double opacity = 1.0);
 
-// The UI font family: present on a stock Debian desktop; Chinese and Japanese fall back to Noto CJK.
-inline constexpr const char* kFontFamily = "DejaVu Sans";
+// The UI face: a humanist sans with real semibold, heavy and black weights and figures of one width, so
+// numbers that change in place do not jitter; it is narrow enough for the preset names to fit their tiles.
+inline constexpr const char* kFontFamily = "Lato";
+// The face that draws ♭ and ♯: the UI face has none, and this one's stand at the text's height and weight.
+inline constexpr const char* kAccidentalFamily = "FreeSans";
+// Chinese and Japanese text.
+inline constexpr const char* kCJKFamilies[] = {"Noto Sans CJK SC", "Noto Sans CJK JP"};
+
+// The weights the screens ask for by name.
+inline constexpr QFont::Weight kSemibold = QFont::DemiBold;
+inline constexpr QFont::Weight kHeavy = QFont::ExtraBold;
+inline constexpr QFont::Weight kBlack = QFont::Black;
 
 // The UI font, `points` tall in device-independent pixels (the unit every size of the kit is given in).
-// The family's digits all have one width, so numbers that change in place do not jitter.
 QFont font(double points, QFont::Weight weight = QFont::Normal);
 
 } // namespace fv::Theme

@@ -1,6 +1,7 @@
 #include "rig/AmpHead.h"
 
 #include "core/AppModel.h"
+#include "kit/FocusRing.h"
 #include "kit/Knob.h"
 #include "kit/Theme.h"
 #include "rig/OffLook.h"
@@ -30,7 +31,7 @@ QColor rgb(double r, double g, double b, double a = 1) {
 }
 
 QFont heavy(double size, double spacing) {
-    QFont f = Theme::font(size, QFont::Black);
+    QFont f = Theme::font(size, Theme::kHeavy);
     f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return f;
 }
@@ -118,6 +119,7 @@ AmpPowerSwitch::AmpPowerSwitch(AppModel& model, QWidget* parent) : QAbstractButt
     setToolTip(QCoreApplication::translate("AmpHead", "Amp on / bypass"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus();
     connect(this, &QAbstractButton::clicked, this,
             [this] { model_.set(VN_PARAM_AMP_ON, isOn() ? 0.0f : 1.0f); });
     watch_ = model.param(VN_PARAM_AMP_ON).value.subscribe([this] {
@@ -171,7 +173,7 @@ void AmpPowerSwitch::paintEvent(QPaintEvent*) {
     p.setPen(Theme::grey(1, 0.7));
     p.drawText(QRectF(kGlow + kLamp + kLampGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
                text());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.8), 1.5));
         p.drawEllipse(centre, kLamp / 2 + 2.5, kLamp / 2 + 2.5);
@@ -184,6 +186,7 @@ AmpChannelButton::AmpChannelButton(int index, const QString& name, QColor tint, 
     : QAbstractButton(parent), index_(index), tint_(tint) {
     setText(name);
     setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -213,7 +216,7 @@ void AmpChannelButton::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(selected_ ? rgb(0, 0, 0, 0.85) : Theme::withOpacity(Theme::text(), 0.75));
     p.drawText(box, Qt::AlignCenter, QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.8), 1.5));
         p.drawPath(capsule(box.adjusted(0.75, 0.75, -0.75, -0.75)));
@@ -290,8 +293,8 @@ AmpHead::AmpHead(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addStretch(1);
 
+    // The knob panel sits 14 points above the bottom edge; the strip stands centred in the room above.
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(18, 14, 18, 0);
     strip->setSpacing(12);
@@ -302,7 +305,7 @@ AmpHead::AmpHead(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     strip->addStretch(1);
     picker_ = new AmpChannelPicker(model, goldTop(), this);
     strip->addWidget(picker_, 0, Qt::AlignVCenter);
-    column->addLayout(strip);
+    column->addLayout(strip, 1);
 
     auto* plate = new KnobPlate(this);
     auto* knobRow = new QHBoxLayout(plate);
@@ -322,7 +325,6 @@ AmpHead::AmpHead(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     plateRow->setContentsMargins(14, 0, 14, 14);
     plateRow->addWidget(plate);
     column->addLayout(plateRow);
-    column->addStretch(1);
 
     look_ = new OffLookEffect(this);
     setGraphicsEffect(look_);

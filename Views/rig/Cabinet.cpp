@@ -2,9 +2,11 @@
 
 #include "core/AppModel.h"
 #include "kit/ChoiceMenu.h"
+#include "kit/FocusRing.h"
 #include "kit/Icons.h"
 #include "kit/Knob.h"
 #include "kit/LED.h"
+#include "kit/ScreenPoint.h"
 #include "kit/Theme.h"
 #include "rig/OffLook.h"
 #include "rig/RigLayout.h"
@@ -32,7 +34,7 @@ QColor rgb(double r, double g, double b, double a = 1) {
 }
 
 QFont heavy(double size, double spacing = 0) {
-    QFont f = Theme::font(size, QFont::Black);
+    QFont f = Theme::font(size, Theme::kHeavy);
     if (spacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return f;
 }
@@ -154,6 +156,7 @@ void GrilleCloth::paint(QPainter& p, const QRectF& frame) {
 CabinetSwitch::CabinetSwitch(AppModel& model, QWidget* parent) : QAbstractButton(parent), model_(model) {
     light_ = new LED(false, Theme::ok(), kLED, this);
     setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus();
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this,
             [this] { model_.set(VN_PARAM_CAB_ON, isOn() ? 0.0f : 1.0f); });
@@ -195,7 +198,7 @@ void CabinetSwitch::paintEvent(QPaintEvent*) {
     p.setPen(Theme::grey(1, 0.8));
     p.drawText(box.adjusted(kSwitchPadX + kLED + kSwitchGap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                text());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.8), 1.5));
         p.drawPath(capsule(box.adjusted(0.75, 0.75, -0.75, -0.75)));
@@ -210,13 +213,14 @@ IRMenuButton::IRMenuButton(AppModel& model, QColor tint, QWidget* parent)
     setToolTip(QCoreApplication::translate(
         "Cabinet", "Load a cabinet impulse response: a WAV or AIFF file, or one from an installed pack"));
     setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus();
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
         // The cabinet outlives this button, which a load replaces, so the open menu belongs to it.
         QWidget* owner = parentWidget() ? parentWidget() : this;
         QMenu* menu = buildMenu(owner);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(mapToGlobal(QPoint(0, height())));
+        menu->popup(screenPoint(this, QPoint(0, height())));
     });
 }
 
@@ -267,7 +271,7 @@ void IRMenuButton::paintEvent(QPaintEvent*) {
     p.drawEllipse(circle);
     Icons::paint(p, QStringLiteral("waveform.badge.plus"),
                  QRectF(circle.center() - QPointF(8, 8), QSizeF(16, 16)), tint_);
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.8), 1.5));
         p.drawEllipse(circle.adjusted(-1, -1, 1, 1));

@@ -29,7 +29,7 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
 }
 
 QFont headingFont() {
-    QFont f = Theme::font(11, QFont::Black);
+    QFont f = Theme::font(11, Theme::kHeavy);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     return f;
 }
@@ -49,6 +49,19 @@ QVBoxLayout* frame(QWidget* strip, const char* name, const QString& heading) {
     column->setSpacing(12);
     column->addWidget(label(heading, headingFont(), strip), 0, Qt::AlignHCenter);
     return column;
+}
+
+// The strip's foot under the meters, as tall in both strips (the clip light over its word, or the
+// channel letters), so that the meters of both strips end on one line.
+QVBoxLayout* foot(QWidget* strip, QVBoxLayout* column) {
+    auto* box = new QWidget(strip);
+    const QFontMetrics words(Theme::font(11, QFont::Bold));
+    box->setFixedHeight(LED(false, Theme::bad(), 8).sizeHint().height() + 4 + words.height());
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    column->addWidget(box);
+    return layout;
 }
 
 Knob* stripKnob(AppModel& model, vn_param_id id, std::optional<QString> caption, QWidget* parent) {
@@ -76,15 +89,13 @@ InputStrip::InputStrip(AppModel& model, QWidget* parent) : QWidget(parent), mode
     // The clip light over its word, both with the same advice.
     const QString advice =
         LK(QStringLiteral("Lights when the input is close to full scale. Lower the gain on your interface."));
-    auto* foot = new QVBoxLayout;
-    foot->setSpacing(4);
+    QVBoxLayout* bottom = foot(this, column);
     clip_ = new LED(false, Theme::bad(), 8, this);
     clip_->setToolTip(advice);
     QLabel* word = label(LK(QStringLiteral("CLIP")), Theme::font(11, QFont::Bold), this);
     word->setToolTip(advice);
-    foot->addWidget(clip_, 0, Qt::AlignHCenter);
-    foot->addWidget(word, 0, Qt::AlignHCenter);
-    column->addLayout(foot);
+    bottom->addWidget(clip_, 0, Qt::AlignHCenter);
+    bottom->addWidget(word, 0, Qt::AlignHCenter | Qt::AlignBottom);
 
     clipWatch_ = model.meters.inputClip.subscribe([this] { clip_->setOn(model_.meters.inputClip()); });
     clip_->setOn(model.meters.inputClip());
@@ -109,8 +120,9 @@ OutputStrip::OutputStrip(AppModel& model, QWidget* parent) : QWidget(parent) {
     centred->addLayout(meters);
     centred->addStretch(1);
     column->addLayout(centred, 1);
-    column->addWidget(label(LK(QStringLiteral("L   R")), Theme::font(11, QFont::Bold), this), 0,
-                      Qt::AlignHCenter);
+    foot(this, column)
+        ->addWidget(label(LK(QStringLiteral("L   R")), Theme::font(11, QFont::Bold), this), 0,
+                    Qt::AlignHCenter | Qt::AlignBottom);
 }
 
 } // namespace fv

@@ -2,7 +2,9 @@
 
 #include "core/AppModel.h"
 #include "core/Localization.h"
+#include "kit/FocusRing.h"
 #include "kit/Icons.h"
+#include "kit/ScreenPoint.h"
 #include "kit/Theme.h"
 #include "rig/PedalView.h"
 
@@ -39,6 +41,7 @@ AddPedalTile::AddPedalTile(AppModel& model, QWidget* parent)
     setFixedSize(kAddPedalWidth, kPedalHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus();
     setToolTip(
         LK(QStringLiteral("Put another pedal on the board. A pedal's footswitch takes it off again.")));
     setAccessibleName(LK(QStringLiteral("Add Pedal")));
@@ -56,7 +59,7 @@ void AddPedalTile::setChoices(std::vector<PedalChoice> choices) {
 }
 
 void AddPedalTile::openMenu() {
-    if (!menu_->isEmpty()) menu_->popup(mapToGlobal(QPoint(0, height() / 2)));
+    if (!menu_->isEmpty()) menu_->popup(screenPoint(this, QPoint(0, height() + 4)));
 }
 
 void AddPedalTile::mousePressEvent(QMouseEvent* event) {
@@ -77,7 +80,7 @@ void AddPedalTile::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(tileShape(rect()), 14, 14);
     p.fillPath(shape, QColor(255, 255, 255, 8));
-    QPen dash(Theme::withOpacity(Theme::secondary(), hasFocus() ? 0.9 : 0.45), 1.5);
+    QPen dash(Theme::withOpacity(Theme::secondary(), hasKeyboardFocus(this) ? 0.9 : 0.45), 1.5);
     dash.setDashPattern({6 / 1.5, 5 / 1.5}); // in pen widths
     p.setPen(dash);
     p.drawPath(shape);

@@ -176,7 +176,7 @@ PedalView::PedalView(AppModel& model, const PedalFace& face, QWidget* parent)
     const double room = face.width - 12;
     QFont font;
     for (double size = 12; size >= 12 * 0.7 - 1e-9; size -= 0.5) {
-        font = Theme::font(size, QFont::Black);
+        font = Theme::font(size, Theme::kHeavy);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
         if (QFontMetricsF(font).horizontalAdvance(title->text()) <= room) break;
     }

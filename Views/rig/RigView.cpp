@@ -27,7 +27,7 @@ constexpr QSize kAmpHeadSize{AmpHead::kWidth, AmpHead::kHeight};
 constexpr QSize kCabinetSize{Cabinet::kWidth, Cabinet::kHeight};
 
 QFont titleFont() {
-    QFont f = Theme::font(11, QFont::Black);
+    QFont f = Theme::font(11, Theme::kHeavy);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2.5);
     return f;
 }

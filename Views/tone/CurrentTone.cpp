@@ -47,6 +47,8 @@ QPushButton* smallButton(const QString& text, QWidget* parent) {
     b->setFixedHeight(24);
     b->setMinimumWidth(int(std::ceil(QFontMetricsF(b->font()).horizontalAdvance(text))) + 24);
     b->setCursor(Qt::PointingHandCursor);
+    // A click acts and leaves the focus where it was.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 

@@ -1,5 +1,6 @@
 #include "tone/PageBarButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Icons.h"
 #include "kit/Theme.h"
 
@@ -30,6 +31,7 @@ PageBarButton::PageBarButton(const QString& title, const QString& symbol, const 
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus();
     setContent(title, symbol, help);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
@@ -56,7 +58,7 @@ void PageBarButton::paintEvent(QPaintEvent*) {
     QPainterPath plate;
     plate.addRoundedRect(QRectF(rect()), 7, 7);
     p.fillPath(plate, QColor(255, 255, 255, isDown() ? 46 : underMouse() ? 33 : 23));
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.8), 1.5));
         p.drawPath(plate);
     }

@@ -1,6 +1,7 @@
 #include "tone/ReverbKnob.h"
 
 #include "core/AppModel.h"
+#include "kit/FocusRing.h"
 #include "kit/Knob.h"
 #include "kit/Theme.h"
 #include "rig/RigLayout.h"
@@ -79,6 +80,7 @@ ReverbKnob::ReverbKnob(AppModel& model, double size, QWidget* parent)
     (void)installed;
     setObjectName(QStringLiteral("ReverbKnob"));
     setFocusPolicy(Qt::StrongFocus);
+    trackKeyboardFocus();
     setToolTip(pageText("How much reverb. All the way down switches it off."));
     setFixedSize(sizeHint());
     for (const char* key : {"reverb.on", "reverb.mix"})
@@ -140,7 +142,7 @@ void ReverbKnob::paintEvent(QPaintEvent*) {
     KnobFace{std::clamp(amount(), 0.0, 1.0), QColor::fromRgbF(float(tint.r), float(tint.g), float(tint.b)),
              size_}
         .paint(p, face.topLeft());
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.8), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(face.adjusted(-3.5, -3.5, 3.5, 3.5));

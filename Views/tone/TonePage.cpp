@@ -1,6 +1,7 @@
 #include "tone/TonePage.h"
 
 #include "core/AppModel.h"
+#include "kit/Knob.h"
 #include "kit/TextFit.h"
 #include "kit/Theme.h"
 #include "rig/RigView.h"
@@ -114,6 +115,10 @@ void RigArea::relayout() {
     rigSize_ = host_->sizeHint();
     const QSize area = maximumViewportSize();
     scale_ = rigScale(area.width(), area.height(), rigSize_.width(), rigSize_.height());
+    // Shrunk far enough, the knobs' labels keep a size that lands legibly on screen.
+    const double floor = legibleLabelSize(scale_);
+    for (Knob* knob : rig_->findChildren<Knob*>())
+        knob->setMinimumLabelSize(floor);
     const QSizeF scaled = QSizeF(rigSize_) * scale_;
     // A scroll bar that has to show takes its room from the other direction.
     const bool scrollsDown = scaled.height() > area.height() + 0.5;

@@ -1,6 +1,7 @@
 #include "tone/ToneTile.h"
 
 #include "core/AppModel.h"
+#include "kit/FocusRing.h"
 #include "kit/TextFit.h"
 #include "kit/Theme.h"
 #include "rig/ToneSummary.h"
@@ -77,6 +78,7 @@ ToneTile::ToneTile(AppModel& model, Preset preset, QWidget* parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    trackKeyboardFocus();
     setText(preset_.name);
     setAccessibleName(preset_.name);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -96,6 +98,16 @@ QString ToneTile::summaryText() const {
 
 QString ToneTile::characterText() const {
     return name(ToneSummary(preset_).character);
+}
+
+// The room the name has beside the character's name, 6 points apart with at least 4 between them.
+static double nameRoom(double tileWidth, const QString& characterName) {
+    const double characterWidth = QFontMetricsF(characterFont()).horizontalAdvance(characterName);
+    return std::max(0.0, tileWidth - 2 * kPadX - characterWidth - 6 - 4);
+}
+
+QFont ToneTile::drawnNameFont() const {
+    return fittedFont(nameFont(), preset_.name, nameRoom(width(), characterText()), 0.75);
 }
 
 int ToneTile::tileHeight() {
@@ -141,7 +153,7 @@ void ToneTile::paintEvent(QPaintEvent*) {
                                 : QColor::fromRgbF(1, 1, 1, hovering_ ? 0.09f : 0.05f);
     p.fillPath(plate, fill);
     p.setPen(current ? QPen(Theme::accent(), 1.5) : QPen(Theme::stroke(), 1));
-    if (hasFocus() && !current) p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.6), 1));
+    if (hasKeyboardFocus(this) && !current) p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.6), 1));
     p.drawPath(plate);
 
     // The heading: the character's name keeps its full width, the preset's name shrinks then is cut.
@@ -151,13 +163,13 @@ void ToneTile::paintEvent(QPaintEvent*) {
     const QString characterName = name(summary.character);
     const QFont characterF = characterFont();
     const double characterWidth = QFontMetricsF(characterF).horizontalAdvance(characterName);
-    const double nameRoom = std::max(0.0, inner.width() - characterWidth - 6 - 4);
-    const QFont fitted = fittedFont(nameF, preset_.name, nameRoom, 0.75);
+    const double room = nameRoom(width(), characterName);
+    const QFont fitted = fittedFont(nameF, preset_.name, room, 0.75);
     const double baseline = inner.top() + nameMetrics.ascent();
     p.setFont(fitted);
     p.setPen(Theme::text());
     p.drawText(QPointF(inner.left(), baseline),
-               QFontMetricsF(fitted).elidedText(preset_.name, Qt::ElideRight, nameRoom));
+               QFontMetricsF(fitted).elidedText(preset_.name, Qt::ElideRight, room));
     p.setFont(characterF);
     p.setPen(characterColour(summary.character));
     p.drawText(QPointF(inner.right() - characterWidth, baseline), characterName);

@@ -25,6 +25,9 @@ public:
     // The summary line of the stored sound.
     QString summaryText() const;
     QString characterText() const;
+    // The font the preset's name is drawn in at the tile's present width: 14 points when it fits,
+    // shrunk down to 75 % when it does not.
+    QFont drawnNameFont() const;
 
     static int tileHeight();
 

@@ -26,7 +26,7 @@ QString pageText(const char* text) {
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = Theme::font(11, QFont::Black);
+    QFont font = Theme::font(11, Theme::kHeavy);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     label->setFont(font);
     QPalette palette = label->palette();

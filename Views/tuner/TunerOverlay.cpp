@@ -84,7 +84,7 @@ QImage panelShadow(QSize size) {
 
 QLabel* titleLabel(QWidget* parent) {
     auto* title = new QLabel(LK(QStringLiteral("TUNER")), parent);
-    QFont font = Theme::font(12, QFont::Black);
+    QFont font = Theme::font(12, Theme::kHeavy);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 2.5);
     title->setFont(font);
     QPalette pal = title->palette();

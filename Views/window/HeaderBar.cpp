@@ -54,7 +54,7 @@ protected:
     }
 
 private:
-    QFont font() const { return Theme::font(17, QFont::Black); }
+    QFont font() const { return Theme::font(17, Theme::kBlack); }
     static constexpr double kMark = 17;
     static constexpr double kGap = 6;
 };

@@ -1,6 +1,7 @@
 #include "window/HeaderPieces.h"
 
 #include "core/AppModel.h"
+#include "kit/DarkTheme.h"
 #include "kit/Icons.h"
 #include "kit/Theme.h"
 
@@ -8,8 +9,6 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProxyStyle>
-#include <QStyleOptionMenuItem>
 
 #include <cmath>
 
@@ -22,24 +21,6 @@ QString say(const char* text) {
 }
 
 constexpr double kIndicatorWidth = 8;
-
-// Draws the destructive items of a HeaderMenu in the warning colour, everything else as the style does.
-class MenuStyle final : public QProxyStyle {
-public:
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-        const auto* menu = qobject_cast<const HeaderMenu*>(widget);
-        if (element == CE_MenuItem && item && menu && menu->isDestructive(item->text)) {
-            QStyleOptionMenuItem warned(*item);
-            for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-                warned.palette.setColor(role, Theme::bad());
-            QProxyStyle::drawControl(element, &warned, painter, widget);
-            return;
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-};
 
 } // namespace
 
@@ -127,16 +108,14 @@ void FaceButton::paintEvent(QPaintEvent*) {
 
 // ---- HeaderMenu ----
 
-HeaderMenu::HeaderMenu(QWidget* parent) : QMenu(parent) {
-    auto* style = new MenuStyle;
-    style->setParent(this);
-    setStyle(style);
-}
+HeaderMenu::HeaderMenu(QWidget* parent) : QMenu(parent) {}
 
 QAction* HeaderMenu::addDestructive(const QString& title) {
     QAction* action = addAction(title);
     action->setProperty("destructive", true);
     destructive_.insert(title);
+    // The application's style draws the items named here in the warning colour.
+    setProperty(kDestructiveTitles, QStringList(destructive_.begin(), destructive_.end()));
     return action;
 }
 
@@ -146,6 +125,7 @@ void HeaderMenu::reset() {
     }
     clear();
     destructive_.clear();
+    setProperty(kDestructiveTitles, QStringList());
 }
 
 QString menuTitle(const QString& name) {

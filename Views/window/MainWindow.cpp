@@ -5,6 +5,7 @@
 #include "kit/LevelMeter.h"
 #include "kit/Theme.h"
 #include "sheet/SheetDialogs.h"
+#include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/FilePanels.h"
 #include "window/PlaceholderPanel.h"
@@ -95,17 +96,31 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-// A naming prompt: a title, a message, one text field and two buttons.
+// A naming prompt: a title, a message, one text field and two buttons, on the panel colour.
 QDialog* namingDialog(QWidget* parent, const QString& objectName, QLineEdit*& field, QLabel*& message,
                       QPushButton*& confirm) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(objectName);
     dialog->setWindowModality(Qt::WindowModal);
+    QPalette pal = dialog->palette();
+    pal.setColor(QPalette::Window, Theme::panel());
+    dialog->setPalette(pal);
+    dialog->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(22, 20, 22, 18);
+    column->setSpacing(10);
+    QLabel* title = plainLabel(QString(), dialog);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(Theme::font(16, QFont::Bold));
     message = plainLabel(QString(), dialog);
     message->setObjectName(QStringLiteral("message"));
+    message->setFont(Theme::font(13));
+    QPalette quiet = message->palette();
+    quiet.setColor(QPalette::WindowText, Theme::secondary());
+    message->setPalette(quiet);
     field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("name"));
+    field->setFont(Theme::font(14));
     auto* buttons = new QDialogButtonBox(dialog);
     confirm = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("confirm"));
@@ -115,10 +130,15 @@ QDialog* namingDialog(QWidget* parent, const QString& objectName, QLineEdit*& fi
     cancel->setObjectName(QStringLiteral("cancel"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    // The title follows the window's title, which names the prompt.
+    QObject::connect(dialog, &QWidget::windowTitleChanged, title, &QLabel::setText);
+    column->addWidget(title);
     column->addWidget(message);
+    column->addSpacing(4);
     column->addWidget(field);
+    column->addSpacing(6);
     column->addWidget(buttons);
-    dialog->setMinimumWidth(360);
+    dialog->setMinimumWidth(400);
     return dialog;
 }
 
@@ -127,11 +147,10 @@ QDialog* namingDialog(QWidget* parent, const QString& objectName, QLineEdit*& fi
 MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), model_(model) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QCoreApplication::translate("MainWindow", "Fretvane"));
-    setMinimumSize(kMinimumSize);
-    resize(kDefaultSize);
     content_ = new ContentView(model, ContentView::Kind::window, this);
     setCentralWidget(content_);
     buildMenus();
+    ContentSize::setUp(*this);
     buildSheets();
     buildPrompts();
     installSheetDialogs(model_, this);
@@ -273,15 +292,16 @@ void MainWindow::rebuildSongItems() {
 }
 
 void MainWindow::buildSheets() {
-    new Sheet(this, QStringLiteral("AudioSettingsView"), {720, 560}, model_.showAudioSettings, true, false);
+    // Every sheet the player may close has a Done button.
+    new Sheet(this, QStringLiteral("AudioSettingsView"), {720, 560}, model_.showAudioSettings, true, true);
     // The guide's own screens are still to come: its Done finishes the setup and starts audio on the
     // chosen or default devices, so a first launch is never held behind it.
     new Sheet(this, QStringLiteral("SetupGuideView"), {720, 560}, model_.showSetup, false, true, [this] {
         model_.finishSetup();
         model_.startAudio();
     });
-    new Sheet(this, QStringLiteral("UpdateView"), {520, 360}, model_.showUpdate, true, false);
-    new Sheet(this, QStringLiteral("TrackTrimView"), {900, 560}, model_.showTrackTrim, true, false);
+    new Sheet(this, QStringLiteral("UpdateView"), {520, 360}, model_.showUpdate, true, true);
+    new Sheet(this, QStringLiteral("TrackTrimView"), {900, 560}, model_.showTrackTrim, true, true);
     new Sheet(this, QStringLiteral("MeetingView"), {560, 480}, model_.showMeeting, true, true);
     for (Sheet* sheet : findChildren<Sheet*>(QString(), Qt::FindDirectChildrenOnly))
         sheet->follow();

@@ -25,9 +25,6 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    static constexpr QSize kMinimumSize{1100, 720};
-    static constexpr QSize kDefaultSize{1280, 960};
-
     explicit MainWindow(AppModel& model, QWidget* parent = nullptr);
     ~MainWindow() override;
 

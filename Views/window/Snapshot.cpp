@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "sheet/SheetFile.h"
 #include "song/Progression.h"
+#include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/LaunchState.h"
 
@@ -102,13 +103,22 @@ QSize frame(const AppModel& model) {
     return {1280, tallChordBar ? 1132 : 956};
 }
 
+std::optional<QSize> requestedSize(const QStringList& arguments) {
+    if (auto text = LaunchState::value(arguments, flag("--window-size")))
+        if (std::optional<QSize> size = LaunchState::windowSize(*text)) return ContentSize::fitted(*size);
+    return std::nullopt;
+}
+
 QImage render(AppModel& model, const QStringList& arguments) {
     applyModelFlags(model, arguments);
     applyPageFlags(model, arguments);
 
-    ContentView view(model, ContentView::Kind::snapshot);
+    // At a size asked for, the content is drawn as the window draws it there: the tone page with its
+    // bar, the rig scaled to fit.
+    const std::optional<QSize> size = requestedSize(arguments);
+    ContentView view(model, size ? ContentView::Kind::window : ContentView::Kind::snapshot);
     view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.setFixedSize(frame(model));
+    view.setFixedSize(size.value_or(frame(model)));
     view.show();
 
     QImage image(view.size() * kScale, QImage::Format_ARGB32_Premultiplied);

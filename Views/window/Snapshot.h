@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace fv {
 
 class AppModel;
@@ -18,7 +20,11 @@ inline constexpr double kScale = 2.0;
 // shows with the chord panel under it.
 QSize frame(const AppModel& model);
 
-// Applies the flags to the model (the model's own, then the page's) and draws the content.
+// The content size "--window-size" asks for, raised to the window's minimum; none without the flag.
+std::optional<QSize> requestedSize(const QStringList& arguments);
+
+// Applies the flags to the model (the model's own, then the page's) and draws the content, at the size
+// "--window-size" asks for or else at `frame`.
 QImage render(AppModel& model, const QStringList& arguments);
 
 // Writes the picture as PNG. When no PNG can be made it says "snapshot failed" on standard error; a file

@@ -22,25 +22,31 @@ std::string describe(Status status) {
 
 namespace {
 
+// What the choice of backend says, kept until audio first starts: a run that plays nothing says nothing.
+std::string& backendNote() {
+    static std::string note;
+    return note;
+}
+
 std::unique_ptr<Backend> makeSystemBackend() {
     const char* asked = std::getenv("FRETVANE_AUDIO");
     const std::string choice = asked ? asked : "";
+    std::string& note = backendNote();
     if (choice == "sim") {
-        std::fprintf(stderr, "fretvane: audio on the simulated devices (FRETVANE_AUDIO=sim)\n");
+        note = "audio on the simulated devices (FRETVANE_AUDIO=sim)";
         return std::make_unique<SimBackend>(SimConfig::fromEnvironment());
     }
     if (choice == "alsa") {
-        std::fprintf(stderr, "fretvane: audio through ALSA (FRETVANE_AUDIO=alsa)\n");
+        note = "audio through ALSA (FRETVANE_AUDIO=alsa)";
         return std::make_unique<AlsaBackend>();
     }
-    if (!choice.empty())
-        std::fprintf(stderr, "fretvane: FRETVANE_AUDIO=%s is neither sim nor alsa\n", choice.c_str());
+    if (!choice.empty()) note = "FRETVANE_AUDIO=" + choice + " is neither sim nor alsa; ";
     std::string why;
     if (AlsaBackend::machineCanPlay(&why)) {
-        std::fprintf(stderr, "fretvane: audio through ALSA: %s\n", why.c_str());
+        note += "audio through ALSA: " + why;
         return std::make_unique<AlsaBackend>();
     }
-    std::fprintf(stderr, "fretvane: audio on the simulated devices: %s\n", why.c_str());
+    note += "audio on the simulated devices: " + why;
     return std::make_unique<SimBackend>(SimConfig::fromEnvironment());
 }
 
@@ -49,6 +55,13 @@ std::unique_ptr<Backend> makeSystemBackend() {
 Backend& systemBackend() {
     static const std::unique_ptr<Backend> backend = makeSystemBackend();
     return *backend;
+}
+
+void announceBackend() {
+    std::string& note = backendNote();
+    if (note.empty()) return;
+    std::fprintf(stderr, "fretvane: %s\n", note.c_str());
+    note.clear();
 }
 
 } // namespace vn::hal

@@ -180,7 +180,9 @@ inline void (*ioThreadProbe)(bool entering) = nullptr;
 
 // The process-wide backend, chosen on first use: FRETVANE_AUDIO=sim selects the simulation,
 // FRETVANE_AUDIO=alsa the machine's audio through ALSA; without either, ALSA when the machine has
-// somewhere to play (a card or a sound server), otherwise the simulation. The choice is logged.
+// somewhere to play (a card or a sound server), otherwise the simulation.
 Backend& systemBackend();
+// Says on standard error which backend was chosen and why, once, when audio first starts (main thread).
+void announceBackend();
 
 } // namespace vn::hal

@@ -91,6 +91,9 @@ TEST_F(ProgramTest, SnapshotWritesThePictureAtScaleTwo) {
         {{QStringLiteral("--no-audio")}, {2560, 1912}},
         {{QStringLiteral("--chords"), QStringLiteral("C,G,Am")}, {2560, 2264}},
         {{QStringLiteral("--chords"), QStringLiteral("C,G,Am"), QStringLiteral("--song")}, {2560, 1912}},
+        {{QStringLiteral("--window-size"), QStringLiteral("1100x720")}, {2200, 1440}},
+        {{QStringLiteral("--tone"), QStringLiteral("--window-size"), QStringLiteral("1920x1200")},
+         {3840, 2400}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
@@ -99,7 +102,8 @@ TEST_F(ProgramTest, SnapshotWritesThePictureAtScaleTwo) {
         const Outcome r = run(c.flags + QStringList{QStringLiteral("--snapshot"), png}, environment());
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
-        EXPECT_TRUE(foreignLines(r.err).isEmpty()) << r.err.toStdString();
+        // A snapshot starts no audio and has nothing to say.
+        EXPECT_EQ(r.err, QString());
         QImage image(png, "PNG");
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), c.size);
@@ -147,7 +151,7 @@ void writeClickWav(const QString& path) {
 }
 
 // "--ir" loads the impulse response into the cabinet before the picture is drawn and says how it went
-// on standard error, in one line; the picture is drawn either way.
+// on standard error, in one line and nothing else; the picture is drawn either way.
 TEST_F(ProgramTest, SnapshotLoadsAnImpulseResponseAndSaysHowItWent) {
     writeClickWav(file("Room Mic.wav"));
     QFile junk(file("junk.wav"));
@@ -171,7 +175,7 @@ TEST_F(ProgramTest, SnapshotLoadsAnImpulseResponseAndSaysHowItWent) {
             run({QStringLiteral("--snapshot"), png, QStringLiteral("--ir"), c.ir}, environment());
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.status, 0);
-        EXPECT_TRUE(r.err.split(QLatin1Char('\n')).contains(c.line)) << r.err.toStdString();
+        EXPECT_EQ(r.err, c.line + QLatin1Char('\n'));
         EXPECT_TRUE(QFile::exists(png));
     }
 }

@@ -177,6 +177,21 @@ TEST(TonePageLayoutTest, RigScaleFitsButNeverBelowTheFloor) {
             << row.width << "x" << row.height;
 }
 
+// The rig's 11-point labels keep their size while they land at 9 points or more; shrunk further, they
+// grow in the rig's own points so that they still land at 9 or more.
+TEST(TonePageLayoutTest, LabelsOfAShrunkenRigLandLegibly) {
+    struct Row {
+        double scale;
+        double size;
+    };
+    const Row rows[] = {{1, 0}, {0.9, 0}, {0.82, 0}, {0.8, 12}, {0.75, 12}, {0.72, 13}, {0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scale);
+        EXPECT_EQ(fv::legibleLabelSize(row.scale), row.size);
+        if (row.size > 0) EXPECT_GE(row.size * row.scale, fv::kLegibleLabel - 1e-9);
+    }
+}
+
 TEST(TonePageLayoutTest, PedalsButtonSwitchesWording) {
     const auto all = fv::PedalsButton::forShowingAll(false);
     EXPECT_EQ(all.title, "All Pedals");

@@ -6,6 +6,7 @@
 
 #include "KitFixture.h"
 #include "core/Localization.h"
+#include "kit/FocusRing.h"
 #include "kit/Knob.h"
 #include "rig/OffLook.h"
 #include "rig/TonePageLayout.h"
@@ -17,6 +18,7 @@
 #include "tone/TonePage.h"
 #include "tone/ToneTile.h"
 #include "tone/ToneView.h"
+#include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/MainWindow.h"
 
@@ -371,12 +373,12 @@ TEST_F(TonePageTest, FlowLayoutPlacesTilesWithoutOverlap) {
 }
 
 TEST_F(TonePageTest, TilesStayApartAndInsideTheWindowAtItsSizes) {
-    for (QSize size : {MainWindow::kDefaultSize, MainWindow::kMinimumSize}) {
+    for (QSize size : {fv::ContentSize::kDefault, fv::ContentSize::kMinimum}) {
         SCOPED_TRACE(size.width());
         MainWindow window(*model);
         model->chordBook.lyricsVisible = false;
         model->showsFullRig = false;
-        window.resize(size);
+        fv::ContentSize::apply(window, size);
         window.show();
         auto* page = qobject_cast<QWidget*>(window.content()->panel(QStringLiteral("TonePage")));
         ASSERT_NE(page, nullptr);
@@ -541,6 +543,116 @@ TEST_F(TonePageTest, ContentShowsThePageInTheWindowAndTheBrowserInPictures) {
     auto* browser = qobject_cast<ToneView*>(still.panel(QStringLiteral("ToneView")));
     ASSERT_NE(browser, nullptr);
     EXPECT_FALSE(browser->scrolls());
+}
+
+// With the UI face, every factory preset's name fits its tile at full size, in the five columns of the
+// default window and in the six narrower ones of a 1920-point window.
+TEST_F(TonePageTest, FactoryNamesFitTheirTilesUnshrunk) {
+    struct Case {
+        QSize content;
+        int columns;
+    };
+    for (const Case& c : {Case{{1280, 960}, 5}, Case{{1920, 1200}, 6}}) {
+        SCOPED_TRACE(c.content.width());
+        MainWindow window(*model);
+        model->chordBook.lyricsVisible = false;
+        model->showsFullRig = false;
+        ContentSize::apply(window, c.content);
+        window.show();
+        QCoreApplication::processEvents();
+        ToneView* view =
+            static_cast<TonePage*>(window.content()->panel(QStringLiteral("TonePage")))->toneView();
+        ASSERT_NE(view, nullptr);
+        const std::vector<ToneTile*> tiles = view->tiles();
+        ASSERT_GT(tiles.size(), size_t(c.columns));
+        EXPECT_EQ(tiles[size_t(c.columns) - 1]->y(), tiles[0]->y());
+        EXPECT_NE(tiles[size_t(c.columns)]->y(), tiles[0]->y());
+        int factory = 0;
+        for (const ToneTile* tile : tiles) {
+            if (!tile->preset().id.startsWith(QStringLiteral("factory:"))) continue;
+            ++factory;
+            EXPECT_EQ(tile->drawnNameFont().pixelSize(), 14) << tile->preset().name.toStdString();
+        }
+        EXPECT_EQ(factory, 24);
+    }
+}
+
+// In the smallest window the rig is drawn at 0.72 of its size; its knobs' labels still land at 9 points
+// or more, and every knob stays inside its pedal.
+TEST_F(TonePageTest, RigLabelsLandLegiblyInTheSmallestWindow) {
+    MainWindow window(*model);
+    model->chordBook.lyricsVisible = false;
+    model->showsFullRig = true;
+    model->showsAllPedals = true;
+    ContentSize::apply(window, ContentSize::kMinimum);
+    window.show();
+    QCoreApplication::processEvents();
+    RigArea* area = static_cast<TonePage*>(window.content()->panel(QStringLiteral("TonePage")))->rigArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_NEAR(area->scale(), kMinRigScale, 1e-9);
+    const QList<Knob*> knobs = area->rig()->findChildren<Knob*>();
+    ASSERT_GE(knobs.size(), 30);
+    for (const Knob* knob : knobs) {
+        SCOPED_TRACE(knob->labelText().toStdString());
+        EXPECT_GE(knob->drawnLabelFont().pixelSize() * area->scale(), kLegibleLabel - 1e-9);
+        EXPECT_TRUE(knob->parentWidget()->rect().contains(knob->geometry()));
+        EXPECT_LE(QFontMetricsF(knob->drawnLabelFont()).horizontalAdvance(knob->labelText()), knob->width());
+    }
+    // At the default size the rig keeps its own 11-point labels.
+    ContentSize::apply(window, {1920, 1200});
+    QCoreApplication::processEvents();
+    EXPECT_GE(area->scale(), 9.0 / 11.0);
+    for (const Knob* knob : area->rig()->findChildren<Knob*>())
+        EXPECT_EQ(knob->drawnLabelFont().pixelSize(), 11) << knob->labelText().toStdString();
+}
+
+// A click acts without leaving a focus ring anywhere; Tab moves the ring through the card's knobs.
+TEST_F(TonePageTest, FocusRingsFollowTheKeyboardOnly) {
+    model->load(model->presets()[0]);
+    set("amp.gain", 9);
+    ToneView view(*model, false);
+    view.resize(1112, 800);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QCoreApplication::processEvents();
+    CurrentTone* card = view.currentTone();
+    QPushButton* reset = card->resetButton();
+    ASSERT_TRUE(reset->isVisible());
+    auto ringed = [&view] {
+        std::vector<QWidget*> out;
+        for (QWidget* w : view.findChildren<QWidget*>())
+            if (hasKeyboardFocus(w)) out.push_back(w);
+        return out;
+    };
+
+    QTest::mouseClick(reset, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->isModified());
+    EXPECT_TRUE(ringed().empty());
+
+    // Tab by Tab, the ring reaches the amp's three knobs and then the reverb knob, one at a time.
+    const QList<Knob*> ampKnobs = card->ampKnobs()->findChildren<Knob*>();
+    ASSERT_EQ(ampKnobs.size(), 3);
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 12 && visited.size() < 4; ++i) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QTest::keyClick(target, Qt::Key_Tab);
+        const std::vector<QWidget*> now = ringed();
+        ASSERT_LE(now.size(), 1u);
+        if (now.empty()) continue;
+        const bool cardKnob = ampKnobs.contains(now[0]) || now[0] == card->reverbKnob();
+        if (cardKnob || !visited.empty()) visited.push_back(now[0]);
+    }
+    ASSERT_EQ(visited.size(), 4u);
+    EXPECT_EQ(visited[0], ampKnobs[0]);
+    EXPECT_EQ(visited[1], ampKnobs[1]);
+    EXPECT_EQ(visited[2], ampKnobs[2]);
+    EXPECT_EQ(visited[3], card->reverbKnob());
+
+    // A click on a knob takes the focus without a ring.
+    QTest::mouseClick(ampKnobs[1], Qt::LeftButton, {}, ampKnobs[1]->faceRect().center().toPoint());
+    EXPECT_TRUE(ampKnobs[1]->hasFocus());
+    EXPECT_TRUE(ringed().empty());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "core/Localization.h"
 #include "kit/LevelMeter.h"
+#include "rig/InputOutputStrips.h"
+#include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/LaunchState.h"
 #include "window/MainWindow.h"
@@ -75,10 +77,47 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(WindowTest, WindowIsTheSizesItShouldBe) {
-    EXPECT_EQ(window->minimumSize(), QSize(1100, 720));
-    EXPECT_EQ(window->size(), QSize(1280, 960));
+// The sizes are the content's, under the menu bar: the default, the minimum, and what "--window-size"
+// asks for, in the window and in the snapshot alike.
+TEST_F(WindowTest, ContentIsTheSizesItShouldBe) {
+    window->show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Fretvane"));
+    EXPECT_EQ(window->content()->size(), QSize(1280, 960));
+    EXPECT_EQ(window->content()->minimumSize(), QSize(1100, 720));
+
+    struct Case {
+        const char* asked;
+        QSize content;
+    };
+    const Case cases[] = {{"1920x1200", {1920, 1200}}, {"1100x720", {1100, 720}}, {"800x600", {1100, 720}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const QStringList args{QStringLiteral("fretvane"), QStringLiteral("--window-size"),
+                               QString::fromLatin1(c.asked)};
+        const std::optional<QSize> snapshot = fv::Snapshot::requestedSize(args);
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(*snapshot, c.content);
+        fv::ContentSize::apply(*window, *LaunchState::windowSize(QString::fromLatin1(c.asked)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->content()->size(), c.content);
+    }
+    EXPECT_FALSE(fv::Snapshot::requestedSize({QStringLiteral("fretvane"), QStringLiteral("--tone")}));
+}
+
+// The input meter and the two output meters begin and end on the same lines.
+TEST_F(WindowTest, StripMetersLineUp) {
+    window->show();
+    QCoreApplication::processEvents();
+    auto* input = window->content()->findChild<fv::InputStrip*>();
+    auto* output = window->content()->findChild<fv::OutputStrip*>();
+    ASSERT_TRUE(input && output);
+    auto span = [this](const QWidget* meter) {
+        const QPoint top = meter->mapTo(window->content(), QPoint(0, 0));
+        return std::pair(top.y(), top.y() + meter->height());
+    };
+    EXPECT_EQ(span(input->meter()), span(output->left()));
+    EXPECT_EQ(span(input->meter()), span(output->right()));
 }
 
 // A level the tick hands the model reaches the meter views while the window is open, and nothing is
