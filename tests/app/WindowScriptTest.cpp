@@ -59,9 +59,14 @@ TEST(WindowScriptGrammar, PointsNeedExactlyTwoNumbers) {
         std::optional<QPointF> point;
     };
     const Case cases[] = {
-        {"100,200", QPointF(100, 200)}, {",1.5,,-2,", QPointF(1.5, -2)}, {"5", std::nullopt},
-        {"1,2,3", std::nullopt},        {"", std::nullopt},              {"1,x", std::nullopt},
-        {"1, 2", std::nullopt},         {"1,inf", std::nullopt},
+        {"100,200", QPointF(100, 200)},
+        {",1.5,,-2,", QPointF(1.5, -2)},
+        {"5", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"", std::nullopt},
+        {"1,x", std::nullopt},
+        {"1, 2", std::nullopt},
+        {"1,inf", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WS::point(QString::fromUtf8(c.text)), c.point) << c.text;
@@ -100,7 +105,10 @@ protected:
 
 private:
     void note(const char* what, QMouseEvent* e) {
-        seen << QStringLiteral("%1 %2,%3").arg(QLatin1String(what)).arg(e->position().x()).arg(e->position().y());
+        seen << QStringLiteral("%1 %2,%3")
+                    .arg(QLatin1String(what))
+                    .arg(e->position().x())
+                    .arg(e->position().y());
     }
 };
 
@@ -146,7 +154,9 @@ protected:
         settle();
     }
     std::string seen() const { return pad->seen.join(QStringLiteral("; ")).toStdString(); }
-    QStringList pictures() const { return QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files); }
+    QStringList pictures() const {
+        return QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    }
     QSize pictureSize(const char* name) const { return QImage(dir.filePath(QString::fromUtf8(name))).size(); }
 
     QTemporaryDir dir;
@@ -251,8 +261,8 @@ TEST_F(WindowScriptRun, KeysGoToWhatIsOpenOverTheWindowElseToTheWindow) {
 TEST_F(WindowScriptRun, StepsRunAtTheirTimes) {
     const QString shots = dir.filePath(QStringLiteral("deep/er"));
     const QString script = QStringLiteral("0.2:type:c;0.1:type:b;0.1:type:X;0:type:a");
-    WS::runIfAsked({QStringLiteral("fretvane"), QStringLiteral("--script"), script, QStringLiteral("--shots"),
-                    shots});
+    WS::runIfAsked(
+        {QStringLiteral("fretvane"), QStringLiteral("--script"), script, QStringLiteral("--shots"), shots});
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 400)
@@ -260,8 +270,8 @@ TEST_F(WindowScriptRun, StepsRunAtTheirTimes) {
     EXPECT_EQ(field->text(), QString());
     EXPECT_FALSE(QDir(shots).exists());
 
-    WS::runIfAsked({QStringLiteral("fretvane"), QStringLiteral("--no-audio"), QStringLiteral("--script"), script,
-                    QStringLiteral("--shots"), shots});
+    WS::runIfAsked({QStringLiteral("fretvane"), QStringLiteral("--no-audio"), QStringLiteral("--script"),
+                    script, QStringLiteral("--shots"), shots});
     EXPECT_TRUE(QDir(shots).exists());
     EXPECT_EQ(field->text(), QString()); // even a step at 0 waits for the loop
     t.restart();

@@ -178,7 +178,8 @@ TEST_F(SnapshotTest, ScreensStillToComeNeverBreakThePicture) {
     std::vector<std::string> names;
     for (const Snapshot::ContentCase& c : cases)
         names.push_back(c.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"track tools", "chord review", "trim editor", "chord picker"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"track tools", "chord review", "trim editor", "chord picker"}));
 
     // A case whose screen is not built yet is passed over: the window's content is drawn.
     const QStringList flags[] = {{"--track-tools"},
@@ -200,8 +201,8 @@ TEST_F(SnapshotTest, ValueFlagsThatDoNotReadAreIgnored) {
         int preset; // the index of the preset loaded; -1 for none
     };
     const Case cases[] = {
-        {{"--preset", "1"}, 1},   {{"--preset", "+2"}, 2}, {{"--preset", "1.0"}, -1},
-        {{"--preset", " 1"}, -1}, {{"--preset", "x"}, -1}, {{"--preset", "-1"}, -1},
+        {{"--preset", "1"}, 1},   {{"--preset", "+2"}, 2},     {{"--preset", "1.0"}, -1},
+        {{"--preset", " 1"}, -1}, {{"--preset", "x"}, -1},     {{"--preset", "-1"}, -1},
         {{"--preset"}, -1},       {{"--preset", "99999"}, -1},
     };
     for (const Case& c : cases) {
