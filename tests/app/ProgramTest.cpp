@@ -1,6 +1,8 @@
 // The program as a person starts it: without a display, drawing a snapshot, and as a real window on an
 // X server of its own (Xvfb) that is quit with the menu's shortcut or driven by a window script.
 #include "core/AppModel.h"
+#include "kit/DarkTheme.h"
+#include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/MainWindow.h"
 
@@ -304,6 +306,8 @@ SettingsPlace settingsPlace(const QTemporaryDir& dir) {
     services.musicFolder = dir.filePath(QStringLiteral("here/Music"));
     services.midi = std::make_shared<fv::MIDIService>();
     fv::AppModel model(false, services);
+    // Measured in the look the program has.
+    fv::applyDarkTheme(*qApp);
     fv::MainWindow window(model);
     window.show();
     QApplication::processEvents();
@@ -345,9 +349,8 @@ TEST_F(LiveWindowTest, ScriptClicksAndPicturesTheLiveWindowThenQuits) {
     const QImage before(QDir(shots).filePath(QStringLiteral("shot-1.png")));
     const QImage after(QDir(shots).filePath(QStringLiteral("shot-2.png")));
     const QImage sheet(QDir(shots).filePath(QStringLiteral("shot-2-2.png")));
-    // The content without the menu bar, at the window's first width.
-    EXPECT_EQ(before.width(), fv::MainWindow::kDefaultSize.width());
-    EXPECT_LT(before.height(), fv::MainWindow::kDefaultSize.height());
+    // The content without the menu bar, at its default size.
+    EXPECT_EQ(before.size(), fv::ContentSize::kDefault);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(sheet.size(), settings.sheet);
     // The button shows its sheet is open.
