@@ -99,12 +99,14 @@ QStringList warnings(const std::optional<AudioDevice>& input, const std::optiona
                    "headphones on your interface.");
     if (input && output && input->isBuiltIn && output->isBuiltIn) {
         const QLocale locale;
-        const bool headphones = locale.toLower(output->name).contains(locale.toLower(QStringLiteral("headphone")));
+        const bool headphones =
+            locale.toLower(output->name).contains(locale.toLower(QStringLiteral("headphone")));
         if (!headphones) list << tr("The built-in mic and speakers will feed back. Use headphones.");
     }
     if (input && output && input->uid != output->uid)
-        list << tr("Input and output are different devices, so they're joined with drift correction. Using one "
-                   "interface for both gives the lowest latency.");
+        list << tr(
+            "Input and output are different devices, so they're joined with drift correction. Using one "
+            "interface for both gives the lowest latency.");
     return list;
 }
 

@@ -33,7 +33,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     if (hasFocus()) {
         p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.6), 1.5));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), kTrackHeight / 2 + 1.5, kTrackHeight / 2 + 1.5);
+        p.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), kTrackHeight / 2 + 1.5,
+                          kTrackHeight / 2 + 1.5);
         p.setPen(Qt::NoPen);
     }
     const double knob = kTrackHeight - 4;

@@ -26,7 +26,8 @@ AudioSettingsSheet::AudioSettingsSheet(AppModel& model, QWidget* parent) : QDial
 void AudioSettingsSheet::follow() {
     if (model_.showAudioSettings() && !isVisible()) {
         if (view_) delete view_;
-        view_ = new AudioSettingsView(model_, [this] { model_.showAudioSettings = false; }, this);
+        view_ = new AudioSettingsView(
+            model_, [this] { model_.showAudioSettings = false; }, this);
         layout()->addWidget(view_);
         open();
     } else if (!model_.showAudioSettings() && isVisible()) {

@@ -155,15 +155,15 @@ void AudioSettingsView::buildAudio() {
 
     processing_ = formLabel(QString(), audio_);
     processing_->setObjectName(QStringLiteral("processing"));
-    processing_->setToolTip(
-        tx("Share of each audio buffer spent processing. Dropouts mean the buffer was too small; raise it below."));
+    processing_->setToolTip(tx("Share of each audio buffer spent processing. Dropouts mean the buffer was "
+                               "too small; raise it below."));
     processingRow_ = audio_->addRow(tx("Processing"), processing_);
     form_->layout()->addWidget(audio_);
 }
 
 void AudioSettingsView::buildInput() {
-    auto* section = new SettingsSection(QStringLiteral("Section.Input"), tx("Input \u2014 where your guitar comes in"),
-                                        form_);
+    auto* section = new SettingsSection(QStringLiteral("Section.Input"),
+                                        tx("Input \u2014 where your guitar comes in"), form_);
     inputDevice_ = new SettingsCombo(QStringLiteral("inputDevice"), section);
     connect(inputDevice_, &SettingsCombo::chosen, this, [this](const QVariant& uid) {
         model_.config = S::withInputDevice(model_.config(), uid.toString());
@@ -180,8 +180,8 @@ void AudioSettingsView::buildInput() {
 }
 
 void AudioSettingsView::buildOutput() {
-    auto* section = new SettingsSection(QStringLiteral("Section.Output"), tx("Output \u2014 headphones or monitors"),
-                                        form_);
+    auto* section = new SettingsSection(QStringLiteral("Section.Output"),
+                                        tx("Output \u2014 headphones or monitors"), form_);
     outputDevice_ = new SettingsCombo(QStringLiteral("outputDevice"), section);
     connect(outputDevice_, &SettingsCombo::chosen, this, [this](const QVariant& uid) {
         model_.config = S::withOutputDevice(model_.config(), uid.toString());
@@ -296,8 +296,7 @@ void AudioSettingsView::buildRemote() {
     remote_ = new SettingsSection(QStringLiteral("Section.Remote"), tx("iPhone Remote"), form_);
     remoteEnabled_ = new ToggleSwitch(remote_);
     remoteEnabled_->setObjectName(QStringLiteral("remoteEnabled"));
-    connect(remoteEnabled_, &ToggleSwitch::clicked, this,
-            [this](bool on) { model_.remoteEnabled = on; });
+    connect(remoteEnabled_, &ToggleSwitch::clicked, this, [this](bool on) { model_.remoteEnabled = on; });
     remote_->addRow(tx("Allow VaneRemote on this network"), remoteEnabled_);
 
     auto* codeBox = new QWidget(remote_);
@@ -338,10 +337,10 @@ void AudioSettingsView::buildMeeting() {
     auto* section = new SettingsSection(QStringLiteral("Section.Meeting"), tx("Meeting Mode"), form_);
     QPushButton* open = smallButton(tx("Open\u2026"), "meetingOpen", section);
     connect(open, &QPushButton::clicked, this, &AudioSettingsView::openMeeting);
-    section->addTwoLineRow(
-        QString(),
-        tx("Your voice and your guitar, as one microphone for Zoom, Teams, Discord or a call in the browser."), open,
-        &meetingTitle_);
+    section->addTwoLineRow(QString(),
+                           tx("Your voice and your guitar, as one microphone for Zoom, Teams, Discord or a "
+                              "call in the browser."),
+                           open, &meetingTitle_);
     meetingTitle_->setObjectName(QStringLiteral("meetingTitle"));
     form_->layout()->addWidget(section);
 }
@@ -398,9 +397,10 @@ void AudioSettingsView::refreshMIDI() {
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    QLabel* note = formLabel(tx("Right-click any knob, switch or looper button and choose Learn MIDI Control. Program "
-                                "Change messages pick presets in menu order."),
-                             footer, 11, Theme::secondary());
+    QLabel* note =
+        formLabel(tx("Right-click any knob, switch or looper button and choose Learn MIDI Control. Program "
+                     "Change messages pick presets in menu order."),
+                  footer, 11, Theme::secondary());
     note->setWordWrap(true);
     column->addWidget(note);
     QPushButton* reset = smallButton(tx("Reset MIDI Mappings"), "resetMIDI", footer);
@@ -421,7 +421,8 @@ void AudioSettingsView::buildLanguage() {
     connect(languagePicker_, &SettingsCombo::chosen, this,
             [this](const QVariant& value) { chooseLanguage(languageCode(value)); });
     section->addRow(tx("Language"), languagePicker_);
-    QLabel* note = formLabel(tx("Fretvane changes language the next time it opens."), section, 12, Theme::secondary());
+    QLabel* note =
+        formLabel(tx("Fretvane changes language the next time it opens."), section, 12, Theme::secondary());
     note->setObjectName(QStringLiteral("languageNote"));
     note->setWordWrap(true);
     languageNoteRow_ = section->addWide(note);
@@ -446,11 +447,12 @@ void AudioSettingsView::buildAdvanced() {
     advanced_ = new ToggleSwitch(section);
     advanced_->setObjectName(QStringLiteral("advanced"));
     connect(advanced_, &ToggleSwitch::clicked, this, [this](bool on) { model_.advanced = on; });
-    section->addTwoLineRow(tx("Show the advanced features"),
-                           tx("Preset and IR packs, cabinet impulse responses of your own and the cabinet's "
-                              "microphone, MIDI control, reordering pedals, recording a DI track, and the tab "
-                              "editor's technique buttons."),
-                           advanced_);
+    section->addTwoLineRow(
+        tx("Show the advanced features"),
+        tx("Preset and IR packs, cabinet impulse responses of your own and the cabinet's "
+           "microphone, MIDI control, reordering pedals, recording a DI track, and the tab "
+           "editor's technique buttons."),
+        advanced_);
     form_->layout()->addWidget(section);
 }
 

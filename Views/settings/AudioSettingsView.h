@@ -31,7 +31,8 @@ public:
     static constexpr int kMeetingDelayMs = 400;
 
     // `dismiss` closes the window; by default it clears `showAudioSettings`.
-    explicit AudioSettingsView(AppModel& model, std::function<void()> dismiss = {}, QWidget* parent = nullptr);
+    explicit AudioSettingsView(AppModel& model, std::function<void()> dismiss = {},
+                               QWidget* parent = nullptr);
     ~AudioSettingsView() override;
 
     // The language being chosen: none for the system's.

@@ -1,8 +1,8 @@
 // What the settings window decides from the model's values: channel pairs, buffer and rate labels, the
 // latency and processing texts with their colours, the route sentence, the routing warnings, the writes
 // of the device pickers, the MIDI rows and the language note.
-#include "ModelTestSupport.h"
 #include "settings/AudioSettings.h"
+#include "ModelTestSupport.h"
 
 #include "core/Localization.h"
 
@@ -61,8 +61,9 @@ TEST(AudioSettings, OutputPairsOfEachChannelCount) {
 }
 
 TEST(AudioSettings, BufferLabelsFollowTheRateInUse) {
-    const std::vector<QString> at48 = {"32 samples (0.7 ms)",   "64 samples (1.3 ms)",  "128 samples (2.7 ms)",
-                                       "256 samples (5.3 ms)",  "512 samples (10.7 ms)", "1024 samples (21.3 ms)"};
+    const std::vector<QString> at48 = {"32 samples (0.7 ms)",   "64 samples (1.3 ms)",
+                                       "128 samples (2.7 ms)",  "256 samples (5.3 ms)",
+                                       "512 samples (10.7 ms)", "1024 samples (21.3 ms)"};
     for (size_t i = 0; i < S::kBufferSizes.size(); ++i)
         EXPECT_EQ(S::bufferLabel(S::kBufferSizes[i], 48000), at48[i]);
 
@@ -77,7 +78,7 @@ TEST(AudioSettings, BufferLabelsFollowTheRateInUse) {
 
 TEST(AudioSettings, SampleRateLabels) {
     const std::pair<double, const char*> cases[] = {
-        {44100, "44.1 kHz"}, {48000, "48 kHz"}, {88200, "88.2 kHz"},
+        {44100, "44.1 kHz"}, {48000, "48 kHz"},     {88200, "88.2 kHz"},
         {96000, "96 kHz"},   {176400, "176.4 kHz"}, {192000, "192 kHz"},
     };
     for (const auto& [rate, label] : cases)
@@ -86,8 +87,8 @@ TEST(AudioSettings, SampleRateLabels) {
 
 TEST(AudioSettings, LatencyColourByRoundTrip) {
     const std::tuple<bool, double, const char*, Tone> cases[] = {
-        {true, 9.9, "9.9 ms", Tone::ok},       {true, 10.0, "10.0 ms", Tone::warn},
-        {true, 19.9, "19.9 ms", Tone::warn},   {true, 20.0, "20.0 ms", Tone::bad},
+        {true, 9.9, "9.9 ms", Tone::ok},         {true, 10.0, "10.0 ms", Tone::warn},
+        {true, 19.9, "19.9 ms", Tone::warn},     {true, 20.0, "20.0 ms", Tone::bad},
         {false, 5.0, "\u2014", Tone::secondary},
     };
     for (const auto& [running, ms, text, tone] : cases)
@@ -118,17 +119,27 @@ TEST(AudioSettings, RouteText) {
         {{.input = mic, .output = std::nullopt}, "Microphone · In 1 → ?"},
         {{.inputOff = InputOff::chosen, .input = mic, .output = speakers},
          "No guitar input · play-along only → Speakers"},
-        {{.inputOff = InputOff::noDevice, .output = speakers}, "No guitar input found · play-along only → Speakers"},
+        {{.inputOff = InputOff::noDevice, .output = speakers},
+         "No guitar input found · play-along only → Speakers"},
         {{.inputOff = InputOff::noPermission, .output = speakers},
          "No microphone access · play-along only → Speakers"},
         // The Meeting Mode device joins only while the running engine sends to it.
         {{.input = mic, .output = speakers, .running = true, .meetingSends = true, .meetingDevice = loopback},
          "Microphone · In 1 → Speakers + Fretvane Loopback"},
-        {{.input = mic, .output = speakers, .running = false, .meetingSends = true, .meetingDevice = loopback},
+        {{.input = mic,
+          .output = speakers,
+          .running = false,
+          .meetingSends = true,
+          .meetingDevice = loopback},
          "Microphone · In 1 → Speakers"},
-        {{.input = mic, .output = speakers, .running = true, .meetingSends = false, .meetingDevice = loopback},
+        {{.input = mic,
+          .output = speakers,
+          .running = true,
+          .meetingSends = false,
+          .meetingDevice = loopback},
          "Microphone · In 1 → Speakers"},
-        {{.input = mic, .output = speakers, .running = true, .meetingSends = true}, "Microphone · In 1 → Speakers"},
+        {{.input = mic, .output = speakers, .running = true, .meetingSends = true},
+         "Microphone · In 1 → Speakers"},
         // Play-along stays as it is, Meeting Mode or not.
         {{.inputOff = InputOff::chosen,
           .output = speakers,
@@ -142,8 +153,9 @@ TEST(AudioSettings, RouteText) {
 }
 
 TEST(AudioSettings, WarningsInOrder) {
-    const QString bluetooth = "Bluetooth adds 150 ms or more of delay, which is too much to play along with. Use "
-                              "wired headphones on your interface.";
+    const QString bluetooth =
+        "Bluetooth adds 150 ms or more of delay, which is too much to play along with. Use "
+        "wired headphones on your interface.";
     const QString feedback = "The built-in mic and speakers will feed back. Use headphones.";
     const QString apart = "Input and output are different devices, so they're joined with drift correction. "
                           "Using one interface for both gives the lowest latency.";
@@ -204,7 +216,8 @@ TEST(AudioSettings, MappingRowsByControllerNumber) {
 
 TEST(AudioSettings, NamesJoinedOrTheEmptyWords) {
     EXPECT_EQ(S::controllersText({}), (S::ToneText{"None connected", Tone::secondary}));
-    EXPECT_EQ(S::controllersText({"nanoKONTROL2", "FCB1010"}), (S::ToneText{"nanoKONTROL2, FCB1010", Tone::secondary}));
+    EXPECT_EQ(S::controllersText({"nanoKONTROL2", "FCB1010"}),
+              (S::ToneText{"nanoKONTROL2, FCB1010", Tone::secondary}));
     EXPECT_EQ(S::connectedText({}), (S::ToneText{"No phones", Tone::secondary}));
     EXPECT_EQ(S::connectedText({"Ana's phone", "Ben"}), (S::ToneText{"Ana's phone, Ben", Tone::ok}));
 }
@@ -212,8 +225,11 @@ TEST(AudioSettings, NamesJoinedOrTheEmptyWords) {
 TEST(AudioSettings, LanguageNoteWhileTheChoiceDiffersFromTheStart) {
     const std::optional<QString> none;
     const std::tuple<std::optional<QString>, std::optional<QString>, bool> cases[] = {
-        {none, none, false},           {QString("en"), none, true},        {none, QString("ja"), true},
-        {QString("ja"), QString("ja"), false}, {QString("ja"), QString("zh-Hans"), true},
+        {none, none, false},
+        {QString("en"), none, true},
+        {none, QString("ja"), true},
+        {QString("ja"), QString("ja"), false},
+        {QString("ja"), QString("zh-Hans"), true},
     };
     for (const auto& [choice, atLaunch, shown] : cases)
         EXPECT_EQ(S::languageNoteShown(choice, atLaunch), shown);

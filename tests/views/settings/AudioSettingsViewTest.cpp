@@ -14,13 +14,13 @@
 #include "settings/SettingsForm.h"
 #include "window/MainWindow.h"
 
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStyle>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -154,13 +154,15 @@ TEST_F(AudioSettingsViewTest, DevicePickersListTheMachineAndResetTheChannel) {
     auto counting = model->config.subscribe([&] { ++writes; });
     choose(input, "Sim Audio Interface");
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(model->config(), (AudioConfig{SimBackend::kInterfaceUid, 0, SimBackend::kSpeakersUid, 0, 128, 0}));
+    EXPECT_EQ(model->config(),
+              (AudioConfig{SimBackend::kInterfaceUid, 0, SimBackend::kSpeakersUid, 0, 128, 0}));
     EXPECT_EQ(labels(combo("inputChannel")), (QStringList{"1: Inst 1", "2: Inst 2"}));
 
     choose(combo("inputChannel"), "2: Inst 2");
     choose(combo("outputDevice"), "Sim Audio Interface");
     EXPECT_EQ(writes, 3);
-    EXPECT_EQ(model->config(), (AudioConfig{SimBackend::kInterfaceUid, 1, SimBackend::kInterfaceUid, 0, 128, 0}));
+    EXPECT_EQ(model->config(),
+              (AudioConfig{SimBackend::kInterfaceUid, 1, SimBackend::kInterfaceUid, 0, 128, 0}));
     EXPECT_EQ(labels(combo("outputChannels")), (QStringList{"Outputs 1\u20132"}));
 
     choose(input, "No guitar input (play along only)");
@@ -180,15 +182,16 @@ TEST_F(AudioSettingsViewTest, EachPickerWritesOneConfigurationAndABurstRestartsO
               (QStringList{"32 samples (0.7 ms)", "64 samples (1.3 ms)", "128 samples (2.7 ms)",
                            "256 samples (5.3 ms)", "512 samples (10.7 ms)", "1024 samples (21.3 ms)"}));
     EXPECT_EQ(combo("bufferSize")->currentText(), "128 samples (2.7 ms)");
-    EXPECT_EQ(labels(combo("sampleRate")),
-              (QStringList{"Device setting", "44.1 kHz", "48 kHz", "88.2 kHz", "96 kHz", "176.4 kHz", "192 kHz"}));
+    EXPECT_EQ(labels(combo("sampleRate")), (QStringList{"Device setting", "44.1 kHz", "48 kHz", "88.2 kHz",
+                                                        "96 kHz", "176.4 kHz", "192 kHz"}));
 
     choose(combo("bufferSize"), "256 samples (5.3 ms)");
     choose(combo("sampleRate"), "44.1 kHz");
     choose(combo("sampleRate"), "44.1 kHz"); // the same again writes nothing
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].bufferFrames, 256);
-    EXPECT_EQ(writes[1], (AudioConfig{SimBackend::kInterfaceUid, 0, SimBackend::kInterfaceUid, 0, 256, 44100}));
+    EXPECT_EQ(writes[1],
+              (AudioConfig{SimBackend::kInterfaceUid, 0, SimBackend::kInterfaceUid, 0, 256, 44100}));
     EXPECT_EQ(clock->pendingCount(), 1) << "one restart for the burst";
     model->wantsAudio = false;
     clock->advance(300ms);
@@ -299,9 +302,11 @@ TEST_F(AudioSettingsViewTest, MIDISectionFollowsTheAdvancedSwitchAndTheMap) {
 TEST_F(AudioSettingsViewTest, LanguageNoteAndWhatIsStored) {
     makeModel(true);
     fv::SettingsStore& store = model->settings();
-    ASSERT_EQ(fv::AppLanguage::atLaunch(store), std::nullopt) << "the test program started in the system's language";
+    ASSERT_EQ(fv::AppLanguage::atLaunch(store), std::nullopt)
+        << "the test program started in the system's language";
     open();
-    EXPECT_EQ(labels(combo("language")), (QStringList{"Same as this computer", "English", "简体中文", "日本語"}));
+    EXPECT_EQ(labels(combo("language")),
+              (QStringList{"Same as this computer", "English", "简体中文", "日本語"}));
     EXPECT_FALSE(shown(find<QLabel>("languageNote")));
     // Opening and closing without touching the picker stores nothing.
     view.reset();
