@@ -43,8 +43,9 @@ int finish(const KeyToolOutcome& outcome) {
 KeyToolOutcome makeUpdateKey(const std::optional<QString>& out) {
     if (!out) return stopping(QStringLiteral("say where the private key goes: --out file"));
     const QString alreadyThere =
-        *out + QStringLiteral(" is already there. Updates signed with another key won't be accepted by copies of "
-                              "Fretvane already out.");
+        *out +
+        QStringLiteral(" is already there. Updates signed with another key won't be accepted by copies of "
+                       "Fretvane already out.");
     const QByteArray path = QFile::encodeName(*out);
     struct stat existing;
     if (::lstat(path.constData(), &existing) == 0) return stopping(alreadyThere);
@@ -84,8 +85,9 @@ KeyToolOutcome signArchive(const QString& archive, const std::optional<QString>&
     const std::optional<QString> signature = UpdateKeys::sign(UpdateKeys::bytes(bytes), keyText);
     if (!signature) return stopping(QStringLiteral("that isn't an update key"));
     if (!UpdateKeys::verify(UpdateKeys::bytes(bytes), *signature, trusted))
-        return stopping(QStringLiteral("signed, but not with a key this Fretvane accepts: its public half must be in "
-                                       "Updater.publicKeys"));
+        return stopping(
+            QStringLiteral("signed, but not with a key this Fretvane accepts: its public half must be in "
+                           "Updater.publicKeys"));
     return {QStringLiteral("{\"size\": %1, \"signature\": \"%2\"}").arg(bytes.size()).arg(*signature), {}};
 }
 

@@ -58,8 +58,7 @@ inline const QString otherSigner = QStringLiteral("signed by someone else");
 } // namespace WrongApp
 
 // A value or the update error that stopped it.
-template <class T>
-class UpdateResult {
+template <class T> class UpdateResult {
 public:
     UpdateResult(T value) : v_(std::move(value)) {}
     UpdateResult(UpdateError error) : v_(std::move(error)) {}

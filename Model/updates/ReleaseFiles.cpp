@@ -114,8 +114,8 @@ std::optional<QString> sha256(const QString& path) {
     }
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
     crypto_hash_sha256_final(&state, digest.data());
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()))
-                                   .toHex());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size())).toHex());
 }
 
 std::optional<ReleaseFileList> describe(const QString& folder) {
@@ -136,7 +136,8 @@ std::optional<ReleaseFileList> describe(const QString& folder) {
         const std::optional<QString> digest = sha256(fromPath(it->path()));
         const uintmax_t size = fs::file_size(it->path(), ec);
         if (!digest || ec) return std::nullopt;
-        out[name] = {qint64(size), *digest, (status.permissions() & fs::perms::owner_exec) != fs::perms::none};
+        out[name] = {qint64(size), *digest,
+                     (status.permissions() & fs::perms::owner_exec) != fs::perms::none};
     }
     if (ec) return std::nullopt;
     return out;
@@ -163,9 +164,9 @@ std::optional<QByteArray> pack(const QString& folder) {
         if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
         const QByteArray data = file.readAll();
         const bool executable = (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
-        entries.push_back({(kTopFolder + QLatin1Char('/') + fromPath(it->path().lexically_relative(root)))
-                               .toStdString(),
-                           std::vector<uint8_t>(data.begin(), data.end()), executable ? 0100755u : 0100644u});
+        entries.push_back(
+            {(kTopFolder + QLatin1Char('/') + fromPath(it->path().lexically_relative(root))).toStdString(),
+             std::vector<uint8_t>(data.begin(), data.end()), executable ? 0100755u : 0100644u});
     }
     if (ec) return std::nullopt;
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });

@@ -85,7 +85,8 @@ std::optional<QString> sign(std::span<const uint8_t> data, const QString& privat
     Keys keys;
     fromSeed(keys, *seed);
     std::array<unsigned char, crypto_sign_BYTES> signature{};
-    if (crypto_sign_detached(signature.data(), nullptr, message(data), data.size(), keys.secretKey.data()) != 0)
+    if (crypto_sign_detached(signature.data(), nullptr, message(data), data.size(), keys.secretKey.data()) !=
+        0)
         return std::nullopt;
     return encode(signature.data(), signature.size());
 }
@@ -96,9 +97,9 @@ bool verify(std::span<const uint8_t> data, const QString& signature, const QStri
     for (const QString& text : keys) {
         const std::optional<QByteArray> key = decode(text);
         if (!key || key->size() != crypto_sign_PUBLICKEYBYTES) continue;
-        if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig->constData()), message(data),
-                                        data.size(), reinterpret_cast<const unsigned char*>(key->constData())) ==
-            0)
+        if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig->constData()),
+                                        message(data), data.size(),
+                                        reinterpret_cast<const unsigned char*>(key->constData())) == 0)
             return true;
     }
     return false;

@@ -58,8 +58,8 @@ bool statusRefused(QNetworkReply* reply) {
 // One transfer into the staging folder.
 struct Transfer {
     QFile part;
-    qint64 size = 0;   // what the release promises
-    qint64 kept = 0;   // written so far, at most size + 1: enough to know it is the wrong archive
+    qint64 size = 0; // what the release promises
+    qint64 kept = 0; // written so far, at most size + 1: enough to know it is the wrong archive
     bool tooLong = false;
     bool failed = false;
 
@@ -71,7 +71,7 @@ struct Transfer {
             failed = true;
             return false;
         }
-        QByteArray chunk = reply->readAll();
+        QByteArray chunk = reply->isOpen() ? reply->readAll() : QByteArray();
         const qint64 room = size < 0 ? 0 : std::max<qint64>(0, size - kept) + 1;
         if (chunk.size() > room) chunk.truncate(room);
         if (part.write(chunk) != chunk.size()) {
@@ -146,7 +146,8 @@ void download(QNetworkAccessManager& network, const AppRelease& release, const Q
                      });
 }
 
-UpdateResult<QString> unpack(const QString& archivePath, const AppRelease& as, const ReleaseManifest& replacing) {
+UpdateResult<QString> unpack(const QString& archivePath, const AppRelease& as,
+                             const ReleaseManifest& replacing) {
     const fs::path target = toPath(archivePath).parent_path() / toPath(kUnpackedName);
     removeQuietly(target);
     auto fail = [&](UpdateError error) -> UpdateResult<QString> {

@@ -95,7 +95,7 @@ void fetchFeed(QNetworkAccessManager& network, const QUrl& from,
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, from, done, unreadable] {
         reply->deleteLater();
-        if (!body->tooLong) body->bytes += reply->readAll();
+        if (!body->tooLong && reply->isOpen()) body->bytes += reply->readAll();
         if (body->tooLong || reply->error() != QNetworkReply::NoError) return done(unreadable);
         if (isHttp(from) && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return done(unreadable);

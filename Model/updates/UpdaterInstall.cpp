@@ -86,7 +86,8 @@ QString installScript(const QString& newCopy, const QString& over, qint64 build,
     s += QStringLiteral("; else /bin/rm -rf ") + quoted(target) + QLatin1Char(' ') + quoted(link) +
          QStringLiteral("; fi\n");
     s += QStringLiteral("/bin/rm -rf ") + quoted(staging) + QLatin1Char('\n');
-    s += relaunch ? QStringLiteral("exec ") + quoted(current + QStringLiteral("/bin/fretvane")) : QStringLiteral(":");
+    s += relaunch ? QStringLiteral("exec ") + quoted(current + QStringLiteral("/bin/fretvane"))
+                  : QStringLiteral(":");
     return s;
 }
 
@@ -99,9 +100,11 @@ bool install(const QString& newCopy, const QString& over, qint64 build, bool rel
     // its "unpacked" folder.
     const QString n = QDir::cleanPath(newCopy);
     const QString unpacked = QFileInfo(n).absolutePath();
-    if (QFileInfo(unpacked).fileName() != kUnpackedName || QFileInfo(unpacked).absolutePath() == QDir::rootPath())
+    if (QFileInfo(unpacked).fileName() != kUnpackedName ||
+        QFileInfo(unpacked).absolutePath() == QDir::rootPath())
         return false;
-    const QString target = rootOf(o) + QLatin1Char('/') + kReleases + QLatin1Char('/') + QString::number(build);
+    const QString target =
+        rootOf(o) + QLatin1Char('/') + kReleases + QLatin1Char('/') + QString::number(build);
     if (target == o) return false;
 
     const QByteArray script = installScript(newCopy, over, build, waitingFor, relaunch, waitTests).toUtf8();
@@ -122,7 +125,8 @@ bool install(const QString& newCopy, const QString& over, qint64 build, bool rel
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const int failed = posix_spawn(&pid, sh, &files, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&files);

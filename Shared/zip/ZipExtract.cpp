@@ -103,8 +103,8 @@ bool extract(const ZipArchive& archive, const std::string& target, const Limits&
         auto data = archive.contents(e);
         // An entry holding more or less than it declares is not taken at its word.
         if (!data || data.value().size() != e.size) return false;
-        const Fd file(
-            ::openat(at, item.parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        const Fd file(::openat(at, item.parts.back().c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.fd < 0 || !writeAll(file.fd, data.value())) return false;
         if (::fchmod(file.fd, item.executable ? 0755 : 0644) != 0) return false;
     }
