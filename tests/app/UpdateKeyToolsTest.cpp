@@ -20,8 +20,8 @@ namespace {
 using DevTools::KeyToolOutcome;
 
 const QString kNotAKey = QStringLiteral("that isn't an update key");
-const QString kNotTrusted =
-    QStringLiteral("signed, but not with a key this Fretvane accepts: its public half must be in Updater.publicKeys");
+const QString kNotTrusted = QStringLiteral(
+    "signed, but not with a key this Fretvane accepts: its public half must be in Updater.publicKeys");
 
 class KeyToolsTest : public ::testing::Test {
 protected:
@@ -63,14 +63,16 @@ TEST_F(KeyToolsTest, NothingThereIsEverReplaced) {
         const QString p = path(QString::fromLatin1(name));
         const KeyToolOutcome r = DevTools::makeUpdateKey(p);
         EXPECT_FALSE(r.line) << name;
-        EXPECT_EQ(r.message, p + QStringLiteral(" is already there. Updates signed with another key won't be accepted "
-                                                "by copies of Fretvane already out."));
+        EXPECT_EQ(r.message,
+                  p + QStringLiteral(" is already there. Updates signed with another key won't be accepted "
+                                     "by copies of Fretvane already out."));
     }
     EXPECT_EQ(read(QStringLiteral("taken.key")), QByteArray("an older key\n"));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder"))).isDir());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nowhere"))));
 
-    EXPECT_EQ(DevTools::makeUpdateKey(std::nullopt).message, QStringLiteral("say where the private key goes: --out file"));
+    EXPECT_EQ(DevTools::makeUpdateKey(std::nullopt).message,
+              QStringLiteral("say where the private key goes: --out file"));
     const QString unwritable = path(QStringLiteral("no/such/folder/k"));
     EXPECT_EQ(DevTools::makeUpdateKey(unwritable).message, QStringLiteral("couldn't write ") + unwritable);
 }
@@ -83,21 +85,23 @@ TEST_F(KeyToolsTest, SigningPrintsTheFeedMembers) {
     write(QStringLiteral("bare.key"), key.privateKey.toLatin1());
     write(QStringLiteral("padded.key"), "\n\n  " + key.privateKey.toLatin1() + " \n\n");
 
-    const KeyToolOutcome bare = DevTools::signArchive(path(QStringLiteral("a.zip")), path(QStringLiteral("bare.key")),
-                                                      {key.publicKey});
+    const KeyToolOutcome bare = DevTools::signArchive(path(QStringLiteral("a.zip")),
+                                                      path(QStringLiteral("bare.key")), {key.publicKey});
     ASSERT_TRUE(bare.line) << bare.message.toStdString();
-    const QRegularExpression shape(QStringLiteral("^\\{\"size\": (\\d+), \"signature\": \"([A-Za-z0-9+/=]{88})\"\\}$"));
+    const QRegularExpression shape(
+        QStringLiteral("^\\{\"size\": (\\d+), \"signature\": \"([A-Za-z0-9+/=]{88})\"\\}$"));
     const QRegularExpressionMatch m = shape.match(*bare.line);
     ASSERT_TRUE(m.hasMatch()) << bare.line->toStdString();
     EXPECT_EQ(m.captured(1).toLongLong(), archive.size());
     EXPECT_TRUE(UpdateKeys::verify(UpdateKeys::bytes(archive), m.captured(2), {key.publicKey}));
 
     // Ed25519 signs alike every time, so blank lines around the key make the same line.
-    EXPECT_EQ(DevTools::signArchive(path(QStringLiteral("a.zip")), path(QStringLiteral("padded.key")), {key.publicKey})
+    EXPECT_EQ(DevTools::signArchive(path(QStringLiteral("a.zip")), path(QStringLiteral("padded.key")),
+                                    {key.publicKey})
                   .line,
               bare.line);
-    const KeyToolOutcome empty = DevTools::signArchive(path(QStringLiteral("empty.zip")), path(QStringLiteral("bare.key")),
-                                                       {key.publicKey});
+    const KeyToolOutcome empty = DevTools::signArchive(path(QStringLiteral("empty.zip")),
+                                                       path(QStringLiteral("bare.key")), {key.publicKey});
     ASSERT_TRUE(empty.line);
     EXPECT_TRUE(empty.line->startsWith(QStringLiteral("{\"size\": 0, \"signature\": \"")));
 }
@@ -119,18 +123,38 @@ TEST_F(KeyToolsTest, SigningRefusals) {
         QString message;
     };
     const Case cases[] = {
-        {"no key", archive, std::nullopt, {key.publicKey}, QStringLiteral("give the private key's file: --key file")},
-        {"a key file that isn't there", archive, path(QStringLiteral("gone.key")), {key.publicKey},
+        {"no key",
+         archive,
+         std::nullopt,
+         {key.publicKey},
          QStringLiteral("give the private key's file: --key file")},
-        {"a key file that isn't UTF-8", archive, path(QStringLiteral("latin1.key")), {key.publicKey},
+        {"a key file that isn't there",
+         archive,
+         path(QStringLiteral("gone.key")),
+         {key.publicKey},
          QStringLiteral("give the private key's file: --key file")},
-        {"an archive that isn't there", QStringLiteral("gone.zip"), path(QStringLiteral("good.key")), {key.publicKey},
+        {"a key file that isn't UTF-8",
+         archive,
+         path(QStringLiteral("latin1.key")),
+         {key.publicKey},
+         QStringLiteral("give the private key's file: --key file")},
+        {"an archive that isn't there",
+         QStringLiteral("gone.zip"),
+         path(QStringLiteral("good.key")),
+         {key.publicKey},
          QStringLiteral("can't read gone.zip")},
-        {"a folder for an archive", dir.path(), path(QStringLiteral("good.key")), {key.publicKey},
+        {"a folder for an archive",
+         dir.path(),
+         path(QStringLiteral("good.key")),
+         {key.publicKey},
          QStringLiteral("can't read ") + dir.path()},
         {"text that isn't base64", archive, path(QStringLiteral("text.key")), {key.publicKey}, kNotAKey},
         {"31 bytes", archive, path(QStringLiteral("short.key")), {key.publicKey}, kNotAKey},
-        {"a public key for a private one", archive, path(QStringLiteral("public.key")), {key.publicKey}, kNotTrusted},
+        {"a public key for a private one",
+         archive,
+         path(QStringLiteral("public.key")),
+         {key.publicKey},
+         kNotTrusted},
         {"a key whose public half isn't trusted", archive, path(QStringLiteral("good.key")), {}, kNotTrusted},
     };
     for (const Case& c : cases) {
@@ -158,15 +182,15 @@ TEST_F(KeyToolsTest, TheProgramEndsWithStatus0Or2) {
     };
     int status = -1;
     QByteArray err;
-    const QByteArray publicKey = run({QStringLiteral("--update-key"), QStringLiteral("--out"), path(QStringLiteral("k"))},
-                                     status, err)
-                                     .trimmed();
+    const QByteArray publicKey =
+        run({QStringLiteral("--update-key"), QStringLiteral("--out"), path(QStringLiteral("k"))}, status, err)
+            .trimmed();
     EXPECT_EQ(status, 0) << err.toStdString();
     EXPECT_EQ(publicKey.size(), 44);
     write(QStringLiteral("a.zip"), "archive");
 
-    const QStringList sign = {QStringLiteral("--sign-update"), path(QStringLiteral("a.zip")), QStringLiteral("--key"),
-                              path(QStringLiteral("k"))};
+    const QStringList sign = {QStringLiteral("--sign-update"), path(QStringLiteral("a.zip")),
+                              QStringLiteral("--key"), path(QStringLiteral("k"))};
     EXPECT_TRUE(run(sign, status, err).isEmpty());
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, kNotTrusted.toUtf8() + '\n');

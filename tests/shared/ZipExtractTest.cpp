@@ -32,7 +32,10 @@ TEST(PackEntries, SafePartsOfARelativePath) {
     EXPECT_EQ(PackEntries::safeParts("a/b c/d.txt"), (Parts{"a", "b c", "d.txt"}));
     EXPECT_EQ(PackEntries::safeParts("é"), (Parts{"é"}));
     for (const char* refused : {"", "/a", "a//b", "a/", ".", "..", "a/../b", "a/./b", ".hidden", "a/.git/x",
-                                "a\\..\\b", "C:", "c:/x", "a\x01" "b", "a\x7f", "a\xc2\x85"})
+                                "a\\..\\b", "C:", "c:/x",
+                                "a\x01"
+                                "b",
+                                "a\x7f", "a\xc2\x85"})
         EXPECT_FALSE(PackEntries::safeParts(refused)) << refused;
 }
 
@@ -84,7 +87,8 @@ TEST(ZipExtract, WhatThePlanTakes) {
 }
 
 TEST(ZipExtract, CountsAndSizesAreBounded) {
-    const Entries four = {{"a", bytesOf("12"), 0100644}, {"b", bytesOf("34"), 0100644}, {"c", {}, 0100644}, {"d", {}, 0100644}};
+    const Entries four = {
+        {"a", bytesOf("12"), 0100644}, {"b", bytesOf("34"), 0100644}, {"c", {}, 0100644}, {"d", {}, 0100644}};
     EXPECT_TRUE(ZipExtract::plan(archiveOf(four), {.maxBytes = 4, .maxEntries = 4}));
     EXPECT_FALSE(ZipExtract::plan(archiveOf(four), {.maxBytes = 4, .maxEntries = 3}));
     EXPECT_FALSE(ZipExtract::plan(archiveOf(four), {.maxBytes = 3, .maxEntries = 4}));
@@ -100,7 +104,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(base); }
 
-    bool extract(const Entries& entries) { return ZipExtract::extract(archiveOf(entries), (base / "t").string()); }
+    bool extract(const Entries& entries) {
+        return ZipExtract::extract(archiveOf(entries), (base / "t").string());
+    }
     std::vector<std::string> everything() const {
         std::vector<std::string> out;
         for (const auto& e : fs::recursive_directory_iterator(base))
@@ -125,8 +131,8 @@ TEST_F(ExtractTest, FilesLandInTheNewFolderWithTheirModes) {
                          {"F/bin/p", bytesOf("#!/bin/sh\n"), 0104777}, // set-id bits are never kept
                          {"F/share/n.txt", bytesOf("notes"), 0100600},
                          {"F/empty/", {}, 040700}}));
-    EXPECT_EQ(everything(), (std::vector<std::string>{"t", "t/F", "t/F/bin", "t/F/bin/p", "t/F/empty", "t/F/share",
-                                                      "t/F/share/n.txt"}));
+    EXPECT_EQ(everything(), (std::vector<std::string>{"t", "t/F", "t/F/bin", "t/F/bin/p", "t/F/empty",
+                                                      "t/F/share", "t/F/share/n.txt"}));
     EXPECT_EQ(read(base / "t/F/bin/p"), "#!/bin/sh\n");
     EXPECT_EQ(mode(base / "t/F/bin/p"), 0755u);
     EXPECT_EQ(mode(base / "t/F/share/n.txt"), 0644u);

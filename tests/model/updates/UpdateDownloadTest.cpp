@@ -35,9 +35,8 @@ protected:
 
     UpdateResult<QString> download(const AppRelease& r, const QStringList& keys,
                                    const Updater::DownloadLimits& limits = {}) {
-        const auto answer = test::answerOf<UpdateResult<QString>>([&](auto done) {
-            Updater::download(network, r, staging(), keys, done, limits);
-        });
+        const auto answer = test::answerOf<UpdateResult<QString>>(
+            [&](auto done) { Updater::download(network, r, staging(), keys, done, limits); });
         EXPECT_TRUE(answer);
         return answer.value_or(UpdateError::of(UpdateError::Case::cannotReplace));
     }
@@ -67,12 +66,19 @@ TEST_F(DownloadTest, OnlyTheSignedArchiveOfTheRightSizeIsKept) {
         {"a key not listed", 0, {}, {other.publicKey}, false},
         {"that key added after", 0, {}, {other.publicKey, key.publicKey}, true},
         {"that key added before", 0, {}, {key.publicKey, other.publicKey}, true},
-        {"undecodable keys before a good one", 0, {}, {QStringLiteral("not base64!"), shortKey, key.publicKey}, true},
+        {"undecodable keys before a good one",
+         0,
+         {},
+         {QStringLiteral("not base64!"), shortKey, key.publicKey},
+         true},
         {"no keys", 0, {}, {}, false},
         {"a signature that is nonsense", 0, QStringLiteral("nonsense"), {key.publicKey}, false},
         {"a signature that isn't base64", 0, QStringLiteral("%%%"), {key.publicKey}, false},
-        {"the signature of another archive", 0,
-         UpdateKeys::sign(UpdateKeys::bytes(QByteArray("another")), key.privateKey), {key.publicKey}, false},
+        {"the signature of another archive",
+         0,
+         UpdateKeys::sign(UpdateKeys::bytes(QByteArray("another")), key.privateKey),
+         {key.publicKey},
+         false},
     };
     for (const Case& c : cases) {
         AppRelease r = release;
@@ -146,7 +152,8 @@ protected:
     QString path(const QString& relative) const { return dir.filePath(relative); }
 
     // A copy made from `spec` in its own folder, then changed by `after` before it is packed.
-    QString copy(const QString& name, const test::CopySpec& spec, const std::function<void(const QString&)>& after = {}) {
+    QString copy(const QString& name, const test::CopySpec& spec,
+                 const std::function<void(const QString&)>& after = {}) {
         const QString folder = path(QStringLiteral("copies/") + name);
         EXPECT_TRUE(test::writeCopy(folder, spec));
         if (after) after(folder);
@@ -175,7 +182,8 @@ TEST_F(UnpackTest, TheCopyInsideIsCheckedAgainstItsList) {
     EXPECT_EQ(r.value(), QDir(unpacked()).filePath(QStringLiteral("Fretvane")));
     const QFileInfo program(QDir(r.value()).filePath(QStringLiteral("bin/fretvane")));
     EXPECT_TRUE(program.isExecutable());
-    EXPECT_FALSE(QFileInfo(QDir(r.value()).filePath(QStringLiteral("share/fretvane/notes.txt"))).isExecutable());
+    EXPECT_FALSE(
+        QFileInfo(QDir(r.value()).filePath(QStringLiteral("share/fretvane/notes.txt"))).isExecutable());
     EXPECT_EQ(test::readAll(program.filePath()), QByteArray("#!/bin/sh\necho new\n"));
 
     test::CopySpec anonymous;
@@ -216,7 +224,8 @@ TEST_F(UnpackTest, TheCopyInsideIsCheckedAgainstItsList) {
         {QStringLiteral("two copies"), both(), ReleaseFiles::kAppId, QStringLiteral("57"), WrongApp::noApp},
         {QStringLiteral("no folder"), flat(), ReleaseFiles::kAppId, QStringLiteral("57"), WrongApp::noApp},
         {QStringLiteral("no release list"),
-         entries(QStringLiteral("nolist"), {}, [](const QString& f) { QFile::remove(f + QStringLiteral("/release.json")); }),
+         entries(QStringLiteral("nolist"), {},
+                 [](const QString& f) { QFile::remove(f + QStringLiteral("/release.json")); }),
          ReleaseFiles::kAppId, QStringLiteral("57"), WrongApp::noApp},
         {QStringLiteral("another id"), entries(QStringLiteral("other"), otherId), ReleaseFiles::kAppId,
          QStringLiteral("57"), WrongApp::anotherApp},
@@ -226,11 +235,13 @@ TEST_F(UnpackTest, TheCopyInsideIsCheckedAgainstItsList) {
          QStringLiteral("57"), WrongApp::anotherApp},
         {QStringLiteral("one build more than promised"), entries(QStringLiteral("next"), nextBuild),
          ReleaseFiles::kAppId, QStringLiteral("57"), WrongApp::wrongBuild},
-        {QStringLiteral("the build already running"), entries(QStringLiteral("same"), {}), ReleaseFiles::kAppId,
-         QStringLiteral("58"), WrongApp::wrongBuild},
+        {QStringLiteral("the build already running"), entries(QStringLiteral("same"), {}),
+         ReleaseFiles::kAppId, QStringLiteral("58"), WrongApp::wrongBuild},
         {QStringLiteral("a tampered file"),
          entries(QStringLiteral("tampered"), {},
-                 [](const QString& f) { test::writeFile(f + QStringLiteral("/bin/fretvane"), "#!/bin/sh\nevil\n", true); }),
+                 [](const QString& f) {
+                     test::writeFile(f + QStringLiteral("/bin/fretvane"), "#!/bin/sh\nevil\n", true);
+                 }),
          ReleaseFiles::kAppId, QStringLiteral("57"), brokenSignature},
         {QStringLiteral("an extra file"),
          entries(QStringLiteral("extra"), {},
@@ -243,7 +254,8 @@ TEST_F(UnpackTest, TheCopyInsideIsCheckedAgainstItsList) {
         {QStringLiteral("a lost executable bit"),
          entries(QStringLiteral("noexec"), {},
                  [](const QString& f) {
-                     QFile::setPermissions(f + QStringLiteral("/bin/fretvane"), QFile::ReadOwner | QFile::WriteOwner);
+                     QFile::setPermissions(f + QStringLiteral("/bin/fretvane"),
+                                           QFile::ReadOwner | QFile::WriteOwner);
                  }),
          ReleaseFiles::kAppId, QStringLiteral("57"), brokenSignature},
         {QStringLiteral("a program listed as not executable"), entries(QStringLiteral("plain"), notAProgram),
@@ -276,7 +288,8 @@ TEST_F(UnpackTest, HostileArchivesWriteNothingOutside) {
         {"a backslash climb", {{"Fretvane\\..\\..\\escaped", data, 0100644}}},
         {"a link", {{"Fretvane/bin/fretvane", std::vector<uint8_t>{'/', 'e', 't', 'c'}, 0120777}}},
         {"a link to a folder, then a file through it",
-         {{"Fretvane/out", std::vector<uint8_t>{'.', '.', '/', '.', '.'}, 0120777}, {"Fretvane/out/escaped", data, 0100644}}},
+         {{"Fretvane/out", std::vector<uint8_t>{'.', '.', '/', '.', '.'}, 0120777},
+          {"Fretvane/out/escaped", data, 0100644}}},
         {"a device", {{"Fretvane/dev", {}, 0020644}}},
         {"a pipe", {{"Fretvane/pipe", {}, 0010644}}},
         {"the same file twice", {{"Fretvane/a", data, 0100644}, {"Fretvane/a", data, 0100755}}},
@@ -286,19 +299,24 @@ TEST_F(UnpackTest, HostileArchivesWriteNothingOutside) {
         ASSERT_FALSE(result.ok()) << c.what;
         EXPECT_EQ(result.error(), kUnpackFailed) << c.what;
         EXPECT_FALSE(QFileInfo::exists(unpacked())) << c.what;
-        const QStringList top = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList top =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         EXPECT_EQ(top, QStringList{QStringLiteral("Updates")}) << c.what;
-        EXPECT_EQ(QDir(path(QStringLiteral("Updates/58"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        EXPECT_EQ(QDir(path(QStringLiteral("Updates/58")))
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{QStringLiteral("Fretvane.zip")})
             << c.what;
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/escaped")));
     }
     EXPECT_EQ(unpack(QByteArray("not a zip")).error(), kUnpackFailed);
-    EXPECT_EQ(Updater::unpack(path(QStringLiteral("nowhere/Fretvane.zip")), release, running).error(), kUnpackFailed);
+    EXPECT_EQ(Updater::unpack(path(QStringLiteral("nowhere/Fretvane.zip")), release, running).error(),
+              kUnpackFailed);
 }
 
 TEST(UpdaterRun, ExitStatusOrMinusOne) {
-    EXPECT_EQ(Updater::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo hi; exit 3")}), 3);
+    EXPECT_EQ(
+        Updater::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo hi; exit 3")}),
+        3);
     EXPECT_EQ(Updater::run(QStringLiteral("/bin/true"), {}), 0);
     EXPECT_EQ(Updater::run(QStringLiteral("/no/such/tool"), {}), -1);
 }

@@ -2,6 +2,7 @@
 // with this copy and this system.
 #include "UpdateTestSupport.h"
 
+#include "core/Localization.h"
 #include "core/SettingsStore.h"
 #include "updates/Updater.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 using test::TestServer;
 
-const QByteArray kFeed = R"({"version": "1.4", "build": 58, "url": "https://updates.fretvane.invalid/Fretvane.zip",
+const QByteArray kFeed =
+    R"({"version": "1.4", "build": 58, "url": "https://updates.fretvane.invalid/Fretvane.zip",
   "size": 1234, "signature": "c2lnbmF0dXJl", "minimumSystem": "2.31", "notes": ["Faster tuner.", "New amp."],
   "published": "1 March"})";
 
@@ -57,18 +59,22 @@ TEST(AppRelease, RequiredKeysAndTheirTypes) {
     const Case cases[] = {
         {"all required", R"({"version": "1", "build": 2, %URL%, "size": 3, "signature": "s"})", true},
         {"optional ones null", R"({"version": "1", "build": 2, %URL%, "size": 3, "signature": "s",
-           "minimumSystem": null, "notes": null, "published": null})", true},
-        {"unknown keys", R"({"version": "1", "build": 2, %URL%, "size": 3, "signature": "s", "x": [1, {}]})", true},
+           "minimumSystem": null, "notes": null, "published": null})",
+         true},
+        {"unknown keys", R"({"version": "1", "build": 2, %URL%, "size": 3, "signature": "s", "x": [1, {}]})",
+         true},
         {"no signature", R"({"version": "1", "build": 2, %URL%, "size": 3})", false},
         {"build as text", R"({"version": "1", "build": "2", %URL%, "size": 3, "signature": "s"})", false},
-        {"build with a fraction", R"({"version": "1", "build": 2.5, %URL%, "size": 3, "signature": "s"})", false},
+        {"build with a fraction", R"({"version": "1", "build": 2.5, %URL%, "size": 3, "signature": "s"})",
+         false},
         {"build past 64 bits",
          R"({"version": "1", "build": 9223372036854775808, %URL%, "size": 3, "signature": "s"})", false},
         {"size as text", R"({"version": "1", "build": 2, %URL%, "size": "3", "signature": "s"})", false},
         {"version as number", R"({"version": 1, "build": 2, %URL%, "size": 3, "signature": "s"})", false},
-        {"url no address", R"({"version": "1", "build": 2, "url": "a b c", "size": 3, "signature": "s"})", false},
-        {"a note not text", R"({"version": "1", "build": 2, %URL%, "size": 3, "signature": "s", "notes": [1]})",
+        {"url no address", R"({"version": "1", "build": 2, "url": "a b c", "size": 3, "signature": "s"})",
          false},
+        {"a note not text",
+         R"({"version": "1", "build": 2, %URL%, "size": 3, "signature": "s", "notes": [1]})", false},
         {"an array", R"([])", false},
         {"not JSON", R"(<html>)", false},
     };
@@ -85,21 +91,29 @@ TEST(AppRelease, RequiredKeysAndTheirTypes) {
 
 TEST(UpdateError, MessagesAndDescriptions) {
     EXPECT_EQ(UpdateError::of(UpdateError::Case::notSigned).message(),
-              QStringLiteral("The update that arrived isn't the one Fretvane's makers signed, so it was thrown away."));
+              QStringLiteral(
+                  "The update that arrived isn't the one Fretvane's makers signed, so it was thrown away."));
     EXPECT_EQ(UpdateError::wrongApp(WrongApp::anotherApp).message(),
-              QStringLiteral("The update that arrived isn't a Fretvane this copy can trust, so it was thrown away."));
-    EXPECT_EQ(UpdateError::wrongApp(WrongApp::anotherApp).description(), QStringLiteral("wrongApp(another app)"));
-    EXPECT_EQ(UpdateError::of(UpdateError::Case::feedUnreadable).description(), QStringLiteral("feedUnreadable"));
+              QStringLiteral(
+                  "The update that arrived isn't a Fretvane this copy can trust, so it was thrown away."));
+    EXPECT_EQ(UpdateError::wrongApp(WrongApp::anotherApp).description(),
+              QStringLiteral("wrongApp(another app)"));
+    EXPECT_EQ(UpdateError::of(UpdateError::Case::feedUnreadable).description(),
+              QStringLiteral("feedUnreadable"));
     EXPECT_NE(UpdateError::wrongApp(WrongApp::noApp), UpdateError::wrongApp(WrongApp::anotherApp));
+
+    ASSERT_TRUE(installTranslations(QStringLiteral("ja")));
+    EXPECT_EQ(UpdateError::of(UpdateError::Case::feedUnreadable).message(),
+              QStringLiteral("アップデートサーバーに接続できませんでした。"));
+    installTranslations(QStringLiteral("none"));
 }
 
 class FeedTest : public ::testing::Test {
 protected:
     UpdateResult<AppRelease> fetch(QNetworkAccessManager& network, const QUrl& url,
                                    std::chrono::milliseconds timeout = Updater::kFeedTimeout) {
-        const auto answer = test::answerOf<UpdateResult<AppRelease>>([&](auto done) {
-            Updater::fetchFeed(network, url, done, timeout);
-        });
+        const auto answer = test::answerOf<UpdateResult<AppRelease>>(
+            [&](auto done) { Updater::fetchFeed(network, url, done, timeout); });
         EXPECT_TRUE(answer) << "no answer from " << url.toString().toStdString();
         return answer.value_or(UpdateError::of(UpdateError::Case::cannotReplace));
     }
@@ -143,14 +157,13 @@ TEST_F(FeedTest, WhatTheFeedHoldsDecides) {
     QByteArray ftpArchive = kFeed;
     ftpArchive.replace("https://", "ftp://");
     const Case cases[] = {
-        {"an http archive", httpArchive, false},
-        {"a file archive", fileArchive, true},
-        {"an ftp archive", ftpArchive, false},
-        {"no release", "{\"version\": \"1\"}", false},
+        {"an http archive", httpArchive, false},   {"a file archive", fileArchive, true},
+        {"an ftp archive", ftpArchive, false},     {"no release", "{\"version\": \"1\"}", false},
         {"not JSON", "<html>moved</html>", false},
     };
     for (const Case& c : cases) {
-        const QString path = QStringLiteral("/") + QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString path =
+            QStringLiteral("/") + QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('-'));
         server.serve(path, {200, c.body});
         EXPECT_EQ(fetch(network, server.url(path)).ok(), c.reads) << c.what;
     }
@@ -165,14 +178,16 @@ TEST_F(FeedTest, AFileIsReadWithoutStatusAndOtherAddressesNever) {
 
     EXPECT_TRUE(unreadable(fetch(network, QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.json"))))));
     // Plain http only from this computer: elsewhere anyone on the way could hold updates back.
-    EXPECT_TRUE(unreadable(fetch(network, QUrl(QStringLiteral("http://updates.fretvane.invalid/beta.json")))));
+    EXPECT_TRUE(
+        unreadable(fetch(network, QUrl(QStringLiteral("http://updates.fretvane.invalid/beta.json")))));
     EXPECT_TRUE(unreadable(fetch(network, QUrl(QStringLiteral("ftp://127.0.0.1/beta.json")))));
     EXPECT_TRUE(unreadable(fetch(network, QUrl())));
 }
 
 TEST_F(FeedTest, HttpsNeedsACertificateTheManagerTrusts) {
     const std::optional<test::Identity> trusted = test::Identity::make(dir.path(), QStringLiteral("trusted"));
-    const std::optional<test::Identity> stranger = test::Identity::make(dir.path(), QStringLiteral("stranger"));
+    const std::optional<test::Identity> stranger =
+        test::Identity::make(dir.path(), QStringLiteral("stranger"));
     ASSERT_TRUE(trusted && stranger) << "openssl could not make the test certificates";
     test::TrustingNetwork trusting({trusted->certificate});
     TestServer good(trusted), bad(stranger);
@@ -191,13 +206,15 @@ TEST_F(FeedTest, AServerThatNeverEndsOrStallsIsLeft) {
     server.serve(QStringLiteral("/stall"), {200, "{\"vers", TestServer::Response::Kind::stall});
     EXPECT_TRUE(unreadable(fetch(network, server.url(QStringLiteral("/endless")))));
     EXPECT_LT(server.bytesSent(), 64 * Updater::kMaxFeedBytes);
-    EXPECT_TRUE(unreadable(fetch(network, server.url(QStringLiteral("/stall")), std::chrono::milliseconds(300))));
+    EXPECT_TRUE(
+        unreadable(fetch(network, server.url(QStringLiteral("/stall")), std::chrono::milliseconds(300))));
 }
 
 TEST(UpdateSettings, FeedAndKeysComeFromTheSettingsWithTheShippedDefaults) {
     QTemporaryDir dir;
     SettingsStore settings(true, dir.filePath(QStringLiteral("Fretvane.ini")));
-    EXPECT_EQ(Updater::feed(settings), QUrl(QStringLiteral("https://updates.fretvane.invalid/updates/beta.json")));
+    EXPECT_EQ(Updater::feed(settings),
+              QUrl(QStringLiteral("https://updates.fretvane.invalid/updates/beta.json")));
     EXPECT_EQ(Updater::downloadPage(), QUrl(QStringLiteral("https://updates.fretvane.invalid/download")));
     EXPECT_EQ(Updater::publicKeys(settings), Updater::shippedPublicKeys());
     ASSERT_EQ(Updater::shippedPublicKeys().size(), 1);
@@ -230,8 +247,10 @@ TEST(CurrentBuild, AWholeDecimalNumberOrZero) {
         {QStringLiteral("9223372036854775808"), 0},
     };
     for (const auto& [text, build] : cases) {
-        EXPECT_EQ(Updater::buildNumber(text), build) << text.value_or(QStringLiteral("(missing)")).toStdString();
-        EXPECT_EQ(Updater::currentBuild(ReleaseManifest{std::nullopt, std::nullopt, text, std::nullopt}), build);
+        EXPECT_EQ(Updater::buildNumber(text), build)
+            << text.value_or(QStringLiteral("(missing)")).toStdString();
+        EXPECT_EQ(Updater::currentBuild(ReleaseManifest{std::nullopt, std::nullopt, text, std::nullopt}),
+                  build);
     }
     EXPECT_EQ(Updater::currentVersion(ReleaseManifest{}), QStringLiteral("?"));
     EXPECT_EQ(Updater::currentVersion(ReleaseManifest{std::nullopt, QStringLiteral("1.2"), std::nullopt, {}}),
@@ -266,12 +285,13 @@ TEST(Runs, TheFirstDifferenceDecides) {
         AppRelease r;
         r.minimumSystem = c.minimum;
         EXPECT_EQ(Updater::runs(r, c.on), c.runs)
-            << c.minimum.value_or(QStringLiteral("(absent)")).toStdString() << " on " << c.on.major << "." << c.on.minor
-            << "." << c.on.patch;
+            << c.minimum.value_or(QStringLiteral("(absent)")).toStdString() << " on " << c.on.major << "."
+            << c.on.minor << "." << c.on.patch;
     }
     // This system is the GNU C Library's version.
     const Updater::SystemVersion here = Updater::systemVersion();
-    EXPECT_EQ(QStringLiteral("%1.%2").arg(here.major).arg(here.minor), QString::fromLatin1(gnu_get_libc_version()));
+    EXPECT_EQ(QStringLiteral("%1.%2").arg(here.major).arg(here.minor),
+              QString::fromLatin1(gnu_get_libc_version()));
     AppRelease newer;
     newer.minimumSystem = QStringLiteral("%1.%2").arg(here.major).arg(here.minor + 1);
     EXPECT_FALSE(Updater::runs(newer, here));

@@ -18,21 +18,25 @@ namespace {
 TEST(InstallScript, TheWholeScript) {
     const QString script = Updater::installScript(QStringLiteral("/c/Updates/58/unpacked/Fretvane"),
                                                   QStringLiteral("/r/releases/57"), 58, 4242, false);
-    EXPECT_EQ(script,
-              QStringLiteral(
-                  "n=0; while /bin/kill -0 4242 2>/dev/null && [ $n -lt 300 ]; do /bin/sleep 0.1; n=$((n+1)); done\n"
-                  "if /bin/kill -0 4242 2>/dev/null; then exit 0; fi\n"
-                  "/bin/rm -rf '/r/releases/58'\n"
-                  "if /bin/mv -T '/c/Updates/58/unpacked/Fretvane' '/r/releases/58' && /bin/rm -f '/r/.current.new' "
-                  "&& /bin/ln -s 'releases/58' '/r/.current.new' && /bin/mv -T '/r/.current.new' '/r/current'; "
-                  "then /bin/rm -rf '/r/releases/57'; else /bin/rm -rf '/r/releases/58' '/r/.current.new'; fi\n"
-                  "/bin/rm -rf '/c/Updates/58'\n"
-                  ":"));
+    EXPECT_EQ(
+        script,
+        QStringLiteral(
+            "n=0; while /bin/kill -0 4242 2>/dev/null && [ $n -lt 300 ]; do /bin/sleep 0.1; n=$((n+1)); "
+            "done\n"
+            "if /bin/kill -0 4242 2>/dev/null; then exit 0; fi\n"
+            "/bin/rm -rf '/r/releases/58'\n"
+            "if /bin/mv -T '/c/Updates/58/unpacked/Fretvane' '/r/releases/58' && /bin/rm -f "
+            "'/r/.current.new' "
+            "&& /bin/ln -s 'releases/58' '/r/.current.new' && /bin/mv -T '/r/.current.new' '/r/current'; "
+            "then /bin/rm -rf '/r/releases/57'; else /bin/rm -rf '/r/releases/58' '/r/.current.new'; fi\n"
+            "/bin/rm -rf '/c/Updates/58'\n"
+            ":"));
 }
 
 TEST(InstallScript, QuotingAndTheLastLine) {
-    const QString quote = Updater::installScript(QStringLiteral("/c/U/58/unpacked/Fretvane"),
-                                                 QStringLiteral("/home/o'brien/lib/releases/57"), 58, 1, true);
+    const QString quote =
+        Updater::installScript(QStringLiteral("/c/U/58/unpacked/Fretvane"),
+                               QStringLiteral("/home/o'brien/lib/releases/57"), 58, 1, true);
     EXPECT_TRUE(quote.contains(QStringLiteral("/bin/rm -rf '/home/o'\\''brien/lib/releases/57'")));
     EXPECT_TRUE(quote.endsWith(QStringLiteral("\nexec '/home/o'\\''brien/lib/current/bin/fretvane'")));
 
@@ -65,9 +69,12 @@ protected:
     QString newCopy() const { return staging + QStringLiteral("/unpacked/Fretvane"); }
     QString current() const { return QFileInfo(root + QStringLiteral("/current")).symLinkTarget(); }
     QByteArray running() const { return test::readAll(root + QStringLiteral("/current/bin/fretvane")); }
-    QStringList releases() const { return QDir(root + QStringLiteral("/releases")).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+    QStringList releases() const {
+        return QDir(root + QStringLiteral("/releases")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
     QStringList rootEntries() const {
-        return QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        return QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                    QDir::Name);
     }
 
     // Runs the script to its end, waiting for a process that is already gone.

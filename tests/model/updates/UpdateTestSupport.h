@@ -33,7 +33,8 @@
 namespace fv::test {
 
 // Turns the event loop until `start`'s answer arrives (at most 30 s).
-template <class R> std::optional<R> answerOf(const std::function<void(std::function<void(const R&)>)>& start) {
+template <class R>
+std::optional<R> answerOf(const std::function<void(std::function<void(const R&)>)>& start) {
     std::optional<R> out;
     start([&out](const R& r) { out.emplace(r); });
     QElapsedTimer clock;
@@ -61,14 +62,16 @@ struct Identity {
         QProcess openssl;
         openssl.setStandardOutputFile(QProcess::nullDevice());
         openssl.setStandardErrorFile(QProcess::nullDevice());
-        openssl.start(
-            QStringLiteral("openssl"),
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-             QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
-             QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-             QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-batch")});
-        if (!openssl.waitForFinished(30'000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
+                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                       QStringLiteral("-batch")});
+        if (!openssl.waitForFinished(30'000) || openssl.exitStatus() != QProcess::NormalExit ||
+            openssl.exitCode() != 0)
             return std::nullopt;
         QFile k(key), c(cert);
         if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -165,7 +168,8 @@ private:
     void respond(QTcpSocket* socket, const Response& r) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " Status\r\n" +
                           "Content-Type: application/octet-stream\r\nConnection: close\r\n";
-        if (r.kind == Response::Kind::whole) head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        if (r.kind == Response::Kind::whole)
+            head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         if (r.kind == Response::Kind::stall) head += "Content-Length: 1000000\r\n";
         socket->write(head + "\r\n");
         switch (r.kind) {
@@ -216,9 +220,9 @@ inline bool writeFile(const QString& path, const QByteArray& bytes, bool executa
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) return false;
     f.close();
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther |
-                                           (executable ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
-                                                       : QFile::Permissions()));
+    return QFile::setPermissions(
+        path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther |
+                  (executable ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther : QFile::Permissions()));
 }
 
 // Writes the copy into `folder` with a release.json that lists its files as they are.
@@ -235,10 +239,11 @@ inline std::vector<ZipWriter::UnixEntry> entriesOf(const QString& folder, const 
     QDir root(folder);
     std::function<void(const QString&)> walk = [&](const QString& relative) {
         const QFileInfoList items =
-            QDir(root.filePath(relative)).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                        QDir::Name);
+            QDir(root.filePath(relative))
+                .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         for (const QFileInfo& item : items) {
-            const QString path = relative.isEmpty() ? item.fileName() : relative + QLatin1Char('/') + item.fileName();
+            const QString path =
+                relative.isEmpty() ? item.fileName() : relative + QLatin1Char('/') + item.fileName();
             if (item.isDir()) {
                 walk(path);
                 continue;
@@ -246,7 +251,8 @@ inline std::vector<ZipWriter::UnixEntry> entriesOf(const QString& folder, const 
             QFile f(item.filePath());
             f.open(QIODevice::ReadOnly);
             const QByteArray data = f.readAll();
-            out.push_back({(top + QLatin1Char('/') + path).toStdString(), std::vector<uint8_t>(data.begin(), data.end()),
+            out.push_back({(top + QLatin1Char('/') + path).toStdString(),
+                           std::vector<uint8_t>(data.begin(), data.end()),
                            item.isExecutable() ? 0100755u : 0100644u});
         }
     };
