@@ -30,11 +30,13 @@ TEST(ReleaseArchive, PassesEveryCheckOfAnUpdate) {
     QTemporaryDir dir;
     test::TrustingNetwork network;
     const auto downloaded = test::answerOf<UpdateResult<QString>>([&](auto done) {
-        Updater::download(network, release, dir.filePath(QStringLiteral("Updates/new")), {key.publicKey}, done);
+        Updater::download(network, release, dir.filePath(QStringLiteral("Updates/new")), {key.publicKey},
+                          done);
     });
     ASSERT_TRUE(downloaded && downloaded->ok());
 
-    const ReleaseManifest running{ReleaseFiles::kAppId, QStringLiteral("0"), QStringLiteral("0"), std::nullopt};
+    const ReleaseManifest running{ReleaseFiles::kAppId, QStringLiteral("0"), QStringLiteral("0"),
+                                  std::nullopt};
     const UpdateResult<QString> copy = Updater::unpack(downloaded->value(), release, running);
     ASSERT_TRUE(copy.ok()) << copy.error().description().toStdString();
     EXPECT_TRUE(QFileInfo(QDir(copy.value()).filePath(ReleaseFiles::kProgram)).isExecutable());
