@@ -9,6 +9,12 @@ const std::vector<Option>& options() {
         {.flag = "--no-audio", .help = "start without audio and without saving anything"},
         {.flag = "--help", .help = "print this text and exit"},
         {.flag = "--setup", .help = "with --no-audio: open the setup guide"},
+        {.flag = "--script",
+         .value = "STEPS",
+         .help = "with --no-audio: drive the window by steps SECONDS:COMMAND[:ARGUMENT] joined by \";\",\n"
+                 "the seconds counted from the start: shot, frame, click:X,Y, dclick:X,Y, key:CODE,\n"
+                 "type:TEXT, front, quit (X,Y in points from the content's top-left)"},
+        {.flag = "--shots", .value = "FOLDER", .help = "where the script's pictures go (made when missing)"},
 
         // The window's start-up state (with --no-audio) and the snapshot's, in one list.
         {.flag = "--tone", .help = "the tone page instead of the song page", .section = Section::state},
@@ -149,13 +155,18 @@ QString usage() {
         width = std::max(width, column(o).size());
 
     QString text = QStringLiteral("usage: fretvane [--no-audio]\n"
+                                  "       fretvane --no-audio --script STEPS [--shots FOLDER]\n"
                                   "       fretvane DEVELOPER-COMMAND [OPTIONS]\n"
                                   "       fretvane --snapshot FILE PICTURE\n");
     auto section = [&](Section which, const QString& title) {
         text += QLatin1Char('\n') + title + QLatin1Char('\n');
         for (const Option& o : options())
             if (o.section == which)
-                text += column(o).leftJustified(width + 2) + QString::fromUtf8(o.help) + QLatin1Char('\n');
+                // A help text of several lines keeps its later lines under its first.
+                text += column(o).leftJustified(width + 2) +
+                        QString::fromUtf8(o.help).replace(
+                            QLatin1Char('\n'), QLatin1Char('\n') + QString(width + 2, QLatin1Char(' '))) +
+                        QLatin1Char('\n');
     };
     section(Section::launch, QStringLiteral("Starting:"));
     section(

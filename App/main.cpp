@@ -78,7 +78,7 @@ int runWindow(int argc, char** argv, const QStringList& arguments, bool startsAu
             model.showUpdate = false;
             QCoreApplication::quit();
         };
-        if (fv::LaunchState::apply(model, arguments, hooks)) fv::WindowScript::runIfAsked();
+        if (fv::LaunchState::apply(model, arguments, hooks)) fv::WindowScript::runIfAsked(arguments);
     };
     window.show();
     return app.exec();

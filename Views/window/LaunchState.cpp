@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <charconv>
 #include <cmath>
 
 namespace fv::LaunchState {
@@ -30,6 +31,36 @@ std::optional<QString> value(const QStringList& arguments, const QString& flag) 
     return arguments[at + 1];
 }
 
+namespace {
+
+// The number's characters, without one leading "+" (a "+" before a "-" stays, so it does not read). A
+// character beyond Latin-1 turns into "?", which no number holds.
+QByteArray numberText(QStringView text) {
+    QByteArray bytes = text.toLatin1();
+    if (bytes.size() > 1 && bytes[0] == '+' && bytes[1] != '-') bytes.remove(0, 1);
+    return bytes;
+}
+
+} // namespace
+
+std::optional<int> wholeNumber(QStringView text) {
+    const QByteArray bytes = numberText(text);
+    const char* end = bytes.constData() + bytes.size();
+    int n = 0;
+    const auto [stop, ec] = std::from_chars(bytes.constData(), end, n, 10);
+    if (ec != std::errc() || stop != end) return std::nullopt;
+    return n;
+}
+
+std::optional<double> decimal(QStringView text) {
+    const QByteArray bytes = numberText(text);
+    const char* end = bytes.constData() + bytes.size();
+    double n = 0;
+    const auto [stop, ec] = std::from_chars(bytes.constData(), end, n, std::chars_format::general);
+    if (ec != std::errc() || stop != end || std::isnan(n)) return std::nullopt;
+    return n;
+}
+
 std::vector<Chord> chordList(const QString& text) {
     std::vector<Chord> chords;
     for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -39,11 +70,8 @@ std::vector<Chord> chordList(const QString& text) {
 
 std::optional<QSize> windowSize(const QString& text) {
     std::vector<double> numbers;
-    for (const QString& piece : text.split(QLatin1Char('x'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const double n = piece.toDouble(&ok);
-        if (ok && std::isfinite(n)) numbers.push_back(n);
-    }
+    for (const QString& piece : text.split(QLatin1Char('x'), Qt::SkipEmptyParts))
+        if (std::optional<double> n = decimal(piece); n && std::isfinite(*n)) numbers.push_back(*n);
     if (numbers.size() != 2) return std::nullopt;
     return QSize(qRound(numbers[0]), qRound(numbers[1]));
 }

@@ -23,6 +23,13 @@ bool has(const QStringList& arguments, const QString& flag);
 // The argument right after the flag's first occurrence; none when the flag is missing or last.
 std::optional<QString> value(const QStringList& arguments, const QString& flag);
 
+// The readers every flag's value goes through, the snapshot's and the window script's alike. A whole
+// number is decimal digits with an optional sign, nothing around them, within an int. A decimal number is
+// the standard decimal reading ("2", "-0.5", ".5", "1e3", "inf"), with an optional sign; "nan", spaces
+// and anything that does not read to the end give none.
+std::optional<int> wholeNumber(QStringView text);
+std::optional<double> decimal(QStringView text);
+
 // Chord names separated by commas: empty pieces and pieces that are no chord are dropped.
 std::vector<Chord> chordList(const QString& text);
 // "1280x960": a width and a height joined by "x". Empty pieces and pieces that are no decimal number are

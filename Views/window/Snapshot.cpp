@@ -19,13 +19,6 @@ QString flag(const char* text) {
     return QString::fromLatin1(text);
 }
 
-// A whole decimal number with an optional sign, nothing else.
-std::optional<int> wholeNumber(const QString& text) {
-    bool ok = false;
-    const int n = text.toInt(&ok, 10);
-    return ok ? std::optional<int>(n) : std::nullopt;
-}
-
 void writeError(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
@@ -36,7 +29,8 @@ void applyModelFlags(AppModel& model, const QStringList& args) {
     using LaunchState::has;
     using LaunchState::value;
     if (auto text = value(args, flag("--preset")))
-        if (std::optional<int> n = wholeNumber(*text); n && *n >= 0 && *n < int(model.presets().size()))
+        if (std::optional<int> n = LaunchState::wholeNumber(*text);
+            n && *n >= 0 && *n < int(model.presets().size()))
             model.load(model.presets()[size_t(*n)]);
     if (has(args, flag("--user-ir"))) model.set(VN_PARAM_CAB_MODEL, 3);
     if (auto path = value(args, flag("--ir"))) {
@@ -76,8 +70,9 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
         const SheetFile::ReadResult read = SheetFile::read(path->toStdString());
         if (read) model.show(read.sheet(), *path);
     }
+    // "--line" and "--flash" come here with the sheet view.
     if (auto text = value(args, flag("--transpose")))
-        if (std::optional<int> n = wholeNumber(*text)) model.transposeSong(*n);
+        if (std::optional<int> n = LaunchState::wholeNumber(*text)) model.transposeSong(*n);
     if (auto name = value(args, flag("--select")))
         if (std::optional<Chord> chord = Chord::parse(name->toStdString())) book.show(*chord);
     if (auto name = value(args, flag("--placing")))
@@ -85,7 +80,9 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
             book.show(*chord);
             book.placing = *chord;
         }
+    // "--aim" comes here with the sheet view.
     if (has(args, flag("--rhythm"))) book.rhythmScroll = true;
+    // "--synced" and "--suggested" come with the following of the track, here.
     if (!has(args, flag("--lyrics")) && !has(args, flag("--song"))) {
         book.lyricsVisible = false;
         model.showsFullRig = !has(args, flag("--tone"));
@@ -93,6 +90,21 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
     model.showsAllPedals = has(args, flag("--all-pedals"));
     model.advanced = has(args, flag("--advanced"));
     model.performanceMode = has(args, flag("--performance")) && book.lyricsVisible();
+}
+
+// Draws the widget at its size (a panel's own size when nothing fixed it) off screen, at scale 2.
+QImage draw(QWidget& view) {
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QImage image;
+    if (!view.size().isEmpty()) {
+        image = QImage(view.size() * kScale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(kScale);
+        image.fill(Qt::transparent);
+        view.render(&image);
+    }
+    view.hide();
+    return image;
 }
 
 } // namespace
@@ -103,20 +115,19 @@ QSize frame(const AppModel& model) {
 }
 
 QImage render(AppModel& model, const QStringList& arguments) {
+    return render(model, arguments, contentCases());
+}
+
+QImage render(AppModel& model, const QStringList& arguments, const std::vector<ContentCase>& cases) {
     applyModelFlags(model, arguments);
+    for (const ContentCase& c : cases)
+        if (c.make)
+            if (std::unique_ptr<QWidget> panel = c.make(model, arguments)) return draw(*panel);
+
     applyPageFlags(model, arguments);
-
     ContentView view(model, ContentView::Kind::snapshot);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
     view.setFixedSize(frame(model));
-    view.show();
-
-    QImage image(view.size() * kScale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
-    image.fill(Qt::transparent);
-    view.render(&image);
-    view.hide();
-    return image;
+    return draw(view);
 }
 
 bool write(const QImage& image, const QString& path) {

@@ -6,6 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
 namespace fv {
 
 class AppModel;
@@ -14,12 +20,27 @@ namespace Snapshot {
 
 inline constexpr double kScale = 2.0;
 
+// A panel drawn instead of the window's content, at the panel's own size. `make` gives the panel with the
+// model flags already applied, or null when its flags are absent or the file it needs does not read, so
+// the next case is tried.
+struct ContentCase {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>(AppModel& model, const QStringList& arguments)> make;
+};
+
+// The cases tried before the window's content, in order: the track tools ("--track-tools"), the chord
+// review ("--chord-review FILE"), the trim editor ("--trim FILE") and the chord picker ("--chord-picker").
+// A case whose screen is not built yet has no `make` and is passed over.
+const std::vector<ContentCase>& contentCases();
+
 // The content's size in points once the flags are applied: 1280 × 956, or 1280 × 1132 when the tone page
 // shows with the chord panel under it.
 QSize frame(const AppModel& model);
 
-// Applies the flags to the model (the model's own, then the page's) and draws the content.
+// Applies the model flags, then draws the first content case that gives a panel, or else the window's
+// content after its page flags. Value flags that stand last or whose value does not read are ignored.
 QImage render(AppModel& model, const QStringList& arguments);
+QImage render(AppModel& model, const QStringList& arguments, const std::vector<ContentCase>& cases);
 
 // Writes the picture as PNG. When no PNG can be made it says "snapshot failed" on standard error; a file
 // that cannot be written is not reported. Returns whether the file was written.

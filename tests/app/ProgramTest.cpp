@@ -1,8 +1,15 @@
 // The program as a person starts it: without a display, drawing a snapshot, and as a real window on an
-// X server of its own (Xvfb) that is quit with the menu's shortcut.
+// X server of its own (Xvfb) that is quit with the menu's shortcut or driven by a window script.
+#include "core/AppModel.h"
+#include "window/ContentView.h"
+#include "window/MainWindow.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -220,34 +228,51 @@ private:
     QString display_;
 };
 
-TEST_F(ProgramTest, WindowOpensAndQuitsWithCtrlQ) {
-    QString reason;
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    XServer server(reason);
-    if (!reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+// The program's window on a private X server, with xdotool to find it and press keys.
+class LiveWindowTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+        QString reason;
+        server = std::make_unique<XServer>(reason);
+        if (!reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+        env = environment();
+        env.insert(QStringLiteral("DISPLAY"), server->display());
+    }
 
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("DISPLAY"), server.display());
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.setWorkingDirectory(dir.path());
-    app.start(QStringLiteral(FV_APP), {QStringLiteral("--no-audio")});
-    ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
-
-    auto tool = [&](const QStringList& arguments) {
+    void start(QProcess& app, const QStringList& arguments) {
+        app.setProcessEnvironment(env);
+        app.setWorkingDirectory(dir.path());
+        app.start(QStringLiteral(FV_APP), arguments);
+    }
+    // Runs xdotool and gives what it printed; empty when it failed or took too long.
+    QString tool(const QStringList& arguments) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(xdotool, arguments);
         const bool done = p.waitForFinished(kTimeoutMs);
         if (!done) p.kill();
         return done && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()).trimmed() : QString();
-    };
-    // Waits until the window is mapped.
-    const QString window =
-        tool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-              QStringLiteral("--name"), QStringLiteral("^Fretvane$")})
+    }
+    // Waits until the window is mapped and gives its id.
+    QString mappedWindow() {
+        return tool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), QStringLiteral("^Fretvane$")})
             .section(QLatin1Char('\n'), 0, 0);
+    }
+
+    QString xdotool;
+    std::unique_ptr<XServer> server;
+    QProcessEnvironment env;
+};
+
+TEST_F(LiveWindowTest, WindowOpensAndQuitsWithCtrlQ) {
+    QProcess app;
+    start(app, {QStringLiteral("--no-audio")});
+    ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
+    const QString window = mappedWindow();
     ASSERT_FALSE(window.isEmpty()) << "no window mapped; " << app.readAllStandardError().toStdString();
     tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
           QStringLiteral("ctrl+q")});
@@ -259,6 +284,92 @@ TEST_F(ProgramTest, WindowOpensAndQuitsWithCtrlQ) {
     EXPECT_EQ(app.exitCode(), 0);
     const QString err = QString::fromUtf8(app.readAllStandardError());
     EXPECT_TRUE(foreignLines(err).isEmpty()) << err.toStdString();
+}
+
+// Where the header's Settings button sits in the window's content and how big the sheet it opens is,
+// from the window laid out here as the program lays it out at its first size.
+struct SettingsPlace {
+    QPoint button;
+    QSize sheet;
+};
+
+SettingsPlace settingsPlace(const QTemporaryDir& dir) {
+    fv::AppServices services;
+    services.settingsFile = dir.filePath(QStringLiteral("here/config.ini"));
+    services.dataFolder = dir.filePath(QStringLiteral("here/data"));
+    services.musicFolder = dir.filePath(QStringLiteral("here/Music"));
+    services.midi = std::make_shared<fv::MIDIService>();
+    fv::AppModel model(false, services);
+    fv::MainWindow window(model);
+    window.show();
+    QApplication::processEvents();
+    SettingsPlace place;
+    if (QWidget* button = window.content()->findChild<QWidget*>(QStringLiteral("SettingsButton")))
+        place.button = button->mapTo(window.content(), button->rect().center());
+    model.showAudioSettings = true;
+    QApplication::processEvents();
+    if (QWidget* sheet = QApplication::activeModalWidget()) place.sheet = sheet->size();
+    return place;
+}
+
+// "1:shot;2:click:X,Y;2.5:shot;4:quit" on the settings button: two pictures of the window's content, the
+// second also of the settings sheet the click opened, and the process ends with status 0 soon after 4 s.
+TEST_F(LiveWindowTest, ScriptClicksAndPicturesTheLiveWindowThenQuits) {
+    const SettingsPlace settings = settingsPlace(dir);
+    ASSERT_FALSE(settings.button.isNull());
+    ASSERT_TRUE(settings.sheet.isValid());
+
+    const QString shots = file("pictures/of/the/run");
+    const QString script = QStringLiteral("1:shot;2:click:%1,%2;2.5:shot;4:quit")
+                               .arg(settings.button.x())
+                               .arg(settings.button.y());
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome r = run(
+        {QStringLiteral("--no-audio"), QStringLiteral("--script"), script, QStringLiteral("--shots"), shots},
+        env);
+    const qint64 took = clock.elapsed();
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(foreignLines(r.err).isEmpty()) << r.err.toStdString();
+    EXPECT_GE(took, 4000);
+    EXPECT_LT(took, 20000);
+
+    EXPECT_EQ(QDir(shots).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("shot-1.png"), QStringLiteral("shot-2-2.png"),
+                           QStringLiteral("shot-2.png")}));
+    const QImage before(QDir(shots).filePath(QStringLiteral("shot-1.png")));
+    const QImage after(QDir(shots).filePath(QStringLiteral("shot-2.png")));
+    const QImage sheet(QDir(shots).filePath(QStringLiteral("shot-2-2.png")));
+    // The content without the menu bar, at the window's first width.
+    EXPECT_EQ(before.width(), fv::MainWindow::kDefaultSize.width());
+    EXPECT_LT(before.height(), fv::MainWindow::kDefaultSize.height());
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(sheet.size(), settings.sheet);
+    // The button shows its sheet is open.
+    int changed = 0;
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -15; dx <= 15; ++dx) {
+            const QPoint p = settings.button + QPoint(dx, dy);
+            if (before.pixel(p) != after.pixel(p)) ++changed;
+        }
+    EXPECT_GT(changed, 100);
+}
+
+// Without "--no-audio" the script is ignored: nothing is written and the window stays past the quit.
+TEST_F(LiveWindowTest, ScriptNeedsNoAudio) {
+    const QString shots = file("shots");
+    QProcess app;
+    start(app, {QStringLiteral("--script"), QStringLiteral("0:shot;1:frame;2:quit"),
+                QStringLiteral("--shots"), shots});
+    ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
+    EXPECT_FALSE(mappedWindow().isEmpty()) << app.readAllStandardError().toStdString();
+
+    // Still there a good while after the quit would have come.
+    EXPECT_FALSE(app.waitForFinished(5000));
+    EXPECT_FALSE(QFileInfo::exists(shots));
+    app.terminate();
+    if (!app.waitForFinished(10000)) app.kill();
 }
 
 } // namespace
