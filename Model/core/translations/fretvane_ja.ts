@@ -2032,6 +2032,33 @@
     </message>
 </context>
 <context>
+    <name>Updater</name>
+    <message>
+        <source>The update that arrived isn&apos;t a Fretvane this copy can trust, so it was thrown away.</source>
+        <translation>届いたアップデートはこのコピーが信頼できる Fretvane ではないため、破棄しました。</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t reach the update server.</source>
+        <translation>アップデートサーバーに接続できませんでした。</translation>
+    </message>
+    <message>
+        <source>The update didn&apos;t download. It will be tried again later.</source>
+        <translation>アップデートをダウンロードできませんでした。後でもう一度試します。</translation>
+    </message>
+    <message>
+        <source>The update that arrived isn&apos;t the one Fretvane&apos;s makers signed, so it was thrown away.</source>
+        <translation>届いたアップデートは Fretvane の開発元が署名したものではないため、破棄しました。</translation>
+    </message>
+    <message>
+        <source>The update couldn&apos;t be unpacked.</source>
+        <translation>アップデートを展開できませんでした。</translation>
+    </message>
+    <message>
+        <source>Fretvane can&apos;t update itself from where it is. Install it with its installer into your home folder, or download the new version.</source>
+        <translation>Fretvane は今の場所から自分をアップデートできません。インストーラーでホームフォルダにインストールするか、新しいバージョンをダウンロードしてください。</translation>
+    </message>
+</context>
+<context>
     <name>AudioSettings</name>
     <message>
         <source>No guitar input</source>

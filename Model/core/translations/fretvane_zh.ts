@@ -2032,6 +2032,33 @@
     </message>
 </context>
 <context>
+    <name>Updater</name>
+    <message>
+        <source>The update that arrived isn&apos;t a Fretvane this copy can trust, so it was thrown away.</source>
+        <translation>收到的更新不是此副本可以信任的 Fretvane，已将其丢弃。</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t reach the update server.</source>
+        <translation>无法连接到更新服务器。</translation>
+    </message>
+    <message>
+        <source>The update didn&apos;t download. It will be tried again later.</source>
+        <translation>更新未能下载，稍后会再试。</translation>
+    </message>
+    <message>
+        <source>The update that arrived isn&apos;t the one Fretvane&apos;s makers signed, so it was thrown away.</source>
+        <translation>收到的更新不是 Fretvane 开发者签名的那一个，已将其丢弃。</translation>
+    </message>
+    <message>
+        <source>The update couldn&apos;t be unpacked.</source>
+        <translation>无法解压更新。</translation>
+    </message>
+    <message>
+        <source>Fretvane can&apos;t update itself from where it is. Install it with its installer into your home folder, or download the new version.</source>
+        <translation>Fretvane 无法在当前位置自行更新。请用安装程序把它安装到你的主文件夹，或下载新版本。</translation>
+    </message>
+</context>
+<context>
     <name>AudioSettings</name>
     <message>
         <source>No guitar input</source>
