@@ -112,6 +112,24 @@ const std::vector<Option>& options() {
          .help = "write the pack out again as a new pack file",
          .section = Section::developer,
          .of = "--pack-info"},
+        {.flag = "--update-key",
+         .help =
+             "make a key pair that signs updates: the private half into a new file, the public half printed",
+         .section = Section::developer},
+        {.flag = "--out",
+         .value = "FILE",
+         .help = "where the private key goes (never over an existing file; only you may read it)",
+         .section = Section::developer,
+         .of = "--update-key"},
+        {.flag = "--sign-update",
+         .value = "ARCHIVE",
+         .help = "sign an update archive and print the feed's size and signature",
+         .section = Section::developer},
+        {.flag = "--key",
+         .value = "FILE",
+         .help = "the private key's file, as --update-key wrote it",
+         .section = Section::developer,
+         .of = "--sign-update"},
 
         {.flag = "--snapshot",
          .value = "FILE",
@@ -154,7 +172,7 @@ QString usage() {
     section(
         Section::developer,
         QStringLiteral("Developer commands (each prints what it finds and exits; when it fails, it says why\n"
-                       "on standard error and exits with status 1):"));
+                       "on standard error and exits with status 1, or 2 for a key tool used wrongly):"));
     section(Section::snapshot, QStringLiteral("Pictures:"));
     section(
         Section::state,

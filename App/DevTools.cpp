@@ -37,8 +37,8 @@ const std::vector<Mode>& modes() {
         {"--rig-json", false, rigJSON},
         {"--update-test", false, {}},
         {"--stem-download-test", false, {}, {{"--live", false}}},
-        {"--update-key", false, {}, {{"--out", true}}},
-        {"--sign-update", true, {}, {{"--key", true}}},
+        {"--update-key", false, updateKey, {{"--out", true}}},
+        {"--sign-update", true, signUpdate, {{"--key", true}}},
     };
     return table;
 }
@@ -80,6 +80,12 @@ void fail(const QString& message) {
     writeLine(stderr, message);
     std::fflush(stdout);
     std::_Exit(1);
+}
+
+void stop(const QString& message) {
+    writeLine(stderr, message);
+    std::fflush(stdout);
+    std::_Exit(2);
 }
 
 void printLine(const QString& line) {

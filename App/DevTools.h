@@ -46,6 +46,27 @@ int packInfo(const QString& path);
 // "--rig-json": prints the rig's layout, units, factory presets and parameter ranges as one JSON line.
 int rigJSON(const QString& unused);
 
+// Writes `message` and a line feed to standard error and ends the process with status 2: a key tool
+// used wrongly.
+[[noreturn]] void stop(const QString& message);
+
+// What a key tool ends with: the line it prints, or the message it stops with.
+struct KeyToolOutcome {
+    std::optional<QString> line;
+    QString message;
+};
+
+// "--update-key --out FILE": makes an update signing key pair, writes the private half to a new file
+// that only its owner may read (never over anything already there) and prints the public half.
+int updateKey(const QString& unused);
+KeyToolOutcome makeUpdateKey(const std::optional<QString>& out);
+
+// "--sign-update ARCHIVE --key FILE": signs an update archive with the private key in FILE, checks the
+// signature against the keys this copy trusts, and prints the feed's "size" and "signature" members.
+int signUpdate(const QString& archive);
+KeyToolOutcome signArchive(const QString& archive, const std::optional<QString>& keyFile,
+                           const QStringList& trusted);
+
 // Runs the first mode whose flag (and value, where it takes one) is present; ends the process with its
 // status, or with 0 when no mode applies.
 [[noreturn]] void run();

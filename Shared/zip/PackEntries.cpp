@@ -71,24 +71,29 @@ std::string sharedTopFolder(const std::vector<std::string>& names) {
     return any && top ? *top + "/" : std::string();
 }
 
-std::optional<std::vector<std::string>> parts(std::string_view name, std::string_view prefix) {
-    if (name.empty() || name.back() == '/' || name.starts_with("__MACOSX/")) return std::nullopt;
-    // The prefix's length comes off the front, as found for the whole archive.
-    std::string_view rest = name.size() >= prefix.size() ? name.substr(prefix.size()) : std::string_view();
-    if (hasControlCharacter(rest)) return std::nullopt;
+std::optional<std::vector<std::string>> safeParts(std::string_view path) {
+    if (hasControlCharacter(path)) return std::nullopt;
     std::vector<std::string> out;
     for (;;) {
-        const size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
         if (part.empty() || part == "." || part == ".." || part.front() == '.' ||
             part.find('\\') != std::string_view::npos)
             return std::nullopt;
         out.emplace_back(part);
         if (slash == std::string_view::npos) break;
-        rest = rest.substr(slash + 1);
+        path = path.substr(slash + 1);
     }
     if (isDriveLetter(out.front())) return std::nullopt;
-    if (!taken(out.back())) return std::nullopt;
+    return out;
+}
+
+std::optional<std::vector<std::string>> parts(std::string_view name, std::string_view prefix) {
+    if (name.empty() || name.back() == '/' || name.starts_with("__MACOSX/")) return std::nullopt;
+    // The prefix's length comes off the front, as found for the whole archive.
+    std::optional<std::vector<std::string>> out =
+        safeParts(name.size() >= prefix.size() ? name.substr(prefix.size()) : std::string_view());
+    if (!out || !taken(out->back())) return std::nullopt;
     return out;
 }
 

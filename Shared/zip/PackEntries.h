@@ -19,6 +19,11 @@ bool isImpulseResponse(std::string_view fileName);
 // don't all lie in one folder. Folder entries (ending in "/") and "__MACOSX/" entries don't count.
 std::string sharedTopFolder(const std::vector<std::string>& names);
 
+// The parts of a relative path that stays where it is put: none for an empty, "." or ".." part, a
+// hidden part, a backslash, a drive letter first or a control character anywhere. "a/b" gives a, b;
+// "/a", "a//b" and "a/" give none.
+std::optional<std::vector<std::string>> safeParts(std::string_view path);
+
 // The path parts inside the pack of the entry `name`, once `prefix` is stripped; none when the entry is
 // skipped: a folder entry, "__MACOSX/", an empty, "." or ".." part, a hidden part, a backslash, a drive
 // letter, a control character, or a file the installer doesn't take.

@@ -6,6 +6,7 @@ namespace fv::ZipWriter {
 namespace {
 
 constexpr uint16_t kVersion = 20;
+constexpr uint16_t kUnix = 3 << 8; // "made by" Unix: the external attributes hold the mode
 constexpr uint16_t kUtf8Name = 0x0800;
 constexpr uint16_t kDate = 0x0021; // 1 January 1980, time 00:00
 constexpr uint64_t kLocalHeaderSize = 30;
@@ -52,10 +53,19 @@ uint32_t crc32(std::span<const uint8_t> bytes) {
     return ~r;
 }
 
-std::optional<std::vector<uint8_t>> archive(const std::vector<Entry>& entries) {
+namespace {
+
+// One entry on its way out; a mode marks the archive as made on Unix.
+struct Written {
+    const std::string& name;
+    const std::vector<uint8_t>& data;
+    std::optional<uint32_t> mode;
+};
+
+std::optional<std::vector<uint8_t>> write(const std::vector<Written>& entries) {
     if (entries.size() > kMaxField16) return std::nullopt;
     uint64_t total = kEndRecordSize;
-    for (const auto& [name, data] : entries) {
+    for (const auto& [name, data, mode] : entries) {
         if (name.size() > kMaxField16) return std::nullopt;
         total += kLocalHeaderSize + kDirectoryRecordSize + 2 * name.size() + data.size();
     }
@@ -65,7 +75,7 @@ std::optional<std::vector<uint8_t>> archive(const std::vector<Entry>& entries) {
     std::vector<uint8_t> out;
     out.reserve(total);
     std::vector<uint8_t> central;
-    for (const auto& [name, data] : entries) {
+    for (const auto& [name, data, mode] : entries) {
         const uint32_t crc = crc32(data);
         const uint64_t offset = out.size();
 
@@ -84,8 +94,8 @@ std::optional<std::vector<uint8_t>> archive(const std::vector<Entry>& entries) {
         out.insert(out.end(), data.begin(), data.end());
 
         signature(central, 1, 2);
-        put16(central, kVersion); // made by
-        put16(central, kVersion); // needed
+        put16(central, mode ? kUnix | kVersion : kVersion); // made by
+        put16(central, kVersion);                           // needed
         put16(central, kUtf8Name);
         put16(central, 0);
         put16(central, 0);
@@ -94,11 +104,11 @@ std::optional<std::vector<uint8_t>> archive(const std::vector<Entry>& entries) {
         put32(central, data.size());
         put32(central, data.size());
         put16(central, name.size());
-        put16(central, 0); // extra field
-        put16(central, 0); // comment
-        put16(central, 0); // disk
-        put16(central, 0); // internal attributes
-        put32(central, 0); // external attributes
+        put16(central, 0);                                // extra field
+        put16(central, 0);                                // comment
+        put16(central, 0);                                // disk
+        put16(central, 0);                                // internal attributes
+        put32(central, mode ? uint64_t(*mode) << 16 : 0); // external attributes
         put32(central, offset);
         central.insert(central.end(), name.begin(), name.end());
     }
@@ -114,6 +124,24 @@ std::optional<std::vector<uint8_t>> archive(const std::vector<Entry>& entries) {
     put32(out, directoryOffset);
     put16(out, 0); // comment
     return out;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> archive(const std::vector<Entry>& entries) {
+    std::vector<Written> written;
+    written.reserve(entries.size());
+    for (const auto& [name, data] : entries)
+        written.push_back({name, data, std::nullopt});
+    return write(written);
+}
+
+std::optional<std::vector<uint8_t>> unixArchive(const std::vector<UnixEntry>& entries) {
+    std::vector<Written> written;
+    written.reserve(entries.size());
+    for (const UnixEntry& e : entries)
+        written.push_back({e.name, e.data, e.mode});
+    return write(written);
 }
 
 } // namespace fv::ZipWriter

@@ -21,4 +21,15 @@ using Entry = std::pair<std::string, std::vector<uint8_t>>;
 // fields (a name over 65,535 bytes, more than 65,535 entries, or 4 GiB or more in all).
 std::optional<std::vector<uint8_t>> archive(const std::vector<Entry>& entries);
 
+// A file, folder ("name/") or link with its Unix mode, type and permission bits as stat gives them
+// (0100755 for a program); the directory names Unix as its maker so that readers take the mode.
+struct UnixEntry {
+    std::string name;
+    std::vector<uint8_t> data; // a link's target for a link
+    uint32_t mode = 0100644;
+};
+
+// As `archive`, with each entry's mode kept.
+std::optional<std::vector<uint8_t>> unixArchive(const std::vector<UnixEntry>& entries);
+
 } // namespace fv::ZipWriter

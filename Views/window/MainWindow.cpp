@@ -4,6 +4,7 @@
 #include "core/Localization.h"
 #include "kit/LevelMeter.h"
 #include "kit/Theme.h"
+#include "settings/AudioSettingsSheet.h"
 #include "sheet/SheetDialogs.h"
 #include "window/ContentSize.h"
 #include "window/ContentView.h"
@@ -68,6 +69,7 @@ public:
         connect(this, &QDialog::finished, this, [this] {
             if (field_()) field_ = false;
         });
+        follow();
     }
 
     void follow() {
@@ -292,8 +294,8 @@ void MainWindow::rebuildSongItems() {
 }
 
 void MainWindow::buildSheets() {
-    // Every sheet the player may close has a Done button.
-    new Sheet(this, QStringLiteral("AudioSettingsView"), {720, 560}, model_.showAudioSettings, true, true);
+    new AudioSettingsSheet(model_, this);
+    // Every other sheet the player may close has a Done button.
     // The guide's own screens are still to come: its Done finishes the setup and starts audio on the
     // chosen or default devices, so a first launch is never held behind it.
     new Sheet(this, QStringLiteral("SetupGuideView"), {720, 560}, model_.showSetup, false, true, [this] {
@@ -303,8 +305,6 @@ void MainWindow::buildSheets() {
     new Sheet(this, QStringLiteral("UpdateView"), {520, 360}, model_.showUpdate, true, true);
     new Sheet(this, QStringLiteral("TrackTrimView"), {900, 560}, model_.showTrackTrim, true, true);
     new Sheet(this, QStringLiteral("MeetingView"), {560, 480}, model_.showMeeting, true, true);
-    for (Sheet* sheet : findChildren<Sheet*>(QString(), Qt::FindDirectChildrenOnly))
-        sheet->follow();
 }
 
 void MainWindow::buildPrompts() {

@@ -2031,4 +2031,285 @@
         <translation>ペダルをドラッグして順番を変えます</translation>
     </message>
 </context>
+<context>
+    <name>Updater</name>
+    <message>
+        <source>The update that arrived isn&apos;t a Fretvane this copy can trust, so it was thrown away.</source>
+        <translation>届いたアップデートはこのコピーが信頼できる Fretvane ではないため、破棄しました。</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t reach the update server.</source>
+        <translation>アップデートサーバーに接続できませんでした。</translation>
+    </message>
+    <message>
+        <source>The update didn&apos;t download. It will be tried again later.</source>
+        <translation>アップデートをダウンロードできませんでした。後でもう一度試します。</translation>
+    </message>
+    <message>
+        <source>The update that arrived isn&apos;t the one Fretvane&apos;s makers signed, so it was thrown away.</source>
+        <translation>届いたアップデートは Fretvane の開発元が署名したものではないため、破棄しました。</translation>
+    </message>
+    <message>
+        <source>The update couldn&apos;t be unpacked.</source>
+        <translation>アップデートを展開できませんでした。</translation>
+    </message>
+    <message>
+        <source>Fretvane can&apos;t update itself from where it is. Install it with its installer into your home folder, or download the new version.</source>
+        <translation>Fretvane は今の場所から自分をアップデートできません。インストーラーでホームフォルダにインストールするか、新しいバージョンをダウンロードしてください。</translation>
+    </message>
+</context>
+<context>
+    <name>AudioSettings</name>
+    <message>
+        <source>No guitar input</source>
+        <translation>ギター入力なし</translation>
+    </message>
+    <message>
+        <source>No guitar input found</source>
+        <translation>ギター入力が見つかりません</translation>
+    </message>
+    <message>
+        <source>No microphone access</source>
+        <translation>マイクにアクセスできません</translation>
+    </message>
+    <message>
+        <source>Output 1 (mono)</source>
+        <translation>出力 1（モノラル）</translation>
+    </message>
+    <message>
+        <source>Outputs %1–%2</source>
+        <translation>出力 %1–%2</translation>
+    </message>
+    <message>
+        <source>%1 samples (%2 ms)</source>
+        <translation>%1 サンプル（%2 ms）</translation>
+    </message>
+    <message>
+        <source>%1 kHz</source>
+        <translation>%1 kHz</translation>
+    </message>
+    <message>
+        <source>DSP %1%</source>
+        <translation>DSP %1%</translation>
+    </message>
+    <message>
+        <source>DSP %1% · %2 dropouts</source>
+        <translation>DSP %1% · ドロップアウト %2 回</translation>
+    </message>
+    <message>
+        <source>%1 · play-along only → %2</source>
+        <translation>%1 · 伴奏のみ → %2</translation>
+    </message>
+    <message>
+        <source>In %1</source>
+        <translation>入力 %1</translation>
+    </message>
+    <message>
+        <source>Bluetooth adds 150 ms or more of delay, which is too much to play along with. Use wired headphones on your interface.</source>
+        <translation>Bluetooth では 150 ms 以上の遅れが出るため、合わせて弾けません。オーディオインターフェースに有線のヘッドフォンをつないでください。</translation>
+    </message>
+    <message>
+        <source>The built-in mic and speakers will feed back. Use headphones.</source>
+        <translation>内蔵マイクとスピーカーではハウリングが起きます。ヘッドフォンを使ってください。</translation>
+    </message>
+    <message>
+        <source>Input and output are different devices, so they're joined with drift correction. Using one interface for both gives the lowest latency.</source>
+        <translation>入力と出力が別のデバイスなので、ドリフト補正でつないでいます。入出力に同じインターフェースを使うと遅延がいちばん小さくなります。</translation>
+    </message>
+    <message>
+        <source>CC %1</source>
+        <translation>CC %1</translation>
+    </message>
+    <message>
+        <source>None connected</source>
+        <translation>接続なし</translation>
+    </message>
+    <message>
+        <source>No phones</source>
+        <translation>接続中の電話はありません</translation>
+    </message>
+    <message>
+        <source>On: your voice and guitar are going to the call</source>
+        <translation>オン：声とギターを通話に送っています</translation>
+    </message>
+    <message>
+        <source>Play guitar in a call</source>
+        <translation>通話でギターを弾く</translation>
+    </message>
+</context>
+<context>
+    <name>AudioSettingsView</name>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>オーディオ</translation>
+    </message>
+    <message>
+        <source>Start or stop audio (Ctrl+R)</source>
+        <translation>オーディオを開始・停止（Ctrl+R）</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>経路</translation>
+    </message>
+    <message>
+        <source>Share of each audio buffer spent processing. Dropouts mean the buffer was too small; raise it below.</source>
+        <translation>各オーディオバッファのうち処理に使った割合です。ドロップアウトはバッファが小さすぎるしるしです。下で大きくしてください。</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>処理</translation>
+    </message>
+    <message>
+        <source>Input — where your guitar comes in</source>
+        <translation>入力 — ギターをつなぐところ</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>デバイス</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>チャンネル</translation>
+    </message>
+    <message>
+        <source>Output — headphones or monitors</source>
+        <translation>出力 — ヘッドフォンまたはモニター</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>チャンネル</translation>
+    </message>
+    <message>
+        <source>Latency</source>
+        <translation>レイテンシー</translation>
+    </message>
+    <message>
+        <source>Buffer size</source>
+        <translation>バッファサイズ</translation>
+    </message>
+    <message>
+        <source>Sample rate</source>
+        <translation>サンプルレート</translation>
+    </message>
+    <message>
+        <source>Round-trip latency</source>
+        <translation>往復レイテンシー</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>動作中</translation>
+    </message>
+    <message>
+        <source>Audio is off</source>
+        <translation>オーディオはオフです</translation>
+    </message>
+    <message>
+        <source>Stop Audio</source>
+        <translation>オーディオを停止</translation>
+    </message>
+    <message>
+        <source>Start Audio</source>
+        <translation>オーディオを開始</translation>
+    </message>
+    <message>
+        <source>No guitar input (play along only)</source>
+        <translation>ギター入力なし（伴奏のみ）</translation>
+    </message>
+    <message>
+        <source>Device setting</source>
+        <translation>デバイスの設定</translation>
+    </message>
+    <message>
+        <source>iPhone Remote</source>
+        <translation>iPhone リモート</translation>
+    </message>
+    <message>
+        <source>Allow VaneRemote on this network</source>
+        <translation>このネットワークで VaneRemote を許可</translation>
+    </message>
+    <message>
+        <source>Pairing code</source>
+        <translation>ペアリングコード</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>接続中</translation>
+    </message>
+    <message>
+        <source>Meeting Mode</source>
+        <translation>ミーティングモード</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>開く…</translation>
+    </message>
+    <message>
+        <source>Your voice and your guitar, as one microphone for Zoom, Teams, Discord or a call in the browser.</source>
+        <translation>声とギターをひとつのマイクにまとめて、Zoom、Teams、Discord やブラウザでの通話に使えます。</translation>
+    </message>
+    <message>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+    <message>
+        <source>Controllers</source>
+        <translation>コントローラー</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>Right-click any knob, switch or looper button and choose Learn MIDI Control. Program Change messages pick presets in menu order.</source>
+        <translation>ノブ、スイッチ、ルーパーのボタンを右クリックして「MIDIコントロールを学習」を選びます。プログラムチェンジはメニューの順にプリセットを選びます。</translation>
+    </message>
+    <message>
+        <source>Reset MIDI Mappings</source>
+        <translation>MIDI 割り当てをリセット</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>Same as this computer</source>
+        <translation>このコンピューターと同じ</translation>
+    </message>
+    <message>
+        <source>Fretvane changes language the next time it opens.</source>
+        <translation>Fretvane の言語は次に開いたときに切り替わります。</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>詳細</translation>
+    </message>
+    <message>
+        <source>Show the advanced features</source>
+        <translation>詳細機能を表示</translation>
+    </message>
+    <message>
+        <source>Preset and IR packs, cabinet impulse responses of your own and the cabinet's microphone, MIDI control, reordering pedals, recording a DI track, and the tab editor's technique buttons.</source>
+        <translation>プリセットと IR パック、自分のキャビネットのインパルス応答とキャビネットのマイク、MIDI コントロール、ペダルの並べ替え、DI トラックの録音、タブ譜エディターの奏法ボタン。</translation>
+    </message>
+    <message>
+        <source>Refresh Devices</source>
+        <translation>デバイスを再検出</translation>
+    </message>
+    <message>
+        <source>Setup Guide…</source>
+        <translation>セットアップガイド…</translation>
+    </message>
+    <message>
+        <source>Walk through choosing your guitar's input, where to listen, and the level</source>
+        <translation>ギターの入力、聴く場所、レベルを順に選んでいきます</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完了</translation>
+    </message>
+</context>
 </TS>

@@ -2031,4 +2031,285 @@
         <translation>将踏板拖到任意位置即可调整顺序</translation>
     </message>
 </context>
+<context>
+    <name>Updater</name>
+    <message>
+        <source>The update that arrived isn&apos;t a Fretvane this copy can trust, so it was thrown away.</source>
+        <translation>收到的更新不是此副本可以信任的 Fretvane，已将其丢弃。</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t reach the update server.</source>
+        <translation>无法连接到更新服务器。</translation>
+    </message>
+    <message>
+        <source>The update didn&apos;t download. It will be tried again later.</source>
+        <translation>更新未能下载，稍后会再试。</translation>
+    </message>
+    <message>
+        <source>The update that arrived isn&apos;t the one Fretvane&apos;s makers signed, so it was thrown away.</source>
+        <translation>收到的更新不是 Fretvane 开发者签名的那一个，已将其丢弃。</translation>
+    </message>
+    <message>
+        <source>The update couldn&apos;t be unpacked.</source>
+        <translation>无法解压更新。</translation>
+    </message>
+    <message>
+        <source>Fretvane can&apos;t update itself from where it is. Install it with its installer into your home folder, or download the new version.</source>
+        <translation>Fretvane 无法在当前位置自行更新。请用安装程序把它安装到你的主文件夹，或下载新版本。</translation>
+    </message>
+</context>
+<context>
+    <name>AudioSettings</name>
+    <message>
+        <source>No guitar input</source>
+        <translation>未使用吉他输入</translation>
+    </message>
+    <message>
+        <source>No guitar input found</source>
+        <translation>未找到吉他输入</translation>
+    </message>
+    <message>
+        <source>No microphone access</source>
+        <translation>无法使用麦克风</translation>
+    </message>
+    <message>
+        <source>Output 1 (mono)</source>
+        <translation>输出 1（单声道）</translation>
+    </message>
+    <message>
+        <source>Outputs %1–%2</source>
+        <translation>输出 %1–%2</translation>
+    </message>
+    <message>
+        <source>%1 samples (%2 ms)</source>
+        <translation>%1 个采样（%2 ms）</translation>
+    </message>
+    <message>
+        <source>%1 kHz</source>
+        <translation>%1 kHz</translation>
+    </message>
+    <message>
+        <source>DSP %1%</source>
+        <translation>DSP %1%</translation>
+    </message>
+    <message>
+        <source>DSP %1% · %2 dropouts</source>
+        <translation>DSP %1% · %2 次断音</translation>
+    </message>
+    <message>
+        <source>%1 · play-along only → %2</source>
+        <translation>%1 · 仅伴奏 → %2</translation>
+    </message>
+    <message>
+        <source>In %1</source>
+        <translation>输入 %1</translation>
+    </message>
+    <message>
+        <source>Bluetooth adds 150 ms or more of delay, which is too much to play along with. Use wired headphones on your interface.</source>
+        <translation>蓝牙会带来 150 毫秒或更长的延迟，跟着演奏太慢了。请在声卡上使用有线耳机。</translation>
+    </message>
+    <message>
+        <source>The built-in mic and speakers will feed back. Use headphones.</source>
+        <translation>内置麦克风和扬声器会产生啸叫。请使用耳机。</translation>
+    </message>
+    <message>
+        <source>Input and output are different devices, so they're joined with drift correction. Using one interface for both gives the lowest latency.</source>
+        <translation>输入和输出是不同的设备，因此通过漂移校正连接在一起。输入和输出使用同一个声卡，延迟最低。</translation>
+    </message>
+    <message>
+        <source>CC %1</source>
+        <translation>CC %1</translation>
+    </message>
+    <message>
+        <source>None connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>No phones</source>
+        <translation>没有已连接的手机</translation>
+    </message>
+    <message>
+        <source>On: your voice and guitar are going to the call</source>
+        <translation>已开启：你的声音和吉他正在送入通话</translation>
+    </message>
+    <message>
+        <source>Play guitar in a call</source>
+        <translation>在通话中弹吉他</translation>
+    </message>
+</context>
+<context>
+    <name>AudioSettingsView</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>Start or stop audio (Ctrl+R)</source>
+        <translation>启动或停止音频（Ctrl+R）</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>路由</translation>
+    </message>
+    <message>
+        <source>Share of each audio buffer spent processing. Dropouts mean the buffer was too small; raise it below.</source>
+        <translation>处理每个音频缓冲区所用时间的比例。出现断音说明缓冲区太小，请在下方调大。</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>处理</translation>
+    </message>
+    <message>
+        <source>Input — where your guitar comes in</source>
+        <translation>输入 — 吉他从这里接入</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>Output — headphones or monitors</source>
+        <translation>输出 — 耳机或监听音箱</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>Latency</source>
+        <translation>延迟</translation>
+    </message>
+    <message>
+        <source>Buffer size</source>
+        <translation>缓冲区大小</translation>
+    </message>
+    <message>
+        <source>Sample rate</source>
+        <translation>采样率</translation>
+    </message>
+    <message>
+        <source>Round-trip latency</source>
+        <translation>往返延迟</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>运行中</translation>
+    </message>
+    <message>
+        <source>Audio is off</source>
+        <translation>音频已关闭</translation>
+    </message>
+    <message>
+        <source>Stop Audio</source>
+        <translation>停止音频</translation>
+    </message>
+    <message>
+        <source>Start Audio</source>
+        <translation>启动音频</translation>
+    </message>
+    <message>
+        <source>No guitar input (play along only)</source>
+        <translation>不使用吉他输入（仅伴奏）</translation>
+    </message>
+    <message>
+        <source>Device setting</source>
+        <translation>设备设置</translation>
+    </message>
+    <message>
+        <source>iPhone Remote</source>
+        <translation>iPhone 遥控</translation>
+    </message>
+    <message>
+        <source>Allow VaneRemote on this network</source>
+        <translation>允许此网络上的 VaneRemote</translation>
+    </message>
+    <message>
+        <source>Pairing code</source>
+        <translation>配对码</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Meeting Mode</source>
+        <translation>会议模式</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>打开…</translation>
+    </message>
+    <message>
+        <source>Your voice and your guitar, as one microphone for Zoom, Teams, Discord or a call in the browser.</source>
+        <translation>把你的声音和吉他合成一个麦克风，用于 Zoom、Teams、Discord 或浏览器中的通话。</translation>
+    </message>
+    <message>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+    <message>
+        <source>Controllers</source>
+        <translation>控制器</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Right-click any knob, switch or looper button and choose Learn MIDI Control. Program Change messages pick presets in menu order.</source>
+        <translation>右键点击任意旋钮、开关或循环器按钮，选择“学习 MIDI 控制”。程序变更消息按菜单顺序选择预设。</translation>
+    </message>
+    <message>
+        <source>Reset MIDI Mappings</source>
+        <translation>重置 MIDI 映射</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Same as this computer</source>
+        <translation>与本机相同</translation>
+    </message>
+    <message>
+        <source>Fretvane changes language the next time it opens.</source>
+        <translation>Fretvane 将在下次打开时切换语言。</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message>
+        <source>Show the advanced features</source>
+        <translation>显示高级功能</translation>
+    </message>
+    <message>
+        <source>Preset and IR packs, cabinet impulse responses of your own and the cabinet's microphone, MIDI control, reordering pedals, recording a DI track, and the tab editor's technique buttons.</source>
+        <translation>预设和 IR 包、自己的箱体脉冲响应和箱体麦克风、MIDI 控制、调整踏板顺序、录制 DI 音轨，以及六线谱编辑器的技巧按钮。</translation>
+    </message>
+    <message>
+        <source>Refresh Devices</source>
+        <translation>刷新设备</translation>
+    </message>
+    <message>
+        <source>Setup Guide…</source>
+        <translation>设置向导…</translation>
+    </message>
+    <message>
+        <source>Walk through choosing your guitar's input, where to listen, and the level</source>
+        <translation>一步步选择吉他的输入、监听的位置和电平</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+</context>
 </TS>
