@@ -8,6 +8,7 @@
 #include "text/Text.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTranslator>
@@ -188,24 +189,44 @@ std::optional<QString> atLaunch(const SettingsStore& store) {
 
 } // namespace AppLanguage
 
-bool installTranslations(const std::optional<QString>& code) {
-    static std::unique_ptr<QTranslator> installed;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed.get());
-        installed.reset();
+namespace {
+
+// The suffix of the tables for a chosen language, or for the first of the system's languages we have.
+std::optional<QString> tableLanguage(const std::optional<QString>& code) {
+    if (code) return code->startsWith(QLatin1String("zh")) ? QStringLiteral("zh") : *code;
+    for (const QString& name : QLocale::system().uiLanguages()) {
+        for (const char* have : {"zh", "ja", "en"})
+            if (name.startsWith(QLatin1String(have))) return QString::fromLatin1(have);
     }
-    auto translator = std::make_unique<QTranslator>();
-    bool loaded = false;
-    if (code == QStringLiteral("zh-Hans"))
-        loaded = translator->load(QStringLiteral(":/i18n/fretvane_zh.qm"));
-    else if (code)
-        loaded = translator->load(QStringLiteral(":/i18n/fretvane_%1.qm").arg(*code));
-    else
-        loaded = translator->load(QLocale::system(), QStringLiteral("fretvane"), QStringLiteral("_"),
-                                  QStringLiteral(":/i18n"));
-    if (!loaded) return false;
-    QCoreApplication::installTranslator(translator.get());
-    installed = std::move(translator);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool installTranslations(const std::optional<QString>& code) {
+    static std::vector<std::unique_ptr<QTranslator>> installed;
+    for (const auto& translator : installed)
+        QCoreApplication::removeTranslator(translator.get());
+    installed.clear();
+
+    const std::optional<QString> language = tableLanguage(code);
+    if (!language) return false;
+    // The main table, then one table per area that keeps its texts apart ("<area>_<language>.qm").
+    const QString main = QStringLiteral("fretvane_%1.qm").arg(*language);
+    QStringList files{main};
+    const QString suffix = QStringLiteral("_%1.qm").arg(*language);
+    for (const QString& name : QDir(QStringLiteral(":/i18n")).entryList(QDir::Files, QDir::Name))
+        if (name.endsWith(suffix) && name != main && !name.startsWith(QLatin1String("fretvane_")))
+            files << name;
+    for (const QString& name : files) {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QStringLiteral(":/i18n/") + name)) {
+            if (name == main) return false;
+            continue;
+        }
+        QCoreApplication::installTranslator(translator.get());
+        installed.push_back(std::move(translator));
+    }
     return true;
 }
 

@@ -181,3 +181,48 @@ TEST(LocalizedName, TuningNamesGoThroughTheTable) {
 }
 
 } // namespace
+
+#include <QDirIterator>
+#include <QFile>
+#include <QSet>
+#include <QXmlStreamReader>
+
+// Every table the build compiles: well-formed, in the language its name says, no text given twice in one
+// context (a merge that interleaves two branches' additions shows up here before it shows on screen).
+TEST(TranslationTables, EveryTableIsWholeAndSaysEachTextOnce) {
+    int tables = 0;
+    QDirIterator files(QStringLiteral(FV_SOURCE_DIR "/Model"), {QStringLiteral("*.ts")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString context;
+        QSet<QString> seen;
+        QString language;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (xml.name() == QLatin1String("TS")) language = xml.attributes().value("language").toString();
+            if (xml.name() == QLatin1String("name")) {
+                context = xml.readElementText();
+                seen.clear();
+            }
+            if (xml.name() == QLatin1String("source")) {
+                const QString source = xml.readElementText();
+                EXPECT_FALSE(seen.contains(source))
+                    << "given twice in " << context.toStdString() << ": " << source.toStdString();
+                seen.insert(source);
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+        const QString base = QFileInfo(path).completeBaseName();
+        EXPECT_TRUE(base.endsWith(QLatin1Char('_') + language)) << "language " << language.toStdString();
+        ++tables;
+    }
+    EXPECT_GE(tables, 3);
+    for (const char* code : {"en", "zh-Hans", "ja"})
+        EXPECT_TRUE(fv::installTranslations(QString::fromLatin1(code))) << code;
+    fv::installTranslations(QStringLiteral("none"));
+}
