@@ -49,7 +49,8 @@ public:
         int error = 0;
         client_ = avahi_client_new(avahi_threaded_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, clientChanged, this, &error);
         if (!client_) {
-            note(QStringLiteral("Remote not advertised: %1").arg(QString::fromUtf8(avahi_strerror(error))));
+            note(QStringLiteral("Remote not advertised (%1); phones can still connect by address")
+                     .arg(QString::fromUtf8(avahi_strerror(error))));
             return;
         }
         avahi_threaded_poll_start(poll_);
