@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // A decoded double is finite, so every decoded message encodes.
                 fvfuzz::require(again.has_value(), "a decoded message encodes");
                 const auto back = decodeClient(*again);
-                fvfuzz::require(back && *back.message == *client.message, "a message survives the round trip");
+                fvfuzz::require(back && *back.message == *client.message,
+                                "a message survives the round trip");
             } else {
                 fvfuzz::require(!client.error.empty(), "a refused line says why");
             }

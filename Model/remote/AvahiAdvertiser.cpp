@@ -25,7 +25,8 @@ std::string serviceName(const QString& name) {
     constexpr std::size_t kMax = 63;
     if (s.size() <= kMax) return s;
     std::size_t end = kMax;
-    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
     return s.substr(0, end);
 }
 
@@ -47,7 +48,8 @@ public:
             return;
         }
         int error = 0;
-        client_ = avahi_client_new(avahi_threaded_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, clientChanged, this, &error);
+        client_ = avahi_client_new(avahi_threaded_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, clientChanged, this,
+                                   &error);
         if (!client_) {
             note(QStringLiteral("Remote not advertised (%1); phones can still connect by address")
                      .arg(QString::fromUtf8(avahi_strerror(error))));
@@ -62,7 +64,9 @@ private:
     static void clientChanged(AvahiClient* client, AvahiClientState state, void* userdata) {
         auto* self = static_cast<AvahiAdvertiser*>(userdata);
         switch (state) {
-        case AVAHI_CLIENT_S_RUNNING: self->register_(client); break;
+        case AVAHI_CLIENT_S_RUNNING:
+            self->register_(client);
+            break;
         case AVAHI_CLIENT_S_COLLISION:
         case AVAHI_CLIENT_S_REGISTERING:
             if (self->group_) avahi_entry_group_reset(self->group_);
@@ -72,8 +76,8 @@ private:
             self->dropGroup();
             if (!self->waitingNoted_) {
                 self->waitingNoted_ = true;
-                self->note(QStringLiteral(
-                    "Remote not advertised: no Avahi daemon is running; phones can still connect by address"));
+                self->note(QStringLiteral("Remote not advertised: no Avahi daemon is running; phones can "
+                                          "still connect by address"));
             }
             self->removed();
             break;
@@ -107,7 +111,8 @@ private:
                            .arg(QString::fromUtf8(
                                avahi_strerror(avahi_client_errno(avahi_entry_group_get_client(group))))));
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -116,16 +121,17 @@ private:
         if (!group_) return;
         if (!avahi_entry_group_is_empty(group_)) return;
         for (int tries = 0; tries < 20; ++tries) {
-            const int ret = avahi_entry_group_add_service(group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, AvahiPublishFlags(0),
-                                                          name_.c_str(), kRemoteServiceType, nullptr, nullptr, port_,
-                                                          nullptr);
+            const int ret = avahi_entry_group_add_service(
+                group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, AvahiPublishFlags(0), name_.c_str(),
+                kRemoteServiceType, nullptr, nullptr, port_, nullptr);
             if (ret == AVAHI_ERR_COLLISION) {
                 rename();
                 avahi_entry_group_reset(group_);
                 continue;
             }
             if (ret < 0) {
-                note(QStringLiteral("Remote advertisement failed: %1").arg(QString::fromUtf8(avahi_strerror(ret))));
+                note(QStringLiteral("Remote advertisement failed: %1")
+                         .arg(QString::fromUtf8(avahi_strerror(ret))));
                 return;
             }
             avahi_entry_group_commit(group_);
@@ -175,6 +181,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Advertiser> makeAvahiAdvertiser() { return std::make_unique<AvahiAdvertiser>(); }
+std::unique_ptr<Advertiser> makeAvahiAdvertiser() {
+    return std::make_unique<AvahiAdvertiser>();
+}
 
 } // namespace fv

@@ -47,18 +47,25 @@ RemoteServer::~RemoteServer() {
     stop();
 }
 
-void RemoteServer::setCode(const QString& code) { code_ = code.toStdString(); }
+void RemoteServer::setCode(const QString& code) {
+    code_ = code.toStdString();
+}
 
-bool RemoteServer::listening() const { return listener_ && listener_->isListening(); }
+bool RemoteServer::listening() const {
+    return listener_ && listener_->isListening();
+}
 
-quint16 RemoteServer::port() const { return listener_ ? listener_->serverPort() : 0; }
+quint16 RemoteServer::port() const {
+    return listener_ ? listener_->serverPort() : 0;
+}
 
 bool RemoteServer::hasPairedClient() const {
     return std::any_of(clients_.begin(), clients_.end(), [](const auto& c) { return c.second->paired; });
 }
 
 int RemoteServer::unpairedCount() const {
-    return int(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c.second->paired; }));
+    return int(
+        std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c.second->paired; }));
 }
 
 void RemoteServer::start() {
@@ -67,7 +74,8 @@ void RemoteServer::start() {
     // The kernel's queue of connections not yet taken; the limits below close the rest at once.
     listener->setMaxPendingConnections(limits_.maxConnections);
     if (!listener->listen(QHostAddress::Any, 0)) {
-        qCCritical(logRemote, "Couldn't start the remote listener: %s", qUtf8Printable(listener->errorString()));
+        qCCritical(logRemote, "Couldn't start the remote listener: %s",
+                   qUtf8Printable(listener->errorString()));
         delete listener;
         return;
     }
@@ -131,9 +139,11 @@ void RemoteServer::accept() {
         for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
             if (i.flags() & QNetworkInterface::IsUp) interfaces += i.addressEntries();
         const bool local = isLocalPeer(peer, interfaces);
-        if (!local || int(clients_.size()) >= limits_.maxConnections || unpairedCount() >= limits_.maxUnpaired) {
-            if (!local) qCInfo(logRemote, "Remote connection from %s refused: not on the local network",
-                               qUtf8Printable(peer.toString()));
+        if (!local || int(clients_.size()) >= limits_.maxConnections ||
+            unpairedCount() >= limits_.maxUnpaired) {
+            if (!local)
+                qCInfo(logRemote, "Remote connection from %s refused: not on the local network",
+                       qUtf8Printable(peer.toString()));
             socket->abort();
             socket->deleteLater();
             continue;
@@ -146,9 +156,8 @@ void RemoteServer::accept() {
 
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { remove(socket); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
-            remove(socket);
-        });
+        connect(socket, &QTcpSocket::errorOccurred, this,
+                [this, socket](QAbstractSocket::SocketError) { remove(socket); });
         // A connection that never pairs does not keep its place.
         QTimer::singleShot(limits_.unpairedTimeout, this, [this, socket] {
             const auto it = clients_.find(socket);
@@ -171,8 +180,7 @@ void RemoteServer::receive(QTcpSocket* socket) {
         // The handler may have closed or stopped everything.
         if (!clients_.count(socket)) return;
     }
-    if (socket->bytesAvailable() > 0)
-        QTimer::singleShot(0, this, [this, socket] { receive(socket); });
+    if (socket->bytesAvailable() > 0) QTimer::singleShot(0, this, [this, socket] { receive(socket); });
 }
 
 bool RemoteServer::withinRate(Client& client) {
@@ -185,8 +193,8 @@ bool RemoteServer::withinRate(Client& client) {
     if (++client.commands <= limits_.commandsPerSecond) return true;
     if (!client.floodLogged) {
         client.floodLogged = true;
-        qCInfo(logRemote, "Remote commands from %s dropped: more than %d a second", qUtf8Printable(printable(client.name)),
-               limits_.commandsPerSecond);
+        qCInfo(logRemote, "Remote commands from %s dropped: more than %d a second",
+               qUtf8Printable(printable(client.name)), limits_.commandsPerSecond);
     }
     return false;
 }
@@ -213,7 +221,8 @@ bool RemoteServer::codeMatches(const std::string& offered) const {
 }
 
 bool RemoteServer::refusedWithoutComparing(const QString& address, Clock::time_point now) {
-    while (!wrongCodes_.empty() && now - wrongCodes_.front() >= limits_.wrongCodeWindow) wrongCodes_.pop_front();
+    while (!wrongCodes_.empty() && now - wrongCodes_.front() >= limits_.wrongCodeWindow)
+        wrongCodes_.pop_front();
     if (int(wrongCodes_.size()) >= limits_.wrongCodesPerWindow) return true;
     const auto it = addresses_.find(address);
     return it != addresses_.end() && now < it->second.lockedUntil;
@@ -223,7 +232,8 @@ void RemoteServer::countWrongCode(const QString& address, Clock::time_point now)
     wrongCodes_.push_back(now);
     // Forget addresses whose lock-outs are long over.
     for (auto it = addresses_.begin(); it != addresses_.end();) {
-        if (it->first != address && now >= it->second.lockedUntil && now - it->second.lastWrong > limits_.longestLockout)
+        if (it->first != address && now >= it->second.lockedUntil &&
+            now - it->second.lastWrong > limits_.longestLockout)
             it = addresses_.erase(it);
         else
             ++it;
@@ -233,12 +243,14 @@ void RemoteServer::countWrongCode(const QString& address, Clock::time_point now)
     if (++record.wrong < limits_.wrongCodesPerAddress) return;
     record.wrong = 0;
     auto lockout = limits_.lockout;
-    for (int i = 0; i < record.strikes && lockout < limits_.longestLockout; ++i) lockout *= 2;
+    for (int i = 0; i < record.strikes && lockout < limits_.longestLockout; ++i)
+        lockout *= 2;
     lockout = std::min(lockout, limits_.longestLockout);
     ++record.strikes;
     record.lockedUntil = now + lockout;
     qCInfo(logRemote, "Remote pairing from %s locked out for %lld s after repeated wrong codes",
-           qUtf8Printable(address), static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(lockout).count()));
+           qUtf8Printable(address),
+           static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(lockout).count()));
 }
 
 void RemoteServer::hello(Client& client, const client::Hello& hello) {
@@ -264,7 +276,8 @@ void RemoteServer::hello(Client& client, const client::Hello& hello) {
 }
 
 void RemoteServer::send(Client& client, const RemoteServerMessage& message) {
-    if (const auto bytes = LineFramer::encode(message)) client.socket->write(bytes->data(), qint64(bytes->size()));
+    if (const auto bytes = LineFramer::encode(message))
+        client.socket->write(bytes->data(), qint64(bytes->size()));
 }
 
 void RemoteServer::broadcast(const RemoteServerMessage& message) {
@@ -278,7 +291,8 @@ void RemoteServer::closePaired() {
     std::vector<QTcpSocket*> paired;
     for (auto& [socket, client] : clients_)
         if (client->paired) paired.push_back(socket);
-    for (QTcpSocket* socket : paired) remove(socket);
+    for (QTcpSocket* socket : paired)
+        remove(socket);
 }
 
 void RemoteServer::remove(QTcpSocket* socket) {

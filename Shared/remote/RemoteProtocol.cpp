@@ -74,7 +74,8 @@ public:
     }
     template <class T> void value(const std::vector<T>& list) {
         open('[');
-        for (const T& v : list) value(v);
+        for (const T& v : list)
+            value(v);
         close(']');
     }
 
@@ -108,14 +109,30 @@ private:
             const auto c = static_cast<unsigned char>(s[i]);
             if (c < 0x80) {
                 switch (c) {
-                case '"': out_ += "\\\""; break;
-                case '\\': out_ += "\\\\"; break;
-                case '/': out_ += "\\/"; break;
-                case '\b': out_ += "\\b"; break;
-                case '\f': out_ += "\\f"; break;
-                case '\n': out_ += "\\n"; break;
-                case '\r': out_ += "\\r"; break;
-                case '\t': out_ += "\\t"; break;
+                case '"':
+                    out_ += "\\\"";
+                    break;
+                case '\\':
+                    out_ += "\\\\";
+                    break;
+                case '/':
+                    out_ += "\\/";
+                    break;
+                case '\b':
+                    out_ += "\\b";
+                    break;
+                case '\f':
+                    out_ += "\\f";
+                    break;
+                case '\n':
+                    out_ += "\\n";
+                    break;
+                case '\r':
+                    out_ += "\\r";
+                    break;
+                case '\t':
+                    out_ += "\\t";
+                    break;
                 default:
                     if (c < 0x20) {
                         out_ += "\\u00";
@@ -145,7 +162,8 @@ private:
         const unsigned char c = b(0);
         std::size_t n;
         unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) n = 2;
+        if (c >= 0xC2 && c <= 0xDF)
+            n = 2;
         else if (c >= 0xE0 && c <= 0xEF) {
             n = 3;
             if (c == 0xE0) lo = 0xA0;
@@ -199,7 +217,8 @@ void write(Writer& w, const RemoteKnob& k) {
 template <class Record> void writeList(Writer& w, std::string_view name, const std::vector<Record>& list) {
     w.key(name);
     w.open('[');
-    for (const Record& r : list) write(w, r);
+    for (const Record& r : list)
+        write(w, r);
     w.close(']');
 }
 
@@ -231,7 +250,8 @@ void write(Writer& w, const RemoteState& s) {
     if (s.fingerings) {
         w.key("fingerings");
         w.open('{');
-        for (const auto& [chord, frets] : *s.fingerings) w.member(chord, frets);
+        for (const auto& [chord, frets] : *s.fingerings)
+            w.member(chord, frets);
         w.close('}');
     }
     w.member("tunerInstrument", s.tunerInstrument);
@@ -277,7 +297,9 @@ struct Refused {
     std::string why;
 };
 
-[[noreturn]] void refuse(std::string why) { throw Refused{std::move(why)}; }
+[[noreturn]] void refuse(std::string why) {
+    throw Refused{std::move(why)};
+}
 
 const json& need(const json& object, const char* name) {
     const auto it = object.find(name);
@@ -313,7 +335,8 @@ int64_t readInteger(const json& v) {
     if (v.is_number_float()) {
         const double d = v.get<double>();
         // 2^63 is the first double past the range; every smaller whole double fits.
-        if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 ||
+            d >= 9223372036854775808.0)
             refuse("expected a whole number");
         return int64_t(d);
     }
@@ -352,12 +375,17 @@ const json& readArray(const json& v) {
 
 template <class F> auto readList(const json& v, F item) {
     std::vector<decltype(item(v))> out;
-    for (const json& e : readArray(v)) out.push_back(item(e));
+    for (const json& e : readArray(v))
+        out.push_back(item(e));
     return out;
 }
 
-std::vector<std::string> readStrings(const json& v) { return readList(v, readString); }
-std::vector<int64_t> readIntegers(const json& v) { return readList(v, readInteger); }
+std::vector<std::string> readStrings(const json& v) {
+    return readList(v, readString);
+}
+std::vector<int64_t> readIntegers(const json& v) {
+    return readList(v, readInteger);
+}
 
 template <class T, class F> std::optional<T> readOptional(const json& object, const char* name, F read) {
     if (const json* v = maybe(object, name)) return read(*v);
@@ -413,7 +441,8 @@ RemoteState readState(const json& v) {
     s.trackSection = readOptional<int64_t>(o, "trackSection", readInteger);
     if (const json* f = maybe(o, "fingerings")) {
         std::map<std::string, std::vector<int64_t>> fingerings;
-        for (const auto& [chord, frets] : readObject(*f).items()) fingerings[chord] = readIntegers(frets);
+        for (const auto& [chord, frets] : readObject(*f).items())
+            fingerings[chord] = readIntegers(frets);
         s.fingerings = std::move(fingerings);
     }
     s.tunerInstrument = readOptional<std::string>(o, "tunerInstrument", readString);
@@ -463,15 +492,16 @@ private:
 
 // The kind names of one direction, in declaration order; `Variant`'s alternatives have the same order.
 constexpr std::array<std::string_view, 22> kClientKinds = {
-    "hello",      "tuner",      "tunerMute",   "tunerTuning", "tunerString", "preset",
-    "stepPreset", "toggle",     "set",         "ampChannel",  "looper",      "trackPlay",
-    "record",     "audio",      "chordSelect", "chordStep",   "chordAdd",    "chordRemove",
-    "chordShow",  "chordFingering", "trackSpeed", "trackSection"};
+    "hello",      "tuner",          "tunerMute",   "tunerTuning", "tunerString", "preset",
+    "stepPreset", "toggle",         "set",         "ampChannel",  "looper",      "trackPlay",
+    "record",     "audio",          "chordSelect", "chordStep",   "chordAdd",    "chordRemove",
+    "chordShow",  "chordFingering", "trackSpeed",  "trackSection"};
 constexpr std::array<std::string_view, 5> kServerKinds = {"welcome", "denied", "state", "tuner", "lyrics"};
 
 // Parses the line and finds its one known kind: the kind's index and its value object.
 template <std::size_t N>
-std::pair<std::size_t, const json*> envelopeOf(const json& root, const std::array<std::string_view, N>& kinds) {
+std::pair<std::size_t, const json*> envelopeOf(const json& root,
+                                               const std::array<std::string_view, N>& kinds) {
     if (!root.is_object()) refuse("expected an object");
     std::size_t found = N;
     const json* value = nullptr;
@@ -505,39 +535,67 @@ std::optional<json> parseLine(std::string_view line, std::string& error) {
 RemoteClientMessage clientMessage(std::size_t kind, const json& o) {
     using namespace client;
     switch (kind) {
-    case 0: return Hello{readString(need(o, "code")), readString(need(o, "device")), readInteger(need(o, "version"))};
-    case 1: return client::Tuner{readBool(need(o, "on"))};
-    case 2: return TunerMute{readBool(need(o, "_0"))};
-    case 3: return TunerTuning{readString(need(o, "instrument")), readString(need(o, "id"))};
-    case 4: return TunerString{readOptional<int64_t>(o, "_0", readInteger)};
-    case 5: return client::Preset{readInteger(need(o, "index"))};
-    case 6: return StepPreset{readInteger(need(o, "_0"))};
-    case 7: return Toggle{readString(need(o, "key"))};
-    case 8: return Set{readString(need(o, "key")), readDouble(need(o, "normalized"))};
-    case 9: return AmpChannel{readInteger(need(o, "_0"))};
-    case 10: return Looper{readInt32(need(o, "_0"))};
-    case 11: return TrackPlay{};
-    case 12: return Record{};
-    case 13: return Audio{readBool(need(o, "on"))};
-    case 14: return ChordSelect{readInteger(need(o, "_0"))};
-    case 15: return ChordStep{readInteger(need(o, "_0"))};
-    case 16: return ChordAdd{readString(need(o, "_0"))};
-    case 17: return ChordRemove{readInteger(need(o, "_0"))};
-    case 18: return ChordShow{readString(need(o, "_0"))};
-    case 19: return ChordFingering{readString(need(o, "chord")), readIntegers(need(o, "frets"))};
-    case 20: return TrackSpeed{readDouble(need(o, "_0"))};
-    default: return TrackSection{};
+    case 0:
+        return Hello{readString(need(o, "code")), readString(need(o, "device")),
+                     readInteger(need(o, "version"))};
+    case 1:
+        return client::Tuner{readBool(need(o, "on"))};
+    case 2:
+        return TunerMute{readBool(need(o, "_0"))};
+    case 3:
+        return TunerTuning{readString(need(o, "instrument")), readString(need(o, "id"))};
+    case 4:
+        return TunerString{readOptional<int64_t>(o, "_0", readInteger)};
+    case 5:
+        return client::Preset{readInteger(need(o, "index"))};
+    case 6:
+        return StepPreset{readInteger(need(o, "_0"))};
+    case 7:
+        return Toggle{readString(need(o, "key"))};
+    case 8:
+        return Set{readString(need(o, "key")), readDouble(need(o, "normalized"))};
+    case 9:
+        return AmpChannel{readInteger(need(o, "_0"))};
+    case 10:
+        return Looper{readInt32(need(o, "_0"))};
+    case 11:
+        return TrackPlay{};
+    case 12:
+        return Record{};
+    case 13:
+        return Audio{readBool(need(o, "on"))};
+    case 14:
+        return ChordSelect{readInteger(need(o, "_0"))};
+    case 15:
+        return ChordStep{readInteger(need(o, "_0"))};
+    case 16:
+        return ChordAdd{readString(need(o, "_0"))};
+    case 17:
+        return ChordRemove{readInteger(need(o, "_0"))};
+    case 18:
+        return ChordShow{readString(need(o, "_0"))};
+    case 19:
+        return ChordFingering{readString(need(o, "chord")), readIntegers(need(o, "frets"))};
+    case 20:
+        return TrackSpeed{readDouble(need(o, "_0"))};
+    default:
+        return TrackSection{};
     }
 }
 
 RemoteServerMessage serverMessage(std::size_t kind, const json& o) {
     using namespace server;
     switch (kind) {
-    case 0: return Welcome{readString(need(o, "macName")), readInteger(need(o, "version"))};
-    case 1: return Denied{readString(need(o, "reason"))};
-    case 2: return State{readState(need(o, "_0"))};
-    case 3: return server::Tuner{readTuner(need(o, "_0"))};
-    default: return Lyrics{readString(need(o, "_0"))};
+    case 0:
+        return Welcome{readString(need(o, "macName")), readInteger(need(o, "version"))};
+    case 1:
+        return Denied{readString(need(o, "reason"))};
+    case 2:
+        return State{readState(need(o, "_0"))};
+    case 3:
+        return server::Tuner{readTuner(need(o, "_0"))};
+    default:
+        return Lyrics{readString(need(o, "_0"))};
     }
 }
 
@@ -559,8 +617,12 @@ Decoded<Message> decode(std::string_view line, const std::array<std::string_view
 
 } // namespace
 
-std::string_view kindName(const RemoteClientMessage& message) { return kClientKinds[message.index()]; }
-std::string_view kindName(const RemoteServerMessage& message) { return kServerKinds[message.index()]; }
+std::string_view kindName(const RemoteClientMessage& message) {
+    return kClientKinds[message.index()];
+}
+std::string_view kindName(const RemoteServerMessage& message) {
+    return kServerKinds[message.index()];
+}
 
 Decoded<RemoteClientMessage> decodeClient(std::string_view line) {
     return decode<RemoteClientMessage>(line, kClientKinds, clientMessage);

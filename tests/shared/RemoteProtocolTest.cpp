@@ -94,7 +94,8 @@ TEST(RemoteDecode, ClientTable) {
         {R"({"hello":{"code":42,"device":"Phone","version":1}})", std::nullopt},
         {R"({"hello":{"code":"0042","device":"Phone"}})", std::nullopt},
         {R"({"tuner":{"on":1}})", std::nullopt},
-        {R"({"chordFingering":{"chord":"C","frets":[-1,3,2,0,1,0]}})", ChordFingering{"C", {-1, 3, 2, 0, 1, 0}}},
+        {R"({"chordFingering":{"chord":"C","frets":[-1,3,2,0,1,0]}})",
+         ChordFingering{"C", {-1, 3, 2, 0, 1, 0}}},
         {R"({"chordFingering":{"chord":"C","frets":[0,"1"]}})", std::nullopt},
         {R"({"chordAdd":{"_0":"F#m7\/A"}})", ChordAdd{"F#m7/A"}},
         {"  {\"record\" : { } }\r", Record{}},
@@ -102,7 +103,7 @@ TEST(RemoteDecode, ClientTable) {
         {R"("record")", std::nullopt},
         {R"({"record":{}} x)", std::nullopt},
         {"{\"chordAdd\":{\"_0\":\"\xff\"}}", std::nullopt},
-        {R"({"record":{"a":[[[]]]}})", Record{}},        // as deep as a state
+        {R"({"record":{"a":[[[]]]}})", Record{}},       // as deep as a state
         {R"({"record":{"a":[[[[]]]]}})", std::nullopt}, // deeper than any message
     };
     for (const DecodeRow& row : rows) {
@@ -177,9 +178,10 @@ TEST(RemoteEncode, NumbersSlashesAndAbsentMembers) {
 
     EXPECT_EQ(*LineFramer::encode(server::Lyrics{"Verse 1/2\n\"x\"\\"}),
               "{\"lyrics\":{\"_0\":\"Verse 1\\/2\\n\\\"x\\\"\\\\\"}}\n");
-    EXPECT_EQ(*LineFramer::encode(server::Denied{std::string(kDeniedReason)}),
-              "{\"denied\":{\"reason\":\"Wrong pairing code. Check the code in Fretvane \xE2\x86\x92 Settings "
-              "\xE2\x86\x92 iPhone Remote.\"}}\n");
+    EXPECT_EQ(
+        *LineFramer::encode(server::Denied{std::string(kDeniedReason)}),
+        "{\"denied\":{\"reason\":\"Wrong pairing code. Check the code in Fretvane \xE2\x86\x92 Settings "
+        "\xE2\x86\x92 iPhone Remote.\"}}\n");
     EXPECT_EQ(*encodeJSON(client::TrackPlay{}), R"({"trackPlay":{}})");
     EXPECT_EQ(*encodeJSON(client::TunerString{}), R"({"tunerString":{}})");
     // A text that is not UTF-8 still makes a line the other end can read.

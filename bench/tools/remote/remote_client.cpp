@@ -34,9 +34,9 @@ struct Browse {
     std::optional<Found> found;
 };
 
-void resolved(AvahiServiceResolver* r, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event, const char* name,
-              const char*, const char*, const char* host, const AvahiAddress* address, uint16_t port,
-              AvahiStringList*, AvahiLookupResultFlags, void* userdata) {
+void resolved(AvahiServiceResolver* r, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
+              const char* name, const char*, const char*, const char* host, const AvahiAddress* address,
+              uint16_t port, AvahiStringList*, AvahiLookupResultFlags, void* userdata) {
     auto* b = static_cast<Browse*>(userdata);
     if (event == AVAHI_RESOLVER_FOUND && !b->found) {
         char text[AVAHI_ADDRESS_STR_MAX];
@@ -48,12 +48,13 @@ void resolved(AvahiServiceResolver* r, AvahiIfIndex, AvahiProtocol, AvahiResolve
     avahi_service_resolver_free(r);
 }
 
-void browsed(AvahiServiceBrowser* browser, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
-             const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* userdata) {
+void browsed(AvahiServiceBrowser* browser, AvahiIfIndex interface, AvahiProtocol protocol,
+             AvahiBrowserEvent event, const char* name, const char* type, const char* domain,
+             AvahiLookupResultFlags, void* userdata) {
     auto* b = static_cast<Browse*>(userdata);
     if (event == AVAHI_BROWSER_NEW)
-        avahi_service_resolver_new(avahi_service_browser_get_client(browser), interface, protocol, name, type, domain,
-                                   AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), resolved, b);
+        avahi_service_resolver_new(avahi_service_browser_get_client(browser), interface, protocol, name, type,
+                                   domain, AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), resolved, b);
     if (event == AVAHI_BROWSER_FAILURE) avahi_simple_poll_quit(b->poll);
 }
 
@@ -62,15 +63,16 @@ std::optional<Found> browse() {
     Browse b;
     b.poll = avahi_simple_poll_new();
     int error = 0;
-    AvahiClient* client = avahi_client_new(avahi_simple_poll_get(b.poll), AvahiClientFlags(0), nullptr, nullptr, &error);
+    AvahiClient* client =
+        avahi_client_new(avahi_simple_poll_get(b.poll), AvahiClientFlags(0), nullptr, nullptr, &error);
     if (!client) {
         std::fprintf(stderr, "cannot browse: %s (give HOST:PORT instead)\n", avahi_strerror(error));
         avahi_simple_poll_free(b.poll);
         return std::nullopt;
     }
-    AvahiServiceBrowser* browser = avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
-                                                             fv::kRemoteServiceType, nullptr, AvahiLookupFlags(0),
-                                                             browsed, &b);
+    AvahiServiceBrowser* browser =
+        avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, fv::kRemoteServiceType,
+                                  nullptr, AvahiLookupFlags(0), browsed, &b);
     for (int slices = 0; slices < 50 && !b.found && browser; ++slices)
         if (avahi_simple_poll_iterate(b.poll, 100) != 0) break;
     if (browser) avahi_service_browser_free(browser);
@@ -86,12 +88,15 @@ int main(int argc, char** argv) {
     std::string code, device = "remote_client", where;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--code" && i + 1 < args.size()) code = args[++i].toStdString();
-        else if (args[i] == "--device" && i + 1 < args.size()) device = args[++i].toStdString();
+        if (args[i] == "--code" && i + 1 < args.size())
+            code = args[++i].toStdString();
+        else if (args[i] == "--device" && i + 1 < args.size())
+            device = args[++i].toStdString();
         else if (args[i] == "--help" || args[i] == "-h") {
             std::puts("usage: remote_client --code CODE [--device NAME] [HOST:PORT]");
             return 0;
-        } else where = args[i].toStdString();
+        } else
+            where = args[i].toStdString();
     }
 
     std::string host;
@@ -103,7 +108,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         host = where.substr(0, colon);
-        if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
         port = uint16_t(std::stoi(where.substr(colon + 1)));
     } else if (const auto found = browse()) {
         host = found->host;

@@ -27,13 +27,16 @@ using fv::test::spinUntil;
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)) {
         old_ = qgetenv(name);
         qputenv(name, value);
     }
     ~ScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
     }
 
 private:
@@ -99,7 +102,8 @@ QString unescaped(const QString& field) {
 
 TEST(AvahiAdvertiser, ThePhoneFindsTheComputerAndThePort) {
     const QString dbus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    const QString avahi = QStandardPaths::findExecutable(QStringLiteral("avahi-daemon"), {"/usr/sbin", "/sbin"});
+    const QString avahi =
+        QStandardPaths::findExecutable(QStringLiteral("avahi-daemon"), {"/usr/sbin", "/sbin"});
     const QString browse = QStandardPaths::findExecutable(QStringLiteral("avahi-browse"));
     if (dbus.isEmpty() || avahi.isEmpty() || browse.isEmpty())
         GTEST_SKIP() << "dbus-daemon, avahi-daemon or avahi-browse is not installed";
@@ -109,8 +113,9 @@ TEST(AvahiAdvertiser, ThePhoneFindsTheComputerAndThePort) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString socket = dir.filePath(QStringLiteral("system_bus_socket"));
-    ASSERT_TRUE(writeFile(dir.filePath("bus.conf"),
-                          QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+    ASSERT_TRUE(writeFile(
+        dir.filePath("bus.conf"),
+        QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>system</type>
@@ -124,11 +129,12 @@ TEST(AvahiAdvertiser, ThePhoneFindsTheComputerAndThePort) {
   </policy>
 </busconfig>
 )")
-                              .arg(socket)
-                              .toUtf8()));
-    ASSERT_TRUE(writeFile(dir.filePath("avahi.conf"), "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\n"
-                                                      "enable-dbus=yes\n[wide-area]\nenable-wide-area=no\n"
-                                                      "[publish]\npublish-hinfo=no\npublish-workstation=no\n"));
+            .arg(socket)
+            .toUtf8()));
+    ASSERT_TRUE(writeFile(dir.filePath("avahi.conf"),
+                          "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\n"
+                          "enable-dbus=yes\n[wide-area]\nenable-wide-area=no\n"
+                          "[publish]\npublish-hinfo=no\npublish-workstation=no\n"));
     const QByteArray address = "unix:path=" + socket.toUtf8();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromUtf8(address));
@@ -137,11 +143,12 @@ TEST(AvahiAdvertiser, ThePhoneFindsTheComputerAndThePort) {
     ASSERT_TRUE(bus.start(dbus, {"--config-file=" + dir.filePath("bus.conf"), "--nofork"}, env));
     ASSERT_TRUE(spinUntil([&] { return QFile::exists(socket); }, 10000)) << bus.output().toStdString();
     Daemon daemon;
-    ASSERT_TRUE(daemon.start(avahi, {"-f", dir.filePath("avahi.conf"), "--no-drop-root", "--no-chroot"}, env));
+    ASSERT_TRUE(
+        daemon.start(avahi, {"-f", dir.filePath("avahi.conf"), "--no-drop-root", "--no-chroot"}, env));
     // The daemon writes its pid file once it is up (its own output is buffered in the pipe).
-    const bool up = spinUntil(
-        [&] { return daemonPidAlive() || !daemon.running(); }, 15000);
-    if (!up || !daemon.running()) GTEST_SKIP() << "avahi-daemon cannot run here: " << daemon.output().toStdString();
+    const bool up = spinUntil([&] { return daemonPidAlive() || !daemon.running(); }, 15000);
+    if (!up || !daemon.running())
+        GTEST_SKIP() << "avahi-daemon cannot run here: " << daemon.output().toStdString();
 
     ScopedEnv bound("DBUS_SYSTEM_BUS_ADDRESS", address);
     RemoteServer server(QStringLiteral("Fretvane Test"), QStringLiteral("1234"));
@@ -158,7 +165,8 @@ TEST(AvahiAdvertiser, ThePhoneFindsTheComputerAndThePort) {
             p.waitForFinished(10000);
             browsed = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
             for (const QString& line : browsed.split('\n'))
-                if (line.startsWith('=') && unescaped(line).contains(QLatin1String("Fretvane Test"))) found = line;
+                if (line.startsWith('=') && unescaped(line).contains(QLatin1String("Fretvane Test")))
+                    found = line;
             return !found.isEmpty();
         },
         30000);

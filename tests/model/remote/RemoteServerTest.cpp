@@ -195,7 +195,9 @@ TEST(RemoteServer, HostilePeers) {
     shortIdle.unpairedTimeout = 200ms;
 
     const std::vector<Hostile> cases = {
-        {"2 MiB without a line feed", {}, [](Served& s) {
+        {"2 MiB without a line feed",
+         {},
+         [](Served& s) {
              Phone p(s.server.port());
              ASSERT_TRUE(p.connected());
              p.write(std::string(2 << 20, 'a'));
@@ -203,16 +205,21 @@ TEST(RemoteServer, HostilePeers) {
              p.write("\n");
              ASSERT_TRUE(s.pairs(p));
          }},
-        {"10,000 junk lines", {}, [](Served& s) {
+        {"10,000 junk lines",
+         {},
+         [](Served& s) {
              Phone p(s.server.port());
              ASSERT_TRUE(p.connected());
              std::string junk;
-             for (int i = 0; i < 10'000; ++i) junk += (i % 2 ? "{\"hello\":5}\n" : "not json at all\n");
+             for (int i = 0; i < 10'000; ++i)
+                 junk += (i % 2 ? "{\"hello\":5}\n" : "not json at all\n");
              p.write(junk);
              ASSERT_TRUE(s.pairs(p));
              EXPECT_EQ(p.lines.size(), 1u); // junk gets no reply
          }},
-        {"binary garbage", {}, [](Served& s) {
+        {"binary garbage",
+         {},
+         [](Served& s) {
              Phone p(s.server.port());
              ASSERT_TRUE(p.connected());
              std::string bytes;
@@ -225,19 +232,25 @@ TEST(RemoteServer, HostilePeers) {
              p.write("\n");
              ASSERT_TRUE(s.pairs(p));
          }},
-        {"a 100,000-deep nested array", {}, [](Served& s) {
+        {"a 100,000-deep nested array",
+         {},
+         [](Served& s) {
              Phone p(s.server.port());
              ASSERT_TRUE(p.connected());
-             p.sendLine("{\"toggle\":{\"key\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}}");
+             p.sendLine("{\"toggle\":{\"key\":" + std::string(100'000, '[') + std::string(100'000, ']') +
+                        "}}");
              ASSERT_TRUE(s.pairs(p));
          }},
-        {"a fourth wrong code from one address", shortLockout, [](Served& s) {
+        {"a fourth wrong code from one address", shortLockout,
+         [](Served& s) {
              Phone p(s.server.port());
              ASSERT_TRUE(p.connected());
-             for (int i = 0; i < 3; ++i) p.hello("0000");
+             for (int i = 0; i < 3; ++i)
+                 p.hello("0000");
              p.hello("1234"); // right, but the address is locked out: refused without looking
              ASSERT_TRUE(p.waitLines(4));
-             for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(p.kind(i), "denied");
+             for (std::size_t i = 0; i < 4; ++i)
+                 EXPECT_EQ(p.kind(i), "denied");
              EXPECT_TRUE(s.lastList().isEmpty());
              ASSERT_TRUE(p.waitClosed());
              // After the lock-out the right code pairs again (expectStillServing waits for it).
@@ -245,10 +258,12 @@ TEST(RemoteServer, HostilePeers) {
              t.start();
              spinUntil([&] { return t.elapsed() > 450; }, 2000);
          }},
-        {"the eleventh wrong code in a window", shortWindow, [](Served& s) {
+        {"the eleventh wrong code in a window", shortWindow,
+         [](Served& s) {
              Phone p(s.server.port());
              ASSERT_TRUE(p.connected());
-             for (int i = 0; i < 10; ++i) p.hello("0000");
+             for (int i = 0; i < 10; ++i)
+                 p.hello("0000");
              p.hello("1234");
              ASSERT_TRUE(p.waitLines(11));
              EXPECT_EQ(p.kind(10), "denied");
@@ -261,22 +276,30 @@ TEST(RemoteServer, HostilePeers) {
              t.start();
              spinUntil([&] { return t.elapsed() > 650; }, 2000);
          }},
-        {"a ninth unpaired connection", {}, [](Served& s) {
+        {"a ninth unpaired connection",
+         {},
+         [](Served& s) {
              std::list<Phone> phones;
-             for (int i = 0; i < 8; ++i) ASSERT_TRUE(phones.emplace_back(s.server.port()).connected());
+             for (int i = 0; i < 8; ++i)
+                 ASSERT_TRUE(phones.emplace_back(s.server.port()).connected());
              ASSERT_TRUE(spinUntil([&] { return s.server.connectionCount() == 8; }));
              Phone ninth(s.server.port());
              EXPECT_TRUE(ninth.waitClosed());
-             for (Phone& p : phones) EXPECT_TRUE(p.open());
+             for (Phone& p : phones)
+                 EXPECT_TRUE(p.open());
              // Pairing one of them makes room again.
              ASSERT_TRUE(s.pairs(phones.front()));
          }},
-        {"a thirty-third connection", {}, [](Served& s) {
+        {"a thirty-third connection",
+         {},
+         [](Served& s) {
              std::list<Phone> phones;
              for (int i = 0; i < 32; ++i) {
                  Phone& p = phones.emplace_back(s.server.port());
-                 if (i < 24) ASSERT_TRUE(s.pairs(p, "1234", "P" + std::to_string(i)));
-                 else ASSERT_TRUE(p.connected());
+                 if (i < 24)
+                     ASSERT_TRUE(s.pairs(p, "1234", "P" + std::to_string(i)));
+                 else
+                     ASSERT_TRUE(p.connected());
              }
              ASSERT_TRUE(spinUntil([&] { return s.server.connectionCount() == 32; }));
              Phone extra(s.server.port());
@@ -284,7 +307,8 @@ TEST(RemoteServer, HostilePeers) {
              phones.back().socket.disconnectFromHost(); // an unpaired one leaves: room for the next
              ASSERT_TRUE(spinUntil([&] { return s.server.connectionCount() == 31; }));
          }},
-        {"an unpaired phone idle too long", shortIdle, [](Served& s) {
+        {"an unpaired phone idle too long", shortIdle,
+         [](Served& s) {
              Phone p(s.server.port());
              ASSERT_TRUE(p.connected());
              QElapsedTimer t;
@@ -296,13 +320,16 @@ TEST(RemoteServer, HostilePeers) {
              ASSERT_TRUE(s.pairs(q));
              EXPECT_FALSE(q.socket.waitForDisconnected(400));
          }},
-        {"a paired flood of 10,000 commands", {}, [](Served& s) {
+        {"a paired flood of 10,000 commands",
+         {},
+         [](Served& s) {
              Phone p(s.server.port());
              ASSERT_TRUE(s.pairs(p));
              QElapsedTimer t;
              t.start();
              std::string flood;
-             for (int i = 0; i < 10'000; ++i) flood += kToggle + "\n";
+             for (int i = 0; i < 10'000; ++i)
+                 flood += kToggle + "\n";
              p.write(flood);
              // A different command marks the end; sent again until a new second lets it through.
              const std::string marker = R"({"record":{}})";
@@ -343,12 +370,14 @@ TEST(RemoteServer, OnlyLocalPeers) {
         const char* peer;
         bool local;
     };
-    for (const Row& row : {Row{"127.0.0.1", true}, Row{"127.8.9.10", true}, Row{"::1", true},
-                           Row{"::ffff:127.0.0.1", true}, Row{"192.168.1.200", true}, Row{"::ffff:192.168.1.20", true},
-                           Row{"10.200.3.4", true}, Row{"fe80::abcd", true}, Row{"2001:db8:1::99", true},
-                           Row{"192.168.2.1", false}, Row{"8.8.8.8", false}, Row{"2001:db8:2::1", false},
-                           Row{"::ffff:8.8.8.8", false}, Row{"0.0.0.0", false}}) {
-        EXPECT_EQ(RemoteServer::isLocalPeer(QHostAddress(QString::fromLatin1(row.peer)), interfaces), row.local)
+    for (const Row& row :
+         {Row{"127.0.0.1", true}, Row{"127.8.9.10", true}, Row{"::1", true}, Row{"::ffff:127.0.0.1", true},
+          Row{"192.168.1.200", true}, Row{"::ffff:192.168.1.20", true}, Row{"10.200.3.4", true},
+          Row{"fe80::abcd", true}, Row{"2001:db8:1::99", true}, Row{"192.168.2.1", false},
+          Row{"8.8.8.8", false}, Row{"2001:db8:2::1", false}, Row{"::ffff:8.8.8.8", false},
+          Row{"0.0.0.0", false}}) {
+        EXPECT_EQ(RemoteServer::isLocalPeer(QHostAddress(QString::fromLatin1(row.peer)), interfaces),
+                  row.local)
             << row.peer;
     }
     EXPECT_FALSE(RemoteServer::isLocalPeer(QHostAddress(), interfaces));

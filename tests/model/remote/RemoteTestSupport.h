@@ -20,7 +20,8 @@ public:
         quint16 port = 0;
         int count = 0;
     };
-    explicit FakeAdvertiser(std::shared_ptr<Calls> calls = std::make_shared<Calls>()) : calls_(std::move(calls)) {}
+    explicit FakeAdvertiser(std::shared_ptr<Calls> calls = std::make_shared<Calls>())
+        : calls_(std::move(calls)) {}
     void advertise(const QString& name, quint16 port) override {
         calls_->name = name;
         calls_->port = port;
@@ -42,7 +43,9 @@ public:
         socket.connectToHost(host, port);
     }
 
-    bool connected() { return spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }); }
+    bool connected() {
+        return spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; });
+    }
     void sendLine(const std::string& line) { write(line + "\n"); }
     void write(const std::string& bytes) {
         socket.write(bytes.data(), qint64(bytes.size()));
@@ -63,7 +66,9 @@ public:
         const auto m = remote::decodeServer(lines.at(i));
         return m ? std::string(remote::kindName(*m.message)) : std::string();
     }
-    remote::RemoteServerMessage message(std::size_t i) const { return *remote::decodeServer(lines.at(i)).message; }
+    remote::RemoteServerMessage message(std::size_t i) const {
+        return *remote::decodeServer(lines.at(i)).message;
+    }
 
     QTcpSocket socket;
     remote::LineFramer framer;
