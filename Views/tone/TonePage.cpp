@@ -2,9 +2,9 @@
 
 #include "core/AppModel.h"
 #include "kit/Knob.h"
-#include "rig/PedalView.h"
 #include "kit/TextFit.h"
 #include "kit/Theme.h"
+#include "rig/PedalView.h"
 #include "rig/RigView.h"
 #include "rig/TonePageLayout.h"
 #include "tone/PageBarButton.h"

@@ -684,8 +684,8 @@ TEST_F(TonePageTest, ShrunkenRigLabelsKeepApart) {
                 continue;
             ++pairs;
             const double gap = span(b).first - span(a).second;
-            EXPECT_GE(gap * area->scale(), 4.0) << a->labelText().toStdString() << " | "
-                                                << b->labelText().toStdString();
+            EXPECT_GE(gap * area->scale(), 4.0)
+                << a->labelText().toStdString() << " | " << b->labelText().toStdString();
         }
     EXPECT_GT(pairs, 10);
 }
