@@ -45,7 +45,8 @@ void draw(QWidget& w) {
     w.render(&image);
 }
 
-// A fresh chord each time (a new root and quality), so its fingerings are searched for, as on a first showing.
+// A fresh chord each time (a new root and quality), so its fingerings are searched for, as on a first
+// showing.
 void BM_SelectChordFirstShowing(benchmark::State& state) {
     ChordBook& book = rig().model->chordBook;
     ChordBar bar(*rig().model, true);
@@ -59,7 +60,8 @@ void BM_SelectChordFirstShowing(benchmark::State& state) {
     int fingerings = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string text = std::string(names[i % 12]) + suffixes[(i / 12) % 12] + "/" + names[(i + 5) % 12];
+        const std::string text =
+            std::string(names[i % 12]) + suffixes[(i / 12) % 12] + "/" + names[(i + 5) % 12];
         ++i;
         const Chord chord = *Chord::parse(text);
         state.ResumeTiming();

@@ -75,7 +75,8 @@ QString allButtonTitle(const Fingerings& f, bool showsAll) {
 }
 
 QString allButtonHelp(bool showsAll) {
-    return showsAll ? tr("Show only the most comfortable fingerings") : tr("Show every way to finger this chord");
+    return showsAll ? tr("Show only the most comfortable fingerings")
+                    : tr("Show every way to finger this chord");
 }
 
 bool canPageBefore(const Fingerings& f) {

@@ -54,9 +54,7 @@ void PickerState::pickQuality(const ChordQuality& quality) {
 void PickerState::setFlats(bool flats) {
     if (flats == flats_) return;
     flats_ = flats;
-    auto disagrees = [flats](const NoteName& n) {
-        return n.accidental != 0 && (n.accidental < 0) != flats;
-    };
+    auto disagrees = [flats](const NoteName& n) { return n.accidental != 0 && (n.accidental < 0) != flats; };
     bool respelled = false;
     if (disagrees(root_)) {
         root_ = NoteName::fromPitchClass(root_.pitchClass(), flats);

@@ -32,8 +32,8 @@ ChordBar::ChordBar(AppModel& model, bool scrolls, QWidget* parent) : QWidget(par
     card_ = new CurrentChordCard(this);
     stripDivider_ = new Divider(this);
     strip_ = new FingeringStrip(book, scrolls, this);
-    strip_->setMinimumWidth(260);
-    strip_->setMaximumWidth(440);
+    strip_->setMinimumWidth(FingeringStrip::kMinWidth);
+    strip_->setMaximumWidth(FingeringStrip::kIdealWidth);
     strip_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     listDivider_ = new Divider(this);
     compactCard_ = new CompactChordCard([&book] { book.selection = std::nullopt; }, this);
@@ -48,8 +48,8 @@ ChordBar::ChordBar(AppModel& model, bool scrolls, QWidget* parent) : QWidget(par
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (QWidget* w : std::initializer_list<QWidget*>{card_, compactCard_, stripDivider_, strip_, pagerDivider_,
-                                                      pager_, compactDivider_, listDivider_})
+    for (QWidget* w : std::initializer_list<QWidget*>{card_, compactCard_, stripDivider_, strip_,
+                                                      pagerDivider_, pager_, compactDivider_, listDivider_})
         row->addWidget(w);
     row->addWidget(list_, 1);
 

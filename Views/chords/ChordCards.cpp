@@ -35,7 +35,8 @@ CurrentChordCard::CurrentChordCard(QWidget* parent) : QWidget(parent) {
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 10);
-    for (QWidget* w : std::initializer_list<QWidget*>{title_, name_, spoken_, notes_, formula_, note_, dash_, hint_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{title_, name_, spoken_, notes_, formula_, note_, dash_, hint_})
         column->addWidget(w);
     column->addStretch(1);
     setChord(std::nullopt, false);

@@ -68,8 +68,8 @@ public:
         std::function<void()> done;
         std::function<void()> remove; // absent: no "Remove" button
     };
-    ChordPicker(AppModel& model, const std::optional<Chord>& initial, const QString& actionTitle, Actions actions,
-                QWidget* parent = nullptr);
+    ChordPicker(AppModel& model, const std::optional<Chord>& initial, const QString& actionTitle,
+                Actions actions, QWidget* parent = nullptr);
 
     const PickerState& state() const { return state_; }
     // The picker's own size: kWidth wide, as tall as its content there.

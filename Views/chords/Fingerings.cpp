@@ -90,7 +90,8 @@ protected:
         const int first = std::max(0, event->rect().left() / w);
         const int last = std::min(int(list_->size()) - 1, event->rect().right() / w);
         for (int i = first; i <= last; ++i)
-            paintChordDiagram(p, QRectF(i * w, 0, w, FingeringPager::kDiagramHeight), (*list_)[size_t(i)], root_);
+            paintChordDiagram(p, QRectF(i * w, 0, w, FingeringPager::kDiagramHeight), (*list_)[size_t(i)],
+                              root_);
     }
 
 private:
@@ -198,6 +199,10 @@ FingeringStrip::FingeringStrip(ChordBook& book, bool scrolls, QWidget* parent)
     }
 }
 
+QSize FingeringStrip::sizeHint() const {
+    return {kIdealWidth, QWidget::sizeHint().height()};
+}
+
 void FingeringStrip::setChord(const Chord& chord) {
     if (chord_ != chord) {
         chord_ = chord;
@@ -295,6 +300,7 @@ FingeringPager::FingeringPager(ChordBook& book, bool scrolls, QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     row_ = new DiagramRow(scroll_);
     scroll_->setWidget(row_);
+    row_->setAutoFillBackground(false); // the bar's panel shows through
     scroll_->viewport()->installEventFilter(this);
     single_ = new SingleDiagram(this);
     scroll_->setVisible(scrolls);
@@ -307,8 +313,9 @@ FingeringPager::FingeringPager(ChordBook& book, bool scrolls, QWidget* parent)
 
     caption_ = plainLabel(fretFont(), Theme::secondary(), this);
     caption_->setAlignment(Qt::AlignCenter);
-    caption_->setToolTip(panelTr("Which fingering this is, and its frets, low E string first. x = don't play, 0 = "
-                            "open. Swipe sideways for another."));
+    caption_->setToolTip(
+        panelTr("Which fingering this is, and its frets, low E string first. x = don't play, 0 = "
+                "open. Swipe sideways for another."));
     column->addWidget(caption_);
     column->addStretch(1);
 

@@ -45,7 +45,11 @@ private:
 
 class FingeringStrip : public QWidget {
 public:
+    static constexpr int kMinWidth = 260;
+    static constexpr int kIdealWidth = 440;
     FingeringStrip(ChordBook& book, bool scrolls, QWidget* parent = nullptr);
+    // At its ideal width when the bar has room; the chord list takes what is left.
+    QSize sizeHint() const override;
     // A different chord returns to the short list.
     void setChord(const Chord& chord);
     // Follows the chord book's choice.
@@ -115,8 +119,8 @@ private:
     PagerArrow* before_;
     PagerArrow* after_;
     QScrollArea* scroll_;
-    QWidget* row_;     // all diagrams side by side, painted where exposed
-    QWidget* single_;  // the one in use, without scrolling
+    QWidget* row_;    // all diagrams side by side, painted where exposed
+    QWidget* single_; // the one in use, without scrolling
     QLabel* caption_;
     QTimer wheelEnd_;
     std::optional<int> dragFrom_;

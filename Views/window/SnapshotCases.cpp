@@ -25,9 +25,10 @@ const std::vector<ContentCase>& contentCases() {
          [](AppModel& model, const QStringList& args) -> std::unique_ptr<QWidget> {
              if (!LaunchState::has(args, QStringLiteral("--chord-picker"))) return nullptr;
              if (auto name = LaunchState::value(args, QStringLiteral("--select")))
-                 if (std::optional<Chord> chord = Chord::parse(name->toStdString())) model.chordBook.show(*chord);
-             auto picker = std::make_unique<ChordPicker>(model, model.chordBook.current(), PickerState::addTitle(),
-                                                         ChordPicker::Actions{});
+                 if (std::optional<Chord> chord = Chord::parse(name->toStdString()))
+                     model.chordBook.show(*chord);
+             auto picker = std::make_unique<ChordPicker>(model, model.chordBook.current(),
+                                                         PickerState::addTitle(), ChordPicker::Actions{});
              picker->setFixedSize(picker->preferredSize());
              return picker;
          }},

@@ -90,8 +90,9 @@ TEST(ChordDiagram, RootStringsOfAnOpenEAreMarked) {
 
 TEST(ChordDiagram, MutedShortAndLongFingerings) {
     const DiagramGeometry muted = fv::diagramGeometry(Voicing{std::vector<int>(6, -1)}, 0, 80, 96);
-    EXPECT_EQ(std::count_if(muted.marks.begin(), muted.marks.end(), [](auto& m) { return m.kind == Kind::muted; }),
-              6);
+    EXPECT_EQ(
+        std::count_if(muted.marks.begin(), muted.marks.end(), [](auto& m) { return m.kind == Kind::muted; }),
+        6);
     EXPECT_TRUE(std::none_of(muted.marks.begin(), muted.marks.end(), [](auto& m) { return m.root; }));
 
     const DiagramGeometry shortOne = fv::diagramGeometry(Voicing{{3, 2, 0}}, 7, 80, 96);
@@ -119,15 +120,47 @@ TEST(FlowLayout, RowPlacement) {
     };
     const Case cases[] = {
         {"no items", {}, inf, 5, std::nullopt, {}, 0, 0},
-        {"unbounded: one row without a trailing gap", {{50, 26}, {40, 30}, {60, 26}}, inf, 5, std::nullopt,
-         {{0, 0}, {55, 0}, {100, 0}}, 160, 30},
-        {"an exact fit stays on the row", {{50, 26}, {50, 26}}, 105, 5, std::nullopt, {{0, 0}, {55, 0}}, 105, 26},
+        {"unbounded: one row without a trailing gap",
+         {{50, 26}, {40, 30}, {60, 26}},
+         inf,
+         5,
+         std::nullopt,
+         {{0, 0}, {55, 0}, {100, 0}},
+         160,
+         30},
+        {"an exact fit stays on the row",
+         {{50, 26}, {50, 26}},
+         105,
+         5,
+         std::nullopt,
+         {{0, 0}, {55, 0}},
+         105,
+         26},
         {"one point over wraps", {{50, 26}, {50, 26}}, 104, 5, std::nullopt, {{0, 0}, {0, 31}}, 50, 57},
-        {"an item wider than the limit stands alone", {{30, 20}, {200, 26}, {30, 20}}, 100, 6, 10,
-         {{0, 0}, {0, 30}, {0, 66}}, 200, 86},
-        {"a wide first item is never moved", {{200, 26}, {30, 20}}, 100, 6, std::nullopt, {{0, 0}, {0, 32}}, 200, 52},
-        {"rows top-aligned, as tall as their tallest", {{40, 10}, {40, 30}, {40, 20}}, 90, 4, 2,
-         {{0, 0}, {44, 0}, {0, 32}}, 84, 52},
+        {"an item wider than the limit stands alone",
+         {{30, 20}, {200, 26}, {30, 20}},
+         100,
+         6,
+         10,
+         {{0, 0}, {0, 30}, {0, 66}},
+         200,
+         86},
+        {"a wide first item is never moved",
+         {{200, 26}, {30, 20}},
+         100,
+         6,
+         std::nullopt,
+         {{0, 0}, {0, 32}},
+         200,
+         52},
+        {"rows top-aligned, as tall as their tallest",
+         {{40, 10}, {40, 30}, {40, 20}},
+         90,
+         4,
+         2,
+         {{0, 0}, {44, 0}, {0, 32}},
+         84,
+         52},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

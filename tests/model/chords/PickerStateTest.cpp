@@ -75,14 +75,15 @@ TEST(PickerState, ClicksRewriteTheText) {
         bool rootPosition;
     };
     const Case cases[] = {
-        {"picking the bass's note as root clears the bass", "C/E", [](PickerState& s) { s.pickRoot(note("E")); },
-         "E", true},
-        {"the root as bass keeps root position", "C", [](PickerState& s) { s.pickBass(note("C")); }, "C", true},
+        {"picking the bass's note as root clears the bass", "C/E",
+         [](PickerState& s) { s.pickRoot(note("E")); }, "E", true},
+        {"the root as bass keeps root position", "C", [](PickerState& s) { s.pickBass(note("C")); }, "C",
+         true},
         {"another bass", "C", [](PickerState& s) { s.pickBass(note("G")); }, "C/G", false},
         {"Root clears the bass", "Am/G", [](PickerState& s) { s.pickRootPosition(); }, "Am", true},
         {"the major chip after Cm7", "Cm7", [](PickerState& s) { s.pickQuality(quality("")); }, "C", true},
-        {"a quality keeps root and bass", "D/F#", [](PickerState& s) { s.pickQuality(quality("m7")); }, "Dm7/F#",
-         false},
+        {"a quality keeps root and bass", "D/F#", [](PickerState& s) { s.pickQuality(quality("m7")); },
+         "Dm7/F#", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,7 +121,8 @@ TEST(PickerState, StartingChordSetsTheSpelling) {
         bool flats;
         const char* text;
     };
-    const Case cases[] = {{"C/Bb", true, "C/Bb"}, {"Eb", true, "Eb"}, {"F#m/C#", false, "F#m/C#"}, {"G", false, "G"}};
+    const Case cases[] = {
+        {"C/Bb", true, "C/Bb"}, {"Eb", true, "Eb"}, {"F#m/C#", false, "F#m/C#"}, {"G", false, "G"}};
     for (const Case& c : cases) {
         PickerState s;
         EXPECT_TRUE(s.start(Chord::parse(c.chord)));

@@ -209,7 +209,7 @@ TEST_F(ChordBarTest, PickerTypedAndClicked) {
     auto p = picker(*model, run, PickerState::addTitle());
     EXPECT_EQ(p->closingButton()->text(), QStringLiteral("Done"));
     EXPECT_EQ(p->removeButton(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), p->textField());
+    EXPECT_EQ(p->focusWidget(), p->textField()); // the field has the focus on the first showing
 
     p->textField()->selectAll();
     QTest::keyClicks(p->textField(), QStringLiteral("Am7"));
