@@ -43,22 +43,6 @@ protected:
 
 } // namespace
 
-QColor toneColor(AudioSettings::Tone tone) {
-    switch (tone) {
-    case AudioSettings::Tone::text:
-        return Theme::text();
-    case AudioSettings::Tone::secondary:
-        return Theme::secondary();
-    case AudioSettings::Tone::ok:
-        return Theme::ok();
-    case AudioSettings::Tone::warn:
-        return Theme::warn();
-    case AudioSettings::Tone::bad:
-        return Theme::bad();
-    }
-    return Theme::text();
-}
-
 void setLabelColor(QLabel* label, const QColor& color) {
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);

@@ -3,6 +3,7 @@
 // them), a picker that elides long names in the middle, and small labels in the Theme's colours.
 #pragma once
 
+#include "kit/ToneColor.h"
 #include "settings/AudioSettings.h"
 
 #include <QComboBox>
@@ -17,8 +18,6 @@ class QVBoxLayout;
 
 namespace fv {
 
-// The colour of a tone of the palette.
-QColor toneColor(AudioSettings::Tone tone);
 // A label that shows names as they are written (never rich text), in `points` and `color`.
 QLabel* formLabel(const QString& text, QWidget* parent, double points = 13, const QColor& color = QColor());
 void setLabelColor(QLabel* label, const QColor& color);

@@ -5,6 +5,7 @@
 #include "kit/LevelMeter.h"
 #include "kit/Theme.h"
 #include "settings/AudioSettingsSheet.h"
+#include "setup/SetupGuideSheet.h"
 #include "sheet/SheetDialogs.h"
 #include "window/ContentSize.h"
 #include "window/ContentView.h"
@@ -295,13 +296,8 @@ void MainWindow::rebuildSongItems() {
 
 void MainWindow::buildSheets() {
     new AudioSettingsSheet(model_, this);
+    new SetupGuideSheet(model_, this);
     // Every other sheet the player may close has a Done button.
-    // The guide's own screens are still to come: its Done finishes the setup and starts audio on the
-    // chosen or default devices, so a first launch is never held behind it.
-    new Sheet(this, QStringLiteral("SetupGuideView"), {720, 560}, model_.showSetup, false, true, [this] {
-        model_.finishSetup();
-        model_.startAudio();
-    });
     new Sheet(this, QStringLiteral("UpdateView"), {520, 360}, model_.showUpdate, true, true);
     new Sheet(this, QStringLiteral("TrackTrimView"), {900, 560}, model_.showTrackTrim, true, true);
     new Sheet(this, QStringLiteral("MeetingView"), {560, 480}, model_.showMeeting, true, true);
