@@ -267,6 +267,7 @@ void SetupGuideState::go(Step step) {
         heardDb_ = G::kSilentDb;
         levelNote_ = std::nullopt;
         dropoutsAtCheck_ = model_.meters.overloads();
+        raisedAt_ = std::nullopt;
     }
 }
 
@@ -292,12 +293,19 @@ void SetupGuideState::listen(const std::vector<float>& levels) {
 
 void SetupGuideState::dropouts(int count) {
     if (step_ != Step::check) return;
+    // After a raise the old engine may still count on until the restart starts it again from 0; those
+    // belong to the buffer already replaced.
+    if (raisedAt_) {
+        if (count >= *raisedAt_) return;
+        raisedAt_ = std::nullopt;
+    }
     const std::optional<int> frames = G::raisedBuffer(count, dropoutsAtCheck_, model_.config().bufferFrames);
     if (!frames) return;
     AudioConfig c = model_.config();
     c.bufferFrames = *frames;
     model_.config = c;
     dropoutsAtCheck_ = 0;
+    raisedAt_ = count;
     bufferNote_ = G::bufferNote(*frames);
 }
 

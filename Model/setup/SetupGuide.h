@@ -189,6 +189,7 @@ private:
     std::optional<QString> levelNote_;
     std::optional<QString> bufferNote_;
     int dropoutsAtCheck_ = 0;
+    std::optional<int> raisedAt_; // the count at the last raise, until the restarted engine counts anew
 };
 
 } // namespace fv

@@ -320,6 +320,15 @@ TEST_F(SetupGuideStateTest, PagesMuteAllButTheCheckWhichStartsAfreshButKeepsItsB
     EXPECT_EQ(model->config().bufferFrames, 256);
     EXPECT_EQ(guide.dropoutsAtCheck(), 0);
     ASSERT_TRUE(guide.bufferNoteText());
+    // The old engine counting on before its restart does not raise again; the restarted one does.
+    guide.dropouts(7);
+    EXPECT_EQ(model->config().bufferFrames, 256);
+    guide.dropouts(0);
+    guide.dropouts(1);
+    EXPECT_EQ(model->config().bufferFrames, 256);
+    guide.dropouts(2);
+    EXPECT_EQ(model->config().bufferFrames, 512);
+    model->config = AudioConfig{QStringLiteral("sim:interface"), 0, QStringLiteral("sim:speakers"), 0, 256, 0};
 
     guide.back();
     EXPECT_EQ(guide.step(), Step::output);
