@@ -39,6 +39,8 @@ QLabel* words(const QString& shown, double points, QFont::Weight weight, const Q
     label->setTextFormat(Qt::PlainText);
     label->setFont(Theme::font(points, weight));
     label->setWordWrap(wraps);
+    // Inside a row that is a button a label would take the button's text role otherwise.
+    label->setForegroundRole(QPalette::WindowText);
     setColor(label, color);
     return label;
 }
@@ -134,6 +136,11 @@ private:
     bool card_;
 };
 
+// The list's rows are this wide, a scroll bar's room kept.
+int rowWidth() {
+    return SetupGuideView::kSize.width() - 48 - 14;
+}
+
 RowButton* choiceRow(const G::DeviceRow& row, QWidget* parent) {
     auto* button = new RowButton(row.selected, true, parent);
     button->setObjectName(QStringLiteral("choice:") + row.uid);
@@ -148,10 +155,15 @@ RowButton* choiceRow(const G::DeviceRow& row, QWidget* parent) {
     QLabel* title = words(row.title, 14, QFont::Bold, Theme::text(), button);
     title->setObjectName(QStringLiteral("title"));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QLabel* note = words(row.note, 11, Theme::kSemibold, row.warning ? Theme::warn() : Theme::secondary(), button,
-                        true);
+    QLabel* note = words(row.note, 11, Theme::kSemibold, row.warning ? Theme::warn() : Theme::secondary(), button);
     note->setObjectName(QStringLiteral("note"));
-    note->setMaximumHeight(2 * note->fontMetrics().lineSpacing());
+    // At most two lines: a note that does not fit on one wraps onto a second.
+    const int noteWidth = rowWidth() - 24 - 26 - 12 - 12 - 18;
+    if (note->fontMetrics().horizontalAdvance(row.note) > noteWidth) {
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        note->setFixedHeight(2 * note->fontMetrics().lineSpacing());
+    }
     lines->addWidget(title);
     lines->addWidget(note);
     line->addLayout(lines, 1);
@@ -408,7 +420,7 @@ void SetupGuideView::buildInput(QVBoxLayout* column) {
         connect(button, &QAbstractButton::clicked, this, [this, uid] { state_.chooseInput(uid); });
         rows.push_back(button);
     }
-    column->addWidget(rowList(rows, 170, kSize.width() - 48, page_));
+    column->addWidget(rowList(rows, 170, rowWidth(), page_));
 
     if (config.inputUID == AudioConfig::kNoInput) {
         QLabel* none = words(tx("Fretvane won't listen to anything. Backing tracks, computer audio, the metronome, "
@@ -464,7 +476,7 @@ void SetupGuideView::buildOutput(QVBoxLayout* column) {
         connect(button, &QAbstractButton::clicked, this, [this, uid] { state_.chooseOutput(uid); });
         rows.push_back(button);
     }
-    column->addWidget(rowList(rows, 220, kSize.width() - 48, page_));
+    column->addWidget(rowList(rows, 220, rowWidth(), page_));
 
     const std::optional<AudioDevice> output = state_.outputDevice();
     const std::vector<AudioSettings::OutputPair> pairs = G::guidePairs(output);

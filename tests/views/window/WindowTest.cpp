@@ -443,15 +443,15 @@ TEST_F(WindowTest, SheetsFollowTheirFields) {
     model->showSetup = false;
     EXPECT_FALSE(setup->isVisible());
 
-    // Its Done finishes the setup, so a first launch is not held behind it.
+    // "Skip Setup" finishes the setup; a model that does not persist starts no audio for it.
     act(Command::setupGuide).trigger();
     ASSERT_TRUE(setup->isVisible());
     EXPECT_TRUE(model->setupMuted());
-    setup->findChild<QPushButton*>()->click();
+    setup->findChild<QPushButton*>(QStringLiteral("left"))->click();
     EXPECT_FALSE(model->showSetup());
     EXPECT_FALSE(setup->isVisible());
     EXPECT_FALSE(model->setupMuted());
-    EXPECT_TRUE(model->wantsAudio);
+    EXPECT_FALSE(model->wantsAudio);
     model->stopAudio();
     vn_engine_stop(fv::test::sharedEngine());
     window->hide();
