@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -367,6 +368,49 @@ TEST_F(LiveWindowTest, ScriptClicksAndPicturesTheLiveWindowThenQuits) {
 }
 
 // Without "--no-audio" the script is ignored: nothing is written and the window stays past the quit.
+// A first run: the setup guide opens over the window before any audio starts, and Return steps through
+// its pages ("Get Started", "Continue", "Continue", "Start Playing"), which leaves the setup done.
+TEST_F(LiveWindowTest, AFirstRunOpensTheSetupGuideAndReturnStepsThroughIt) {
+    QProcess app;
+    start(app, {});
+    ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
+    const QString guide = tool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"), QStringLiteral("^Setup Guide$")})
+                              .section(QLatin1Char('\n'), 0, 0);
+    ASSERT_FALSE(guide.isEmpty()) << "no setup guide; " << app.readAllStandardError().toStdString();
+    app.waitForFinished(1000);
+    QString err = QString::fromUtf8(app.readAllStandardError());
+    EXPECT_FALSE(err.contains(QStringLiteral("Audio running"))) << "audio started behind the guide";
+
+    // Each page after the welcome waits for the device list the audio start brings.
+    for (int page = 0; page < 4; ++page) {
+        tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), guide, QStringLiteral("key"),
+              QStringLiteral("Return")});
+        app.waitForFinished(1500);
+    }
+    err += QString::fromUtf8(app.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Audio running"))) << err.toStdString();
+    EXPECT_TRUE(tool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("^Setup Guide$")})
+                    .isEmpty())
+        << "the guide is still open";
+
+    const QString window = mappedWindow();
+    tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+          QStringLiteral("ctrl+q")});
+    const bool ended = app.waitForFinished(kTimeoutMs);
+    if (!ended) app.kill();
+    ASSERT_TRUE(ended);
+    QDirIterator files(dir.filePath(QStringLiteral("config")), {QStringLiteral("*.ini")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    QString settings;
+    while (files.hasNext()) {
+        QFile f(files.next());
+        if (f.open(QIODevice::ReadOnly)) settings += QString::fromUtf8(f.readAll());
+    }
+    EXPECT_TRUE(settings.contains(QStringLiteral("setup.done=true"))) << settings.toStdString();
+}
+
 TEST_F(LiveWindowTest, ScriptNeedsNoAudio) {
     const QString shots = file("shots");
     QProcess app;
