@@ -76,6 +76,7 @@ AppServices AppServices::completed() const {
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
     if (!s.tracks) s.tracks = standard.tracks;
+    if (s.arguments.isEmpty()) s.arguments = standard.arguments;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
     return s;
 }
