@@ -680,7 +680,8 @@ Latency AlsaBackend::latency(ObjectId id, Scope scope) {
             const int32_t slice = live->period;
             if (scope == Scope::Output) {
                 const int32_t queued = live->outDelay.load(std::memory_order_relaxed);
-                frames = static_cast<uint32_t>(std::max((queued >= 0 ? queued : live->grantedBuffer) - slice, 0));
+                frames =
+                    static_cast<uint32_t>(std::max((queued >= 0 ? queued : live->grantedBuffer) - slice, 0));
             } else {
                 const int32_t held = std::max(live->inDelay.load(std::memory_order_relaxed), 0);
                 frames = static_cast<uint32_t>(std::max(live->devicePeriod - slice + held, 0));

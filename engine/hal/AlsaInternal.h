@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -102,7 +102,8 @@ struct AlsaBackend::Stream {
     std::vector<float> samples; // one period as float, on the device's side
     std::vector<float> rig;     // one callback's worth as float, on the rig's side (bridged streams)
     std::unique_ptr<ClockBridge> bridge;
-    double next = 0; // unclocked: when its next period is due
+    double next = 0;                 // unclocked: when its next period is due
+    snd_pcm_sframes_t lastAvail = 0; // as the IO loop last asked
     size_t firstFd = 0, fdCount = 0;
     std::atomic<bool> unplugged{false};
 };
@@ -120,18 +121,18 @@ struct AlsaBackend::Io {
     // The thread's end: 0 running, 1 returned, 2 abandoned by a stop that waited too long (the thread
     // then closes the device and frees the IO itself).
     std::atomic<int> exit{0};
-    std::atomic<int32_t> outDelay{-1}; // frames between a write and its sound, as last measured
-    std::atomic<int32_t> inDelay{-1};  // frames the capture held before a read, as last measured
+    std::atomic<int32_t> outDelay{-1};            // frames between a write and its sound, as last measured
+    std::atomic<int32_t> inDelay{-1};             // frames the capture held before a read, as last measured
     std::atomic<int32_t> overloads{0};            // counted here, announced by the watcher
     std::vector<std::unique_ptr<Stream>> streams; // the clock's sides first
     std::vector<Buffer> inBuffers, outBuffers;
-    std::vector<float*> inBase, outBase;    // each buffer's start
-    std::vector<uint8_t> inStep, outStep;   // 1: a clock stream's buffer, stepped slice by slice
+    std::vector<float*> inBase, outBase;  // each buffer's start
+    std::vector<uint8_t> inStep, outStep; // 1: a clock stream's buffer, stepped slice by slice
     BufferList inList{}, outList{};
     std::vector<ObjectId> announceTo; // the IO's device and what it is made of
-    int32_t period = 256;       // the slice the callback gets
-    int32_t devicePeriod = 256; // the clock's transfer: a whole number of slices
-    int32_t grantedBuffer = 0;  // the clock's playback (else capture) buffer as granted
+    int32_t period = 256;             // the slice the callback gets
+    int32_t devicePeriod = 256;       // the clock's transfer: a whole number of slices
+    int32_t grantedBuffer = 0;        // the clock's playback (else capture) buffer as granted
     double rate = 48000;
     int stopFd = -1;
     std::vector<pollfd> fds;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -260,11 +261,12 @@ Status AlsaBackend::openIo(Io& io) {
 
 namespace {
 
-// Silence queued ahead of the first period: all of the buffer but the period being written.
-int prime(AlsaBackend::Stream& s) {
+// Silence queued ahead of the first period: all of the buffer but the period being written, or only
+// `frames` of it.
+int prime(AlsaBackend::Stream& s, int64_t frames = -1) {
     if (s.capture) return 0;
     std::fill(s.raw.begin(), s.raw.end(), 0);
-    int64_t left = std::max<int64_t>(s.bufferFrames - s.period, 0);
+    int64_t left = frames >= 0 ? frames : std::max<int64_t>(s.bufferFrames - s.period, 0);
     if (s.unclocked) left = 0; // a PCM without a clock takes whatever it gets at once
     while (left > 0) {
         const auto n = std::min<int64_t>(left, s.period);
@@ -275,19 +277,19 @@ int prime(AlsaBackend::Stream& s) {
     return 0;
 }
 
-int startStream(AlsaBackend::Stream& s) {
-    if (const int err = prime(s); err < 0) return err;
+int startStream(AlsaBackend::Stream& s, int64_t primed = -1) {
+    if (const int err = prime(s, primed); err < 0) return err;
     const int err = snd_pcm_start(s.pcm);
     return err == -EBADFD ? 0 : err; // already started through its linked twin
 }
 
-// After an xrun: back to a prepared, primed, running stream. The stream is not reopened: what is lost
-// is the period that came too late and the silence queued in its place.
+// After an xrun: back to a prepared, running stream, not reopened. A playback side gets one period of
+// silence queued ahead of the period that came too late: that period is the dropout's whole cost.
 int recover(AlsaBackend::Stream& s, int error) {
     int err = snd_pcm_recover(s.pcm, error, 1);
     if (err < 0) return err;
     if (snd_pcm_state(s.pcm) == SND_PCM_STATE_RUNNING) return 0;
-    return startStream(s);
+    return startStream(s, s.unclocked ? 0 : s.period);
 }
 
 timespec after(double seconds) {
@@ -318,6 +320,7 @@ void AlsaBackend::ioLoop(Io* io) {
     double lastPeriod = start; // when the clock last delivered
     int32_t idleWakes = 0;     // wake-ups in a row that brought nothing
     int32_t periods = 0;
+    bool catchingUp = false; // reading off a server capture's backlog
 
     // Ends the run for good: the device went away.
     auto die = [&] {
@@ -337,9 +340,10 @@ void AlsaBackend::ioLoop(Io* io) {
             return false;
         }
         overload();
-        // The clock's two sides restart together, playback primed first, so that a linked capture does
-        // not start against an empty playback buffer.
-        const bool bothSides = s.clock && clockIn && clockOut;
+        // A card's two linked sides restart together, playback primed first, so that the capture does
+        // not start against an empty playback buffer. A server's sides are two streams: the one that
+        // ran dry restarts alone.
+        const bool bothSides = s.clock && clockIn && clockOut && !s.server;
         int err = 0;
         if (bothSides) {
             for (Stream* side : {clockOut, clockIn}) {
@@ -373,8 +377,7 @@ void AlsaBackend::ioLoop(Io* io) {
     while (ok && !io->stop.load(std::memory_order_relaxed)) {
         double now = monotonicSeconds();
         if (now - lastPeriod > lostAfter) {
-            std::fprintf(stderr, "fretvane: the audio device has not answered for %.1f s\n", now - lastPeriod);
-            die();
+            die(); // nothing for longer than a busy machine would explain
             break;
         }
         double due = lastPeriod + lostAfter;
@@ -388,18 +391,20 @@ void AlsaBackend::ioLoop(Io* io) {
         bool clockReady = pace && !pace->unclocked;
         for (auto& s : io->streams) {
             if (s->unclocked || s->fdCount == 0) continue;
-            const snd_pcm_sframes_t n = avail(*s);
-            if (n < 0 || n >= s->period) {
-                due = now; // ready, or an error to handle at once
+            const snd_pcm_sframes_t n = s->lastAvail = avail(*s);
+            if (n < 0 || (n >= s->period && !s->clock)) {
+                due = now; // a bridged device ready, or an error to handle at once
                 continue;
             }
-            if (s->clock) clockReady = false;
+            if (n >= s->period) continue; // the clock's ready side waits for the other
+            clockReady = false;
             if (doze) continue;
             snd_pcm_poll_descriptors(s->pcm, io->fds.data() + s->firstFd, static_cast<unsigned>(s->fdCount));
         }
         if (doze) due = std::min(due, now + periodSeconds / 4);
         if (clockReady) due = now;
-        if (due > now) {
+        const bool sleeps = due > now;
+        if (sleeps) {
             const timespec ts = after(due - now);
             const int woke = ppoll(io->fds.data(), io->fds.size(), &ts, nullptr);
             if (io->stop.load(std::memory_order_relaxed)) break;
@@ -458,7 +463,10 @@ void AlsaBackend::ioLoop(Io* io) {
         if (!ok) break;
 
         // The clock's period.
-        if (!pace) continue;
+        if (!pace) {
+            lastPeriod = now; // nothing of its own to wait for
+            continue;
+        }
         if (pace->unclocked) {
             if (now < pace->next) continue;
             pace->next += periodSeconds;
@@ -470,7 +478,8 @@ void AlsaBackend::ioLoop(Io* io) {
             bool ready = true;
             for (Stream* s : {clockIn, clockOut}) {
                 if (!s) continue;
-                const snd_pcm_sframes_t n = avail(*s);
+                // What the device said a moment ago still holds when the loop did not sleep since.
+                const snd_pcm_sframes_t n = sleeps ? avail(*s) : s->lastAvail;
                 if (n < 0) {
                     ok = failed(*s, static_cast<int>(n));
                     ready = false;
@@ -486,6 +495,25 @@ void AlsaBackend::ioLoop(Io* io) {
         }
         idleWakes = 0;
         lastPeriod = now;
+        // A capture that fell far behind (the server stalled, then had more to deliver than a period
+        // at a time) would keep the rig that late for good. The backlog waits in the server's client
+        // queue, out of ALSA's sight except through the delay: beyond twice the buffer, the rig reads
+        // it off down to one buffer, as one dropout.
+        if (clockIn && clockIn->server && (periods % 8 == 0 || catchingUp)) {
+            snd_pcm_sframes_t behind = 0;
+            const auto limit = 2 * static_cast<snd_pcm_sframes_t>(clockIn->bufferFrames) + period;
+            if (snd_pcm_delay(clockIn->pcm, &behind) == 0 && behind > limit) {
+                if (!catchingUp) overload();
+                catchingUp = true;
+                for (int rounds = 0; rounds < 256 && behind > clockIn->bufferFrames; ++rounds) {
+                    if (avail(*clockIn) < 2 * static_cast<snd_pcm_sframes_t>(period)) break;
+                    if (transfer(*clockIn, period) < 0) break;
+                    behind -= period;
+                }
+            } else {
+                catchingUp = false;
+            }
+        }
         if (clockIn) {
             const snd_pcm_sframes_t n = transfer(*clockIn, period);
             if (n < 0) {
@@ -504,7 +532,8 @@ void AlsaBackend::ioLoop(Io* io) {
                 ioProbe(true);
             for (size_t i = 0; i < io->inBuffers.size(); ++i)
                 if (io->inStep[i])
-                    io->inBuffers[i].data = io->inBase[i] + static_cast<size_t>(at) * io->inBuffers[i].channels;
+                    io->inBuffers[i].data =
+                        io->inBase[i] + static_cast<size_t>(at) * io->inBuffers[i].channels;
             for (size_t i = 0; i < io->outBuffers.size(); ++i)
                 if (io->outStep[i])
                     io->outBuffers[i].data =
@@ -535,8 +564,14 @@ void AlsaBackend::ioLoop(Io* io) {
                       static_cast<int64_t>(period) * clockOut->channels);
             if (ioProbe) [[unlikely]]
                 ioProbe(false);
-            const snd_pcm_sframes_t n = transfer(*clockOut, period);
-            if (n < 0 && !failed(*clockOut, static_cast<int>(n))) break;
+            snd_pcm_sframes_t n = transfer(*clockOut, period);
+            if (n < 0) {
+                if (!failed(*clockOut, static_cast<int>(n))) break;
+                // The period that found the device stopped follows the silence queued by the recovery.
+                if (snd_pcm_state(clockOut->pcm) == SND_PCM_STATE_RUNNING) n = transfer(*clockOut, period);
+            } else if (snd_pcm_state(clockOut->pcm) == SND_PCM_STATE_PREPARED) {
+                snd_pcm_start(clockOut->pcm); // the first period of a server's pair
+            }
         }
         // Now and then, how long the sound takes through the device, for the round trip.
         if (++periods % 32 == 1 && !pace->unclocked) {
@@ -608,8 +643,13 @@ Status AlsaBackend::runIo(Io& io) {
     }
     // Playback first, primed, so that a linked capture starts with it rather than before it.
     std::stable_partition(io.streams.begin(), io.streams.end(), [](const auto& s) { return !s->capture; });
+    // On a sound server the capture takes a moment to deliver its first period: the playback waits,
+    // primed, and starts with that period (in the loop), so that it does not run dry first.
+    const bool serverPair = std::any_of(io.streams.begin(), io.streams.end(),
+                                        [](const auto& s) { return s->clock && s->capture && s->server; });
     for (auto& s : io.streams) {
-        if (const int err = startStream(*s); err < 0) {
+        const bool waits = serverPair && s->clock && !s->capture;
+        if (const int err = waits ? prime(*s) : startStream(*s); err < 0) {
             std::fprintf(stderr, "fretvane: cannot start %s: %s\n", s->uid.c_str(), snd_strerror(err));
             closeStreams(io);
             return statusOf(err);
@@ -632,9 +672,11 @@ Status AlsaBackend::runIo(Io& io) {
     const int err = pthread_setschedparam(io.thread.native_handle(), SCHED_FIFO, &param);
     static bool told = false;
     if (!told) {
-        std::fprintf(stderr, "fretvane: audio runs on %s, %.0f Hz, %d-frame slices in %d-frame periods (%d buffered), %s\n",
-                     d->name.c_str(), io.rate, io.period, io.devicePeriod, io.grantedBuffer,
-                     err == 0 ? "real-time priority" : "normal priority (real-time not permitted)");
+        std::fprintf(
+            stderr,
+            "fretvane: audio runs on %s, %.0f Hz, %d-frame slices in %d-frame periods (%d buffered), %s\n",
+            d->name.c_str(), io.rate, io.period, io.devicePeriod, io.grantedBuffer,
+            err == 0 ? "real-time priority" : "normal priority (real-time not permitted)");
         told = true;
     }
     return Status::Ok;
@@ -666,9 +708,13 @@ AlsaBackend::Io* AlsaBackend::haltIo(IoId id) {
         else
             io->thread.join();
     }
-    // A device that stopped answering may not answer a close either: it is closed off this thread.
-    const bool closeElsewhere = !leave && io->lost.load() && !io->streams.empty();
-    std::lock_guard lock(mutex_);
+    // A device that stopped answering may not answer a close either, and a sound server's client
+    // library waits on the server to close a stream: those are closed off this thread, waited for a
+    // moment only.
+    const bool closeElsewhere = !leave && !io->streams.empty() &&
+                                (io->lost.load() || std::any_of(io->streams.begin(), io->streams.end(),
+                                                                [](const auto& s) { return s->server; }));
+    std::unique_lock lock(mutex_);
     if (leave || closeElsewhere) {
         auto& slot = ios_[id];
         auto fresh = std::make_unique<Io>();
@@ -680,14 +726,22 @@ AlsaBackend::Io* AlsaBackend::haltIo(IoId id) {
         fresh->lost = io->lost.load();
         Io* old = slot.release();
         slot = std::move(fresh);
-        if (leave)
+        Io* now = slot.get();
+        if (leave) {
             std::fprintf(stderr, "fretvane: the audio device did not let go; it closes when it answers\n");
-        else
-            std::thread([old] {
-                closeStreams(*old);
-                delete old;
-            }).detach();
-        return slot.get();
+            return now;
+        }
+        auto closed = std::make_shared<std::atomic<bool>>(false);
+        std::thread([old, closed] {
+            closeStreams(*old);
+            delete old;
+            closed->store(true);
+        }).detach();
+        lock.unlock();
+        const double until = monotonicSeconds() + kStopWaitSeconds;
+        while (!closed->load() && monotonicSeconds() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return now;
     }
     closeStreams(*io);
     io->started = false;
@@ -846,6 +900,7 @@ void AlsaBackend::watchLoop() {
                     for (ObjectId target : io->announceTo)
                         events.push_back({target, {Event::Overload}});
                 if (io->dead.exchange(false)) {
+                    std::fprintf(stderr, "fretvane: the audio device stopped answering\n");
                     for (ObjectId target : io->announceTo)
                         events.push_back({target, {Event::Alive}});
                     listChanged = true;

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <ctime>
+#include <thread>
 
 namespace vn::hal {
 

@@ -68,8 +68,8 @@ public:
 private:
     static void contextChanged(pa_context* context, void* self);
     static void retry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when, void* self);
-    void connect();      // in the loop's thread or under its lock
-    void retryLater();   // likewise
+    void connect();    // in the loop's thread or under its lock
+    void retryLater(); // likewise
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
