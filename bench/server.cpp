@@ -125,7 +125,8 @@ void run(benchmark::State& state, bool playing) {
         // rig's doing. What the input carried is recorded too: a gap there is the feeder's.
         constexpr double kWarm = 1.5;
         std::vector<float> fed, heard;
-        std::thread inRecorder([&] { fed = fv::test::PrivatePulse::record(kWarm + kSeconds, "guitarbus.monitor"); });
+        std::thread inRecorder(
+            [&] { fed = fv::test::PrivatePulse::record(kWarm + kSeconds, "guitarbus.monitor"); });
         std::thread outRecorder([&] { heard = fv::test::PrivatePulse::record(kWarm + kSeconds); });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         char error[256] = {};
@@ -145,7 +146,8 @@ void run(benchmark::State& state, bool playing) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         const double t1 = cpuSeconds(tid), p1 = cpuSeconds(0);
         for (std::vector<float>* x : {&fed, &heard})
-            x->erase(x->begin(), x->begin() + std::min<size_t>(x->size(), static_cast<size_t>(kWarm * 48000)));
+            x->erase(x->begin(),
+                     x->begin() + std::min<size_t>(x->size(), static_cast<size_t>(kWarm * 48000)));
         vn_engine_status status{};
         vn_engine_get_status(e, &status);
         vn_meters meters{};
@@ -182,7 +184,12 @@ BENCHMARK(BM_ServerHolds)
 void BM_ServerIdleCpu(benchmark::State& state) {
     run(state, false);
 }
-BENCHMARK(BM_ServerIdleCpu)->Args({64, 0})->Args({128, 0})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ServerIdleCpu)
+    ->Args({64, 0})
+    ->Args({128, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -44,7 +44,7 @@ TEST(ServerPeriods, TheDevicePeriodIsWholeSlicesNoShorterThanTheServerKeepsUpWit
     const Case cases[] = {
         {false, 64, 48000, 64},  {false, 512, 48000, 512}, // a card: the slice itself
         {true, 64, 48000, 256},  {true, 128, 48000, 256},  {true, 256, 48000, 256},
-        {true, 512, 48000, 512}, {true, 100, 48000, 300},  // whole slices, at least 5.3 ms
+        {true, 512, 48000, 512}, {true, 100, 48000, 300}, // whole slices, at least 5.3 ms
         {true, 64, 44100, 256},  {true, 64, 96000, 512},   {true, 16, 48000, 256},
     };
     for (const Case& c : cases) {
@@ -315,7 +315,8 @@ TEST_F(AlsaServer, AServerThatDiesIsReportedLostAndItsReturnChangesTheList) {
     ASSERT_TRUE(server.start(&why)) << why;
     EXPECT_TRUE(waitFor([&] { return listChanges.load() > whileDown; }, 5s));
     ASSERT_TRUE(engine.start("default", 0, "default", 0, 64, 48000, error)) << error;
-    EXPECT_TRUE(waitFor([&] { return engine.readMeters().cpuLoad > 0; }, 3s)) << "no callback after the return";
+    EXPECT_TRUE(waitFor([&] { return engine.readMeters().cpuLoad > 0; }, 3s))
+        << "no callback after the return";
     engine.stop();
 }
 

@@ -58,9 +58,9 @@ public:
             const std::string log = runtime_ + "/server.log";
             if (FILE* f = std::freopen(log.c_str(), "a", stderr)) (void)f;
             const std::string script = "--file=" + runtime_ + "/setup.pa";
-            execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--system=false",
-                   "--disallow-exit", "--use-pid-file=no", "--log-level=error", script.c_str(),
-                   static_cast<char*>(nullptr));
+            execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                   "--system=false", "--disallow-exit", "--use-pid-file=no", "--log-level=error",
+                   script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid_ < 0) {
@@ -124,9 +124,10 @@ public:
         feeding_ = true;
         feeder_ = std::thread([this, mono = std::move(mono)] {
             while (feeding_) {
-                FILE* pipe = popen("exec env --default-signal=PIPE pacat --playback -d guitarbus "
-                                   "--format=float32le --rate=48000 --channels=1 --latency-msec=20 2>/dev/null",
-                                   "w");
+                FILE* pipe =
+                    popen("exec env --default-signal=PIPE pacat --playback -d guitarbus "
+                          "--format=float32le --rate=48000 --channels=1 --latency-msec=20 2>/dev/null",
+                          "w");
                 if (!pipe) return;
                 while (feeding_)
                     if (std::fwrite(mono.data(), sizeof(float), mono.size(), pipe) != mono.size()) break;
@@ -141,9 +142,10 @@ public:
         const auto frames = static_cast<size_t>(seconds * 48000);
         std::vector<float> out(frames);
         // It ends by itself a little after the frames are in, whatever the load.
-        const std::string command = "exec env --default-signal=PIPE timeout -s INT " +
-                                    std::to_string(static_cast<int>(seconds) + 3) + " parec -d " + source +
-                                    " --format=float32le --rate=48000 --channels=1 --latency-msec=20 2>/dev/null";
+        const std::string command =
+            "exec env --default-signal=PIPE timeout -s INT " + std::to_string(static_cast<int>(seconds) + 3) +
+            " parec -d " + source +
+            " --format=float32le --rate=48000 --channels=1 --latency-msec=20 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return {};
         const size_t got = std::fread(out.data(), sizeof(float), frames, pipe);
