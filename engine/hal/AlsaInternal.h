@@ -121,6 +121,7 @@ struct AlsaBackend::Io {
     // The thread's end: 0 running, 1 returned, 2 abandoned by a stop that waited too long (the thread
     // then closes the device and frees the IO itself).
     std::atomic<int> exit{0};
+    std::atomic<bool> inCallback{false};          // the thread is in the host's callback
     std::atomic<int32_t> outDelay{-1};            // frames between a write and its sound, as last measured
     std::atomic<int32_t> inDelay{-1};             // frames the capture held before a read, as last measured
     std::atomic<int32_t> overloads{0};            // counted here, announced by the watcher

@@ -526,7 +526,13 @@ void AlsaBackend::ioLoop(Io* io) {
                     static_cast<int64_t>(period) * clockIn->channels);
         // The callback runs slice by slice over the device's period.
         for (int32_t at = 0; at < period; at += slice) {
-            if (io->stop.load(std::memory_order_relaxed)) break;
+            // A stop that gives up on this thread waits while it is in the callback; past this check,
+            // with the flag up, no stop has begun (both sides are sequentially consistent).
+            io->inCallback.store(true);
+            if (io->stop.load()) {
+                io->inCallback.store(false);
+                break;
+            }
             const double when = now + at / io->rate;
             if (ioProbe) [[unlikely]]
                 ioProbe(true);
@@ -556,6 +562,7 @@ void AlsaBackend::ioLoop(Io* io) {
                 if (!s->clock && !s->capture) s->bridge->write(s->rig.data(), slice, when);
             if (ioProbe) [[unlikely]]
                 ioProbe(false);
+            io->inCallback.store(false);
         }
         if (clockOut) {
             if (ioProbe) [[unlikely]]
@@ -701,6 +708,9 @@ AlsaBackend::Io* AlsaBackend::haltIo(IoId id) {
         const double until = monotonicSeconds() + kStopWaitSeconds;
         while (io->exit.load() == 0 && monotonicSeconds() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Never left inside the callback: the host frees what the callback uses once the stop returns.
+        while (io->inCallback.load() && io->exit.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         int running = 0;
         leave = io->exit.compare_exchange_strong(running, 2);
         if (leave)

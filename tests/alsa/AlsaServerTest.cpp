@@ -295,6 +295,7 @@ TEST_F(AlsaServer, AThreadHeldUpCostsAShortDropoutNotSeconds) {
 }
 
 TEST_F(AlsaServer, AServerThatDiesIsReportedLostAndItsReturnChangesTheList) {
+    server.listen();
     vn::Engine engine(*alsa);
     std::string error;
     ASSERT_TRUE(engine.start("default", 0, "default", 0, 64, 48000, error)) << error;
@@ -313,6 +314,7 @@ TEST_F(AlsaServer, AServerThatDiesIsReportedLostAndItsReturnChangesTheList) {
     const int32_t whileDown = listChanges.load();
     std::string why;
     ASSERT_TRUE(server.start(&why)) << why;
+    server.listen();
     EXPECT_TRUE(waitFor([&] { return listChanges.load() > whileDown; }, 5s));
     ASSERT_TRUE(engine.start("default", 0, "default", 0, 64, 48000, error)) << error;
     EXPECT_TRUE(waitFor([&] { return engine.readMeters().cpuLoad > 0; }, 3s))
@@ -322,6 +324,7 @@ TEST_F(AlsaServer, AServerThatDiesIsReportedLostAndItsReturnChangesTheList) {
 
 TEST_F(AlsaServer, AServerThatHangsNeverHoldsUpAStopAndIsReportedLost) {
     // Stopped at once while the IO thread waits on a server that does not answer.
+    server.listen();
     vn::hal::IoId io = playTone(64);
     ASSERT_TRUE(waitFor([&] { return heard.calls.load() > 100; }));
     server.pause();
@@ -332,8 +335,9 @@ TEST_F(AlsaServer, AServerThatHangsNeverHoldsUpAStopAndIsReportedLost) {
     server.resume();
 
     // Left running, the silent device is reported lost once it has not answered for the bound.
+    heard.calls = 0;
     io = playTone(64);
-    ASSERT_TRUE(waitFor([&] { return heard.calls.load() > 300; }));
+    ASSERT_TRUE(waitFor([&] { return heard.calls.load() > 200; }, 8s));
     server.pause();
     t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(waitFor([&] { return alsa->ioLost(io); }, 8s));

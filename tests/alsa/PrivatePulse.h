@@ -99,7 +99,26 @@ public:
         if (pid_ > 0) ::kill(pid_, SIGCONT);
     }
 
+    // Someone listens to the speakers: a null sink paces its clients steadily only while its monitor
+    // is recorded, as a card paces a server. Ends with the server or at stop().
+    void listen() {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (FILE* f = std::freopen("/dev/null", "w", stdout)) (void)f;
+            std::signal(SIGPIPE, SIG_DFL);
+            execlp("parec", "parec", "-d", "speakers.monitor", "--latency-msec=20",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid > 0) listeners_.push_back(pid);
+    }
+
     void stop() {
+        for (pid_t pid : listeners_) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        listeners_.clear();
         resume();
         kill();
         feeding_ = false;
@@ -159,6 +178,7 @@ private:
     pid_t pid_ = -1;
     std::atomic<bool> feeding_{false};
     std::thread feeder_;
+    std::vector<pid_t> listeners_;
 };
 
 // Stretches of digital silence longer than `minFrames` in a recording: how many, their total and the
