@@ -51,7 +51,8 @@ float liveDb(const std::vector<float>& levels, int channel) {
     return levels[static_cast<size_t>(channel)];
 }
 
-std::optional<int> autoSwitch(const std::vector<float>& levels, int channel, Instant now, Instant lastSwitch) {
+std::optional<int> autoSwitch(const std::vector<float>& levels, int channel, Instant now,
+                              Instant lastSwitch) {
     if (levels.empty()) return std::nullopt;
     // max_element keeps the first of equal greatest levels: the lowest channel wins a tie.
     const auto loudest = std::max_element(levels.begin(), levels.end());
@@ -133,7 +134,8 @@ std::optional<AudioConfig> chooseOutput(const AudioConfig& config, const QString
 
 std::optional<QString> outputWarning(const AudioDevice& output, const std::vector<AudioDevice>& devices,
                                      const AudioConfig& config) {
-    if (output.isBluetooth) return tr("Bluetooth adds too much delay to play along with. Use wired headphones.");
+    if (output.isBluetooth)
+        return tr("Bluetooth adds too much delay to play along with. Use wired headphones.");
     if (!output.isBuiltIn) return std::nullopt;
     const std::optional<AudioDevice> input = AudioSettings::findDevice(devices, config.inputUID);
     if (!input || !input->isBuiltIn) return std::nullopt;
@@ -195,8 +197,9 @@ QString checkIntroduction(const AudioConfig& config) {
 
 LevelSetting levelFor(float peak, float minGain, float maxGain) {
     if (peak > kClippingDb)
-        return {std::nullopt, tr("Your interface is clipping before the sound reaches Fretvane. Turn its gain "
-                                 "knob down a little, then strum again.")};
+        return {std::nullopt,
+                tr("Your interface is clipping before the sound reaches Fretvane. Turn its gain "
+                   "knob down a little, then strum again.")};
     const float wanted = kTargetDb - peak;
     const float gain = std::clamp(wanted, minGain, maxGain);
     if (wanted > maxGain + 3)

@@ -30,15 +30,15 @@ inline constexpr int kStepCount = 3; // the pages after the welcome
 std::optional<Step> step(int raw);
 
 inline constexpr float kSilentDb = -120;
-inline constexpr float kSwitchFloorDb = -35;  // a channel must be louder than this to take over
-inline constexpr float kSwitchMarginDb = 12;  // ... and this much louder than the chosen one
+inline constexpr float kSwitchFloorDb = -35; // a channel must be louder than this to take over
+inline constexpr float kSwitchMarginDb = 12; // ... and this much louder than the chosen one
 inline constexpr auto kSwitchPause = std::chrono::seconds(2);
-inline constexpr float kHeardDb = -45;        // the chosen channel hears the guitar
-inline constexpr float kPlayingDb = -55;      // the player has strummed on the sound check
-inline constexpr float kClippingDb = -1;      // the interface clips before the rig
-inline constexpr float kTargetDb = -12;       // where the loudest strum lands after the gain
+inline constexpr float kHeardDb = -45;   // the chosen channel hears the guitar
+inline constexpr float kPlayingDb = -55; // the player has strummed on the sound check
+inline constexpr float kClippingDb = -1; // the interface clips before the rig
+inline constexpr float kTargetDb = -12;  // where the loudest strum lands after the gain
 inline constexpr int kChannelRows = 8;
-inline constexpr int kLargestRaise = 512;     // the guide raises the buffer no further
+inline constexpr int kLargestRaise = 512; // the guide raises the buffer no further
 
 QString title(Step step);
 // "Step 2 of 3"; none on the welcome page.

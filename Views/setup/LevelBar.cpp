@@ -30,9 +30,9 @@ void LevelBar::paintEvent(QPaintEvent*) {
     p.setClipPath(capsule);
     p.fillPath(capsule, QColor(0, 0, 0, 115));
     if (target_)
-        p.fillRect(QRectF(r.width() * SetupGuide::kTargetStart, 0, r.width() * SetupGuide::kTargetWidth,
-                          r.height()),
-                   Theme::withOpacity(Theme::ok(), 0.22));
+        p.fillRect(
+            QRectF(r.width() * SetupGuide::kTargetStart, 0, r.width() * SetupGuide::kTargetWidth, r.height()),
+            Theme::withOpacity(Theme::ok(), 0.22));
     const SetupGuide::BarFill fill = SetupGuide::barFill(db_);
     const double width = std::max(0.0, fill.fraction * r.width());
     if (width <= 0) return;

@@ -34,7 +34,7 @@ void setColor(QLabel* label, const QColor& color) {
 
 // Plain text (names of devices are never rich text) in the UI face.
 QLabel* words(const QString& shown, double points, QFont::Weight weight, const QColor& color, QWidget* parent,
-             bool wraps = false) {
+              bool wraps = false) {
     auto* label = new QLabel(shown, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(Theme::font(points, weight));
@@ -148,14 +148,16 @@ RowButton* choiceRow(const G::DeviceRow& row, QWidget* parent) {
     auto* line = new QHBoxLayout(button);
     line->setContentsMargins(12, 8, 12, 8);
     line->setSpacing(12);
-    line->addWidget(new Symbol(row.symbol, 15, row.selected ? Theme::accent() : Theme::secondary(), 26, button),
-                    0, Qt::AlignVCenter);
+    line->addWidget(
+        new Symbol(row.symbol, 15, row.selected ? Theme::accent() : Theme::secondary(), 26, button), 0,
+        Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     QLabel* title = words(row.title, 14, QFont::Bold, Theme::text(), button);
     title->setObjectName(QStringLiteral("title"));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QLabel* note = words(row.note, 11, Theme::kSemibold, row.warning ? Theme::warn() : Theme::secondary(), button);
+    QLabel* note =
+        words(row.note, 11, Theme::kSemibold, row.warning ? Theme::warn() : Theme::secondary(), button);
     note->setObjectName(QStringLiteral("note"));
     // At most two lines: a note that does not fit on one wraps onto a second.
     const int noteWidth = rowWidth() - 24 - 26 - 12 - 12 - 18;
@@ -316,7 +318,8 @@ void SetupGuideView::rebuild() {
 
     if (step == Step::welcome) {
         left_->setText(tx("Skip Setup"));
-        left_->setToolTip(tx("Use the devices Fretvane picks. You can run this guide again from the Rig menu."));
+        left_->setToolTip(
+            tx("Use the devices Fretvane picks. You can run this guide again from the Rig menu."));
     } else {
         left_->setText(tx("Back"));
         left_->setToolTip(QString());
@@ -362,8 +365,8 @@ void SetupGuideView::addProblem(QVBoxLayout* column, const std::optional<QString
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(10, 10, 10, 10);
     line->setSpacing(8);
-    line->addWidget(new Symbol(QStringLiteral("exclamationmark.triangle.fill"), 14, Theme::warn(), 16, box), 0,
-                    Qt::AlignTop);
+    line->addWidget(new Symbol(QStringLiteral("exclamationmark.triangle.fill"), 14, Theme::warn(), 16, box),
+                    0, Qt::AlignTop);
     QLabel* said = words(*problem, 12, Theme::kSemibold, Theme::text(), box, true);
     said->setObjectName(QStringLiteral("problemText"));
     line->addWidget(said, 1);
@@ -371,8 +374,9 @@ void SetupGuideView::addProblem(QVBoxLayout* column, const std::optional<QString
 }
 
 void SetupGuideView::buildWelcome(QVBoxLayout* column) {
-    column->addWidget(words(tx("Three quick steps and you'll hear your guitar through the amp. Before you start:"),
-                           14, Theme::kSemibold, Theme::text(), page_, true));
+    column->addWidget(
+        words(tx("Three quick steps and you'll hear your guitar through the amp. Before you start:"), 14,
+              Theme::kSemibold, Theme::text(), page_, true));
     struct Tip {
         const char* symbol;
         const char* title;
@@ -383,7 +387,8 @@ void SetupGuideView::buildWelcome(QVBoxLayout* column) {
          QT_TRANSLATE_NOOP("SetupGuideView", "If the input has an Inst or Hi-Z switch, turn it on.")},
         {"headphones",
          QT_TRANSLATE_NOOP("SetupGuideView", "Plug wired headphones or speakers into the interface"),
-         QT_TRANSLATE_NOOP("SetupGuideView", "Bluetooth headphones add a delay that makes playing impossible.")},
+         QT_TRANSLATE_NOOP("SetupGuideView",
+                           "Bluetooth headphones add a delay that makes playing impossible.")},
         {"speaker.slash", QT_TRANSLATE_NOOP("SetupGuideView", "Turn off Direct Monitor on the interface"),
          QT_TRANSLATE_NOOP("SetupGuideView", "Otherwise you hear the plain guitar mixed in with the amp.")},
         {"mic", QT_TRANSLATE_NOOP("SetupGuideView", "Fretvane listens to the input you choose"),
@@ -406,8 +411,9 @@ void SetupGuideView::buildWelcome(QVBoxLayout* column) {
         column->addWidget(row);
     }
     column->addStretch(1);
-    column->addWidget(words(tx("No interface yet? You can still look around using the computer's microphone."), 12,
-                           Theme::kSemibold, Theme::secondary(), page_, true));
+    column->addWidget(
+        words(tx("No interface yet? You can still look around using the computer's microphone."), 12,
+              Theme::kSemibold, Theme::secondary(), page_, true));
 }
 
 void SetupGuideView::buildInput(QVBoxLayout* column) {
@@ -423,15 +429,16 @@ void SetupGuideView::buildInput(QVBoxLayout* column) {
     column->addWidget(rowList(rows, 170, rowWidth(), page_));
 
     if (config.inputUID == AudioConfig::kNoInput) {
-        QLabel* none = words(tx("Fretvane won't listen to anything. Backing tracks, computer audio, the metronome, "
-                               "chords and lyrics all still work, and you can add a guitar input later in "
-                               "Settings."),
-                            12, Theme::kSemibold, Theme::secondary(), page_, true);
+        QLabel* none =
+            words(tx("Fretvane won't listen to anything. Backing tracks, computer audio, the metronome, "
+                     "chords and lyrics all still work, and you can add a guitar input later in "
+                     "Settings."),
+                  12, Theme::kSemibold, Theme::secondary(), page_, true);
         none->setObjectName(QStringLiteral("noInput"));
         column->addWidget(none);
     } else {
-        column->addWidget(
-            words(tx("Now play a few notes. You won't hear anything yet."), 14, QFont::Bold, Theme::text(), page_));
+        column->addWidget(words(tx("Now play a few notes. You won't hear anything yet."), 14, QFont::Bold,
+                                Theme::text(), page_));
         auto* channels = new QWidget(page_);
         channels->setObjectName(QStringLiteral("channels"));
         auto* list = new QVBoxLayout(channels);
@@ -447,7 +454,7 @@ void SetupGuideView::buildInput(QVBoxLayout* column) {
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(10);
             QLabel* name = words(names[i], 12, chosen ? QFont::Bold : QFont::Normal,
-                                chosen ? Theme::text() : Theme::secondary(), row);
+                                 chosen ? Theme::text() : Theme::secondary(), row);
             name->setFixedWidth(150);
             name->setAttribute(Qt::WA_TransparentForMouseEvents);
             line->addWidget(name);
@@ -501,8 +508,7 @@ void SetupGuideView::buildOutput(QVBoxLayout* column) {
 
 void SetupGuideView::buildCheck(QVBoxLayout* column) {
     addProblem(column, state_.problem());
-    QLabel* intro =
-        words(G::checkIntroduction(model_.config()), 14, QFont::Bold, Theme::text(), page_, true);
+    QLabel* intro = words(G::checkIntroduction(model_.config()), 14, QFont::Bold, Theme::text(), page_, true);
     intro->setObjectName(QStringLiteral("introduction"));
     column->addWidget(intro);
 
@@ -556,8 +562,8 @@ void SetupGuideView::buildCheck(QVBoxLayout* column) {
     column->addWidget(delay);
 
     column->addWidget(words(tx("Hearing a plain guitar on top of the amp? Turn off Direct Monitor on your "
-                              "interface."),
-                           12, Theme::kSemibold, Theme::secondary(), page_, true));
+                               "interface."),
+                            12, Theme::kSemibold, Theme::secondary(), page_, true));
     column->addStretch(1);
 }
 

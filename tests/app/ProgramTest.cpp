@@ -374,9 +374,10 @@ TEST_F(LiveWindowTest, AFirstRunOpensTheSetupGuideAndReturnStepsThroughIt) {
     QProcess app;
     start(app, {});
     ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
-    const QString guide = tool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--name"), QStringLiteral("^Setup Guide$")})
-                              .section(QLatin1Char('\n'), 0, 0);
+    const QString guide =
+        tool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+              QStringLiteral("--name"), QStringLiteral("^Setup Guide$")})
+            .section(QLatin1Char('\n'), 0, 0);
     ASSERT_FALSE(guide.isEmpty()) << "no setup guide; " << app.readAllStandardError().toStdString();
     app.waitForFinished(1000);
     QString err = QString::fromUtf8(app.readAllStandardError());

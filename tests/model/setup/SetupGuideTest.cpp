@@ -75,9 +75,14 @@ TEST(SetupGuide, LevelBarFillAndColour) {
         Tone tone;
     };
     const Case cases[] = {
-        {-120, 0, Tone::secondary}, {-60, 0, Tone::secondary}, {-45, 0.25, Tone::secondary},
-        {-44.9f, 15.1 / 60, Tone::ok}, {-3, 57.0 / 60, Tone::ok}, {-2.9f, 57.1 / 60, Tone::bad},
-        {0, 1, Tone::bad},           {6, 1, Tone::bad},
+        {-120, 0, Tone::secondary},
+        {-60, 0, Tone::secondary},
+        {-45, 0.25, Tone::secondary},
+        {-44.9f, 15.1 / 60, Tone::ok},
+        {-3, 57.0 / 60, Tone::ok},
+        {-2.9f, 57.1 / 60, Tone::bad},
+        {0, 1, Tone::bad},
+        {6, 1, Tone::bad},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.db);
@@ -99,7 +104,8 @@ TEST(SetupGuide, HeaderTitlesAndStepCounter) {
 
 TEST(SetupGuide, InputRowsAndWhatChoosingThemWrites) {
     const std::vector<AudioDevice> inputs{device("mic", "Built-in Microphone", 1, 0, true),
-                                          device("one", "Mono Box", 1, 2), device("usb", "USB Interface", 4, 4)};
+                                          device("one", "Mono Box", 1, 2),
+                                          device("usb", "USB Interface", 4, 4)};
     const std::vector<G::DeviceRow> rows = G::inputRows(inputs, config("usb", 3, "usb"));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].note, QStringLiteral("Built-in microphone: fine for a look around, not for a guitar"));
@@ -135,7 +141,8 @@ TEST(SetupGuide, OutputNotesWarningsAndSymbols) {
     const AudioDevice jack = device("hp", "Built-in HEADPHONES", 0, 2, true);
     const AudioDevice buds = device("bt", "Buds", 0, 2, false, true);
     const std::vector<AudioDevice> devices{mic, usb, speakers, jack, buds};
-    const QString howl = QStringLiteral("The computer's microphone will pick up its speakers and howl. Use headphones.");
+    const QString howl =
+        QStringLiteral("The computer's microphone will pick up its speakers and howl. Use headphones.");
     const QString bluetooth =
         QStringLiteral("Bluetooth adds too much delay to play along with. Use wired headphones.");
     struct Case {
@@ -153,7 +160,8 @@ TEST(SetupGuide, OutputNotesWarningsAndSymbols) {
          "laptopcomputer"},
         {"usb", buds, bluetooth, bluetooth, "dot.radiowaves.left.and.right"},
         {"none", buds, bluetooth, bluetooth, "dot.radiowaves.left.and.right"},
-        {"usb", usb, std::nullopt, QStringLiteral("Same device as your guitar: the least delay"), "headphones"},
+        {"usb", usb, std::nullopt, QStringLiteral("Same device as your guitar: the least delay"),
+         "headphones"},
         {"mic", usb, std::nullopt, QStringLiteral("4 outputs"), "headphones"},
     };
     for (const Case& c : cases) {
@@ -176,12 +184,15 @@ TEST(SetupGuide, OutputNotesWarningsAndSymbols) {
 }
 
 TEST(SetupGuide, LevelSetFromTheLoudestStrum) {
-    const QString clipping = QStringLiteral("Your interface is clipping before the sound reaches Fretvane. Turn "
-                                            "its gain knob down a little, then strum again.");
-    const QString quiet = QStringLiteral("Set as high as it goes, but the guitar is still quiet. Turn up the "
-                                         "gain knob on your interface and switch on Inst/Hi-Z, then strum again.");
+    const QString clipping =
+        QStringLiteral("Your interface is clipping before the sound reaches Fretvane. Turn "
+                       "its gain knob down a little, then strum again.");
+    const QString quiet =
+        QStringLiteral("Set as high as it goes, but the guitar is still quiet. Turn up the "
+                       "gain knob on your interface and switch on Inst/Hi-Z, then strum again.");
     const auto set = [](const char* shown) {
-        return QStringLiteral("Level set (%1 dB). The meter should reach the marked zone when you strum hard.")
+        return QStringLiteral(
+                   "Level set (%1 dB). The meter should reach the marked zone when you strum hard.")
             .arg(QString::fromUtf8(shown));
     };
     struct Case {
@@ -190,9 +201,11 @@ TEST(SetupGuide, LevelSetFromTheLoudestStrum) {
         QString note;
     };
     const Case cases[] = {
-        {-1, -11, set("-11")}, {-0.9f, std::nullopt, clipping}, {3, std::nullopt, clipping},
-        {-39, 24, set("+24")}, {-39.1f, 24, quiet},             {-60, 24, quiet},
-        {-12, 0, set("+0")},   {-11.8f, -0.2f, set("+0")},      {-20.4f, 8.4f, set("+8")},
+        {-1, -11, set("-11")},       {-0.9f, std::nullopt, clipping},
+        {3, std::nullopt, clipping}, {-39, 24, set("+24")},
+        {-39.1f, 24, quiet},         {-60, 24, quiet},
+        {-12, 0, set("+0")},         {-11.8f, -0.2f, set("+0")},
+        {-20.4f, 8.4f, set("+8")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.peak);
@@ -213,9 +226,16 @@ TEST(SetupGuide, BufferRaisedOnTheSecondNewDropout) {
         std::optional<int> raised;
     };
     const Case cases[] = {
-        {1, 0, 128, std::nullopt}, {2, 0, 128, 256}, {5, 4, 128, std::nullopt}, {6, 4, 128, 256},
-        {2, 0, 32, 64},            {2, 0, 16, 64},   {2, 0, 256, 512},         {9, 0, 512, std::nullopt},
-        {9, 0, 1024, std::nullopt}, {2, 0, 300, 512},
+        {1, 0, 128, std::nullopt},
+        {2, 0, 128, 256},
+        {5, 4, 128, std::nullopt},
+        {6, 4, 128, 256},
+        {2, 0, 32, 64},
+        {2, 0, 16, 64},
+        {2, 0, 256, 512},
+        {9, 0, 512, std::nullopt},
+        {9, 0, 1024, std::nullopt},
+        {2, 0, 300, 512},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " since " + std::to_string(c.since) + " at " +
@@ -255,7 +275,8 @@ TEST(SetupGuide, HeardTextShortNamesAndProblems) {
     EXPECT_EQ(G::heardText(false, 0, QStringLiteral("x")), QStringLiteral("Audio isn't running yet."));
     EXPECT_EQ(G::heardText(true, -44.9f, QStringLiteral("2: Inst 2")),
               QStringLiteral("Heard you on 2: Inst 2. That's the one."));
-    EXPECT_TRUE(G::heardText(true, -45, QStringLiteral("x")).startsWith(QStringLiteral("Listening on every")));
+    EXPECT_TRUE(
+        G::heardText(true, -45, QStringLiteral("x")).startsWith(QStringLiteral("Listening on every")));
 
     EXPECT_EQ(G::problem(fv::EngineState::failed(QStringLiteral("No output")), std::nullopt, std::nullopt),
               QStringLiteral("No output"));
@@ -284,7 +305,8 @@ protected:
         }
         model = std::make_unique<fv::AppModel>(persists, s);
         model->refreshDevices();
-        model->config = AudioConfig{QStringLiteral("sim:interface"), 0, QStringLiteral("sim:speakers"), 0, 128, 0};
+        model->config =
+            AudioConfig{QStringLiteral("sim:interface"), 0, QStringLiteral("sim:speakers"), 0, 128, 0};
         model->runSetup();
     }
     float muted() const { return model->param(VN_PARAM_TUNER_MUTE).value(); }
@@ -328,7 +350,8 @@ TEST_F(SetupGuideStateTest, PagesMuteAllButTheCheckWhichStartsAfreshButKeepsItsB
     EXPECT_EQ(model->config().bufferFrames, 256);
     guide.dropouts(2);
     EXPECT_EQ(model->config().bufferFrames, 512);
-    model->config = AudioConfig{QStringLiteral("sim:interface"), 0, QStringLiteral("sim:speakers"), 0, 256, 0};
+    model->config =
+        AudioConfig{QStringLiteral("sim:interface"), 0, QStringLiteral("sim:speakers"), 0, 256, 0};
 
     guide.back();
     EXPECT_EQ(guide.step(), Step::output);

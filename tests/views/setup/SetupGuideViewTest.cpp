@@ -137,8 +137,12 @@ protected:
     SetupGuideView* view = nullptr;
 };
 
-const AudioConfig kInterface{QString::fromLatin1(SimBackend::kInterfaceUid), 0,
-                             QString::fromLatin1(SimBackend::kInterfaceUid), 0, 128, 0};
+const AudioConfig kInterface{QString::fromLatin1(SimBackend::kInterfaceUid),
+                             0,
+                             QString::fromLatin1(SimBackend::kInterfaceUid),
+                             0,
+                             128,
+                             0};
 
 TEST_F(SetupGuideViewTest, PagesHeaderFooterAndTheRowsOfTheInputPage) {
     sim().addDevice(extraDevice("test:twelve", "Twelve In", 12, 2));
@@ -161,7 +165,8 @@ TEST_F(SetupGuideViewTest, PagesHeaderFooterAndTheRowsOfTheInputPage) {
     picture("input");
 
     // Twelve inputs give eight rows; the device's channel starts again at its first.
-    model->config = AudioConfig{QStringLiteral("sim:interface"), 1, QStringLiteral("sim:interface"), 0, 128, 0};
+    model->config =
+        AudioConfig{QStringLiteral("sim:interface"), 1, QStringLiteral("sim:interface"), 0, 128, 0};
     find<QAbstractButton>(QStringLiteral("choice:test:twelve"))->click();
     settle();
     EXPECT_EQ(model->config().inputUID, QStringLiteral("test:twelve"));
@@ -203,8 +208,12 @@ TEST_F(SetupGuideViewTest, PicturesOfTheListeningOutputAndCheckPages) {
     picture("input-hearing");
 
     // The computer's own microphone into its own speakers howls; Bluetooth always warns.
-    model->config = AudioConfig{QString::fromLatin1(SimBackend::kMicrophoneUid), 0,
-                                QString::fromLatin1(SimBackend::kSpeakersUid), 0, 128, 0};
+    model->config = AudioConfig{QString::fromLatin1(SimBackend::kMicrophoneUid),
+                                0,
+                                QString::fromLatin1(SimBackend::kSpeakersUid),
+                                0,
+                                128,
+                                0};
     view->go(Step::output);
     settle();
     EXPECT_TRUE(find<QLabel>(QStringLiteral("problemText"))->text().contains(QStringLiteral("howl")));
