@@ -211,7 +211,9 @@ TEST(SetupGuide, LevelSetFromTheLoudestStrum) {
         SCOPED_TRACE(c.peak);
         const G::LevelSetting s = G::levelFor(c.peak, -24, 24);
         ASSERT_EQ(s.gain.has_value(), c.gain.has_value());
-        if (c.gain) EXPECT_NEAR(*s.gain, *c.gain, 1e-4);
+        if (c.gain) {
+            EXPECT_NEAR(*s.gain, *c.gain, 1e-4);
+        }
         EXPECT_EQ(s.note, c.note);
     }
     EXPECT_EQ(G::levelNote(std::nullopt, -55.1f).text, QStringLiteral("Waiting to hear you play\u2026"));

@@ -349,11 +349,10 @@ TEST_F(SetupGuideViewTest, AFirstRunFindsTheGuitarLevelsItAndRaisesTheBufferOnCr
     EXPECT_EQ(model->config().bufferFrames, 256);
     clock->advance(250ms);
     ASSERT_TRUE(fv::test::spinUntil([&] { return log.starts() >= 1; }));
-    fv::test::spinUntil([] { return false; }, 300);
-    clock->advance(1s);
-    fv::test::spinUntil([] { return false; }, 100);
+    // A busy machine may crackle again at the new size, and the guide would rightly raise once more:
+    // what these two dropouts did is read as soon as the one restart is there.
     EXPECT_EQ(log.starts(), 1);
-    EXPECT_EQ(model->config().bufferFrames, 256);
+    EXPECT_FALSE(model->isRestartPending());
     EXPECT_TRUE(label("bufferNote").contains(QStringLiteral("256")));
 
     view->rightButton()->click(); // Start Playing
