@@ -76,7 +76,8 @@ QString emptyText() {
               "press Play to step through them in time with a click.");
 }
 
-std::optional<int> scrollTarget(std::optional<std::pair<int, int>> before, std::optional<std::pair<int, int>> after) {
+std::optional<int> scrollTarget(std::optional<std::pair<int, int>> before,
+                                std::optional<std::pair<int, int>> after) {
     if (!after) return std::nullopt;
     if (before && before->first == after->first) return std::nullopt;
     return after->first;

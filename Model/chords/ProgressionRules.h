@@ -37,7 +37,8 @@ QString emptyText();
 
 // The bar the grid scrolls to when the playhead moves from `before` to `after`: only when the bar index
 // changed and the new playhead is a bar.
-std::optional<int> scrollTarget(std::optional<std::pair<int, int>> before, std::optional<std::pair<int, int>> after);
+std::optional<int> scrollTarget(std::optional<std::pair<int, int>> before,
+                                std::optional<std::pair<int, int>> after);
 
 // The sounding chord of the playing bar is drawn fully, the others at this opacity.
 inline constexpr double kQuietChordOpacity = 0.45;

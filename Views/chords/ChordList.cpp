@@ -245,7 +245,9 @@ void BarButton::paintEvent(QPaintEvent*) {
     QPainterPath plate;
     plate.addRoundedRect(QRectF(rect()), 6, 6);
     p.fillPath(plate, lit_ ? Theme::accent() : Theme::grey(1.0, isDown() ? 0.16 : 0.07));
-    const QColor ink = lit_ ? QColor(Qt::black) : isEnabled() ? Theme::text() : Theme::withOpacity(Theme::secondary(), 0.5);
+    const QColor ink = lit_          ? QColor(Qt::black)
+                       : isEnabled() ? Theme::text()
+                                     : Theme::withOpacity(Theme::secondary(), 0.5);
     Icons::paint(p, symbol_, QRectF(6.5, 6.5, 11, 11), ink);
 }
 
@@ -316,7 +318,9 @@ ChordList::ChordList(AppModel& model, bool scrolls, QWidget* parent)
     bars_ = new ProgressionBars(model, scrolls, this);
     column->addWidget(bars_, 1);
 
-    auto watch = [&](const auto& field, auto&& reaction) { subscriptions_.push_back(field.subscribe(reaction)); };
+    auto watch = [&](const auto& field, auto&& reaction) {
+        subscriptions_.push_back(field.subscribe(reaction));
+    };
     watch(book_.chords, [this] {
         rebuildChips();
         refresh();
@@ -354,7 +358,8 @@ void ChordList::rebuildChips() {
     const std::vector<Chord>& chords = book_.chords();
     for (size_t i = 0; i < chords.size(); ++i) {
         auto* chip = new ChordChip(book_, int(i), chords[i], chipHost_);
-        connect(chip, &QAbstractButton::clicked, this, [this, i] { ListRules::chipClick(book_, int(i), compact_); });
+        connect(chip, &QAbstractButton::clicked, this,
+                [this, i] { ListRules::chipClick(book_, int(i), compact_); });
         chipFlow_->addWidget(chip);
         chips_.push_back(chip);
     }
@@ -363,7 +368,8 @@ void ChordList::rebuildChips() {
 
 void ChordList::refreshChips() {
     for (ChordChip* chip : chips_)
-        chip->setState(book_.selection() == chip->index(), ListRules::chipPlacing(book_, chip->index(), compact_));
+        chip->setState(book_.selection() == chip->index(),
+                       ListRules::chipPlacing(book_, chip->index(), compact_));
 }
 
 void ChordList::refresh() {
@@ -408,7 +414,8 @@ void ChordList::showPicker(bool open) {
     QPoint at = add_->mapToGlobal(QPoint(add_->width() - popup->width(), add_->height() + 4));
     if (const QScreen* screen = add_->screen()) {
         const QRect area = screen->availableGeometry();
-        if (at.y() + popup->height() > area.bottom()) at.setY(add_->mapToGlobal(QPoint()).y() - popup->height() - 4);
+        if (at.y() + popup->height() > area.bottom())
+            at.setY(add_->mapToGlobal(QPoint()).y() - popup->height() - 4);
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
         at.setY(std::max(at.y(), area.top()));
     }

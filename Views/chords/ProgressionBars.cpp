@@ -98,7 +98,9 @@ void BarCell::paintEvent(QPaintEvent*) {
     const std::vector<QRectF> rects = chordRects();
     for (size_t i = 0; i < chords_.size(); ++i) {
         QColor ink = Theme::text();
-        if (playing_) ink = int(i) == sounding_ ? QColor(Qt::black) : QColor(0, 0, 0, int(255 * ProgressionPanel::kQuietChordOpacity));
+        if (playing_)
+            ink = int(i) == sounding_ ? QColor(Qt::black)
+                                      : QColor(0, 0, 0, int(255 * ProgressionPanel::kQuietChordOpacity));
         p.setPen(ink);
         p.drawText(rects[i], Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(chords_[i].display()));
     }

@@ -131,7 +131,8 @@ void PlayButton::paintEvent(QPaintEvent*) {
     plate.addRoundedRect(QRectF(rect()), 6, 6);
     p.fillPath(plate, playing_ ? Theme::accent() : Theme::grey(1.0, isDown() ? 0.16 : 0.07));
     const QColor ink = playing_ ? QColor(Qt::black) : Theme::text();
-    Icons::paint(p, playing_ ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), QRectF(10, 7, 10, 10), ink);
+    Icons::paint(p, playing_ ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"),
+                 QRectF(10, 7, 10, 10), ink);
     p.setFont(labelFont());
     p.setPen(ink);
     p.drawText(QRectF(25, 0, width() - 35, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
@@ -163,9 +164,10 @@ ProgressionEditor::ProgressionEditor(AppModel& model, QWidget* parent) : QWidget
     text_->installEventFilter(this);
     column->addWidget(text_);
 
-    auto* hint = new QLabel(controlsTr("One bar between each | . Two chords in a bar share it: Em C. Type % to "
-                                       "repeat the bar before.\nExample:  G | D | Em C | %"),
-                            this);
+    auto* hint =
+        new QLabel(controlsTr("One bar between each | . Two chords in a bar share it: Em C. Type % to "
+                              "repeat the bar before.\nExample:  G | D | Em C | %"),
+                   this);
     hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);
     hint->setFont(Theme::font(11, Theme::kSemibold));
@@ -192,7 +194,9 @@ ProgressionEditor::ProgressionEditor(AppModel& model, QWidget* parent) : QWidget
     row->addWidget(done_);
     column->addLayout(row);
 
-    auto recount = [this] { count_->setText(ProgressionPanel::barCountText(text_->toPlainText().toStdString())); };
+    auto recount = [this] {
+        count_->setText(ProgressionPanel::barCountText(text_->toPlainText().toStdString()));
+    };
     connect(text_, &QPlainTextEdit::textChanged, this, recount);
     recount();
 }

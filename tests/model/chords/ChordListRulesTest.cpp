@@ -32,7 +32,8 @@ TEST(ChordListRules, HeaderItemsByState) {
     const Case cases[] = {
         {"no chords: tabs and Add Chord", false, 0, H{.addChord = true}},
         {"one chord: count and More, no arrows", false, 1, H{.count = true, .more = true, .addChord = true}},
-        {"two chords: arrows too", false, 2, H{.count = true, .arrows = true, .more = true, .addChord = true}},
+        {"two chords: arrows too", false, 2,
+         H{.count = true, .arrows = true, .more = true, .addChord = true}},
         {"the progression tab: its controls only", true, 5, H{.controls = true}},
         {"the progression tab without chords", true, 0, H{.controls = true}},
     };
