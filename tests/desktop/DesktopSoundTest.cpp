@@ -110,7 +110,8 @@ public:
                 dup2(fd, 2);
             }
             execlp("pulseaudio", "pulseaudio", "-n", "-F", script.c_str(), "--daemonize=no",
-                   "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr", static_cast<char*>(nullptr));
+                   "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid_ < 0) return "fork failed";
@@ -121,7 +122,8 @@ public:
                 pid_ = -1;
                 std::ifstream in(log);
                 std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                return "pulseaudio exited at start: " + text.substr(text.size() > 600 ? text.size() - 600 : 0);
+                return "pulseaudio exited at start: " +
+                       text.substr(text.size() > 600 ? text.size() - 600 : 0);
             }
             if (std::error_code ec; fs::exists(socket, ec) && answers()) return {};
             std::this_thread::sleep_for(50ms);
@@ -176,8 +178,8 @@ private:
         size_t at = 0;
         std::vector<float> chunk(2 * 480);
         while (!stop_) {
-            pa_simple* s =
-                pa_simple_new(nullptr, "fv-test", PA_STREAM_PLAYBACK, "guitar", "guitar", &spec, nullptr, &attr, nullptr);
+            pa_simple* s = pa_simple_new(nullptr, "fv-test", PA_STREAM_PLAYBACK, "guitar", "guitar", &spec,
+                                         nullptr, &attr, nullptr);
             if (!s) {
                 std::this_thread::sleep_for(100ms);
                 continue;
@@ -204,7 +206,8 @@ std::vector<float> record(const char* source, double seconds) {
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize = kRate / 100 * 4;
-    pa_simple* s = pa_simple_new(nullptr, "fv-test", PA_STREAM_RECORD, source, "listen", &spec, nullptr, &attr, nullptr);
+    pa_simple* s =
+        pa_simple_new(nullptr, "fv-test", PA_STREAM_RECORD, source, "listen", &spec, nullptr, &attr, nullptr);
     if (!s) return {};
     std::vector<float> out(static_cast<size_t>(seconds * kRate));
     const bool ok = pa_simple_read(s, out.data(), out.size() * sizeof(float), nullptr) >= 0;
@@ -308,8 +311,9 @@ size_t longestGap(const Heard& h, long lag) {
     for (const auto& [start, end] : silences(h.output, 0)) {
         const long from = static_cast<long>(start) - lag - 4800;
         const long to = static_cast<long>(end) - lag + 4800;
-        const bool serverStalled = std::any_of(stalls.begin(), stalls.end(),
-                                               [&](const auto& s) { return long(s.first) < to && long(s.second) > from; });
+        const bool serverStalled = std::any_of(stalls.begin(), stalls.end(), [&](const auto& s) {
+            return long(s.first)<to&& long(s.second)> from;
+        });
         if (!serverStalled) longest = std::max(longest, end - start);
     }
     return longest;
@@ -323,7 +327,8 @@ double peak(const std::vector<float>& x) {
 }
 
 bool isServerPcm(const QString& uid) {
-    return uid == QStringLiteral("default") || uid == QStringLiteral("pulse") || uid == QStringLiteral("pipewire");
+    return uid == QStringLiteral("default") || uid == QStringLiteral("pulse") ||
+           uid == QStringLiteral("pipewire");
 }
 
 class DesktopSound : public ::testing::Test {
@@ -337,8 +342,9 @@ protected:
         // Only this test's server is reachable, whatever the machine runs.
         setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
         setenv("HOME", (root / "home").c_str(), 1);
-        for (const char* v : {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "PULSE_RUNTIME_PATH", "PIPEWIRE_RUNTIME_DIR",
-                              "PIPEWIRE_REMOTE", "ALSA_CONFIG_PATH", "DBUS_SESSION_BUS_ADDRESS"})
+        for (const char* v :
+             {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "PULSE_RUNTIME_PATH", "PIPEWIRE_RUNTIME_DIR",
+              "PIPEWIRE_REMOTE", "ALSA_CONFIG_PATH", "DBUS_SESSION_BUS_ADDRESS"})
             unsetenv(v);
         server_ = new PrivateServer(root);
         why_ = new std::string(server_->start());
@@ -371,7 +377,8 @@ protected:
 
     // The program as a player starts it after the setup guide: no device chosen yet.
     AppModel& launch() {
-        const QString settings = QString::fromStdString((fs::path(dir_->path().toStdString()) / "Fretvane.ini").string());
+        const QString settings =
+            QString::fromStdString((fs::path(dir_->path().toStdString()) / "Fretvane.ini").string());
         QFile::remove(settings);
         {
             fv::SettingsStore s(true, settings);
@@ -423,8 +430,8 @@ TEST_F(DesktopSound, TheServersPcmIsChosenAndTheSpeakersFollowTheGuitar) {
     // slice; half the round trip it reports is at least one of them.
     const vn_engine_status& s = m.status();
     const double rate = s.sampleRate > 0 ? s.sampleRate : kRate;
-    const double period =
-        std::max({double(AudioConfig{}.bufferFrames), double(s.bufferFrames), s.latencyMs / 1000.0 * rate / 2});
+    const double period = std::max(
+        {double(AudioConfig{}.bufferFrames), double(s.bufferFrames), s.latencyMs / 1000.0 * rate / 2});
     const auto allowed = static_cast<size_t>(std::ceil(period * kRate / rate));
 
     // A loaded machine may still drop out now and then, and each dropout moves the output against the
