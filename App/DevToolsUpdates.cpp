@@ -1,7 +1,6 @@
 // The update key tools: making the key pair that signs update archives, and signing an archive for the
 // feed.
 #include "DevTools.h"
-#include "core/SettingsStore.h"
 #include "updates/UpdateKeys.h"
 #include "updates/Updater.h"
 
@@ -92,8 +91,7 @@ KeyToolOutcome signArchive(const QString& archive, const std::optional<QString>&
 }
 
 int signUpdate(const QString& archive) {
-    const SettingsStore settings(false);
-    return finish(signArchive(archive, value(QStringLiteral("--key")), Updater::publicKeys(settings)));
+    return finish(signArchive(archive, value(QStringLiteral("--key")), Updater::publicKeys()));
 }
 
 } // namespace fv::DevTools
