@@ -174,6 +174,9 @@ UpdateView::UpdateView(AppModel& model, QWidget* parent, std::function<void(cons
     bar_->setRange(0, 0);
     bar_->setTextVisible(false);
     bar_->setFixedHeight(6);
+    QPalette barColours = bar_->palette();
+    barColours.setColor(QPalette::Highlight, Theme::accent());
+    bar_->setPalette(barColours);
     column->addWidget(bar_);
 
     auto* footer = new QHBoxLayout;

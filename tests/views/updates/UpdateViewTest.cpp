@@ -106,12 +106,17 @@ TEST_F(UpdateViewTest, EachStateShowsItsTextsNotesProgressAndButtons) {
         QApplication::setPalette(palette);
         QApplication::setFont(font);
     });
+    // Made again in that look.
+    host = std::make_unique<QWidget>();
+    view = new UpdateView(*model, host.get(), [this](const QUrl& url) { opened.push_back(url); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         model->update = c.state;
         host->show();
         EXPECT_EQ(view->titleLabel()->text(), c.title);
-        if (!c.detail.isEmpty()) EXPECT_EQ(view->detailLabel()->text(), c.detail);
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(view->detailLabel()->text(), c.detail);
+        }
         EXPECT_EQ(shown(view->notesBox()), c.notes);
         EXPECT_EQ(shown(view->spinner()), c.spinner);
         EXPECT_EQ(shown(view->bar()), c.bar);
