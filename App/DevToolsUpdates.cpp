@@ -122,13 +122,15 @@ private:
         if (!detail.isEmpty()) printLine(QStringLiteral("      got: ") + detail);
     }
     int summary() {
-        printLine(failures_ == 0 ? QStringLiteral("ALL PASSED") : QStringLiteral("FAILED (%1)").arg(failures_));
+        printLine(failures_ == 0 ? QStringLiteral("ALL PASSED")
+                                 : QStringLiteral("FAILED (%1)").arg(failures_));
         return failures_ == 0 ? 0 : 1;
     }
 
     // Runs an asynchronous operation of the updater, turning the event loop in 0.02 s slices until its
     // answer is in.
-    template <class R> std::optional<R> wait(const std::function<void(std::function<void(const R&)>)>& start) {
+    template <class R>
+    std::optional<R> wait(const std::function<void(std::function<void(const R&)>)>& start) {
         std::optional<R> box;
         start([&box](const R& r) { box.emplace(r); });
         while (!box)
@@ -144,9 +146,10 @@ private:
 
     std::optional<AppRelease> fetch(const QString& path) {
         return *wait<std::optional<AppRelease>>([&](auto done) {
-            Updater::fetchFeed(network_, QUrl::fromLocalFile(path), [done](const UpdateResult<AppRelease>& r) {
-                done(r ? std::optional<AppRelease>(r.value()) : std::nullopt);
-            });
+            Updater::fetchFeed(network_, QUrl::fromLocalFile(path),
+                               [done](const UpdateResult<AppRelease>& r) {
+                                   done(r ? std::optional<AppRelease>(r.value()) : std::nullopt);
+                               });
         });
     }
     std::optional<QString> download(const AppRelease& release, const QString& folder, const QString& key) {
@@ -159,7 +162,8 @@ private:
 
     QString work(const QString& relative) const { return QDir(work_).filePath(relative); }
     QString installedBuild() const {
-        const std::optional<ReleaseManifest> m = ReleaseFiles::read(work(QStringLiteral("Installed/current")));
+        const std::optional<ReleaseManifest> m =
+            ReleaseFiles::read(work(QStringLiteral("Installed/current")));
         return m && m->build ? *m->build : QStringLiteral("?");
     }
     // The source copy as release `build`: its release.json names the build and lists its files again,
@@ -227,10 +231,11 @@ int UpdateRehearsal::run() {
     check(UpdateKeys::verify(UpdateKeys::bytes(data), signature, {otherKey_.publicKey, updateKey_.publicKey}),
           QStringLiteral("an archive signed with the update key is accepted"));
     const QByteArray changed = data + QByteArray(1, '\0');
-    check(!UpdateKeys::verify(UpdateKeys::bytes(changed), signature, {updateKey_.publicKey}) &&
-              !UpdateKeys::verify(UpdateKeys::bytes(data), signature, {otherKey_.publicKey}) &&
-              !UpdateKeys::verify(UpdateKeys::bytes(data), QStringLiteral("nonsense"), {updateKey_.publicKey}),
-          QStringLiteral("a changed archive, another key or a garbled signature is not"));
+    check(
+        !UpdateKeys::verify(UpdateKeys::bytes(changed), signature, {updateKey_.publicKey}) &&
+            !UpdateKeys::verify(UpdateKeys::bytes(data), signature, {otherKey_.publicKey}) &&
+            !UpdateKeys::verify(UpdateKeys::bytes(data), QStringLiteral("nonsense"), {updateKey_.publicKey}),
+        QStringLiteral("a changed archive, another key or a garbled signature is not"));
     const QStringList shipped = Updater::publicKeys();
     const std::optional<QByteArray> shippedKey =
         shipped.isEmpty() ? std::nullopt : UpdateKeys::decode(shipped.front());
@@ -278,7 +283,8 @@ int UpdateRehearsal::run() {
     AppRelease plain = good;
     plain.url = QUrl(QStringLiteral("http://updates.fretvane.invalid/Fretvane.zip"));
     writeFile(work(QStringLiteral("plain.json")), plain.toJson());
-    check(!fetch(work(QStringLiteral("plain.json"))), QStringLiteral("a feed that points at plain http is refused"));
+    check(!fetch(work(QStringLiteral("plain.json"))),
+          QStringLiteral("a feed that points at plain http is refused"));
 
     const QString staging = work(QStringLiteral("Staging/") + QString::number(newBuild));
     const std::optional<QString> archive = download(good, staging, updateKey_.publicKey);
@@ -302,8 +308,9 @@ int UpdateRehearsal::run() {
         check(false, QStringLiteral("the new app inside is this app, the promised build, and whole"));
         check(false, QStringLiteral("an app that isn't the build the feed promised is refused"));
     }
-    printLine(QStringLiteral("      (Linux copies carry no developer signature, so there is no developer to compare "
-                             "the new app's signature with)"));
+    printLine(QStringLiteral(
+        "      (Linux copies carry no developer signature, so there is no developer to compare "
+        "the new app's signature with)"));
 
     std::optional<QString> newCopy;
     if (archive)
@@ -313,12 +320,12 @@ int UpdateRehearsal::run() {
         return summary();
     }
 
-    check(Updater::canReplace(installed) && !Updater::canReplace(Updater::copyFolder(QStringLiteral(FV_BUILD_PROGRAM))),
+    check(Updater::canReplace(installed) &&
+              !Updater::canReplace(Updater::copyFolder(QStringLiteral(FV_BUILD_PROGRAM))),
           QStringLiteral("an installed copy of yours can be replaced; one run from the build tree can't"));
 
     // The script as the program starts it, waiting for this very process, with 5 tests instead of 300.
-    const QString script =
-        Updater::installScript(*newCopy, installed, newBuild, qint64(::getpid()), true, 5);
+    const QString script = Updater::installScript(*newCopy, installed, newBuild, qint64(::getpid()), true, 5);
     Updater::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
     check(installedBuild() == QString::number(runningBuild) && QFileInfo::exists(*newCopy),
           QStringLiteral("an app that hasn't quit is never swapped underneath itself"));
@@ -339,20 +346,19 @@ int UpdateRehearsal::run() {
           QStringLiteral("the new app takes the old one's place, and only after the old one has quit"),
           [&] { return QStringLiteral("build %1 after %2 s").arg(installedBuild()).arg(seconds); });
 
-    const QStringList names = QDir(work(QStringLiteral("Installed")))
-                                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                                 QDir::System,
-                                             QDir::Name);
-    const QStringList releases = QDir(work(QStringLiteral("Installed/releases")))
-                                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                                    QDir::System,
-                                                QDir::Name);
+    const QStringList names =
+        QDir(work(QStringLiteral("Installed")))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList releases =
+        QDir(work(QStringLiteral("Installed/releases")))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     const QString current = work(QStringLiteral("Installed/current"));
     const std::optional<ReleaseManifest> now = ReleaseFiles::read(current);
     check(names == QStringList{QStringLiteral("current"), QStringLiteral("releases")} &&
               releases == QStringList{QString::number(newBuild)} && !QFileInfo::exists(staging) && now &&
               now->files && ReleaseFiles::matches(current, *now->files),
-          QStringLiteral("nothing is left behind, and what is installed is exactly what its list names"), [&] {
+          QStringLiteral("nothing is left behind, and what is installed is exactly what its list names"),
+          [&] {
               QStringList quoted;
               for (const QString& n : names + QStringList{QStringLiteral("|")} + releases)
                   quoted << (n == QStringLiteral("|") ? n : QLatin1Char('"') + n + QLatin1Char('"'));

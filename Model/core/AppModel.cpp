@@ -93,8 +93,8 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
       deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)),
-      updateTimer(services_.clock->makeDebouncer(this)), updateFirstLook(services_.clock->makeDebouncer(this)),
-      quitWork(services_.clock->makeDebouncer(this)) {
+      updateTimer(services_.clock->makeDebouncer(this)),
+      updateFirstLook(services_.clock->makeDebouncer(this)), quitWork(services_.clock->makeDebouncer(this)) {
     const QDir music(QDir(services_.musicFolder).filePath(QStringLiteral("Fretvane")));
     trackFolder = music.path();
     sheetFolder = music.filePath(QStringLiteral("Sheets"));

@@ -47,7 +47,6 @@ void AppModel::restoreMeeting() {
         meetingRigDb = static_cast<float>(*db);
 }
 
-
 void AppModel::refreshStemModel() {}
 
 void AppModel::saveSongs() {

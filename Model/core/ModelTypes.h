@@ -111,7 +111,9 @@ struct UpdateState {
 
     static UpdateState downloading(AppRelease r) { return {Kind::downloading, std::move(r), {}}; }
     static UpdateState ready(AppRelease r) { return {Kind::ready, std::move(r), {}}; }
-    static UpdateState manual(AppRelease r, QString why) { return {Kind::manual, std::move(r), std::move(why)}; }
+    static UpdateState manual(AppRelease r, QString why) {
+        return {Kind::manual, std::move(r), std::move(why)};
+    }
     static UpdateState failed(QString what) { return {Kind::failed, std::nullopt, std::move(what)}; }
     static UpdateState of(Kind k) { return {k, std::nullopt, {}}; }
 };

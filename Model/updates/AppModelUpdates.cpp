@@ -40,7 +40,8 @@ QString cannotUpdateText() {
 }
 
 QString needsNewerSystemText(const AppRelease& release) {
-    return QCoreApplication::translate("Updates", "Fretvane %1 needs a newer system (GNU C Library %2 or later).")
+    return QCoreApplication::translate("Updates",
+                                       "Fretvane %1 needs a newer system (GNU C Library %2 or later).")
         .arg(release.version, release.minimumSystem.value_or(QString()));
 }
 

@@ -42,8 +42,9 @@ UpdatePanel UpdatePanel::of(const UpdateState& state, const QString& version, qi
     case Kind::downloading:
         p.symbol = QStringLiteral("arrow.triangle.2.circlepath");
         p.title = tr("Downloading Fretvane %1…").arg(releaseVersion);
-        p.detail = tr("It is checked when it arrives, and goes in when you restart Fretvane. You can carry on "
-                      "playing.");
+        p.detail =
+            tr("It is checked when it arrives, and goes in when you restart Fretvane. You can carry on "
+               "playing.");
         p.bar = true;
         p.buttons = {ok()};
         break;
@@ -51,8 +52,9 @@ UpdatePanel UpdatePanel::of(const UpdateState& state, const QString& version, qi
         p.symbol = QStringLiteral("arrow.down.app.fill");
         p.tint = Tint::accent;
         p.title = tr("Fretvane %1 is ready").arg(releaseVersion);
-        p.detail = tr("It goes in when you restart Fretvane, or by itself the next time you quit. Your songs, "
-                      "presets and settings stay as they are.");
+        p.detail =
+            tr("It goes in when you restart Fretvane, or by itself the next time you quit. Your songs, "
+               "presets and settings stay as they are.");
         p.buttons = {later(), {Action::restartAndUpdate, tr("Restart and Update"), Key::returnKey}};
         break;
     case Kind::manual:
@@ -99,8 +101,8 @@ std::optional<UpdateBadgeLook> UpdateBadgeLook::of(const UpdateState& state) {
     if ((state.kind != Kind::ready && state.kind != Kind::manual) || !state.release) return std::nullopt;
     return UpdateBadgeLook{
         QCoreApplication::translate("UpdateBadge", "Update to %1").arg(state.release->version),
-        QCoreApplication::translate("UpdateBadge",
-                                    "A newer Fretvane is ready. Click to see what changed and restart into it."),
+        QCoreApplication::translate(
+            "UpdateBadge", "A newer Fretvane is ready. Click to see what changed and restart into it."),
         QStringLiteral("arrow.down.circle.fill")};
 }
 

@@ -34,7 +34,8 @@ RunningCopy runningCopyOf(const QString& programPath) {
     const fs::path program = fs::canonical(fs::path(QFile::encodeName(programPath).toStdString()), ec);
     if (ec) return running;
     const fs::path copy = program.parent_path().parent_path();
-    if (program.parent_path().filename() != "bin" || copy.parent_path().filename() != "releases") return running;
+    if (program.parent_path().filename() != "bin" || copy.parent_path().filename() != "releases")
+        return running;
     if (!fs::is_symlink(fs::symlink_status(copy.parent_path().parent_path() / "current", ec))) return running;
     const QString folder = QFile::decodeName(QByteArray::fromStdString(copy.string()));
     const std::optional<ReleaseManifest> manifest = ReleaseFiles::read(folder);
@@ -96,7 +97,8 @@ bool StandardUpdateService::canReplace(const QString& copy) {
     return Updater::canReplace(copy);
 }
 
-bool StandardUpdateService::install(const QString& newCopy, const QString& over, qint64 build, bool relaunch) {
+bool StandardUpdateService::install(const QString& newCopy, const QString& over, qint64 build,
+                                    bool relaunch) {
     const qint64 pid = options_.waitFor != 0 ? options_.waitFor : qint64(::getpid());
     return Updater::install(newCopy, over, build, relaunch, pid);
 }

@@ -27,7 +27,6 @@ bool AppModel::stemsReduced() const {
     return false;
 }
 
-
 // Filled in by the backing tracks, recording and capture.
 void AppModel::toggleLead() {}
 void AppModel::stepTrackSpeed(int) {}

@@ -28,7 +28,8 @@ class UpdateView : public QWidget {
 
 public:
     // `openPage`: shows a web page (the download page); by default in the desktop's browser.
-    explicit UpdateView(AppModel& model, QWidget* parent = nullptr, std::function<void(const QUrl&)> openPage = {});
+    explicit UpdateView(AppModel& model, QWidget* parent = nullptr,
+                        std::function<void(const QUrl&)> openPage = {});
 
     // What the view shows now, for tests.
     const UpdatePanel& panel() const { return panel_; }

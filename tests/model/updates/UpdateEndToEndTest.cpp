@@ -34,7 +34,8 @@ TEST(UpdateEndToEnd, AScheduledCheckStagesTheReleaseAndTheQuitPutsItInPlace) {
     fresh.version = QStringLiteral("1.2");
     fresh.files = {{QStringLiteral("bin/fretvane"), {"#!/bin/sh\necho 58\n", true}}};
     ASSERT_TRUE(test::writeCopy(dir.filePath(QStringLiteral("source/Fretvane")), fresh));
-    const QByteArray archive = ReleaseFiles::pack(dir.filePath(QStringLiteral("source/Fretvane"))).value_or("");
+    const QByteArray archive =
+        ReleaseFiles::pack(dir.filePath(QStringLiteral("source/Fretvane"))).value_or("");
     ASSERT_FALSE(archive.isEmpty());
     ASSERT_TRUE(test::writeFile(dir.filePath(QStringLiteral("served/Fretvane-1.2-58.zip")), archive));
     const UpdateKeys::KeyPair key = UpdateKeys::make();
@@ -61,7 +62,8 @@ TEST(UpdateEndToEnd, AScheduledCheckStagesTheReleaseAndTheQuitPutsItInPlace) {
     int quits = 0;
     options.quit = [&quits] { ++quits; };
     auto updater = std::make_shared<StandardUpdateService>(options);
-    ASSERT_EQ(updater->runningCopy().installed, QFileInfo(root + QStringLiteral("/releases/57")).canonicalFilePath());
+    ASSERT_EQ(updater->runningCopy().installed,
+              QFileInfo(root + QStringLiteral("/releases/57")).canonicalFilePath());
 
     auto clock = std::make_shared<test::ManualClock>();
     AppServices s;
@@ -96,17 +98,21 @@ TEST(UpdateEndToEnd, AScheduledCheckStagesTheReleaseAndTheQuitPutsItInPlace) {
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
     EXPECT_FALSE(model->stagedUpdate);
-    EXPECT_EQ(QFileInfo(root + QStringLiteral("/current")).symLinkTarget(), root + QStringLiteral("/releases/57"));
+    EXPECT_EQ(QFileInfo(root + QStringLiteral("/current")).symLinkTarget(),
+              root + QStringLiteral("/releases/57"));
 
     QElapsedTimer waited;
     waited.start();
-    while (QFileInfo(root + QStringLiteral("/current")).symLinkTarget() != root + QStringLiteral("/releases/58") &&
+    while (QFileInfo(root + QStringLiteral("/current")).symLinkTarget() !=
+               root + QStringLiteral("/releases/58") &&
            waited.elapsed() < 10'000)
         test::spin(50);
     test::spin(300);
     EXPECT_EQ(program.state(), QProcess::NotRunning);
-    EXPECT_EQ(QFileInfo(root + QStringLiteral("/current")).symLinkTarget(), root + QStringLiteral("/releases/58"));
-    EXPECT_EQ(test::readAll(root + QStringLiteral("/current/bin/fretvane")), QByteArray("#!/bin/sh\necho 58\n"));
+    EXPECT_EQ(QFileInfo(root + QStringLiteral("/current")).symLinkTarget(),
+              root + QStringLiteral("/releases/58"));
+    EXPECT_EQ(test::readAll(root + QStringLiteral("/current/bin/fretvane")),
+              QByteArray("#!/bin/sh\necho 58\n"));
     EXPECT_EQ(QDir(root + QStringLiteral("/releases")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("58")});
     EXPECT_FALSE(QFileInfo::exists(options.updatesFolder + QStringLiteral("/58")));

@@ -1,6 +1,6 @@
 // What the update panel and badge show in each state, as a table.
-#include "core/Localization.h"
 #include "updates/UpdatePanel.h"
+#include "core/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -34,32 +34,84 @@ TEST(UpdatePanel, EachStateShowsItsSymbolTextsAndButtons) {
         bool spinner, bar;
         std::vector<A> actions;
     } cases[] = {
-        {UpdateState::downloading(release(two)), "arrow.triangle.2.circlepath", T::secondary,
+        {UpdateState::downloading(release(two)),
+         "arrow.triangle.2.circlepath",
+         T::secondary,
          QStringLiteral("Downloading Fretvane 1.2…"),
-         QStringLiteral("It is checked when it arrives, and goes in when you restart Fretvane. You can carry on "
-                        "playing."),
-         two, false, true, {A::ok}},
-        {UpdateState::ready(release(std::nullopt)), "arrow.down.app.fill", T::accent,
+         QStringLiteral(
+             "It is checked when it arrives, and goes in when you restart Fretvane. You can carry on "
+             "playing."),
+         two,
+         false,
+         true,
+         {A::ok}},
+        {UpdateState::ready(release(std::nullopt)),
+         "arrow.down.app.fill",
+         T::accent,
          QStringLiteral("Fretvane 1.2 is ready"),
-         QStringLiteral("It goes in when you restart Fretvane, or by itself the next time you quit. Your songs, "
-                        "presets and settings stay as they are."),
-         {}, false, false, {A::later, A::restartAndUpdate}},
-        {UpdateState::ready(release(QStringList{})), "arrow.down.app.fill", T::accent,
+         QStringLiteral(
+             "It goes in when you restart Fretvane, or by itself the next time you quit. Your songs, "
+             "presets and settings stay as they are."),
+         {},
+         false,
+         false,
+         {A::later, A::restartAndUpdate}},
+        {UpdateState::ready(release(QStringList{})),
+         "arrow.down.app.fill",
+         T::accent,
          QStringLiteral("Fretvane 1.2 is ready"),
-         QStringLiteral("It goes in when you restart Fretvane, or by itself the next time you quit. Your songs, "
-                        "presets and settings stay as they are."),
-         {}, false, false, {A::later, A::restartAndUpdate}},
-        {UpdateState::manual(release(two), QStringLiteral("Why.")), "arrow.down.circle", T::accent,
-         QStringLiteral("Fretvane 1.2 is out"), QStringLiteral("Why."), two, false, false, {A::later, A::download}},
-        {UpdateState::failed(QStringLiteral("It broke.")), "exclamationmark.triangle.fill", T::warn,
-         QStringLiteral("The update didn't work"), QStringLiteral("It broke. ") + line, {}, false, false,
+         QStringLiteral(
+             "It goes in when you restart Fretvane, or by itself the next time you quit. Your songs, "
+             "presets and settings stay as they are."),
+         {},
+         false,
+         false,
+         {A::later, A::restartAndUpdate}},
+        {UpdateState::manual(release(two), QStringLiteral("Why.")),
+         "arrow.down.circle",
+         T::accent,
+         QStringLiteral("Fretvane 1.2 is out"),
+         QStringLiteral("Why."),
+         two,
+         false,
+         false,
+         {A::later, A::download}},
+        {UpdateState::failed(QStringLiteral("It broke.")),
+         "exclamationmark.triangle.fill",
+         T::warn,
+         QStringLiteral("The update didn't work"),
+         QStringLiteral("It broke. ") + line,
+         {},
+         false,
+         false,
          {A::checkNow, A::ok}},
-        {UpdateState::of(Kind::idle), "arrow.triangle.2.circlepath", T::secondary, QStringLiteral("Fretvane 0.9"),
-         line, {}, false, false, {A::checkNow, A::ok}},
-        {UpdateState::of(Kind::checking), "arrow.triangle.2.circlepath", T::secondary,
-         QStringLiteral("Looking for updates…"), line, {}, true, false, {A::ok}},
-        {UpdateState::of(Kind::upToDate), "checkmark.seal.fill", T::ok, QStringLiteral("Fretvane is up to date"), line,
-         {}, false, false, {A::ok}},
+        {UpdateState::of(Kind::idle),
+         "arrow.triangle.2.circlepath",
+         T::secondary,
+         QStringLiteral("Fretvane 0.9"),
+         line,
+         {},
+         false,
+         false,
+         {A::checkNow, A::ok}},
+        {UpdateState::of(Kind::checking),
+         "arrow.triangle.2.circlepath",
+         T::secondary,
+         QStringLiteral("Looking for updates…"),
+         line,
+         {},
+         true,
+         false,
+         {A::ok}},
+        {UpdateState::of(Kind::upToDate),
+         "checkmark.seal.fill",
+         T::ok,
+         QStringLiteral("Fretvane is up to date"),
+         line,
+         {},
+         false,
+         false,
+         {A::ok}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
@@ -75,7 +127,8 @@ TEST(UpdatePanel, EachStateShowsItsSymbolTextsAndButtons) {
         for (const UpdatePanel::Button& b : p.buttons)
             actions.push_back(b.action);
         EXPECT_EQ(actions, c.actions);
-        // Return presses the last button wherever it has one; only "Later" answers Escape; "Check Now" neither.
+        // Return presses the last button wherever it has one; only "Later" answers Escape; "Check Now"
+        // neither.
         for (const UpdatePanel::Button& b : p.buttons) {
             const K expected = b.action == A::later      ? K::escape
                                : b.action == A::checkNow ? K::none
@@ -102,17 +155,20 @@ TEST(UpdatePanel, TheBadgeShowsForAStagedOrManualReleaseOnly) {
     EXPECT_EQ(ready->title, QStringLiteral("Update to 1.2"));
     EXPECT_EQ(manual->title, ready->title);
     EXPECT_EQ(manual->help, ready->help);
-    EXPECT_EQ(ready->help, QStringLiteral("A newer Fretvane is ready. Click to see what changed and restart into it."));
+    EXPECT_EQ(ready->help,
+              QStringLiteral("A newer Fretvane is ready. Click to see what changed and restart into it."));
     EXPECT_EQ(ready->symbol, QStringLiteral("arrow.down.circle.fill"));
 }
 
 TEST(UpdatePanel, TheTextsAreTranslated) {
     for (const char* code : {"zh-Hans", "ja"}) {
         ASSERT_TRUE(installTranslations(QString::fromLatin1(code)));
-        const UpdatePanel ready = UpdatePanel::of(UpdateState::ready(release(std::nullopt)), QStringLiteral("0.9"), 57);
+        const UpdatePanel ready =
+            UpdatePanel::of(UpdateState::ready(release(std::nullopt)), QStringLiteral("0.9"), 57);
         EXPECT_NE(ready.title, QStringLiteral("Fretvane 1.2 is ready")) << code;
         EXPECT_TRUE(ready.title.contains(QStringLiteral("1.2"))) << code;
-        EXPECT_NE(UpdatePanel::versionLine(QStringLiteral("0.9"), 57), QStringLiteral("You have version 0.9 (57)."));
+        EXPECT_NE(UpdatePanel::versionLine(QStringLiteral("0.9"), 57),
+                  QStringLiteral("You have version 0.9 (57)."));
         EXPECT_NE(UpdateBadgeLook::of(UpdateState::ready(release(std::nullopt)))->title,
                   QStringLiteral("Update to 1.2"));
     }

@@ -23,11 +23,11 @@ public:
                      ReleaseManifest{ReleaseFiles::kAppId, QStringLiteral("1.1"), QStringLiteral("57"), {}}};
     QString folder;
     Updater::SystemVersion system{2, 36, 0};
-    std::optional<AppRelease> feed;                 // none: the feed can't be read
-    std::optional<UpdateError> downloadError;       // else the download gives an archive
-    bool holdDownload = false;                      // the download never answers
-    std::optional<UpdateError> unpackError;         // else the unpack gives `staged`
-    QString staged;                                 // made by the test
+    std::optional<AppRelease> feed;           // none: the feed can't be read
+    std::optional<UpdateError> downloadError; // else the download gives an archive
+    bool holdDownload = false;                // the download never answers
+    std::optional<UpdateError> unpackError;   // else the unpack gives `staged`
+    QString staged;                           // made by the test
     bool replaceable = true;
     bool installStarts = true;
 
@@ -112,11 +112,11 @@ protected:
     QString settingsFile() const { return dir.filePath(QStringLiteral("config/Fretvane.ini")); }
     void storeLastCheck(std::chrono::hours ago) {
         const auto at = clock->date() - ago;
-        store().setText(QStringLiteral("updates.lastCheck"),
-                        QDateTime::fromMSecsSinceEpoch(
-                            std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(),
-                            Qt::UTC)
-                            .toString(Qt::ISODate));
+        store().setText(
+            QStringLiteral("updates.lastCheck"),
+            QDateTime::fromMSecsSinceEpoch(
+                std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(), Qt::UTC)
+                .toString(Qt::ISODate));
     }
 
     AppModel& make(bool persists = true) {
@@ -151,7 +151,9 @@ protected:
         SettingsStore reread(false, settingsFile());
         return reread.text(QStringLiteral("updates.lastCheck"));
     }
-    void makeStaged() { ASSERT_TRUE(test::writeFile(updater->staged + QStringLiteral("/bin/fretvane"), "x", true)); }
+    void makeStaged() {
+        ASSERT_TRUE(test::writeFile(updater->staged + QStringLiteral("/bin/fretvane"), "x", true));
+    }
 
     QTemporaryDir dir;
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
@@ -218,8 +220,9 @@ TEST_F(UpdateScheduleTest, ACheckNineteenHoursOldWaitsForTheTickThatFindsItOverT
     advance(1s);
     EXPECT_EQ(updater->fetches, 1);
     // That fetch failed, so nothing was stored, and the next tick tries again.
-    EXPECT_FALSE(lastCheck() && QDateTime::fromString(*lastCheck(), Qt::ISODate).secsTo(
-                                    QDateTime::currentDateTimeUtc()) < 3600);
+    EXPECT_FALSE(lastCheck() &&
+                 QDateTime::fromString(*lastCheck(), Qt::ISODate).secsTo(QDateTime::currentDateTimeUtc()) <
+                     3600);
     advance(6h);
     EXPECT_EQ(updater->fetches, 2);
 }
@@ -234,8 +237,10 @@ TEST_F(UpdateScheduleTest, OutcomesOfScheduledAndAskedChecks) {
         bool userAsked;
         UpdateState expected;
     } cases[] = {
-        {"no newer build, scheduled", [](FakeUpdater& u) { u.feed->build = 57; }, false, UpdateState::of(Kind::idle)},
-        {"no newer build, asked", [](FakeUpdater& u) { u.feed->build = 57; }, true, UpdateState::of(Kind::upToDate)},
+        {"no newer build, scheduled", [](FakeUpdater& u) { u.feed->build = 57; }, false,
+         UpdateState::of(Kind::idle)},
+        {"no newer build, asked", [](FakeUpdater& u) { u.feed->build = 57; }, true,
+         UpdateState::of(Kind::upToDate)},
         {"a feed that can't be read, scheduled", [](FakeUpdater& u) { u.feed.reset(); }, false,
          UpdateState::of(Kind::idle)},
         {"a feed that can't be read, asked", [](FakeUpdater& u) { u.feed.reset(); }, true,
@@ -248,15 +253,17 @@ TEST_F(UpdateScheduleTest, OutcomesOfScheduledAndAskedChecks) {
         {"another app inside, asked", [&](FakeUpdater& u) { u.unpackError = anotherApp; }, true,
          UpdateState::failed(anotherApp.message())},
         {"a system too old", [](FakeUpdater& u) { u.feed->minimumSystem = QStringLiteral("2.99"); }, false,
-         UpdateState::manual(release58(QStringLiteral("2.99")),
-                             QStringLiteral("Fretvane 1.2 needs a newer system (GNU C Library 2.99 or later)."))},
+         UpdateState::manual(
+             release58(QStringLiteral("2.99")),
+             QStringLiteral("Fretvane 1.2 needs a newer system (GNU C Library 2.99 or later)."))},
         {"a copy that can't replace itself", [](FakeUpdater& u) { u.replaceable = false; }, false,
          UpdateState::manual(release58(), cannot)},
         {"a build tree", [](FakeUpdater& u) { u.copy.installed.reset(); }, true,
          UpdateState::manual(release58(), cannot)},
         {"no minimum at all", [](FakeUpdater&) {}, false, UpdateState::ready(release58())},
-        {"a minimum this system meets", [](FakeUpdater& u) { u.feed->minimumSystem = QStringLiteral("2.17"); },
-         false, UpdateState::ready(release58(QStringLiteral("2.17")))},
+        {"a minimum this system meets",
+         [](FakeUpdater& u) { u.feed->minimumSystem = QStringLiteral("2.17"); }, false,
+         UpdateState::ready(release58(QStringLiteral("2.17")))},
     };
     make(false);
     for (const Case& c : cases) {
@@ -378,7 +385,8 @@ TEST_F(UpdateScheduleTest, InstallingNeedsAStagedCopyThatStillExistsAndAnInstall
     updater->installStarts = false;
     model->installUpdate(true);
     EXPECT_EQ(updater->installs.size(), 1u);
-    EXPECT_EQ(model->update(), UpdateState::failed(UpdateError::of(UpdateError::Case::cannotReplace).message()));
+    EXPECT_EQ(model->update(),
+              UpdateState::failed(UpdateError::of(UpdateError::Case::cannotReplace).message()));
     advance(20s);
     EXPECT_EQ(updater->quits, 0);
 
