@@ -7,6 +7,7 @@
 #include "settings/AudioSettingsSheet.h"
 #include "setup/SetupGuideSheet.h"
 #include "sheet/SheetDialogs.h"
+#include "updates/UpdateView.h"
 #include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/FilePanels.h"
@@ -298,7 +299,7 @@ void MainWindow::buildSheets() {
     new AudioSettingsSheet(model_, this);
     new SetupGuideSheet(model_, this);
     // Every other sheet the player may close has a Done button.
-    new Sheet(this, QStringLiteral("UpdateView"), {520, 360}, model_.showUpdate, true, true);
+    new UpdateSheet(model_, this);
     new Sheet(this, QStringLiteral("TrackTrimView"), {900, 560}, model_.showTrackTrim, true, true);
     new Sheet(this, QStringLiteral("MeetingView"), {560, 480}, model_.showMeeting, true, true);
 }

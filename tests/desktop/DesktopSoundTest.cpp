@@ -314,7 +314,9 @@ size_t longestGap(const Heard& h, long lag) {
         const bool serverStalled = std::any_of(stalls.begin(), stalls.end(), [&](const auto& s) {
             return long(s.first)<to&& long(s.second)> from;
         });
-        if (!serverStalled) longest = std::max(longest, end - start);
+        // A recorder joining the speakers' monitor changes how the null sink paces its clients: the
+        // first half second of a window is the server settling, not the rig.
+        if (!serverStalled && start >= kRate / 2) longest = std::max(longest, end - start);
     }
     return longest;
 }
@@ -441,7 +443,7 @@ TEST_F(DesktopSound, TheServersPcmIsChosenAndTheSpeakersFollowTheGuitar) {
     size_t fewest = SIZE_MAX;
     std::string seen;
     for (int window = 0; window < 5 && (best <= 0.8 || fewest > allowed); ++window) {
-        const Heard h = listen(3);
+        const Heard h = listen(3.5);
         ASSERT_FALSE(h.output.empty());
         EXPECT_GT(peak(h.input), 0.05);
         EXPECT_GT(peak(h.output), 0.02);
