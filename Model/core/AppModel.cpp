@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "midi/MIDIInput.h"
 
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
@@ -96,6 +97,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
     sheetFolder = music.filePath(QStringLiteral("Sheets"));
     for (const ParamInfo& info : ParamInfo::all())
         params.emplace_back(info);
+    settingsError = settings_->failure();
 
     // The device choice goes in as it was stored, before its reaction is attached: no save, no restart.
     if (auto stored = settings_->data(QStringLiteral("audio.config")))

@@ -34,6 +34,8 @@
 #include <QObject>
 #include <QTimer>
 
+class QTemporaryDir;
+
 #include <map>
 #include <memory>
 
@@ -133,7 +135,8 @@ public:
     OpenPanel openPanel;
 
     // ---- Packs (AppModelPacks.cpp) ----
-    // The packs folder inside the data folder.
+    // The packs folder inside the data folder; for a model that does not persist, a scratch folder
+    // that goes away with the model, so that nothing installed there reaches the player's own packs.
     QString packsFolder() const;
     // Asks for packs through `packPanels.open` and installs each, in the panel's order.
     void choosePack();
@@ -269,7 +272,9 @@ public:
     static Song emptied(Song song);
     // Puts `song`'s chord book part on screen and unloads the track.
     void clearScreen(const Song& song);
-    // Hands the engine no track and forgets everything of the loaded one.
+    // Hands the engine no track and drops what belonged to the decoded one; the link on screen stays.
+    void forgetTrack();
+    // As `forgetTrack`, and the link, its name, its error and the looped section go too.
     void unloadTrack();
 
     // ---- Progression and tempo (AppModelProgression.cpp) ----
@@ -419,6 +424,7 @@ private:
 
     OptionalText lastPresetSaveError_;
     OptionalText lastSongSaveError_;
+    mutable std::unique_ptr<QTemporaryDir> scratchPacks_; // made on first use, when not persisting
     std::unique_ptr<Debouncer> saveWork;
     std::unique_ptr<Debouncer> restartWork;
     std::unique_ptr<Debouncer> deviceWork;

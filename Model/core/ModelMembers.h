@@ -56,6 +56,8 @@ struct AudioMembers {
 };
 
 struct InterfaceMembers {
+    // Why the settings file could not be read or written, for a notice.
+    Observed<OptionalText> settingsError;
     Observed<bool> showAudioSettings{false};
     Observed<bool> showSetup{false};
     Observed<bool> setupMuted{false};

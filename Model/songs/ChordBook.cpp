@@ -45,7 +45,9 @@ Progression finiteCopy(Progression p) {
 } // namespace
 
 ChordBook::ChordBook(bool persists, SettingsStore* settings, ModelClock* clock)
-    : lyricsFontSize(kDefaultFontSize, finite), lyricsScrollSpeed(kDefaultScrollSpeed, finite),
+    : lyricsFontSize(kDefaultFontSize, finite,
+                     [](double size) { return std::clamp(size, kMinFontSize, kMaxFontSize); }),
+      lyricsScrollSpeed(kDefaultScrollSpeed, finite),
       rhythmBarsPerChord(kDefaultBarsPerChord, finite), progression(Progression(), finiteProgression),
       persists_(persists), settings_(persists ? settings : nullptr),
       flashWork_(clock ? clock->makeDebouncer(&lifetime_) : ModelClock().makeDebouncer(&lifetime_)),

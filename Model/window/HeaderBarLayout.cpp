@@ -96,8 +96,19 @@ QString PresetMenu::resetTitle() const {
 
 std::optional<PackMessage> PackMessage::of(const std::optional<QString>& packError,
                                            const std::optional<QString>& packNotice) {
-    if (packError) return PackMessage{*packError, true};
-    if (packNotice) return PackMessage{*packNotice, false};
+    return of(Texts{.packError = packError, .packNotice = packNotice});
+}
+
+std::optional<PackMessage> PackMessage::of(const Texts& texts) {
+    const std::pair<const std::optional<QString>*, Source> errors[] = {
+        {&texts.packError, Source::packError},
+        {&texts.presetError, Source::presetError},
+        {&texts.songError, Source::songError},
+        {&texts.settingsError, Source::settingsError},
+    };
+    for (const auto& [text, source] : errors)
+        if (*text) return PackMessage{**text, true, source};
+    if (texts.packNotice) return PackMessage{*texts.packNotice, false, Source::packNotice};
     return std::nullopt;
 }
 

@@ -139,6 +139,29 @@ TEST(HeaderBarLayoutTest, PackMessageAndLayoutChoice) {
     ASSERT_TRUE(notice);
     EXPECT_FALSE(notice->isError);
 
+    // The stores' failures show in the same place, after a pack error and before a pack notice.
+    using Source = fv::PackMessage::Source;
+    struct Case {
+        fv::PackMessage::Texts texts;
+        std::optional<Source> shown;
+    };
+    const QString t = QStringLiteral("text");
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{.presetError = t, .songError = t, .settingsError = t, .packNotice = t}, Source::presetError},
+        {{.songError = t, .settingsError = t, .packNotice = t}, Source::songError},
+        {{.settingsError = t, .packNotice = t}, Source::settingsError},
+        {{.packError = t, .presetError = t}, Source::packError},
+        {{.packNotice = t}, Source::packNotice},
+    };
+    for (const Case& c : cases) {
+        const auto message = fv::PackMessage::of(c.texts);
+        ASSERT_EQ(message.has_value(), c.shown.has_value());
+        if (!message) continue;
+        EXPECT_EQ(message->source, *c.shown);
+        EXPECT_EQ(message->isError, *c.shown != Source::packNotice);
+    }
+
     EXPECT_EQ(fv::headerLayout(1032, 1000), fv::HeaderLayout::full);
     EXPECT_EQ(fv::headerLayout(1031, 1000), fv::HeaderLayout::compact);
 }
