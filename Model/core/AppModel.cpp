@@ -1,6 +1,7 @@
 #include "core/AppModel.h"
 
 #include "core/Log.h"
+#include "core/QueuedCall.h"
 #include "midi/MIDIInput.h"
 
 #include <QTemporaryDir>
@@ -37,12 +38,9 @@ void onEngineEvent(void* context, int32_t event) {
     if (id == 0) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [id, event] {
-            if (AppModel* model = liveModels().value(id)) model->handleEngineEvent(event);
-        },
-        Qt::QueuedConnection);
+    callQueued(app, [id, event] {
+        if (AppModel* model = liveModels().value(id)) model->handleEngineEvent(event);
+    });
 }
 
 } // namespace

@@ -34,6 +34,7 @@ void SettingsStore::open(const QString& path) {
     std::optional<QString> reason = openFailure(path);
     if (!reason) {
         settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        (void)settings_->allKeys(); // QSettings reads the file on first use; its status tells how that went
         if (settings_->status() == QSettings::NoError) return;
         reason = settings_->status() == QSettings::FormatError ? QStringLiteral("it doesn't read as settings")
                                                                : QStringLiteral("it can't be read");
@@ -162,10 +163,8 @@ void SettingsStore::sync() {
     if (!persists_ || holdsUnreadable_) return;
     // QSettings keeps the first failure it met for good; after one, a fresh object over the same file
     // (which still holds the writes not yet saved) tries again, and its status is this attempt's.
-    if (writeFailure_)
-        settings_ = std::make_unique<QSettings>(settings_->fileName(), QSettings::IniFormat);
-    else
-        settings_->sync();
+    if (writeFailure_) settings_ = std::make_unique<QSettings>(settings_->fileName(), QSettings::IniFormat);
+    settings_->sync();
     if (settings_->status() == QSettings::NoError) {
         writeFailure_.reset();
         return;
