@@ -14,6 +14,7 @@ namespace fv {
 namespace {
 
 constexpr int kPackMessageWidth = 220;
+constexpr int kPackMessageMaxWidth = 440;
 constexpr int kPackMessageMinWidth = 90;
 
 // The header's texts, looked up under one context whatever class shows them.
@@ -89,9 +90,16 @@ void PackMessageLabel::refresh() {
     // A long file name may not fit in two lines: the whole text is in the tip.
     setToolTip(message->text + QLatin1Char('\n') + say("Click to dismiss"));
     // As wide as the text wants, up to the limit; longer texts wrap onto a second line, and a crowded
-    // header may narrow it further.
+    // header may narrow it further. A text that would need a third line (a kept file's long name) widens
+    // it, up to a wider limit, so that the name shows whole.
     const int natural = int(std::ceil(fontMetrics().horizontalAdvance(message->text))) + 2;
-    width_ = std::min(kPackMessageWidth, natural);
+    int longestWord = 0;
+    for (const QString& word : message->text.split(QLatin1Char(' ')))
+        longestWord = std::max(longestWord, int(std::ceil(fontMetrics().horizontalAdvance(word))) + 2);
+    int width = std::max(std::min(kPackMessageWidth, natural), std::min(longestWord, kPackMessageMaxWidth));
+    while (width < std::min(natural, kPackMessageMaxWidth) && heightForWidth(width) > height())
+        width += 8;
+    width_ = width;
     setMinimumWidth(std::min(width_, kPackMessageMinWidth));
     setMaximumWidth(width_);
     updateGeometry();

@@ -399,6 +399,16 @@ TEST_F(HeaderBarTest, UnreadablePresetsAndSongsAreSaidWhereThePlayerLooks) {
     ASSERT_FALSE(label.isHidden());
     EXPECT_EQ(label.text(), QStringLiteral("Your songs in “Songs.json” couldn't be read."));
     keepPicture(*bar, "unreadable-songs.png");
+    // A persisting model names the copy it kept, a long name that must still show whole.
+    model->presetError =
+        QStringLiteral("Your presets couldn't be read. The file was kept as “UserPresets.unreadable-20261217-104000.json”.");
+    settle();
+    keepPicture(*bar, "kept-presets.png");
+    EXPECT_GE(label.width(), label.fontMetrics().horizontalAdvance(
+                                 QStringLiteral("“UserPresets.unreadable-20261217-104000.json”.")))
+        << "the kept file's name fits on its line";
+    EXPECT_LE(label.heightForWidth(label.width()), label.height()) << "the whole text fits";
+    model->presetError = std::nullopt;
 
     model->packNotice = QStringLiteral("Installed “Delta”: 1 presets and 0 impulse responses");
     EXPECT_EQ(label.text(), *model->songError()) << "a failure stays before a notice";
