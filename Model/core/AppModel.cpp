@@ -4,12 +4,12 @@
 #include "core/QueuedCall.h"
 #include "midi/MIDIInput.h"
 
-#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 

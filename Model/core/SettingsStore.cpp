@@ -43,8 +43,8 @@ void SettingsStore::open(const QString& path) {
     const std::optional<QString> movedTo = persists_ ? StoreFile::moveAside(path) : std::nullopt;
     if (movedTo) {
         qWarning().noquote() << "Fretvane: couldn't read settings:" << *reason << "- kept as" << *movedTo;
-        readFailure_ = QCoreApplication::translate("SettingsStore",
-                                                   "Your settings couldn't be read. The file was kept as “%1”.")
+        readFailure_ = QCoreApplication::translate(
+                           "SettingsStore", "Your settings couldn't be read. The file was kept as “%1”.")
                            .arg(QFileInfo(*movedTo).fileName());
     } else {
         qWarning().noquote() << "Fretvane: couldn't read settings in" << path << "-" << *reason;

@@ -36,7 +36,8 @@ std::vector<ParamInfo> readEngineTable() {
 // library's printf writes the decimal comma of whatever locale the environment gives the process.
 QString fixed(double value, int decimals, const char* unit, bool sign = false) {
     char buffer[400];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     QString text = ec == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QStringLiteral("?");
     if (sign && !std::signbit(value)) text.prepend(QLatin1Char('+'));
     return text + QLatin1String(unit);

@@ -43,7 +43,8 @@ void TrackService::showTrack(AppModel& model, const std::optional<QString>& path
         model.forgetTrack();
         model.transport.trackPitch = pitch;
         model.stemLevels = stems;
-        model.trackError = QCoreApplication::translate("AppModel", "Can't find ") + QFileInfo(*path).fileName();
+        model.trackError =
+            QCoreApplication::translate("AppModel", "Can't find ") + QFileInfo(*path).fileName();
         return;
     }
     model.trackError = std::nullopt;

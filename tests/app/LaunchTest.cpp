@@ -1,6 +1,6 @@
 // What the process decides from its arguments: whether audio starts and what runs after launch.
-#include "CommandLine.h"
 #include "Launch.h"
+#include "CommandLine.h"
 
 #include <gtest/gtest.h>
 

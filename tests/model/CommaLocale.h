@@ -28,8 +28,8 @@ public:
         }
         QProcess localedef;
         localedef.start(QStringLiteral("localedef"),
-                        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                         folder_.filePath(QStringLiteral("de_DE.UTF-8"))});
+                        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                         QStringLiteral("UTF-8"), folder_.filePath(QStringLiteral("de_DE.UTF-8"))});
         if (!localedef.waitForFinished(60000) || localedef.exitStatus() != QProcess::NormalExit ||
             !QDir(folder_.filePath(QStringLiteral("de_DE.UTF-8"))).exists()) {
             why_ = "localedef could not build de_DE (the locales package holds its sources): " +

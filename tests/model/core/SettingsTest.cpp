@@ -109,11 +109,13 @@ TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideWithTheReason) {
         {
             fv::SettingsStore store(true, file);
             ASSERT_TRUE(store.failure().has_value());
-            const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("Fretvane.unreadable-*.ini")},
-                                                                   QDir::Files | QDir::Dirs);
+            const QStringList kept =
+                QDir(folder.path())
+                    .entryList({QStringLiteral("Fretvane.unreadable-*.ini")}, QDir::Files | QDir::Dirs);
             ASSERT_EQ(kept.size(), 1);
-            EXPECT_EQ(*store.failure(),
-                      QStringLiteral("Your settings couldn't be read. The file was kept as “%1”.").arg(kept[0]));
+            EXPECT_EQ(
+                *store.failure(),
+                QStringLiteral("Your settings couldn't be read. The file was kept as “%1”.").arg(kept[0]));
             EXPECT_EQ(readAll(folder.filePath(kept[0])), before) << "kept as it was";
             EXPECT_FALSE(store.contains(QStringLiteral("setup.done")));
             store.setBool(QStringLiteral("setup.done"), true);
@@ -129,8 +131,9 @@ TEST_F(SettingsTest, AFileThatCannotBeReadOrMovedIsNeverWrittenOver) {
     const QString folder = dir.filePath(QStringLiteral("config"));
     QDir().mkpath(folder);
     // Anyone may reach the file, so that it is its own permission that keeps it from being read.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
     const QString file = folder + QStringLiteral("/Fretvane.ini");
     {
         fv::SettingsStore store(true, file);
@@ -143,7 +146,8 @@ TEST_F(SettingsTest, AFileThatCannotBeReadOrMovedIsNeverWrittenOver) {
         fixtures::ReadOnlyFolder locked(folder);
         fv::SettingsStore store(true, file);
         ASSERT_TRUE(store.failure().has_value());
-        EXPECT_TRUE(store.failure()->contains(QStringLiteral("couldn't be read"))) << store.failure()->toStdString();
+        EXPECT_TRUE(store.failure()->contains(QStringLiteral("couldn't be read")))
+            << store.failure()->toStdString();
         locked.release(); // even where the folder lets it write
         store.setBool(QStringLiteral("setup.offered"), true);
         store.remove(QStringLiteral("setup.done"));

@@ -211,7 +211,8 @@ TEST_F(AppModelPacksTest, ExportingAddsTheExtensionToANameWithout) {
         saveAs = folder + QLatin1Char('/') + QString::fromUtf8(c.typed);
         m.exportPack();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromUtf8(c.written)});
-        EXPECT_EQ(m.packNotice(), QStringLiteral("Saved 1 presets as “%1”").arg(QString::fromUtf8(c.written)));
+        EXPECT_EQ(m.packNotice(),
+                  QStringLiteral("Saved 1 presets as “%1”").arg(QString::fromUtf8(c.written)));
     }
 }
 

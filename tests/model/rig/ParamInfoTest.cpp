@@ -1,5 +1,5 @@
-#include "CommaLocale.h"
 #include "rig/ParamInfo.h"
+#include "CommaLocale.h"
 
 #include <QSet>
 

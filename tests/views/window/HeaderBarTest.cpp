@@ -400,8 +400,8 @@ TEST_F(HeaderBarTest, UnreadablePresetsAndSongsAreSaidWhereThePlayerLooks) {
     EXPECT_EQ(label.text(), QStringLiteral("Your songs in “Songs.json” couldn't be read."));
     keepPicture(*bar, "unreadable-songs.png");
     // A persisting model names the copy it kept, a long name that must still show whole.
-    model->presetError =
-        QStringLiteral("Your presets couldn't be read. The file was kept as “UserPresets.unreadable-20261217-104000.json”.");
+    model->presetError = QStringLiteral(
+        "Your presets couldn't be read. The file was kept as “UserPresets.unreadable-20261217-104000.json”.");
     settle();
     keepPicture(*bar, "kept-presets.png");
     EXPECT_GE(label.width(), label.fontMetrics().horizontalAdvance(
