@@ -49,7 +49,7 @@ struct PostUnchecked {};
 // Runs `call` later on `receiver`'s thread, through its event queue.
 template <class Call> void callQueued(QObject* receiver, Call call) {
     detail::queuedCalls.fetch_add(1, std::memory_order_release);
-    const detail::PostUnchecked unchecked;
+    [[maybe_unused]] const detail::PostUnchecked unchecked;
     QMetaObject::invokeMethod(receiver, detail::QueuedCall<Call>(std::move(call)), Qt::QueuedConnection);
 }
 

@@ -103,7 +103,10 @@ QString PresetMenu::resetTitle() const {
 
 std::optional<PackMessage> PackMessage::of(const std::optional<QString>& packError,
                                            const std::optional<QString>& packNotice) {
-    return of(Texts{.packError = packError, .packNotice = packNotice});
+    Texts texts;
+    texts.packError = packError;
+    texts.packNotice = packNotice;
+    return of(texts);
 }
 
 std::optional<PackMessage> PackMessage::of(const Texts& texts) {

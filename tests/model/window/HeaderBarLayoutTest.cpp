@@ -155,13 +155,11 @@ TEST(HeaderBarLayoutTest, PackMessageAndLayoutChoice) {
         std::optional<Source> shown;
     };
     const QString t = QStringLiteral("text");
+    const std::optional<QString> no;
     const Case cases[] = {
-        {{}, std::nullopt},
-        {{.presetError = t, .songError = t, .settingsError = t, .packNotice = t}, Source::presetError},
-        {{.songError = t, .settingsError = t, .packNotice = t}, Source::songError},
-        {{.settingsError = t, .packNotice = t}, Source::settingsError},
-        {{.packError = t, .presetError = t}, Source::packError},
-        {{.packNotice = t}, Source::packNotice},
+        {{no, no, no, no, no}, std::nullopt},    {{no, t, t, t, t}, Source::presetError},
+        {{no, no, t, t, t}, Source::songError},  {{no, no, no, t, t}, Source::settingsError},
+        {{t, t, no, no, no}, Source::packError}, {{no, no, no, no, t}, Source::packNotice},
     };
     for (const Case& c : cases) {
         const auto message = fv::PackMessage::of(c.texts);
