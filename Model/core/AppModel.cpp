@@ -58,6 +58,7 @@ AppServices AppServices::standard() {
     s.midi = std::make_shared<MIDIInput>();
     s.clock = std::make_shared<ModelClock>();
     s.tracks = std::make_shared<TrackService>();
+    s.updates = std::make_shared<StandardUpdateService>();
     return s;
 }
 
@@ -76,6 +77,7 @@ AppServices AppServices::completed() const {
     if (!s.clock) s.clock = standard.clock;
     if (!s.tracks) s.tracks = standard.tracks;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
+    if (!s.updates) s.updates = standard.updates;
     return s;
 }
 
@@ -89,7 +91,9 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       store(QDir(services_.dataFolder).filePath(QStringLiteral("UserPresets.json"))),
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
-      deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)) {
+      deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)),
+      updateTimer(services_.clock->makeDebouncer(this)),
+      updateFirstLook(services_.clock->makeDebouncer(this)), quitWork(services_.clock->makeDebouncer(this)) {
     const QDir music(QDir(services_.musicFolder).filePath(QStringLiteral("Fretvane")));
     trackFolder = music.path();
     sheetFolder = music.filePath(QStringLiteral("Sheets"));

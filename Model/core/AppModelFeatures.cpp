@@ -54,8 +54,6 @@ void AppModel::restoreMeeting() {
         meetingRigDb = static_cast<float>(*db);
 }
 
-void AppModel::startUpdates() {}
-
 void AppModel::refreshStemModel() {}
 
 void AppModel::saveSongs() {

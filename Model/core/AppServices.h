@@ -7,6 +7,7 @@
 #include "midi/MIDI.h"
 #include "rig/TonePack.h"
 #include "track/TrackAudio.h"
+#include "updates/UpdateService.h"
 
 #include <QString>
 #include <QStringList>
@@ -92,6 +93,8 @@ struct AppServices {
     std::shared_ptr<TrackService> tracks;
     // One reading of the engine's tuner; tests hand in their own readings.
     std::function<void(vn_engine*, vn_tuner_reading*)> readTuner;
+    // The updater: the copy that runs, the feed, downloads, installs and the quit.
+    std::shared_ptr<UpdateService> updates;
 
     // The real ones: the engine library, the user's folders, the process's arguments.
     static AppServices standard();
