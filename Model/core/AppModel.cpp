@@ -2,11 +2,13 @@
 
 #include "core/Log.h"
 #include "midi/MIDIInput.h"
+#include "remote/ComputerName.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -59,6 +61,11 @@ AppServices AppServices::standard() {
     s.midi = std::make_shared<MIDIInput>();
     s.clock = std::make_shared<ModelClock>();
     s.tracks = std::make_shared<TrackService>();
+    s.makeRemoteServer = [](const QString& name, const QString& code) {
+        return std::make_unique<RemoteServer>(name, code);
+    };
+    s.remoteCodeNumber = [] { return int(QRandomGenerator::system()->bounded(10'000)); };
+    s.computerName = [] { return fv::computerName(); };
     return s;
 }
 
@@ -77,6 +84,9 @@ AppServices AppServices::completed() const {
     if (!s.clock) s.clock = standard.clock;
     if (!s.tracks) s.tracks = standard.tracks;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
+    if (!s.makeRemoteServer) s.makeRemoteServer = standard.makeRemoteServer;
+    if (!s.remoteCodeNumber) s.remoteCodeNumber = standard.remoteCodeNumber;
+    if (!s.computerName) s.computerName = standard.computerName;
     return s;
 }
 

@@ -65,20 +65,10 @@ void AppModel::saveSongs() {
 
 void AppModel::restoreTrack() {}
 
-void AppModel::setUpRemote() {}
-
 void AppModel::pollTrackChords() {}
 
 void AppModel::pollTransport() {
     transport.midiBlink = now() < midiBlinkUntil;
-}
-
-void AppModel::pushRemote(int64_t tick) {
-    (void)tick;
-}
-
-void AppModel::remoteEnabledChanged() {
-    if (persists) settings_->setBool(QStringLiteral("remote.enabled"), remoteEnabled());
 }
 
 void AppModel::loadClips() {}

@@ -11,6 +11,7 @@
 #include "core/Observable.h"
 #include "rig/ParamValue.h"
 #include "rig/Preset.h"
+#include "remote/RemoteServer.h"
 #include "rig/TonePack.h"
 #include "song/Song.h"
 #include "songs/SheetFiles.h"
@@ -170,6 +171,8 @@ struct RemoteMembers {
     Observed<bool> remoteEnabled{true};
     Observed<QString> remoteCode;
     Observed<QStringList> remoteClients;
+    std::unique_ptr<RemoteServer> remote;
+    std::optional<fv::remote::RemoteState> lastRemoteState;
     OptionalText lastRemoteLyrics;
     bool remoteOwnsTuner = false;
 };

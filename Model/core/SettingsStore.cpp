@@ -1,6 +1,12 @@
 #include "core/SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QStandardPaths>
 
 #include <cmath>
@@ -113,6 +119,16 @@ void SettingsStore::remove(const QString& key) {
 
 void SettingsStore::sync() {
     if (persists_) settings_->sync();
+}
+
+void SettingsStore::restrictToOwner() {
+    if (!persists_) return;
+    const QString path = filePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Made with the owner's permissions only, so the file never exists readable by others.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace fv

@@ -50,6 +50,9 @@ public:
 
     // Pushes pending writes to the file.
     void sync();
+    // The file becomes readable and writable by its owner only (it is made so when missing); later saves
+    // keep that. Nothing when the store does not persist.
+    void restrictToOwner();
 
 private:
     void write(const QString& key, const QVariant& value);
