@@ -173,7 +173,7 @@ struct RemoteMembers {
     Observed<QStringList> remoteClients;
     std::unique_ptr<RemoteServer> remote;
     std::optional<fv::remote::RemoteState> lastRemoteState;
-    OptionalText lastRemoteLyrics;
+    std::optional<std::string> lastRemoteLyrics;
     bool remoteOwnsTuner = false;
 };
 

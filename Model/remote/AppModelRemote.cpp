@@ -387,10 +387,10 @@ void AppModel::pushRemote(int64_t tick) {
             lastRemoteState = s;
             remote->broadcast(server::State{std::move(s)});
         }
-        const QString lyrics = QString::fromStdString(chordBook.lyrics());
+        const std::string& lyrics = chordBook.lyrics();
         if (!lastRemoteLyrics || *lastRemoteLyrics != lyrics) {
             lastRemoteLyrics = lyrics;
-            remote->broadcast(server::Lyrics{chordBook.lyrics()});
+            remote->broadcast(server::Lyrics{lyrics});
         }
     }
     if (showTuner() && tick % 2 == 0) {
