@@ -161,6 +161,9 @@ public:
     // After stopIo returns the callback is not running and is not called again.
     virtual Status stopIo(IoId io) = 0;
     virtual Status destroyIo(IoId io) = 0;
+    // True once a started IO's device stopped answering (unplugged, its server gone); the IO stays
+    // created and stopIo/destroyIo still end it.
+    virtual bool ioLost(IoId) { return false; }
 
     virtual Status addListener(ObjectId object, Event event, ListenerFn fn, void* context) = 0;
     // After removeListener returns the listener is not running (unless it is the caller) and is not
