@@ -38,12 +38,14 @@ struct Rig {
         model->currentPresetID = presets[57].id;
         const char* names[] = {"C", "G/B", "Am7", "Fmaj7", "D7sus4", "E", "Bb", "F#m7b5"};
         std::vector<fv::Chord> chords;
-        for (int i = 0; i < 500; ++i) chords.push_back(*fv::Chord::parse(names[i % 8]));
+        for (int i = 0; i < 500; ++i)
+            chords.push_back(*fv::Chord::parse(names[i % 8]));
         model->chordBook.chords = chords;
         model->chordBook.selection = 250;
         std::string lyrics;
         for (int i = 0; lyrics.size() < 200'000; ++i)
-            lyrics += "[G]Walking down the [D/F#]road again, [Em]under skies of [C]grey " + std::to_string(i) + "\n";
+            lyrics += "[G]Walking down the [D/F#]road again, [Em]under skies of [C]grey " +
+                      std::to_string(i) + "\n";
         model->chordBook.lyrics = lyrics;
     }
 };
@@ -71,7 +73,8 @@ void BM_IdlePush(benchmark::State& state) {
     rig.model->remote = std::make_unique<Quiet>();
     rig.model->pushRemote(0);
     int64_t tick = 0;
-    for (auto _ : state) rig.model->pushRemote(tick += 3);
+    for (auto _ : state)
+        rig.model->pushRemote(tick += 3);
 }
 BENCHMARK(BM_IdlePush)->Unit(benchmark::kMicrosecond);
 

@@ -33,23 +33,34 @@ constexpr PedalRow kCabRow{"cab.on", "Cabinet", 35};
 
 PedalRow stompRow(StompKind kind) {
     switch (kind) {
-    case StompKind::wah: return {"wah.on", "Wah", 5};
-    case StompKind::comp: return {"comp.on", "Compressor", 10};
-    case StompKind::overdrive: return {"od.on", "Overdrive", 15};
-    case StompKind::distortion: return {"dist.on", "Distortion", 19};
-    case StompKind::fuzz: return {"fuzz.on", "Fuzz", 23};
-    case StompKind::boost: return {"boost.on", "Boost", 70};
-    case StompKind::octave: break;
+    case StompKind::wah:
+        return {"wah.on", "Wah", 5};
+    case StompKind::comp:
+        return {"comp.on", "Compressor", 10};
+    case StompKind::overdrive:
+        return {"od.on", "Overdrive", 15};
+    case StompKind::distortion:
+        return {"dist.on", "Distortion", 19};
+    case StompKind::fuzz:
+        return {"fuzz.on", "Fuzz", 23};
+    case StompKind::boost:
+        return {"boost.on", "Boost", 70};
+    case StompKind::octave:
+        break;
     }
     return {"octave.on", "Octave", 73};
 }
 
 PedalRow effectRow(EffectKind kind) {
     switch (kind) {
-    case EffectKind::eq: return {"eq.on", "EQ", 40};
-    case EffectKind::modulation: return {"mod.on", "", 47}; // named by the modulation mode
-    case EffectKind::delay: return {"delay.on", "Delay", 53};
-    case EffectKind::reverb: break;
+    case EffectKind::eq:
+        return {"eq.on", "EQ", 40};
+    case EffectKind::modulation:
+        return {"mod.on", "", 47}; // named by the modulation mode
+    case EffectKind::delay:
+        return {"delay.on", "Delay", 53};
+    case EffectKind::reverb:
+        break;
     }
     return {"reverb.on", "Reverb", 59};
 }
@@ -57,8 +68,8 @@ PedalRow effectRow(EffectKind kind) {
 // The knob names the phone shows where they differ from the parameter's display name.
 const char* knobName(std::string_view key) {
     static const std::pair<std::string_view, const char*> names[] = {
-        {"output.level", "Master"},  {"amp.master", "Amp Master"}, {"wah.position", "Wah"},
-        {"delay.mix", "Delay Mix"},  {"reverb.mix", "Reverb Mix"}, {"looper.level", "Looper"},
+        {"output.level", "Master"},      {"amp.master", "Amp Master"}, {"wah.position", "Wah"},
+        {"delay.mix", "Delay Mix"},      {"reverb.mix", "Reverb Mix"}, {"looper.level", "Looper"},
         {"track.level", "Backing Track"}};
     for (const auto& [k, name] : names)
         if (k == key) return name;
@@ -67,7 +78,8 @@ const char* knobName(std::string_view key) {
 
 std::vector<int> flatAmpLayout() {
     std::vector<int> out;
-    for (const auto& group : Choices::ampLayout) out.insert(out.end(), group.begin(), group.end());
+    for (const auto& group : Choices::ampLayout)
+        out.insert(out.end(), group.begin(), group.end());
     return out;
 }
 
@@ -86,7 +98,9 @@ std::optional<int> indexWithin(int64_t index, std::size_t n) {
     return static_cast<int>(index);
 }
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
 
 // A chord text from the phone that may be used: at most 40 characters, and a chord.
 std::optional<Chord> remoteChord(const std::string& text) {
@@ -98,10 +112,10 @@ std::optional<Chord> remoteChord(const std::string& text) {
 
 const std::vector<AppModel::RemoteKnobRow>& AppModel::remoteKnobs() {
     static const std::vector<RemoteKnobRow> rows = {
-        {"output.level", "Volume"}, {"input.gain", "Volume"},    {"amp.gain", "Amp"},
-        {"amp.bass", "Amp"},        {"amp.mid", "Amp"},          {"amp.treble", "Amp"},
-        {"amp.presence", "Amp"},    {"amp.master", "Amp"},       {"wah.position", "Effects"},
-        {"delay.mix", "Effects"},   {"reverb.mix", "Effects"},   {"looper.level", "Playback"},
+        {"output.level", "Volume"}, {"input.gain", "Volume"},  {"amp.gain", "Amp"},
+        {"amp.bass", "Amp"},        {"amp.mid", "Amp"},        {"amp.treble", "Amp"},
+        {"amp.presence", "Amp"},    {"amp.master", "Amp"},     {"wah.position", "Effects"},
+        {"delay.mix", "Effects"},   {"reverb.mix", "Effects"}, {"looper.level", "Playback"},
         {"track.level", "Playback"}};
     return rows;
 }
@@ -117,7 +131,8 @@ namespace {
 // A stored code the server may use: four digits. Anything else (an empty text would let any hello
 // with an empty code pair) is replaced by a new code.
 bool usableCode(const QString& code) {
-    return code.size() == 4 && std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return code.size() == 4 &&
+           std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 } // namespace
 
@@ -212,26 +227,31 @@ void AppModel::handleRemote(const RemoteClientMessage& message) {
                     set(p->info.id, p->value() > 0.5f ? 0.0f : 1.0f);
             } else if constexpr (std::is_same_v<M, Set>) {
                 const auto& knobs = remoteKnobs();
-                const bool isKnob = std::any_of(knobs.begin(), knobs.end(), [&](const RemoteKnobRow& row) {
-                    return m.key == row.key;
-                });
+                const bool isKnob = std::any_of(knobs.begin(), knobs.end(),
+                                                [&](const RemoteKnobRow& row) { return m.key == row.key; });
                 ParamValue* p = isKnob ? param(QString::fromStdString(m.key)) : nullptr;
                 if (!p) {
                     forcesState = false;
                     return;
                 }
-                const float position = m.normalized <= 0 ? 0.0f : m.normalized > 1 ? 1.0f : float(m.normalized);
+                const float position = m.normalized <= 0  ? 0.0f
+                                       : m.normalized > 1 ? 1.0f
+                                                          : float(m.normalized);
                 const float lo = p->info.min, hi = p->info.max;
-                const float value = p->info.isLog ? lo * std::pow(hi / lo, position) : lo + (hi - lo) * position;
+                const float value =
+                    p->info.isLog ? lo * std::pow(hi / lo, position) : lo + (hi - lo) * position;
                 set(p->info.id, value);
             } else if constexpr (std::is_same_v<M, AmpChannel>) {
                 const std::vector<int> layout = flatAmpLayout();
-                if (const auto i = indexWithin(m.index, layout.size())) set(28, float(layout[std::size_t(*i)]));
+                if (const auto i = indexWithin(m.index, layout.size()))
+                    set(28, float(layout[std::size_t(*i)]));
             } else if constexpr (std::is_same_v<M, Looper>) {
                 looperCommand(m.command);
             } else if constexpr (std::is_same_v<M, Audio>) {
-                if (m.on) startAudio();
-                else stopAudio();
+                if (m.on)
+                    startAudio();
+                else
+                    stopAudio();
             } else if constexpr (std::is_same_v<M, ChordSelect>) {
                 if (const auto i = indexWithin(m.index, chordBook.chords().size())) chordBook.selection = *i;
             } else if constexpr (std::is_same_v<M, ChordStep>) {
@@ -244,7 +264,8 @@ void AppModel::handleRemote(const RemoteClientMessage& message) {
             } else if constexpr (std::is_same_v<M, ChordShow>) {
                 if (const auto chord = remoteChord(m.text)) {
                     const auto& list = chordBook.chords();
-                    if (std::find(list.begin(), list.end(), *chord) != list.end() || list.size() < kMaxRemoteChords)
+                    if (std::find(list.begin(), list.end(), *chord) != list.end() ||
+                        list.size() < kMaxRemoteChords)
                         chordBook.show(*chord);
                 }
             } else if constexpr (std::is_same_v<M, ChordFingering>) {
@@ -276,13 +297,18 @@ void AppModel::handleRemote(const RemoteClientMessage& message) {
 std::optional<QString> AppModel::tunerNotice() const {
     const TunerEar& ear = tunerEar();
     switch (ear.kind) {
-    case TunerEar::Kind::microphone: return QStringLiteral("Listening with ") + ear.text;
-    case TunerEar::Kind::failed: return ear.text;
-    case TunerEar::Kind::input: return std::nullopt;
-    case TunerEar::Kind::audioOff: return QStringLiteral("Audio is off on the computer");
+    case TunerEar::Kind::microphone:
+        return QStringLiteral("Listening with ") + ear.text;
+    case TunerEar::Kind::failed:
+        return ear.text;
+    case TunerEar::Kind::input:
+        return std::nullopt;
+    case TunerEar::Kind::audioOff:
+        return QStringLiteral("Audio is off on the computer");
     case TunerEar::Kind::noMicrophone:
         return QStringLiteral("The computer has no microphone or guitar input to listen with");
-    case TunerEar::Kind::needsPermission: return QStringLiteral("Fretvane needs microphone access on the Mac");
+    case TunerEar::Kind::needsPermission:
+        return QStringLiteral("Fretvane needs microphone access on the Mac");
     }
     return std::nullopt;
 }
@@ -296,7 +322,8 @@ RemoteState AppModel::remoteState() const {
 
     const auto& list = presets();
     s.presets.reserve(list.size());
-    for (const fv::Preset& p : list) s.presets.push_back(utf8(p.name));
+    for (const fv::Preset& p : list)
+        s.presets.push_back(utf8(p.name));
     if (const auto& id = currentPresetID()) {
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i].id == *id) {
@@ -304,14 +331,16 @@ RemoteState AppModel::remoteState() const {
                 break;
             }
     }
-    s.presetName = s.presetIndex ? s.presets[std::size_t(*s.presetIndex)] : utf8(LK(QStringLiteral("Untitled")));
+    s.presetName =
+        s.presetIndex ? s.presets[std::size_t(*s.presetIndex)] : utf8(LK(QStringLiteral("Untitled")));
     s.modified = isModified();
 
     const auto pedal = [&](const PedalRow& row, std::string name) {
         s.pedals.push_back({row.key, std::move(name), params[row.id].value() > 0.5f});
     };
     pedal(kGateRow, kGateRow.name);
-    for (StompKind kind : stompOrder()) pedal(stompRow(kind), stompRow(kind).name);
+    for (StompKind kind : stompOrder())
+        pedal(stompRow(kind), stompRow(kind).name);
     pedal(kAmpRow, kAmpRow.name);
     pedal(kCabRow, kCabRow.name);
     for (EffectKind kind : effectOrder()) {
@@ -361,7 +390,8 @@ RemoteState AppModel::remoteState() const {
 
     std::vector<std::string> chords;
     chords.reserve(chordBook.chords().size());
-    for (const Chord& c : chordBook.chords()) chords.push_back(c.text());
+    for (const Chord& c : chordBook.chords())
+        chords.push_back(c.text());
     s.chords = std::move(chords);
     if (const auto selected = chordBook.selection()) s.chordIndex = *selected;
     s.trackSpeed = double(std::round(transport.trackSpeed() * 100.0f) / 100.0f);

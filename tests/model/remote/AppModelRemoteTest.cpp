@@ -30,7 +30,8 @@ struct ServerLog {
     std::vector<RemoteServerMessage> sent;
     RemoteServer* live = nullptr;
     template <class M> int count() const {
-        return int(std::count_if(sent.begin(), sent.end(), [](const auto& m) { return std::holds_alternative<M>(m); }));
+        return int(std::count_if(sent.begin(), sent.end(),
+                                 [](const auto& m) { return std::holds_alternative<M>(m); }));
     }
     template <class M> const M* last() const {
         for (auto it = sent.rbegin(); it != sent.rend(); ++it)
@@ -234,7 +235,7 @@ TEST_F(RemoteModelTest, CommandTable) {
     EXPECT_EQ(value("amp.gain"), gain.min);
     command(Set{"output.level", 0.818});
     EXPECT_NEAR(value("output.level"), -6.0f, 0.02f); // -60 + 66 x 0.818
-    EXPECT_TRUE(pushedState(9)); // a command forces a state
+    EXPECT_TRUE(pushedState(9));                      // a command forces a state
 
     command(Toggle{"amp.gain"});
     EXPECT_EQ(value("amp.gain"), gain.min);
@@ -312,7 +313,8 @@ TEST_F(RemoteModelTest, ChordCommands) {
     // Characters are counted as perceived: 40 letters with combining accents (79 code points) pass the
     // length check where a count of code points would refuse them.
     std::string accented = "C";
-    for (int i = 0; i < 39; ++i) accented += "a\xCC\x81";
+    for (int i = 0; i < 39; ++i)
+        accented += "a\xCC\x81";
     EXPECT_EQ(fv::text::count(accented), 40u);
     ASSERT_TRUE(Chord::parse(accented));
     command(ChordAdd{accented});
@@ -320,7 +322,8 @@ TEST_F(RemoteModelTest, ChordCommands) {
 
     // A full book takes nothing new, but shows a chord it has.
     m.chordBook.chords.modify([](std::vector<Chord>& list) {
-        while (list.size() < 500) list.push_back(*Chord::parse("G"));
+        while (list.size() < 500)
+            list.push_back(*Chord::parse("G"));
     });
     command(ChordAdd{"D"});
     command(ChordShow{"E"});
@@ -379,7 +382,8 @@ TEST_F(RemoteModelTest, ThePhonesTunerClosesWhenTheLastPhoneLeaves) {
 
 TEST_F(RemoteModelTest, NothingIsBuiltWithoutAPairedPhone) {
     AppModel& m = make(true);
-    for (int t = 0; t < 30; ++t) m.pushRemote(t);
+    for (int t = 0; t < 30; ++t)
+        m.pushRemote(t);
     EXPECT_EQ(m.remoteStateBuilds(), 0);
     EXPECT_TRUE(log->sent.empty());
 }
@@ -395,7 +399,8 @@ TEST_F(RemoteModelTest, PushCadence) {
     EXPECT_EQ(log->count<server::State>(), 1);
     EXPECT_EQ(log->last<server::Lyrics>()->text, ""); // even an empty text goes once
     log->sent.clear();
-    for (int t = 4; t <= 12; ++t) m.pushRemote(t);
+    for (int t = 4; t <= 12; ++t)
+        m.pushRemote(t);
     EXPECT_TRUE(log->sent.empty()); // unchanged rig: nothing more
 
     m.set(17, 0.2f); // a knob turned on the desktop
@@ -418,12 +423,14 @@ TEST_F(RemoteModelTest, PushCadence) {
     m.showTuner = true;
     m.pushRemote(24);
     log->sent.clear();
-    for (int t = 25; t <= 30; ++t) m.pushRemote(t);
+    for (int t = 25; t <= 30; ++t)
+        m.pushRemote(t);
     EXPECT_EQ(log->count<server::Tuner>(), 3); // 26, 28, 30
     EXPECT_TRUE(log->last<server::Tuner>()->reading.target.has_value());
     m.showTuner = false;
     log->sent.clear();
-    for (int t = 31; t <= 40; ++t) m.pushRemote(t);
+    for (int t = 31; t <= 40; ++t)
+        m.pushRemote(t);
     EXPECT_EQ(log->count<server::Tuner>(), 0);
     ASSERT_TRUE(log->last<server::State>());
     EXPECT_FALSE(log->last<server::State>()->state.tunerNotice);
@@ -460,7 +467,8 @@ TEST_F(RemoteModelTest, StateFields) {
     m.set(48, 2.0f); // mod.mode: Phaser
     s = *pushedState(18);
     std::vector<std::string> keys;
-    for (const RemotePedal& p : s.pedals) keys.push_back(p.key);
+    for (const RemotePedal& p : s.pedals)
+        keys.push_back(p.key);
     ASSERT_EQ(keys.size(), 14u);
     EXPECT_EQ(keys[0], "gate.on");
     EXPECT_EQ(keys[1], "octave.on");
