@@ -3,11 +3,13 @@
 #include "core/Log.h"
 #include "core/QueuedCall.h"
 #include "midi/MIDIInput.h"
+#include "remote/ComputerName.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -59,6 +61,11 @@ AppServices AppServices::standard() {
     s.clock = std::make_shared<ModelClock>();
     s.tracks = std::make_shared<TrackService>();
     s.updates = std::make_shared<StandardUpdateService>();
+    s.makeRemoteServer = [](const QString& name, const QString& code) {
+        return std::make_unique<RemoteServer>(name, code);
+    };
+    s.remoteCodeNumber = [] { return int(QRandomGenerator::system()->bounded(10'000)); };
+    s.computerName = [] { return fv::computerName(); };
     return s;
 }
 
@@ -78,6 +85,9 @@ AppServices AppServices::completed() const {
     if (!s.tracks) s.tracks = standard.tracks;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
     if (!s.updates) s.updates = standard.updates;
+    if (!s.makeRemoteServer) s.makeRemoteServer = standard.makeRemoteServer;
+    if (!s.remoteCodeNumber) s.remoteCodeNumber = standard.remoteCodeNumber;
+    if (!s.computerName) s.computerName = standard.computerName;
     return s;
 }
 

@@ -394,6 +394,24 @@ public:
     QString updatesFolder() const;
     UpdateService& updater() const { return *services_.updates; }
 
+    // ---- The phone remote (AppModelRemote.cpp) ----
+    // The knobs a phone may turn, in the order the state lists them, with the group it shows them in.
+    struct RemoteKnobRow {
+        const char* key;
+        const char* group;
+    };
+    static const std::vector<RemoteKnobRow>& remoteKnobs();
+    // A new pairing code, stored and handed to the server, whose paired phones must pair again.
+    void regenerateRemoteCode();
+    // Applies one command of a paired phone as the desktop's own controls would.
+    void handleRemote(const fv::remote::RemoteClientMessage& message);
+    // What a paired phone sees.
+    fv::remote::RemoteState remoteState() const;
+    // What the tuner listens with, for the phone; none when it listens to the guitar input.
+    std::optional<QString> tunerNotice() const;
+    // How many states were built so far.
+    int64_t remoteStateBuilds() const { return remoteStateBuilds_; }
+
     // The application is about to quit: save, stop listening, stop the engine.
     void shutDown();
 
@@ -439,6 +457,11 @@ private:
     bool mayReplaceSheet(const QString& title);
     std::vector<std::string> preferredLanguages() const;
     void configureClick(double bpm);
+
+    void startRemote();
+    void remoteClientsChanged(const QStringList& names);
+    QString newRemoteCode() const;
+    mutable int64_t remoteStateBuilds_ = 0;
 
     bool hasGuitarInput() const;
     void listen(const AudioDevice& device);

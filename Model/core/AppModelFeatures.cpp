@@ -84,20 +84,10 @@ void AppModel::restoreTrack() {
     if (stored && QFileInfo(*stored).isFile()) services_.tracks->showTrack(*this, *stored, 1.0f, 0, {});
 }
 
-void AppModel::setUpRemote() {}
-
 void AppModel::pollTrackChords() {}
 
 void AppModel::pollTransport() {
     transport.midiBlink = now() < midiBlinkUntil;
-}
-
-void AppModel::pushRemote(int64_t tick) {
-    (void)tick;
-}
-
-void AppModel::remoteEnabledChanged() {
-    if (persists) settings_->setBool(QStringLiteral("remote.enabled"), remoteEnabled());
 }
 
 void AppModel::loadClips() {}

@@ -9,6 +9,7 @@
 #include "audio/SystemAudioTap.h"
 #include "core/ModelTypes.h"
 #include "core/Observable.h"
+#include "remote/RemoteServer.h"
 #include "rig/ParamValue.h"
 #include "rig/Preset.h"
 #include "rig/TonePack.h"
@@ -173,7 +174,9 @@ struct RemoteMembers {
     Observed<bool> remoteEnabled{true};
     Observed<QString> remoteCode;
     Observed<QStringList> remoteClients;
-    OptionalText lastRemoteLyrics;
+    std::unique_ptr<RemoteServer> remote;
+    std::optional<fv::remote::RemoteState> lastRemoteState;
+    std::optional<std::string> lastRemoteLyrics;
     bool remoteOwnsTuner = false;
 };
 

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fv {
 namespace {
@@ -173,6 +175,16 @@ void SettingsStore::sync() {
     if (!writeFailure_) qWarning().noquote() << "Fretvane: couldn't save settings to" << path;
     writeFailure_ = QCoreApplication::translate("SettingsStore", "Couldn't save your settings in “%1”.")
                         .arg(QDir::toNativeSeparators(path));
+}
+
+void SettingsStore::restrictToOwner() {
+    if (!persists_) return;
+    const QString path = filePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Made with the owner's permissions only, so the file never exists readable by others.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace fv

@@ -55,6 +55,9 @@ public:
     // Pushes pending writes to the file. A failure is logged and kept in `failure()`; a later sync that
     // works clears it, and the writes made meanwhile reach the file then.
     void sync();
+    // The file becomes readable and writable by its owner only (it is made so when missing); later saves
+    // keep that. Nothing when the store does not persist.
+    void restrictToOwner();
 
     // Why the file could not be read or written, in the player's words; none while all is well.
     const std::optional<QString>& failure() const;
