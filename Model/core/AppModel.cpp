@@ -59,6 +59,7 @@ AppServices AppServices::standard() {
     s.midi = std::make_shared<MIDIInput>();
     s.clock = std::make_shared<ModelClock>();
     s.tracks = std::make_shared<TrackService>();
+    s.nowPlaying = std::make_shared<MprisPlayers>();
     return s;
 }
 
@@ -76,6 +77,7 @@ AppServices AppServices::completed() const {
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
     if (!s.tracks) s.tracks = standard.tracks;
+    if (!s.nowPlaying) s.nowPlaying = standard.nowPlaying;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
     return s;
 }
@@ -89,6 +91,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       persists(startsAudio), chordBook(startsAudio, settings_.get(), services_.clock.get()),
       store(QDir(services_.dataFolder).filePath(QStringLiteral("UserPresets.json"))),
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
+      clipStore(QDir(services_.dataFolder).filePath(QStringLiteral("Clips.json"))),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
       deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)) {
     const QDir music(QDir(services_.musicFolder).filePath(QStringLiteral("Fretvane")));

@@ -81,6 +81,5 @@ void AppModel::remoteEnabledChanged() {
     if (persists) settings_->setBool(QStringLiteral("remote.enabled"), remoteEnabled());
 }
 
-void AppModel::loadClips() {}
 
 } // namespace fv
