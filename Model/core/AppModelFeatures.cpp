@@ -81,5 +81,4 @@ void AppModel::remoteEnabledChanged() {
     if (persists) settings_->setBool(QStringLiteral("remote.enabled"), remoteEnabled());
 }
 
-
 } // namespace fv

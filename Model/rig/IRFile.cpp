@@ -13,7 +13,8 @@ namespace fv::IRFile {
 std::variant<ImpulseResponse, IRFileError> read(const QString& path, double maxSeconds) {
     auto opened = AudioReader::open(path);
     if (auto* error = std::get_if<DecodeError>(&opened))
-        return IRFileError{.missing = error->kind == DecodeError::Kind::missing, .description = error->description};
+        return IRFileError{.missing = error->kind == DecodeError::Kind::missing,
+                           .description = error->description};
     AudioReader& reader = *std::get<std::unique_ptr<AudioReader>>(opened);
 
     const size_t limit = static_cast<size_t>(std::floor(maxSeconds * reader.rate()));
@@ -33,9 +34,11 @@ std::variant<ImpulseResponse, IRFileError> read(const QString& path, double maxS
         ir.samples.resize(start + static_cast<size_t>(frames), 0.0f);
         for (const std::vector<float>& plane : planes)
             for (int i = 0; i < frames; ++i)
-                ir.samples[start + static_cast<size_t>(i)] += plane[static_cast<size_t>(i)] / static_cast<float>(channels);
+                ir.samples[start + static_cast<size_t>(i)] +=
+                    plane[static_cast<size_t>(i)] / static_cast<float>(channels);
     }
-    if (ir.samples.empty()) return IRFileError{.missing = false, .description = QStringLiteral("no audio frames")};
+    if (ir.samples.empty())
+        return IRFileError{.missing = false, .description = QStringLiteral("no audio frames")};
     return ir;
 }
 

@@ -44,11 +44,14 @@ bool AppModel::isClip(const QString& path) const {
     return QFileInfo(path).fileName().startsWith(QStringLiteral("Captured "));
 }
 
-bool AppModel::canRename(const QString& path) const { return isClip(path) || clips().count(path) > 0; }
+bool AppModel::canRename(const QString& path) const {
+    return isClip(path) || clips().count(path) > 0;
+}
 
 QString AppModel::displayName(const QString& path) const {
     const auto found = clips().find(path);
-    if (found != clips().end() && found->second.name && !found->second.name->isEmpty()) return *found->second.name;
+    if (found != clips().end() && found->second.name && !found->second.name->isEmpty())
+        return *found->second.name;
     return QFileInfo(path).completeBaseName();
 }
 

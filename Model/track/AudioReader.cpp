@@ -94,9 +94,12 @@ int64_t seekSource(void* opaque, int64_t offset, int whence) {
     }
     const int64_t size = static_cast<int64_t>(source->bytes.size());
     int64_t target = offset;
-    if (whence == SEEK_CUR) target = source->at + offset;
-    else if (whence == SEEK_END) target = size + offset;
-    else if (whence != SEEK_SET) return -1;
+    if (whence == SEEK_CUR)
+        target = source->at + offset;
+    else if (whence == SEEK_END)
+        target = size + offset;
+    else if (whence != SEEK_SET)
+        return -1;
     if (target < 0 || target > size) return -1;
     source->at = target;
     return target;
@@ -154,7 +157,8 @@ std::optional<DecodeError> AudioReader::Impl::start(const QByteArray& nameHint) 
     constexpr int kIOBufferSize = 1 << 15;
     auto* ioBuffer = static_cast<unsigned char*>(av_malloc(kIOBufferSize));
     if (!ioBuffer) return unreadable(avError(AVERROR(ENOMEM)));
-    AVIOContext* rawIO = avio_alloc_context(ioBuffer, kIOBufferSize, 0, &source, readSource, nullptr, seekSource);
+    AVIOContext* rawIO =
+        avio_alloc_context(ioBuffer, kIOBufferSize, 0, &source, readSource, nullptr, seekSource);
     if (!rawIO) {
         av_free(ioBuffer);
         return unreadable(avError(AVERROR(ENOMEM)));
@@ -187,7 +191,8 @@ std::optional<DecodeError> AudioReader::Impl::start(const QByteArray& nameHint) 
     codec.reset(avcodec_alloc_context3(decoder));
     if (!codec) return unreadable(avError(AVERROR(ENOMEM)));
     const AVStream* audio = format->streams[stream];
-    if ((code = avcodec_parameters_to_context(codec.get(), audio->codecpar)) < 0) return unreadable(avError(code));
+    if ((code = avcodec_parameters_to_context(codec.get(), audio->codecpar)) < 0)
+        return unreadable(avError(code));
     if ((code = avcodec_open2(codec.get(), decoder, nullptr)) < 0) return unreadable(avError(code));
 
     rate = codec->sample_rate;
@@ -293,17 +298,25 @@ std::variant<std::unique_ptr<AudioReader>, DecodeError> AudioReader::open(const 
 }
 
 std::variant<std::unique_ptr<AudioReader>, DecodeError> AudioReader::openBytes(std::span<const uint8_t> bytes,
-                                                                              const QString& nameHint) {
+                                                                               const QString& nameHint) {
     auto impl = std::make_unique<Impl>();
     impl->source.bytes = bytes;
     if (auto failure = impl->start(QFile::encodeName(nameHint))) return *failure;
     return std::unique_ptr<AudioReader>(new AudioReader(std::move(impl)));
 }
 
-int AudioReader::rate() const { return impl_->rate; }
-int AudioReader::channels() const { return impl_->channels; }
-int64_t AudioReader::estimatedFrames() const { return impl_->estimate; }
-int64_t AudioReader::byteSize() const { return impl_->size; }
+int AudioReader::rate() const {
+    return impl_->rate;
+}
+int AudioReader::channels() const {
+    return impl_->channels;
+}
+int64_t AudioReader::estimatedFrames() const {
+    return impl_->estimate;
+}
+int64_t AudioReader::byteSize() const {
+    return impl_->size;
+}
 
 std::variant<int, DecodeError> AudioReader::read(std::vector<std::vector<float>>& planes, int maxFrames) {
     Impl& d = *impl_;

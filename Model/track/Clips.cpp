@@ -20,9 +20,13 @@ namespace {
 
 using nlohmann::json;
 
-QString fromJsonString(const json& value) { return QString::fromStdString(jsonfields::string(value)); }
+QString fromJsonString(const json& value) {
+    return QString::fromStdString(jsonfields::string(value));
+}
 
-QString clockOfStart(const ClipInfo& clip) { return PlayingTrack::clock(*clip.position + clip.trimStart.value_or(0)); }
+QString clockOfStart(const ClipInfo& clip) {
+    return PlayingTrack::clock(*clip.position + clip.trimStart.value_or(0));
+}
 
 QString isoDate(const QDateTime& date) {
     return date.toUTC().toString(Qt::ISODate); // whole seconds, "Z"
@@ -30,7 +34,9 @@ QString isoDate(const QDateTime& date) {
 
 } // namespace
 
-bool ClipInfo::hasKeptTrim() const { return trimStart && trimEnd && *trimStart < *trimEnd; }
+bool ClipInfo::hasKeptTrim() const {
+    return trimStart && trimEnd && *trimStart < *trimEnd;
+}
 
 std::optional<QString> ClipInfo::suggestedName() const {
     if (!song) return std::nullopt;
@@ -46,7 +52,9 @@ std::optional<QString> ClipInfo::detail() const {
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-bool ClipInfo::isEmpty() const { return imported.value_or(false) && (!name || name->isEmpty()) && !hasKeptTrim(); }
+bool ClipInfo::isEmpty() const {
+    return imported.value_or(false) && (!name || name->isEmpty()) && !hasKeptTrim();
+}
 
 QString PlayingTrack::clock(double seconds) {
     const double down = std::floor(seconds);
@@ -72,7 +80,8 @@ QByteArray ClipStore::encode(const ClipMap& clips) {
         // JSON holds no NaN or infinity; such a number is left out rather than written as null.
         if (clip.position && std::isfinite(*clip.position)) record["position"] = *clip.position;
         if (clip.player) record["player"] = clip.player->toStdString();
-        if (clip.captured && clip.captured->isValid()) record["captured"] = isoDate(*clip.captured).toStdString();
+        if (clip.captured && clip.captured->isValid())
+            record["captured"] = isoDate(*clip.captured).toStdString();
         if (clip.trimStart && std::isfinite(*clip.trimStart)) record["trimStart"] = *clip.trimStart;
         if (clip.trimEnd && std::isfinite(*clip.trimEnd)) record["trimEnd"] = *clip.trimEnd;
         if (clip.imported) record["imported"] = *clip.imported;
@@ -104,14 +113,16 @@ std::optional<ClipMap> ClipStore::decode(const QByteArray& bytes, QString* why) 
             clip.player = text("player");
             if (auto date = text("captured")) {
                 QDateTime parsed = QDateTime::fromString(*date, Qt::ISODate);
-                if (!parsed.isValid()) throw std::runtime_error("a date that is not ISO 8601: " + date->toStdString());
+                if (!parsed.isValid())
+                    throw std::runtime_error("a date that is not ISO 8601: " + date->toStdString());
                 parsed = parsed.toUTC();
                 parsed.setTime(QTime(parsed.time().hour(), parsed.time().minute(), parsed.time().second()));
                 clip.captured = parsed;
             }
             clip.trimStart = number("trimStart");
             clip.trimEnd = number("trimEnd");
-            if (const json* v = jsonfields::optional(record, "imported")) clip.imported = jsonfields::boolean(*v);
+            if (const json* v = jsonfields::optional(record, "imported"))
+                clip.imported = jsonfields::boolean(*v);
             clips[QString::fromStdString(path)] = std::move(clip);
         }
         return clips;
@@ -123,20 +134,21 @@ std::optional<ClipMap> ClipStore::decode(const QByteArray& bytes, QString* why) 
 
 ClipStore::Loaded ClipStore::load(bool moveAsideUnreadable) {
     Loaded loaded;
-    const auto unreadable = file_.read(moveAsideUnreadable, [&](const QByteArray& bytes) -> std::optional<QString> {
-        QString why;
-        auto clips = decode(bytes, &why);
-        if (!clips) return why;
-        loaded.clips = std::move(*clips);
-        return std::nullopt;
-    });
+    const auto unreadable =
+        file_.read(moveAsideUnreadable, [&](const QByteArray& bytes) -> std::optional<QString> {
+            QString why;
+            auto clips = decode(bytes, &why);
+            if (!clips) return why;
+            loaded.clips = std::move(*clips);
+            return std::nullopt;
+        });
     if (!unreadable) return loaded;
     loaded.movedTo = unreadable->movedTo;
     if (loaded.movedTo) {
         qWarning().noquote() << "Fretvane: couldn't read clip names:" << unreadable->reason << "- kept as"
                              << *loaded.movedTo;
-        loaded.error = QCoreApplication::translate("ClipStore",
-                                                   "Your clip names couldn't be read. The file was kept as “%1”.")
+        loaded.error = QCoreApplication::translate(
+                           "ClipStore", "Your clip names couldn't be read. The file was kept as “%1”.")
                            .arg(QFileInfo(*loaded.movedTo).fileName());
     } else {
         qWarning().noquote() << "Fretvane: couldn't read clip names:" << unreadable->reason;

@@ -15,13 +15,13 @@
 namespace fv {
 
 struct ClipInfo {
-    std::optional<QString> name;     // the player's name for it, or the one suggested at capture
-    std::optional<QString> song;     // the song that was playing when the capture began
-    std::optional<QString> artist;   // its artist; may be empty
-    std::optional<double> position;  // seconds into that song where the file begins
-    std::optional<QString> player;   // the music player that reported the song
+    std::optional<QString> name;       // the player's name for it, or the one suggested at capture
+    std::optional<QString> song;       // the song that was playing when the capture began
+    std::optional<QString> artist;     // its artist; may be empty
+    std::optional<double> position;    // seconds into that song where the file begins
+    std::optional<QString> player;     // the music player that reported the song
     std::optional<QDateTime> captured; // when the clip was made, UTC to the second
-    std::optional<double> trimStart; // the kept trim, seconds from the start of the file
+    std::optional<double> trimStart;   // the kept trim, seconds from the start of the file
     std::optional<double> trimEnd;
     std::optional<bool> imported; // true: the player's own file, not a clip
 
@@ -41,8 +41,8 @@ struct ClipInfo {
 using ClipMap = std::map<QString, ClipInfo>;
 
 struct PlayingTrack {
-    QString song;      // trimmed, never empty
-    QString artist;    // trimmed; may be empty
+    QString song;        // trimmed, never empty
+    QString artist;      // trimmed; may be empty
     double position = 0; // seconds into the song, finite and not negative
     QString player;
 

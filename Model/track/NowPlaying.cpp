@@ -19,7 +19,9 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
-QString trimmed(const QString& s) { return QString::fromStdString(std::string(text::trimWhiteSpace(s.toStdString()))); }
+QString trimmed(const QString& s) {
+    return QString::fromStdString(std::string(text::trimWhiteSpace(s.toStdString())));
+}
 
 // A value out of a D-Bus variant: complex values arrive still marshalled.
 QVariant unwrapped(QVariant value) {
@@ -67,9 +69,9 @@ std::set<QString> MprisPlayers::refused() const {
 std::optional<PlayingTrack> MprisPlayers::current() {
     QDBusConnection bus = connect_();
     if (!bus.isConnected()) return std::nullopt;
-    QDBusMessage list = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                       QStringLiteral("/org/freedesktop/DBus"),
-                                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    QDBusMessage list = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
     const QDBusMessage names = bus.call(list, QDBus::Block, kTimeoutMs);
     if (names.type() != QDBusMessage::ReplyMessage || names.arguments().isEmpty()) return std::nullopt;
     QStringList players;
@@ -110,7 +112,8 @@ std::optional<PlayingTrack> MprisPlayers::ask(QDBusConnection& bus, const QStrin
     PlayingTrack track;
     track.song = trimmed(unwrapped(metadata.value(QStringLiteral("xesam:title"))).toString());
     if (track.song.isEmpty()) return std::nullopt;
-    track.artist = trimmed(toStrings(metadata.value(QStringLiteral("xesam:artist"))).join(QStringLiteral(", ")));
+    track.artist =
+        trimmed(toStrings(metadata.value(QStringLiteral("xesam:artist"))).join(QStringLiteral(", ")));
     const QVariant position = unwrapped(properties.value(QStringLiteral("Position")));
     bool isNumber = false;
     const double micros = position.toDouble(&isNumber);

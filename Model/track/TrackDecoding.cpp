@@ -41,7 +41,8 @@ std::variant<DecodedTrack, DecodeError> decodeTrack(AudioReader& reader) {
         read += frames;
     }
     if (read == 0)
-        return DecodeError{.kind = DecodeError::Kind::corrupt, .description = QStringLiteral("no audio frames")};
+        return DecodeError{.kind = DecodeError::Kind::corrupt,
+                           .description = QStringLiteral("no audio frames")};
     return track;
 }
 

@@ -121,7 +121,8 @@ TEST(NowPlaying, APlayingPlayerAnswersWithItsSongArtistPositionAndName) {
     MprisPlayers players;
     const auto track = players.current();
     ASSERT_TRUE(track.has_value());
-    EXPECT_EQ(*track, (PlayingTrack{QStringLiteral("Song"), QStringLiteral("A, B"), 83.5, QStringLiteral("Fake Player")}));
+    EXPECT_EQ(*track, (PlayingTrack{QStringLiteral("Song"), QStringLiteral("A, B"), 83.5,
+                                    QStringLiteral("Fake Player")}));
 }
 
 TEST(NowPlaying, PlayersThatDoNotPlayAreSkipped) {
@@ -139,12 +140,16 @@ TEST(NowPlaying, PlayersThatDoNotPlayAreSkipped) {
         FakeBus bus;
         FakePlayer& first = bus.add(c.first);
         // The next player by name answers, under its bus name's last part for want of an identity.
-        bus.add({.name = QStringLiteral("b.instance7"), .title = QStringLiteral(" Other \n"), .artists = {},
-                 .positionUs = 0, .identity = {}});
+        bus.add({.name = QStringLiteral("b.instance7"),
+                 .title = QStringLiteral(" Other \n"),
+                 .artists = {},
+                 .positionUs = 0,
+                 .identity = {}});
         MprisPlayers players;
         const auto track = players.current();
         ASSERT_TRUE(track.has_value()) << c.what;
-        EXPECT_EQ(*track, (PlayingTrack{QStringLiteral("Other"), QString(), 0, QStringLiteral("instance7")})) << c.what;
+        EXPECT_EQ(*track, (PlayingTrack{QStringLiteral("Other"), QString(), 0, QStringLiteral("instance7")}))
+            << c.what;
         EXPECT_GE(first.asked.load(), 1) << c.what;
     }
 }

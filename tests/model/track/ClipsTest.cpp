@@ -1,9 +1,9 @@
 // Clip records: their names and subtitles, the file names of clips, "Clips.json", and the model's rules
 // of what is a clip, how it is renamed and how clips are listed.
+#include "track/Clips.h"
 #include "ModelTestSupport.h"
 #include "ReadOnlyFolder.h"
 #include "core/AppModel.h"
-#include "track/Clips.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +52,9 @@ public:
     }
 
 private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines().push_back(message); }
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+        lines().push_back(message);
+    }
     QtMessageHandler previous_ = nullptr;
 };
 
@@ -100,7 +102,8 @@ TEST(ClipInfoNames, SuggestedNameDetailAndEmptiness) {
 TEST(ClipStoreFileName, SafeTrimmedShortAndFree) {
     QTemporaryDir dir;
     const QString folder = dir.path();
-    EXPECT_EQ(ClipStore::fileName(QStringLiteral("A/B: Live"), 5, folder), QStringLiteral("A-B- Live - 00.05"));
+    EXPECT_EQ(ClipStore::fileName(QStringLiteral("A/B: Live"), 5, folder),
+              QStringLiteral("A-B- Live - 00.05"));
     EXPECT_EQ(ClipStore::fileName(QStringLiteral(" \tTab\\Line\nEnd\r "), 3723, folder),
               QStringLiteral("-Tab-Line-End- - 1.02.03")); // tabs are replaced before the trim
 
@@ -169,7 +172,9 @@ protected:
     }
     QString dataPath() const { return dir.filePath(QStringLiteral("data")); }
     QString clipsPath() const { return dataPath() + QStringLiteral("/Clips.json"); }
-    QString music(const char* name) const { return dir.filePath(QStringLiteral("music/")) + QString::fromUtf8(name); }
+    QString music(const char* name) const {
+        return dir.filePath(QStringLiteral("music/")) + QString::fromUtf8(name);
+    }
 
     AppModel& make(bool persists = true) {
         fv::AppServices s;
@@ -210,7 +215,8 @@ TEST_F(AppModelClipsTest, RenamesAreTrimmedSavedAndShown) {
     const QString clip = music("Song - 01.23.wav");
     const QString own = music("Riff.flac");
     m.clips = ClipMap{
-        {clip, ClipInfo{.song = QStringLiteral("Song"), .position = 83, .captured = utc(2026, 12, 2, 10, 0, 0)}},
+        {clip,
+         ClipInfo{.song = QStringLiteral("Song"), .position = 83, .captured = utc(2026, 12, 2, 10, 0, 0)}},
         {own, ClipInfo{.name = QStringLiteral("Main riff"), .imported = true}},
     };
     m.trackPath = clip;
@@ -283,9 +289,10 @@ TEST_F(AppModelClipsTest, AFailedSaveLogsItsLineAndLeavesTheOldFile) {
     }
     EXPECT_EQ(m.clips().at(clip).name, QStringLiteral("Second"));
     EXPECT_EQ(readAll(clipsPath()), before);
-    EXPECT_EQ(std::count_if(LogLines::lines().begin(), LogLines::lines().end(),
-                            [](const QString& l) { return l.startsWith("Fretvane: couldn't save clip names: "); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(LogLines::lines().begin(), LogLines::lines().end(),
+                      [](const QString& l) { return l.startsWith("Fretvane: couldn't save clip names: "); }),
+        1);
 }
 
 TEST_F(AppModelClipsTest, OnlyAPersistingModelReadsTheRecords) {

@@ -1,9 +1,9 @@
 // Backing tracks decoded to 16-bit stereo through the one audio reader, and the reader fed files that are
 // empty, cut short, lying or not audio at all.
+#include "track/TrackDecoding.h"
 #include "AudioFixtures.h"
 #include "core/AppModel.h"
 #include "track/AudioReader.h"
-#include "track/TrackDecoding.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,7 +23,8 @@ using fv::DecodeError;
 
 float tone(long frame, int channel, int rate) {
     const double hz = 220.0 * (channel + 1);
-    return static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(frame) / rate));
+    return static_cast<float>(0.5 *
+                              std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(frame) / rate));
 }
 
 // A WAV file written by hand, so that its header can say what the test wants.
@@ -120,11 +121,13 @@ TEST_F(TrackDecodingTest, CompressedFilesKeepTheirLength) {
         {"three.flac", {"flac", "flac", 44100, 2, 3.0}, 0},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(fixtures::writeAudio(path(c.name), c.spec, [](long f, int ch) { return tone(f, ch, 44100); }))
-            << c.name;
+        ASSERT_TRUE(fixtures::writeAudio(path(c.name), c.spec, [](long f, int ch) {
+            return tone(f, ch, 44100);
+        })) << c.name;
         const DecodedTrack track = decoded(c.name);
         EXPECT_EQ(track.rate, 44100) << c.name;
-        EXPECT_NEAR(static_cast<double>(track.samples.size() / 2), 3 * 44100.0, static_cast<double>(c.padding))
+        EXPECT_NEAR(static_cast<double>(track.samples.size() / 2), 3 * 44100.0,
+                    static_cast<double>(c.padding))
             << c.name;
     }
 }
@@ -156,8 +159,8 @@ TEST_F(TrackDecodingTest, FilesWithoutAudioAreErrors) {
         DecodeError::Kind kind;
     };
     const Case cases[] = {
-        {"gone.wav", DecodeError::Kind::missing},    {"silent.wav", DecodeError::Kind::corrupt},
-        {"cut.flac", DecodeError::Kind::unreadable}, {"empty.mp3", DecodeError::Kind::unreadable},
+        {"gone.wav", DecodeError::Kind::missing},     {"silent.wav", DecodeError::Kind::corrupt},
+        {"cut.flac", DecodeError::Kind::unreadable},  {"empty.mp3", DecodeError::Kind::unreadable},
         {"notes.mp3", DecodeError::Kind::unreadable}, {"list.ffconcat", DecodeError::Kind::unreadable},
         {"list.m3u8", DecodeError::Kind::unreadable},
     };

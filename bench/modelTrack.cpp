@@ -1,0 +1,58 @@
+// Decoding a five-minute backing track at 44.1 kHz stereo into 16-bit samples, per format, on one core.
+// The target is under a second each; a plain FFmpeg decoding loop takes about 0.7 s on the build machine.
+#include "AudioFixtures.h"
+#include "core/AppModel.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace {
+
+const char* const kFormats[][3] = {
+    {"five.mp3", "mp3", "libmp3lame"},
+    {"five.m4a", "ipod", "aac"},
+    {"five.flac", "flac", "flac"},
+};
+
+// Music-like sound: two tones and a little noise, so the encoders have work to do.
+float sound(long frame, int channel) {
+    const double t = static_cast<double>(frame) / 44100.0;
+    const double noise = std::sin(static_cast<double>(frame) * 12.9898 + channel) * 43758.5453;
+    return static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 220 * t) +
+                              0.2 * std::sin(2 * std::numbers::pi * (330 + channel * 110) * t) +
+                              0.05 * (noise - std::floor(noise) - 0.5));
+}
+
+const QString& file(int index) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> written;
+    auto found = written.find(index);
+    if (found != written.end()) return found->second;
+    const QString path = dir.filePath(QString::fromLatin1(kFormats[index][0]));
+    fixtures::writeAudio(path, {kFormats[index][1], kFormats[index][2], 44100, 2, 300.0}, sound);
+    return written[index] = path;
+}
+
+void decodeFiveMinutes(benchmark::State& state) {
+    const int index = static_cast<int>(state.range(0));
+    const QString& path = file(index);
+    state.SetLabel(kFormats[index][0]);
+    for (auto _ : state) {
+        auto track = fv::AppModel::decodeTrack(path);
+        if (!std::holds_alternative<fv::DecodedTrack>(track)) {
+            state.SkipWithError("the file did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(std::get<fv::DecodedTrack>(track).samples.data());
+    }
+}
+BENCHMARK(decodeFiveMinutes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
