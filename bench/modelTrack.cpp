@@ -1,8 +1,12 @@
 // Decoding a five-minute backing track at 44.1 kHz stereo into 16-bit samples, per format, on one core.
 // The target is under a second each; a plain FFmpeg decoding loop takes about 0.7 s on the build machine.
+// Then the trim editor's shape of a twenty-minute track and a five-minute region written as a WAV file,
+// reported per minute of audio.
 #include "AudioFixtures.h"
 #include "core/AppModel.h"
+#include "track/TrackTrim.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -52,6 +56,29 @@ void decodeFiveMinutes(benchmark::State& state) {
     }
 }
 BENCHMARK(decodeFiveMinutes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void shapeTwentyMinutes(benchmark::State& state) {
+    std::vector<int16_t> samples(static_cast<size_t>(2 * 44100 * 1200));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(sound(static_cast<long>(i / 2), static_cast<int>(i % 2)) * 32767);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fv::TrackShape::make(samples, 44100, 1200).sounded.data());
+    state.counters["ms per minute"] = benchmark::Counter(
+        20.0 / 1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(shapeTwentyMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void writeFiveMinuteRegion(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("six.flac"));
+    if (!QFile::exists(source)) fixtures::writeAudio(source, {"flac", "flac", 44100, 2, 360.0}, sound);
+    const QString out = dir.filePath(QStringLiteral("region.wav"));
+    for (auto _ : state)
+        if (fv::TrackFile::write(source, {30, 330}, out)) state.SkipWithError("the region was not written");
+    state.counters["ms per minute"] = benchmark::Counter(
+        5.0 / 1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(writeFiveMinuteRegion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -166,18 +166,25 @@ std::optional<QString> ClipStore::save(const ClipMap& clips) {
     return failure;
 }
 
-QString ClipStore::fileName(const QString& song, double position, const QString& folder) {
-    QString safe = song;
+QString FileNames::safeStem(const QString& name, int characters) {
+    QString safe = name;
     for (QChar& c : safe)
         if (c == u'/' || c == u':' || c == u'\\' || c == u'\n' || c == u'\r' || c == u'\t') c = u'-';
     const std::string trimmed(text::trimBlanks(safe.toStdString()));
-    const QString head = QString::fromStdString(text::join(text::characters(trimmed), 0, 80));
-    const QString base = head + QStringLiteral(" - ") + PlayingTrack::clock(position).replace(u':', u'.');
+    return QString::fromStdString(text::join(text::characters(trimmed), 0, static_cast<size_t>(characters)));
+}
+
+QString FileNames::freeWav(const QString& stem, const QString& folder) {
     const QDir dir(folder);
-    QString name = base;
+    QString name = stem;
     for (int n = 2; QFileInfo::exists(dir.filePath(name + QStringLiteral(".wav"))); ++n)
-        name = base + QStringLiteral(" (%1)").arg(n);
+        name = stem + QStringLiteral(" (%1)").arg(n);
     return name;
+}
+
+QString ClipStore::fileName(const QString& song, double position, const QString& folder) {
+    const QString clock = PlayingTrack::clock(position).replace(u':', u'.');
+    return FileNames::freeWav(FileNames::safeStem(song, 80) + QStringLiteral(" - ") + clock, folder);
 }
 
 } // namespace fv

@@ -15,15 +15,15 @@
 namespace fv {
 
 struct ClipInfo {
-    std::optional<QString> name;       // the player's name for it, or the one suggested at capture
-    std::optional<QString> song;       // the song that was playing when the capture began
-    std::optional<QString> artist;     // its artist; may be empty
-    std::optional<double> position;    // seconds into that song where the file begins
-    std::optional<QString> player;     // the music player that reported the song
-    std::optional<QDateTime> captured; // when the clip was made, UTC to the second
-    std::optional<double> trimStart;   // the kept trim, seconds from the start of the file
-    std::optional<double> trimEnd;
-    std::optional<bool> imported; // true: the player's own file, not a clip
+    std::optional<QString> name{};       // the player's name for it, or the one suggested at capture
+    std::optional<QString> song{};       // the song that was playing when the capture began
+    std::optional<QString> artist{};     // its artist; may be empty
+    std::optional<double> position{};    // seconds into that song where the file begins
+    std::optional<QString> player{};     // the music player that reported the song
+    std::optional<QDateTime> captured{}; // when the clip was made, UTC to the second
+    std::optional<double> trimStart{};   // the kept trim, seconds from the start of the file
+    std::optional<double> trimEnd{};
+    std::optional<bool> imported{}; // true: the player's own file, not a clip
 
     bool operator==(const ClipInfo&) const = default;
 
@@ -51,6 +51,15 @@ struct PlayingTrack {
     // "01:23" below an hour, "1:02:03" from an hour on, "00:00" below zero; seconds rounded down.
     static QString clock(double seconds);
 };
+
+// File names made from names the player sees, shared by clips and trimmed tracks.
+namespace FileNames {
+// `name` with "/", ":", "\", line feeds, carriage returns and tabs made "-", spaces and tabs trimmed from
+// both ends, and its first `characters` characters kept.
+QString safeStem(const QString& name, int characters);
+// `stem`, else "stem (2)", "stem (3)", …: the first whose ".wav" file is not in `folder`.
+QString freeWav(const QString& stem, const QString& folder);
+} // namespace FileNames
 
 // "Clips.json": every record in one pretty-printed object with sorted keys, replaced whole and
 // atomically.
