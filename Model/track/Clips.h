@@ -15,15 +15,15 @@
 namespace fv {
 
 struct ClipInfo {
-    std::optional<QString> name;       // the player's name for it, or the one suggested at capture
-    std::optional<QString> song;       // the song that was playing when the capture began
-    std::optional<QString> artist;     // its artist; may be empty
-    std::optional<double> position;    // seconds into that song where the file begins
-    std::optional<QString> player;     // the music player that reported the song
-    std::optional<QDateTime> captured; // when the clip was made, UTC to the second
-    std::optional<double> trimStart;   // the kept trim, seconds from the start of the file
-    std::optional<double> trimEnd;
-    std::optional<bool> imported; // true: the player's own file, not a clip
+    std::optional<QString> name{};       // the player's name for it, or the one suggested at capture
+    std::optional<QString> song{};       // the song that was playing when the capture began
+    std::optional<QString> artist{};     // its artist; may be empty
+    std::optional<double> position{};    // seconds into that song where the file begins
+    std::optional<QString> player{};     // the music player that reported the song
+    std::optional<QDateTime> captured{}; // when the clip was made, UTC to the second
+    std::optional<double> trimStart{};   // the kept trim, seconds from the start of the file
+    std::optional<double> trimEnd{};
+    std::optional<bool> imported{}; // true: the player's own file, not a clip
 
     bool operator==(const ClipInfo&) const = default;
 

@@ -83,7 +83,7 @@ TEST_F(TrackDecodingTest, ChannelsBecomeLeftAndRight) {
     EXPECT_NE(mono.samples[200], 0);
 
     // Three channels: the first two, the third left out.
-    ASSERT_TRUE(fixtures::writeAudio(path("three.flac"), {"flac", "flac", 48000, 3, 0.5}, [](long f, int c) {
+    ASSERT_TRUE(fixtures::writeAudio(path("three.flac"), {"flac", "flac", 48000, 3, 0.5}, [](long, int c) {
         return c == 0 ? 0.25f : c == 1 ? -0.5f : 0.75f;
     }));
     const DecodedTrack three = decoded("three.flac");
@@ -213,7 +213,9 @@ TEST_F(TrackDecodingTest, ReadsFromMemoryInBlocksOfTheAskedSize) {
         const int n = std::get<int>(got);
         ASSERT_LE(n, 10000);
         if (n == 0) break;
-        if (total == 20000) EXPECT_NEAR(planes[1][123], tone(20123, 1, 48000), 1e-3);
+        if (total == 20000) {
+            EXPECT_NEAR(planes[1][123], tone(20123, 1, 48000), 1e-3);
+        }
         total += n;
     }
     EXPECT_EQ(total, 48000);
