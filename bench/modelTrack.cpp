@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -57,14 +58,21 @@ void decodeFiveMinutes(benchmark::State& state) {
 }
 BENCHMARK(decodeFiveMinutes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Milliseconds of wall time per minute of audio, as the counter "ms_per_minute".
+void reportPerMinute(benchmark::State& state, std::chrono::steady_clock::time_point started, double minutes) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    state.counters["ms_per_minute"] = ms / static_cast<double>(state.iterations()) / minutes;
+}
+
 void shapeTwentyMinutes(benchmark::State& state) {
     std::vector<int16_t> samples(static_cast<size_t>(2 * 44100 * 1200));
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<int16_t>(sound(static_cast<long>(i / 2), static_cast<int>(i % 2)) * 32767);
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(fv::TrackShape::make(samples, 44100, 1200).sounded.data());
-    state.counters["ms per minute"] = benchmark::Counter(
-        20.0 / 1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    reportPerMinute(state, started, 20);
 }
 BENCHMARK(shapeTwentyMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -73,10 +81,10 @@ void writeFiveMinuteRegion(benchmark::State& state) {
     const QString source = dir.filePath(QStringLiteral("six.flac"));
     if (!QFile::exists(source)) fixtures::writeAudio(source, {"flac", "flac", 44100, 2, 360.0}, sound);
     const QString out = dir.filePath(QStringLiteral("region.wav"));
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state)
         if (fv::TrackFile::write(source, {30, 330}, out)) state.SkipWithError("the region was not written");
-    state.counters["ms per minute"] = benchmark::Counter(
-        5.0 / 1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    reportPerMinute(state, started, 5);
 }
 BENCHMARK(writeFiveMinuteRegion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
