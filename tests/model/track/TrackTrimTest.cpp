@@ -2,6 +2,7 @@
 // and regions written as 24-bit WAV files.
 #include "track/TrackTrim.h"
 #include "AudioFixtures.h"
+#include "FileSizeLimit.h"
 #include "ReadOnlyFolder.h"
 #include "core/AppModel.h"
 
@@ -142,26 +143,7 @@ TEST(TrimNamingTest, SuggestionsAndFreeFileNames) {
     EXPECT_EQ(fv::TrimNaming::fileName(accented, dir.path()), accented.left(200));
 }
 
-// Limits the size of files this process writes, for one test.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        ok = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    bool ok = false;
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
+using fixtures::FileSizeLimit;
 
 class TrackFileTest : public ::testing::Test {
 protected:
