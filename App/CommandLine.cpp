@@ -139,6 +139,10 @@ const std::vector<Option>& options() {
          .help = "every control of the control kit in its states",
          .section = Section::snapshot,
          .of = "--snapshot"},
+        {.flag = "--chord-picker",
+         .help = "the chord picker alone, with the selected chord, as adding opens it",
+         .section = Section::snapshot,
+         .of = "--snapshot"},
     };
     return table;
 }

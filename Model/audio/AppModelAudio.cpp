@@ -99,14 +99,12 @@ std::vector<double> AppModel::sampleRates(const std::optional<AudioDevice>& devi
 }
 
 AudioConfig AppModel::resolveConfig() const {
-    return fv::resolveConfig(config(), devices());
+    return fv::resolveConfig(chosenConfig_, devices());
 }
 
-// Whether the configured devices are listed. A device not chosen yet counts as present when the
-// automatic choice finds one, so that a start that failed for want of a device is retried when one
-// arrives.
-bool AppModel::configuredDevicesPresent() const {
-    const AudioConfig& c = config();
+// Whether the devices of `c` are listed. A device not chosen yet counts as present when the automatic
+// choice finds one, so that a start that failed for want of a device is retried when one arrives.
+bool AppModel::devicesPresent(const AudioConfig& c) const {
     const bool inputPresent =
         inputOff().has_value() || c.inputUID.isEmpty() || deviceWith(devices(), c.inputUID) != nullptr;
     const bool outputPresent = c.outputUID.isEmpty() ? !resolveConfig().outputUID.isEmpty()
@@ -124,8 +122,11 @@ void AppModel::devicesChanged() {
         startAudio(); // an input arrived while the rig ran without one
         return;
     }
-    const bool present = configuredDevicesPresent();
-    if (running && !present) {
+    const bool present = devicesPresent(config());
+    // A device that stopped answering may still be listed: the engine then no longer reports running.
+    vn_engine_status now{};
+    vn_engine_get_status(engine, &now);
+    if (running && (!present || !now.running)) {
         vn_engine_stop(engine);
         state = EngineState::failed(QCoreApplication::translate(
             "AppModel", "Audio device disconnected. Reconnect it, or pick another in Settings."));
@@ -134,7 +135,11 @@ void AppModel::devicesChanged() {
         status = s;
         return; // still wanted: the device's return restarts audio
     }
-    if (wantsAudio && !running && present) startAudio();
+    if (running && resolveConfig() != config()) {
+        startAudio(); // the player's own device is back in place of this run's stand-in
+        return;
+    }
+    if (wantsAudio && !running && (present || devicesPresent(chosenConfig_))) startAudio();
 }
 
 // ---- Starting and stopping ----
@@ -151,12 +156,19 @@ void AppModel::startAudioNow() {
     if (!wantsAudio) return; // stopped again before this start came round
 
     refreshDevices();
-    if (const AudioConfig resolved = resolveConfig(); resolved != config()) config = resolved;
+    if (const AudioConfig resolved = resolveConfig(); resolved != config()) {
+        resolving_ = true;
+        config = resolved;
+        resolving_ = false;
+    }
     restartWork->cancel(); // this start supersedes it
 
     const AudioConfig open = config();
     if (open.outputUID.isEmpty()) {
-        state = EngineState::failed(QCoreApplication::translate("AppModel", "No audio output device found."));
+        // Nothing listed at all (no card, no sound server) says so plainly: the header offers what helps.
+        state = EngineState::failed(
+            devices().empty() ? noAudioDeviceText()
+                              : QCoreApplication::translate("AppModel", "No audio output device found."));
         return;
     }
     if (inputLive)

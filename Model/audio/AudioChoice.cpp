@@ -1,5 +1,7 @@
 #include "audio/AudioChoice.h"
 
+#include <QCoreApplication>
+
 namespace fv {
 namespace {
 
@@ -25,13 +27,22 @@ template <class Pred> const AudioDevice* first(const std::vector<AudioDevice>& d
 
 } // namespace
 
+QString noAudioDeviceText() {
+    return QCoreApplication::translate("AppModel", "No audio device found");
+}
+
 AudioConfig resolveConfig(AudioConfig config, const std::vector<AudioDevice>& devices) {
     if (config.inputUID != AudioConfig::kNoInput) {
         const AudioDevice* kept = find(devices, config.inputUID);
         if (!kept || kept->inputs <= 0) {
-            const AudioDevice* chosen = first(devices, [](const AudioDevice& d) {
+            // An audio interface; the system's default when it is one (a desktop's sound server, listed
+            // after the cards it holds), else the first.
+            const auto isInterface = [](const AudioDevice& d) {
                 return !d.isBuiltIn && d.outputs > 0 && choosableInput(d);
-            });
+            };
+            const AudioDevice* chosen =
+                first(devices, [&](const AudioDevice& d) { return isInterface(d) && d.isDefaultInput; });
+            if (!chosen) chosen = first(devices, isInterface);
             if (!chosen)
                 chosen = first(devices,
                                [](const AudioDevice& d) { return d.isDefaultInput && choosableInput(d); });
@@ -58,6 +69,29 @@ AudioConfig resolveConfig(AudioConfig config, const std::vector<AudioDevice>& de
     if (const AudioDevice* out = find(devices, config.outputUID))
         if (config.outputChannel >= out->outputs || config.outputChannel < 0) config.outputChannel = 0;
     return config;
+}
+
+AudioConfig choiceToStore(const AudioConfig& stored, const AudioConfig& previous, const AudioConfig& next,
+                          bool resolution, const std::vector<AudioDevice>& devices) {
+    AudioConfig out = stored;
+    // A stored device counts as missing only when it was named: an empty side means "choose at start",
+    // and that choice is kept like one the player made.
+    auto fallback = [&](const QString& storedUID) {
+        return resolution && !storedUID.isEmpty() && !find(devices, storedUID);
+    };
+    if ((previous.inputUID != next.inputUID || previous.inputChannel != next.inputChannel) &&
+        !fallback(stored.inputUID)) {
+        out.inputUID = next.inputUID;
+        out.inputChannel = next.inputChannel;
+    }
+    if ((previous.outputUID != next.outputUID || previous.outputChannel != next.outputChannel) &&
+        !fallback(stored.outputUID)) {
+        out.outputUID = next.outputUID;
+        out.outputChannel = next.outputChannel;
+    }
+    out.bufferFrames = next.bufferFrames;
+    out.sampleRate = next.sampleRate;
+    return out;
 }
 
 } // namespace fv

@@ -103,6 +103,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
     // The device choice goes in as it was stored, before its reaction is attached: no save, no restart.
     if (auto stored = settings_->data(QStringLiteral("audio.config")))
         if (auto decoded = AudioConfig::fromJson(*stored)) config = *decoded;
+    chosenConfig_ = config();
     attachReactions();
 
     if (auto mutes = settings_->boolValue(QStringLiteral("tuner.mutes"))) tunerMutesOutput = *mutes;

@@ -418,11 +418,15 @@ private:
     void restoreSession();
     void saveSession();
     void startAudioNow();
-    // `config` resolved against the devices present.
+    // The player's stored choice resolved against the devices present.
     AudioConfig resolveConfig() const;
     // The device list changed 0.4 s ago: stop on a lost device, restart on its return.
     void devicesChanged();
-    bool configuredDevicesPresent() const;
+    bool devicesPresent(const AudioConfig& c) const;
+    // The player's device choice as stored. `config` is what this run opens: a stored device missing for
+    // now is replaced there only, so that its return (and the next launch) finds the choice unchanged.
+    AudioConfig chosenConfig_;
+    bool resolving_ = false; // `config` is being assigned the start's resolution
     void logRunning();
 
     const Preset* currentPreset() const;

@@ -2,6 +2,7 @@
 // find nothing stored), and the reactions that run on every assignment of a field.
 #include "core/AppModel.h"
 
+#include "audio/AudioChoice.h"
 #include "core/Log.h"
 
 namespace fv {
@@ -14,7 +15,11 @@ void AppModel::writeSettingOnAssignment(Observed<bool>& field, const char* key) 
 void AppModel::attachReactions() {
     config.setReaction([this](const AudioConfig& previous) {
         if (previous == config()) return;
-        settings_->setData(QStringLiteral("audio.config"), config().toJson());
+        const AudioConfig stored = choiceToStore(chosenConfig_, previous, config(), resolving_, devices());
+        if (stored != chosenConfig_) {
+            chosenConfig_ = stored;
+            settings_->setData(QStringLiteral("audio.config"), stored.toJson());
+        }
         scheduleRestart();
     });
     writeSettingOnAssignment(showsFullRig, "rig.full");

@@ -1,5 +1,6 @@
 #include "window/HeaderBarLayout.h"
 
+#include "audio/AudioChoice.h"
 #include "core/Localization.h"
 
 #include <QCoreApplication>
@@ -54,10 +55,16 @@ std::vector<EngineNoticeItem> engineNotice(const EngineState& state, std::option
                  {},
                  Item::Colour::text,
                  Item::Action::showAudioSettings}};
-    case EngineState::Kind::failed:
+    case EngineState::Kind::failed: {
+        // With nothing to play through, say what brings a device.
+        const QString help =
+            state.message() == noAudioDeviceText()
+                ? tr("Connect an audio interface or start your desktop's sound server, then click Retry.")
+                : QString();
         return {
-            {Item::Style::label, state.message(), kWarning, {}, Item::Colour::bad, Item::Action::none},
-            {Item::Style::smallButton, tr("Retry"), {}, {}, Item::Colour::text, Item::Action::startAudio}};
+            {Item::Style::label, state.message(), kWarning, help, Item::Colour::bad, Item::Action::none},
+            {Item::Style::smallButton, tr("Retry"), {}, help, Item::Colour::text, Item::Action::startAudio}};
+    }
     }
     return {};
 }

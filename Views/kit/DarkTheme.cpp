@@ -29,6 +29,7 @@ constexpr int kButtonHeight = 28;
 constexpr int kButtonPadding = 14;
 constexpr int kScrollBarWidth = 12;
 constexpr int kSectionHeight = 30;
+constexpr int kFieldInset = 6;
 
 void roundedFill(QPainter* painter, const QRectF& box, double radius, const QBrush& fill,
                  const QPen& outline = Qt::NoPen) {
@@ -150,6 +151,13 @@ QSize DarkStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
         break;
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+// A text field's text keeps clear of its rounded outline.
+QRect DarkStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
+    const QRect r = QProxyStyle::subElementRect(element, option, widget);
+    if (element != SE_LineEditContents) return r;
+    return r.adjusted(kFieldInset, 0, -kFieldInset, 0);
 }
 
 // Scroll bars have no arrow buttons: the groove is the whole bar and the handle travels all of it.

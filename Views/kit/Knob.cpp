@@ -20,6 +20,8 @@ namespace {
 
 constexpr double kTopRoom = 5.0; // the track stroke and the focus ring reach outside the face
 constexpr double kSpacing = 4.0;
+// Room kept clear on either side of a label widened past its box, so that neighbours' labels stay apart.
+constexpr double kLabelClearance = 3.0;
 constexpr double kBubbleLift = 24.0;
 
 ParamScale scaleOf(const ParamInfo& info) {
@@ -157,7 +159,7 @@ QSize Knob::sizeHint() const {
     if (style_.showsValue) h += kSpacing + QFontMetricsF(labelFont(style_.labelSize - 1)).height();
     double w = labelBoxWidth();
     if (minimumLabelSize_ > style_.labelSize)
-        w = std::max(w, QFontMetricsF(label).horizontalAdvance(labelText()) + 2);
+        w = std::max(w, QFontMetricsF(label).horizontalAdvance(labelText()) + 2 * kLabelClearance);
     return {int(std::ceil(w)), int(std::ceil(h + 1))};
 }
 

@@ -34,6 +34,7 @@ namespace fv {
 namespace {
 
 constexpr int kTopPad = 8, kStripHeight = 16;
+constexpr int kSidePad = 6;
 
 QColor colour(RGB c) {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
@@ -105,7 +106,8 @@ PedalView::PedalView(AppModel& model, const PedalFace& face, QWidget* parent)
     setFixedSize(face.width, 224);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(6, kTopPad, 6, 12);
+    column_ = column;
+    column->setContentsMargins(kSidePad, kTopPad, kSidePad, 12);
     column->setSpacing(6);
     // The top strip, 16 points high: the light centred in it (its glow may reach into the padding, so it
     // stands outside the layout) and the grip, when shown, painted in its left corner.
@@ -119,12 +121,16 @@ PedalView::PedalView(AppModel& model, const PedalFace& face, QWidget* parent)
         const vn_param_id mode = *face.choice;
         if (mode == VN_PARAM_WAH_MODE) {
             modeControl_ = new ChoiceSwitch(bindParam(model, mode), choiceLabels(mode), {tint, 11}, this);
-            content->addWidget(indented(modeControl_, 6));
+            modeIndent_ = 6;
+            modeBox_ = indented(modeControl_, modeIndent_);
+            content->addWidget(modeBox_);
             content->addSpacing(4);
         } else {
             modeControl_ =
                 new ChoiceMenu(bindParam(model, mode), choiceLabels(mode), std::nullopt, {tint, 11}, this);
-            content->addWidget(indented(modeControl_, 14));
+            modeIndent_ = 14;
+            modeBox_ = indented(modeControl_, modeIndent_);
+            content->addWidget(modeBox_);
             content->addSpacing(8);
         }
     }
@@ -222,6 +228,18 @@ Knob* PedalView::makeKnob(const ShownKnob& shown) {
     return new Knob(bindParam(model_, shown.knob.param), ks, this);
 }
 
+void PedalView::setLabelFloor(double points) {
+    labelFloor_ = points;
+    for (Knob* knob : knobs_)
+        knob->setMinimumLabelSize(points);
+    // Raised labels widen their knobs: the knob rows may then take 3 of the 6 points of padding at either
+    // side, while the mode control keeps its place.
+    const int reach = points > Knob::Style{}.labelSize ? 3 : 0;
+    const QMargins now = column_->contentsMargins();
+    column_->setContentsMargins(kSidePad - reach, now.top(), kSidePad - reach, now.bottom());
+    if (modeBox_) modeBox_->layout()->setContentsMargins(modeIndent_ + reach, 0, modeIndent_ + reach, 0);
+}
+
 bool PedalView::isOn() const {
     return fv::isOn(model_.param(face_.toggle).value());
 }
@@ -237,6 +255,7 @@ void PedalView::refreshMode() {
         if (now.knob.param != shown_[i].knob.param || now.knob.label != shown_[i].knob.label) {
             // Another parameter or label: a new knob in the old one's place.
             Knob* fresh = makeKnob(now);
+            fresh->setMinimumLabelSize(labelFloor_);
             delete layout()->replaceWidget(knobs_[i], fresh);
             knobs_[i]->hide();
             knobs_[i]->deleteLater();

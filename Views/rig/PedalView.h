@@ -14,6 +14,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 
 namespace fv {
@@ -61,6 +62,10 @@ public:
     ParamControl* modeControl() const { return modeControl_; }
     GateIndicator* gateIndicator() const { return gate_; }
 
+    // Holds the knobs' labels at `points` or more (see Knob::setMinimumLabelSize); labels raised past
+    // their size may take the knob rows out over the face's side padding.
+    void setLabelFloor(double points);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -86,6 +91,11 @@ private:
     ParamControl* modeControl_ = nullptr;
     GateIndicator* gate_ = nullptr;
     std::vector<Knob*> knobs_;
+    // The face's column, and the mode control's box with the room it keeps at its sides.
+    QVBoxLayout* column_ = nullptr;
+    QWidget* modeBox_ = nullptr;
+    int modeIndent_ = 0;
+    double labelFloor_ = 0;
     std::vector<ShownKnob> shown_;
     std::vector<Fader*> faders_;
     Subscription toggleWatch_, modeWatch_;

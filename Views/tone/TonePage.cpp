@@ -4,6 +4,7 @@
 #include "kit/Knob.h"
 #include "kit/TextFit.h"
 #include "kit/Theme.h"
+#include "rig/PedalView.h"
 #include "rig/RigView.h"
 #include "rig/TonePageLayout.h"
 #include "tone/PageBarButton.h"
@@ -119,6 +120,9 @@ void RigArea::relayout() {
     const double floor = legibleLabelSize(scale_);
     for (Knob* knob : rig_->findChildren<Knob*>())
         knob->setMinimumLabelSize(floor);
+    // Pedal faces are plain widgets to the meta-object system: told apart by their C++ type.
+    for (QWidget* child : rig_->findChildren<QWidget*>())
+        if (auto* pedal = dynamic_cast<PedalView*>(child)) pedal->setLabelFloor(floor);
     const QSizeF scaled = QSizeF(rigSize_) * scale_;
     // A scroll bar that has to show takes its room from the other direction.
     const bool scrollsDown = scaled.height() > area.height() + 0.5;

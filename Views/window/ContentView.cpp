@@ -1,5 +1,6 @@
 #include "window/ContentView.h"
 
+#include "chords/ChordBar.h"
 #include "core/AppModel.h"
 #include "kit/Theme.h"
 #include "rig/InputOutputStrips.h"
@@ -15,12 +16,6 @@
 #include <QKeyEvent>
 
 namespace fv {
-namespace {
-
-constexpr int kChordBarHeight = 176;
-constexpr int kCompactChordBarHeight = 120;
-
-} // namespace
 
 ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
     : QWidget(parent), model_(model), kind_(kind) {
@@ -54,7 +49,8 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
     else
         tonePage_ = adopt(new ToneView(model, false, this), "ToneView");
     outputStrip_ = adopt(new OutputStrip(model, this), "OutputStrip");
-    chordBar_ = make("ChordBar", {0, kChordBarHeight});
+    chordBar_ = new ChordBar(model, true, this);
+    adopt(chordBar_, "ChordBar");
     transportBar_ = make("TransportBar", {0, 72});
     midiBanner_ = adopt(new MIDILearnBanner(model, this), "MIDILearnBanner");
     tuner_ = adopt(new TunerOverlay(model, this), "TunerOverlay");
@@ -121,7 +117,7 @@ void ContentView::refresh() {
     songPage_->setVisible(song);
     tonePage_->setVisible(!song);
     chordBar_->setVisible(model_.chordBook.visible() && !performance);
-    chordBar_->setFixedHeight(song ? kCompactChordBarHeight : kChordBarHeight);
+    chordBar_->setCompact(song);
     transportBar_->setVisible(!performance);
     // The MIDI-learn banner shows and hides itself, sliding in and out.
     tuner_->setVisible(model_.showTuner());

@@ -12,6 +12,7 @@
 namespace fv {
 
 class AppModel;
+class ChordBar;
 
 class ContentView : public QWidget {
     Q_OBJECT
@@ -46,7 +47,7 @@ private:
     QWidget* songPage_;
     QWidget* tonePage_;
     QWidget* outputStrip_;
-    QWidget* chordBar_;
+    ChordBar* chordBar_;
     QWidget* transportBar_;
     QWidget* midiBanner_;
     QWidget* tuner_;

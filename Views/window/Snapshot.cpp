@@ -8,6 +8,7 @@
 #include "window/LaunchState.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 
@@ -97,6 +98,9 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
 QImage draw(QWidget& view) {
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
+    // Layouts that showing asked for (a scaled rig widens its knobs) settle before the picture is taken.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QImage image;
     if (!view.size().isEmpty()) {
         image = QImage(view.size() * kScale, QImage::Format_ARGB32_Premultiplied);

@@ -3,6 +3,11 @@
 // case is tried.
 #include "window/Snapshot.h"
 
+#include "chords/ChordPicker.h"
+#include "chords/PickerState.h"
+#include "core/AppModel.h"
+#include "window/LaunchState.h"
+
 #include <QWidget>
 
 namespace fv::Snapshot {
@@ -15,8 +20,18 @@ const std::vector<ContentCase>& contentCases() {
         {"chord review", {}},
         // "--trim FILE" with "--region A,B", "--clip TEXT", "--zoom Z": only when the file decodes.
         {"trim editor", {}},
-        // "--chord-picker".
-        {"chord picker", {}},
+        // "--chord-picker": the picker alone with the current chord, as the chord list opens it to add.
+        {"chord picker",
+         [](AppModel& model, const QStringList& args) -> std::unique_ptr<QWidget> {
+             if (!LaunchState::has(args, QStringLiteral("--chord-picker"))) return nullptr;
+             if (auto name = LaunchState::value(args, QStringLiteral("--select")))
+                 if (std::optional<Chord> chord = Chord::parse(name->toStdString()))
+                     model.chordBook.show(*chord);
+             auto picker = std::make_unique<ChordPicker>(model, model.chordBook.current(),
+                                                         PickerState::addTitle(), ChordPicker::Actions{});
+             picker->setFixedSize(picker->preferredSize());
+             return picker;
+         }},
     };
     return cases;
 }

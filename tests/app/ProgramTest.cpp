@@ -194,30 +194,33 @@ TEST_F(ProgramTest, SnapshotLoadsAnImpulseResponseAndSaysHowItWent) {
 
 class XServer {
 public:
-    // Starts Xvfb on the first free display from :90; empty `reason` on success.
+    // Starts Xvfb on a display it picks itself and names on its standard output (-displayfd), so
+    // tests running side by side never share a server; empty `reason` on success.
     explicit XServer(QString& reason) {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty()) {
             reason = QStringLiteral("Xvfb is not installed");
             return;
         }
-        for (int n = 90; n < 110; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            process_.start(xvfb,
-                           {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1200x24")});
-            if (!process_.waitForStarted(10000)) break;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 20000 && process_.state() == QProcess::Running &&
-                   !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                process_.waitForFinished(50);
-            if (process_.state() == QProcess::Running) {
-                display_ = QStringLiteral(":%1").arg(n);
-                return;
-            }
+        process_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1600x1200x24")});
+        if (!process_.waitForStarted(10000)) {
+            reason = QStringLiteral("Xvfb did not start");
+            return;
+        }
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && process_.state() == QProcess::Running && !out.contains('\n')) {
+            process_.waitForReadyRead(50);
+            out += process_.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int n = QString::fromLatin1(out).trimmed().toInt(&ok);
+        if (process_.state() == QProcess::Running && ok) {
+            display_ = QStringLiteral(":%1").arg(n);
+            return;
         }
         reason = QStringLiteral("Xvfb did not start");
     }

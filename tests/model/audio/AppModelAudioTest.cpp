@@ -101,6 +101,12 @@ protected:
             s.setBool(QStringLiteral("setup.done"), true);
             s.sync();
         }
+        return launch(persists);
+    }
+
+    // The program launched again on the settings as they are.
+    AppModel& launch(bool persists = true) {
+        model.reset();
         fv::AppServices s;
         s.createEngine = [] { return sharedEngine(); };
         s.settingsFile = settingsPath();
@@ -122,6 +128,12 @@ protected:
         ASSERT_TRUE(m.isDeviceChangePending()) << "handled before 0.4 s had passed";
         clock->advance(1ms);
         ASSERT_FALSE(m.isDeviceChangePending());
+    }
+
+    AudioConfig stored() const {
+        return AudioConfig::fromJson(
+                   *SettingsStore(false, settingsPath()).data(QStringLiteral("audio.config")))
+            .value_or(AudioConfig{});
     }
 
     bool engineRunning() const {
@@ -195,6 +207,51 @@ TEST_F(AppModelAudioTest, AVirtualLoopbackPresentAtFirstStartIsNotPicked) {
     EXPECT_EQ(
         AudioConfig::fromJson(*SettingsStore(false, settingsPath()).data(QStringLiteral("audio.config"))),
         m.config());
+}
+
+TEST_F(AppModelAudioTest, AStandInForAMissingDeviceServesTheRunButTheChoiceOutlivesRetryAndRelaunch) {
+    const AudioConfig chosen = choice("test:usb", "test:usb", 1, 1);
+    AppModel& m = make(chosen);
+    ASSERT_TRUE(settlesIn(m, EngineState::running())) << m.state().message().toStdString();
+    EXPECT_EQ(m.config().inputUID, QString::fromLatin1(SimBackend::kInterfaceUid)); // this run's stand-in
+    EXPECT_EQ(stored(), chosen);
+
+    m.toggleAudio(); // stopped...
+    m.toggleAudio(); // ...and a Retry
+    ASSERT_TRUE(settlesIn(m, EngineState::running())) << m.state().message().toStdString();
+    EXPECT_EQ(stored(), chosen);
+
+    // A buffer change on the stand-in keeps the stored devices.
+    AudioConfig bigger = m.config();
+    bigger.bufferFrames = 512;
+    m.config = bigger;
+    AudioConfig expected = chosen;
+    expected.bufferFrames = 512;
+    EXPECT_EQ(stored(), expected);
+
+    AppModel& again = launch();
+    ASSERT_TRUE(settlesIn(again, EngineState::running())) << again.state().message().toStdString();
+    EXPECT_EQ(stored(), expected);
+    drainEvents();
+    clock->advance(1s);
+
+    sim().addDevice(usbInterface()); // the player's device is back: the rig moves to it by itself
+    deviceEventHandled(again);
+    ASSERT_TRUE(spinUntil([&] { return again.config().inputUID == QStringLiteral("test:usb"); }));
+    ASSERT_TRUE(settlesIn(again, EngineState::running())) << again.state().message().toStdString();
+    EXPECT_EQ(again.config(), expected);
+    EXPECT_EQ(stored(), expected);
+}
+
+TEST_F(AppModelAudioTest, WithNothingListedTheWindowSaysNoDeviceWasFound) {
+    for (const char* uid : {SimBackend::kInterfaceUid, SimBackend::kMicrophoneUid, SimBackend::kSpeakersUid,
+                            SimBackend::kLoopbackUid})
+        sim().removeDevice(uid);
+    drainEvents();
+    AppModel& m = make(AudioConfig{});
+    ASSERT_TRUE(settlesIn(m, EngineState::failed(QStringLiteral("No audio device found"))))
+        << m.state().message().toStdString();
+    EXPECT_TRUE(m.wantsAudio);
 }
 
 TEST_F(AppModelAudioTest, AnInputPluggedInWhileRunningWithoutOneRestartsWithIt) {

@@ -58,6 +58,11 @@ TEST(HeaderBarLayoutTest, EngineNoticeForEachState) {
          std::nullopt,
          true,
          {{"No audio output device found.", Action::none}, {"Retry", Action::startAudio}}},
+        {"nothing to play through",
+         EngineState::failed("No audio device found"),
+         std::nullopt,
+         false,
+         {{"No audio device found", Action::none}, {"Retry", Action::startAudio}}},
         {"needs permission",
          EngineState::needsPermission(),
          std::nullopt,
@@ -74,6 +79,10 @@ TEST(HeaderBarLayoutTest, EngineNoticeForEachState) {
         EXPECT_NE(item.text, "Allow Microphone");
     const auto failed = fv::engineNotice(EngineState::failed("x"), std::nullopt, false, {});
     EXPECT_EQ(failed[0].colour, EngineNoticeItem::Colour::bad);
+    // With no device at all, the notice says what brings one.
+    const auto none = fv::engineNotice(EngineState::failed("No audio device found"), std::nullopt, false, {});
+    EXPECT_TRUE(none[0].help.contains(QStringLiteral("sound server"))) << none[0].help.toStdString();
+    EXPECT_TRUE(failed[0].help.isEmpty());
 }
 
 Preset preset(const QString& id, const QString& name = QStringLiteral("Sound")) {

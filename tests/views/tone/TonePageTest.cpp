@@ -9,6 +9,7 @@
 #include "kit/FocusRing.h"
 #include "kit/Knob.h"
 #include "rig/OffLook.h"
+#include "rig/PedalRow.h"
 #include "rig/TonePageLayout.h"
 #include "rig/ToneSummary.h"
 #include "tone/CurrentTone.h"
@@ -24,6 +25,7 @@
 
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -653,6 +655,79 @@ TEST_F(TonePageTest, FocusRingsFollowTheKeyboardOnly) {
     QTest::mouseClick(ampKnobs[1], Qt::LeftButton, {}, ampKnobs[1]->faceRect().center().toPoint());
     EXPECT_TRUE(ampKnobs[1]->hasFocus());
     EXPECT_TRUE(ringed().empty());
+}
+
+// In the smallest window, where the rig is shrunk and its labels are held at a legible size, neighbouring
+// knobs' labels keep clear of each other: "Oct Down" never runs into "Oct Up".
+TEST_F(TonePageTest, ShrunkenRigLabelsKeepApart) {
+    MainWindow window(*model);
+    model->chordBook.lyricsVisible = false;
+    model->showsFullRig = true;
+    model->showsAllPedals = true;
+    ContentSize::apply(window, ContentSize::kMinimum);
+    window.show();
+    QCoreApplication::processEvents();
+    RigArea* area = static_cast<TonePage*>(window.content()->panel(QStringLiteral("TonePage")))->rigArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NEAR(area->scale(), kMinRigScale, 1e-9);
+    // Where a knob's label ink begins and ends across the rig, in the rig's points.
+    auto span = [area](const Knob* knob) {
+        const double advance = QFontMetricsF(knob->drawnLabelFont()).horizontalAdvance(knob->labelText());
+        const double centre = knob->mapTo(area->rig(), QPointF(knob->width() / 2.0, 0)).x();
+        return std::pair(centre - advance / 2, centre + advance / 2);
+    };
+    const QList<Knob*> knobs = area->rig()->findChildren<Knob*>();
+    int pairs = 0;
+    for (const Knob* a : knobs)
+        for (const Knob* b : knobs) {
+            if (a == b || a->parentWidget() != b->parentWidget() || a->y() != b->y() || a->x() >= b->x())
+                continue;
+            ++pairs;
+            const double gap = span(b).first - span(a).second;
+            EXPECT_GE(gap * area->scale(), 4.0)
+                << a->labelText().toStdString() << " | " << b->labelText().toStdString();
+        }
+    EXPECT_GT(pairs, 10);
+}
+
+// The Add Pedal menu opens under its tile, lined up with the tile's left edge, however the rig is scaled.
+TEST_F(TonePageTest, AddPedalMenuOpensBelowItsTile) {
+    for (QSize size : {ContentSize::kMinimum, QSize(1920, 1200)}) {
+        SCOPED_TRACE(size.width());
+        MainWindow window(*model);
+        model->chordBook.lyricsVisible = false;
+        model->showsFullRig = true;
+        model->showsAllPedals = false;
+        ContentSize::apply(window, size);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+        RigArea* area =
+            static_cast<TonePage*>(window.content()->panel(QStringLiteral("TonePage")))->rigArea();
+        ASSERT_NE(area, nullptr);
+        auto* tile = area->rig()->findChild<AddPedalTile*>();
+        ASSERT_NE(tile, nullptr);
+        // The tile's corners as drawn on screen.
+        auto onScreen = [&](QPointF inTile) {
+            const QPointF inRig = QPointF(tile->mapTo(area->rig(), QPoint(0, 0))) + inTile;
+            const QPointF inScene = area->rigFrame().topLeft() + (QPointF(20, 16) + inRig) * area->scale();
+            return area->viewport()->mapToGlobal(area->mapFromScene(inScene));
+        };
+        // The test's screen is small: the window moves so that the tile stands near its left edge, where
+        // the menu has room to open where it wants to.
+        window.move(window.pos() - QPoint(onScreen(QPointF(0, 0)).x() - 40, 0));
+        QCoreApplication::processEvents();
+        const QPoint centre = area->viewport()->mapFromGlobal(onScreen(QPointF(tile->rect().center())));
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, centre);
+        QCoreApplication::processEvents();
+        QMenu* menu = tile->menu();
+        ASSERT_TRUE(menu->isVisible());
+        const QPoint bottomLeft = onScreen(QPointF(0, tile->height()));
+        EXPECT_NEAR(menu->geometry().left(), bottomLeft.x(), 2);
+        EXPECT_GE(menu->geometry().top(), bottomLeft.y());
+        EXPECT_LE(menu->geometry().top(), bottomLeft.y() + 8);
+        menu->close();
+    }
 }
 
 } // namespace
