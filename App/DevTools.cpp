@@ -35,7 +35,7 @@ const std::vector<Mode>& modes() {
         {"--sheet-test", false, {}},
         {"--meeting-check", false, {}, {{"--out", true}, {"--send", true}, {"--hear", true}}},
         {"--rig-json", false, rigJSON},
-        {"--update-test", false, {}},
+        {"--update-test", false, updateTest},
         {"--stem-download-test", false, {}, {{"--live", false}}},
         {"--update-key", false, updateKey, {{"--out", true}}},
         {"--sign-update", true, signUpdate, {{"--key", true}}},

@@ -67,6 +67,11 @@ int signUpdate(const QString& archive);
 KeyToolOutcome signArchive(const QString& archive, const std::optional<QString>& keyFile,
                            const QStringList& trusted);
 
+// "--update-test": rehearses the whole update with keys made for the run: signatures, feeds, downloads
+// and unpacking from files, then, from an installed copy, an install into a copy of it in a temporary
+// folder. Prints one line per check and the summary; 0 when every check passed, else 1.
+int updateTest(const QString& unused);
+
 // Runs the first mode whose flag (and value, where it takes one) is present; ends the process with its
 // status, or with 0 when no mode applies.
 [[noreturn]] void run();

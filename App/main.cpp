@@ -75,15 +75,20 @@ int runWindow(int argc, char** argv, const QStringList& arguments, bool startsAu
     fv::applyDarkTheme(app);
     installLanguage();
 
-    fv::AppModel model(startsAudio);
+    fv::AppServices services;
+    auto updates = std::make_shared<fv::StandardUpdateService>();
+    services.updates = updates;
+    fv::AppModel model(startsAudio, services);
     fv::MainWindow window(model);
+    // A quit for an update closes the window as the player would, then ends the application.
+    updates->setQuit([&window] {
+        window.close();
+        QCoreApplication::quit();
+    });
     window.onContentShown = [&] {
         fv::LaunchState::Hooks hooks;
         hooks.resize = [&window](QSize content) { fv::ContentSize::apply(window, content); };
-        hooks.quitForUpdate = [&model] {
-            model.showUpdate = false;
-            QCoreApplication::quit();
-        };
+        hooks.quitForUpdate = [&model] { model.quitForUpdate(); };
         if (fv::LaunchState::apply(model, arguments, hooks)) fv::WindowScript::runIfAsked(arguments);
     };
     window.show();

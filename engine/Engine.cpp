@@ -333,7 +333,8 @@ void Engine::stop() {
 
 vn_engine_status Engine::status() {
     vn_engine_status s{};
-    s.running = procId != 0 ? 1 : 0;
+    // A device that stopped answering no longer runs, though the host has not stopped it yet.
+    s.running = procId != 0 && !backend.ioLost(procId) ? 1 : 0;
     s.sampleRate = sampleRate;
     s.bufferFrames = bufferFrames;
     s.usesAggregate = routing_.aggregate != 0 ? 1 : 0;

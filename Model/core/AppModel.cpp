@@ -60,6 +60,7 @@ AppServices AppServices::standard() {
     s.clock = std::make_shared<ModelClock>();
     s.tracks = std::make_shared<TrackService>();
     s.nowPlaying = std::make_shared<MprisPlayers>();
+    s.updates = std::make_shared<StandardUpdateService>();
     return s;
 }
 
@@ -79,6 +80,7 @@ AppServices AppServices::completed() const {
     if (!s.tracks) s.tracks = standard.tracks;
     if (!s.nowPlaying) s.nowPlaying = standard.nowPlaying;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
+    if (!s.updates) s.updates = standard.updates;
     return s;
 }
 
@@ -93,7 +95,9 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
       clipStore(QDir(services_.dataFolder).filePath(QStringLiteral("Clips.json"))),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
-      deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)) {
+      deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)),
+      updateTimer(services_.clock->makeDebouncer(this)),
+      updateFirstLook(services_.clock->makeDebouncer(this)), quitWork(services_.clock->makeDebouncer(this)) {
     const QDir music(QDir(services_.musicFolder).filePath(QStringLiteral("Fretvane")));
     trackFolder = music.path();
     sheetFolder = music.filePath(QStringLiteral("Sheets"));

@@ -310,6 +310,12 @@ public:
     void setTempo(double bpm);
     // One tap: the mean interval of the last five taps within 2 s of each other sets the tempo.
     void tapTempo();
+    // Beats in a bar and the click switch: stored, then handed to the click at once, playing or not.
+    void setBeatsPerBar(int beats);
+    void setClick(bool on);
+    // The progression editor's Done: stops a running progression, then stores the draft without blank
+    // space at either end (adding the chords it names to the list).
+    void storeProgressionDraft(const std::string& draft);
     // Without a loaded track: the sheet's auto-scroll on or off, unsaved. With one: the track plays
     // or pauses.
     void toggleSheetPlay();
@@ -391,7 +397,21 @@ public:
     void toggleCapture();
     void toggleRecording();
     void revealRecordings();
-    void checkForUpdates(bool userAsked);
+
+    // ---- Updates (AppModelUpdates.cpp) ----
+    // Looks for a newer release in `feed` (the feed setting's, else the maker's), unless a check runs or
+    // a release is downloading or staged; `userAsked` opens the panel first and reports every outcome.
+    void checkForUpdates(bool userAsked, const std::optional<QUrl>& feed = std::nullopt);
+    // The panel's switch: stored, and a check when one is due.
+    void setUpdatesAutomatic(bool on);
+    // Starts the install of the staged copy (once); with `relaunch` the program then quits and the new
+    // version starts.
+    void installUpdate(bool relaunch);
+    // Hides the panel and asks the program to quit, up to 20 times 0.5 s apart.
+    void quitForUpdate();
+    // Where releases are staged, one subfolder per build.
+    QString updatesFolder() const;
+    UpdateService& updater() const { return *services_.updates; }
 
     // The application is about to quit: save, stop listening, stop the engine.
     void shutDown();
@@ -451,6 +471,17 @@ private:
     std::unique_ptr<Debouncer> restartWork;
     std::unique_ptr<Debouncer> deviceWork;
     std::unique_ptr<Debouncer> libraryWork;
+    // The 6-hour check, the first look after the start, and the repeated quit request.
+    std::unique_ptr<Debouncer> updateTimer;
+    std::unique_ptr<Debouncer> updateFirstLook;
+    std::unique_ptr<Debouncer> quitWork;
+    void checkForUpdatesIfDue();
+    void scheduleUpdateTick();
+    void feedArrived(const UpdateResult<AppRelease>& result, bool userAsked);
+    void downloaded(const UpdateResult<QString>& result, const AppRelease& release, bool userAsked);
+    void unpacked(const UpdateResult<QString>& result, const AppRelease& release, bool userAsked);
+    void updateCheckFailed(const UpdateError& error, bool userAsked);
+    void quit(int attempts);
     QTimer timer;
     int relayId_ = 0;
 };

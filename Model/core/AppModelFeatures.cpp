@@ -52,8 +52,6 @@ void AppModel::restoreMeeting() {
         meetingRigDb = static_cast<float>(*db);
 }
 
-void AppModel::startUpdates() {}
-
 void AppModel::refreshStemModel() {}
 
 void AppModel::saveSongs() {

@@ -8,6 +8,7 @@
 #include "rig/TonePack.h"
 #include "track/NowPlaying.h"
 #include "track/TrackAudio.h"
+#include "updates/UpdateService.h"
 
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,8 @@ struct AppServices {
     std::shared_ptr<NowPlayingService> nowPlaying;
     // One reading of the engine's tuner; tests hand in their own readings.
     std::function<void(vn_engine*, vn_tuner_reading*)> readTuner;
+    // The updater: the copy that runs, the feed, downloads, installs and the quit.
+    std::shared_ptr<UpdateService> updates;
 
     // The real ones: the engine library, the user's folders, the process's arguments.
     static AppServices standard();

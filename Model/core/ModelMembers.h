@@ -172,6 +172,7 @@ struct UpdateMembers {
     Observed<UpdateState> update;
     Observed<bool> showUpdate{false};
     Observed<bool> updatesAutomatic{true};
+    // The verified, unpacked copy waiting to go in at quit or on restart.
     OptionalText stagedUpdate;
 };
 

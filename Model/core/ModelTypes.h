@@ -4,6 +4,7 @@
 
 #include "notation/Tuning.h"
 #include "song/Song.h" // StemLevel
+#include "updates/AppRelease.h"
 
 #include <QString>
 
@@ -100,11 +101,21 @@ struct TunerEar {
     bool operator==(const TunerEar&) const = default;
 };
 
+// What the updater is doing or found, as the update panel and badge show it.
 struct UpdateState {
-    enum class Kind { idle, checking, upToDate, downloading, ready, manual, failed };
+    enum class Kind { downloading, ready, manual, failed, idle, checking, upToDate };
     Kind kind = Kind::idle;
-    QString text; // the release's version, or the message of a failure
+    std::optional<AppRelease> release; // downloading, ready and manual
+    QString text;                      // manual: why it must be installed by hand; failed: what failed
     bool operator==(const UpdateState&) const = default;
+
+    static UpdateState downloading(AppRelease r) { return {Kind::downloading, std::move(r), {}}; }
+    static UpdateState ready(AppRelease r) { return {Kind::ready, std::move(r), {}}; }
+    static UpdateState manual(AppRelease r, QString why) {
+        return {Kind::manual, std::move(r), std::move(why)};
+    }
+    static UpdateState failed(QString what) { return {Kind::failed, std::nullopt, std::move(what)}; }
+    static UpdateState of(Kind k) { return {k, std::nullopt, {}}; }
 };
 
 struct SeparationState {

@@ -32,9 +32,8 @@ namespace Updater {
 
 // ---- the feed ----
 
-// Settings: the feed's address, and the trusted public keys (base64 texts; a list).
+// The setting that holds the feed's address.
 inline const QString kFeedSetting = QStringLiteral("updates.feed");
-inline const QString kKeysSetting = QStringLiteral("updates.publicKeys");
 
 // The maker's addresses. No update server exists yet, so the host is a reserved one that never answers.
 QUrl defaultFeed();
@@ -42,9 +41,9 @@ QUrl downloadPage();
 // The feed's address: the setting when it is a valid address, else defaultFeed().
 QUrl feed(const SettingsStore& settings);
 
-// The keys this copy trusts: the setting when it is present (an empty list trusts nothing), else the
-// key shipped with the program.
-QStringList publicKeys(const SettingsStore& settings);
+// The keys this copy trusts: the ones compiled into the program, never a setting, so that nothing
+// written into a file can make it accept an archive its makers didn't sign.
+QStringList publicKeys();
 QStringList shippedPublicKeys();
 
 inline constexpr std::chrono::milliseconds kFeedTimeout{20'000};

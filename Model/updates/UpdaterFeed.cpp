@@ -61,8 +61,7 @@ QStringList shippedPublicKeys() {
     return {kShippedKey};
 }
 
-QStringList publicKeys(const SettingsStore& settings) {
-    if (settings.contains(kKeysSetting)) return settings.texts(kKeysSetting).value_or(QStringList());
+QStringList publicKeys() {
     return shippedPublicKeys();
 }
 

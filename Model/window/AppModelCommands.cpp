@@ -27,10 +27,6 @@ bool AppModel::stemsReduced() const {
     return false;
 }
 
-void AppModel::checkForUpdates(bool userAsked) {
-    if (userAsked && !showUpdate()) showUpdate = true;
-}
-
 // Filled in by the backing tracks, recording and capture.
 void AppModel::toggleLead() {}
 void AppModel::stepTrackSpeed(int) {}

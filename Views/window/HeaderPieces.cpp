@@ -4,6 +4,7 @@
 #include "kit/DarkTheme.h"
 #include "kit/Icons.h"
 #include "kit/Theme.h"
+#include "updates/UpdatePanel.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -367,15 +368,32 @@ void RemoteIndicator::paintEvent(QPaintEvent*) {
 
 // ---- UpdateBadge ----
 
-UpdateBadge::UpdateBadge(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+UpdateBadge::UpdateBadge(AppModel& model, QWidget* parent) : FaceButton({}, parent), model_(model) {
+    Look look;
+    look.symbol = QStringLiteral("arrow.down.circle.fill");
+    look.symbolSize = 13;
+    look.font = Theme::font(11, QFont::Bold);
+    look.foreground = Qt::black;
+    look.fill = Theme::accent();
+    look.radius = -1;
+    look.padX = 10;
+    look.padY = 6;
+    look.spacing = 5;
+    setLook(look);
+    connect(this, &QAbstractButton::clicked, this, [this] { model_.showUpdate = true; });
     subscription_ = model.update.subscribe([this] { refresh(); });
     refresh();
 }
 
 void UpdateBadge::refresh() {
-    // The updater's own badge comes with the updater; nothing shows before it.
-    setVisible(false);
+    const std::optional<UpdateBadgeLook> badge = UpdateBadgeLook::of(model_.update());
+    if (badge) {
+        setText(badge->title);
+        setAccessibleName(badge->title);
+        setToolTip(badge->help);
+        updateGeometry();
+    }
+    setVisible(badge.has_value());
 }
 
 } // namespace fv

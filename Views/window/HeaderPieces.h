@@ -169,9 +169,9 @@ private:
     Subscription subscription_;
 };
 
-// The update badge: shows only when the updater has something to say, which it decides itself; until
-// then it stays hidden and takes no room.
-class UpdateBadge : public QWidget {
+// The update badge: "Update to V" on an accent capsule while a release is staged or must be installed
+// by hand; hidden otherwise, taking no room. A click opens the update panel.
+class UpdateBadge : public FaceButton {
     Q_OBJECT
 
 public:

@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "sheet/SheetFile.h"
 #include "song/Progression.h"
+#include "updates/Updater.h"
 
 #include <QTimer>
 #include <QUuid>
@@ -20,6 +21,18 @@ QString flag(const char* text) {
 }
 
 } // namespace
+
+AppRelease demonstrationRelease() {
+    AppRelease r;
+    r.version = QStringLiteral("1.0.0");
+    r.build = 99;
+    r.minimumSystem = QStringLiteral("14.0");
+    r.url = Updater::downloadPage();
+    r.size = 5'300'000;
+    r.notes = QStringList{QStringLiteral("Meeting Mode keeps its levels between calls."),
+                          QStringLiteral("Rhythm scroll follows the song's time signature.")};
+    return r;
+}
 
 bool has(const QStringList& arguments, const QString& flag) {
     return arguments.indexOf(flag, 1) >= 1;
@@ -138,7 +151,7 @@ bool apply(AppModel& model, const QStringList& args, const Hooks& hooks) {
     if (has(args, flag("--meeting")) || has(args, flag("--meeting-on"))) model.showMeeting = true;
     if (has(args, flag("--stem-offer")) || has(args, flag("--stem-downloading"))) model.showTrackTools = true;
     if (has(args, flag("--update-ready"))) {
-        model.update = UpdateState{UpdateState::Kind::ready, QStringLiteral("1.0.0")};
+        model.update = UpdateState::ready(demonstrationRelease());
         model.showUpdate = true;
         if (has(args, flag("--update-quit")) && hooks.quitForUpdate) {
             const auto quit = hooks.quitForUpdate;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "notation/Chord.h"
+#include "updates/AppRelease.h"
 
 #include <QSize>
 #include <QString>
@@ -35,6 +36,9 @@ std::vector<Chord> chordList(const QString& text);
 // "1280x960": a width and a height joined by "x". Empty pieces and pieces that are no decimal number are
 // dropped; anything but exactly two numbers left gives none.
 std::optional<QSize> windowSize(const QString& text);
+
+// The release "--update-ready" shows as staged: version "1.0.0", build 99, two notes.
+AppRelease demonstrationRelease();
 
 struct Hooks {
     std::function<void(QSize)> resize;   // "--window-size": the content's new size in points

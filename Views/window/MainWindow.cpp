@@ -6,6 +6,7 @@
 #include "kit/Theme.h"
 #include "settings/AudioSettingsSheet.h"
 #include "sheet/SheetDialogs.h"
+#include "updates/UpdateView.h"
 #include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/FilePanels.h"
@@ -302,7 +303,7 @@ void MainWindow::buildSheets() {
         model_.finishSetup();
         model_.startAudio();
     });
-    new Sheet(this, QStringLiteral("UpdateView"), {520, 360}, model_.showUpdate, true, true);
+    new UpdateSheet(model_, this);
     new Sheet(this, QStringLiteral("TrackTrimView"), {900, 560}, model_.showTrackTrim, true, true);
     new Sheet(this, QStringLiteral("MeetingView"), {560, 480}, model_.showMeeting, true, true);
 }

@@ -286,7 +286,9 @@ void serverPcms(std::vector<Candidate>& out) {
         Candidate c;
         c.uid = uid;
         c.name = name;
-        c.transport = Transport::Virtual;
+        // The server's own PCM is the device a player means on a desktop: it reaches the card the
+        // server holds. Only the server's loopbacks and null sinks are virtual.
+        c.transport = Transport::Other;
         c.server = true;
         out.push_back(std::move(c));
     };
@@ -335,16 +337,16 @@ AlsaBackend::AlsaBackend() {
         notifyWatch_ = inotify_add_watch(notifyFd_, dir, IN_CREATE | IN_DELETE);
     }
     watcher_ = std::thread([this] { watchLoop(); });
-    // The sound server's own outputs and inputs coming and going change the list as cards do.
-    if (pulseRuns()) {
-        auto watch = std::make_unique<PulseWatch>();
-        auto changed = [](void* self) {
-            auto* backend = static_cast<AlsaBackend*>(self);
-            backend->serverChanged_ = true;
-            backend->wake();
-        };
-        if (watch->start(changed, this)) serverWatch_ = std::move(watch);
-    }
+    // The sound server's own outputs and inputs coming and going change the list as cards do, and so
+    // does the server itself going away or coming (back), even when none ran at first.
+    auto watch = std::make_unique<PulseWatch>();
+    auto changed = [](void* self) {
+        auto* backend = static_cast<AlsaBackend*>(self);
+        backend->serverChanged_ = true;
+        backend->wake();
+    };
+    watch->start(changed, this);
+    serverWatch_ = std::move(watch);
 }
 
 AlsaBackend::~AlsaBackend() {
@@ -464,8 +466,9 @@ ObjectId AlsaBackend::defaultDevice(Scope scope) {
     auto usable = [&](const Device& d) {
         return d.present && !d.aggregate && (scope == Scope::Input ? d.in.channels : d.out.channels) > 0;
     };
-    // The sound server when one runs, then the first card's device 0, then whatever comes first.
-    for (const char* uid : {"pipewire", "pulse", "default"})
+    // The sound server when one runs ("default" first: it follows whichever server the system uses),
+    // then the first card's device 0, then whatever comes first.
+    for (const char* uid : {"default", "pipewire", "pulse"})
         if (Device* d = byUid(uid); d && usable(*d)) return d->id;
     for (auto& [id, d] : devices_)
         if (usable(*d) && d->card >= 0 && d->uid.size() > 6 &&
@@ -654,6 +657,9 @@ Latency AlsaBackend::latency(ObjectId id, Scope scope) {
     if (m.empty()) return {};
     const int32_t period = m.front()->frames;
     const double clockRate = preferredRate(*m.front());
+    const Io* live = nullptr;
+    for (auto& [ioId, io] : ios_)
+        if (io->started && !io->host && io->device == id && !io->streams.empty()) live = io.get();
     Latency out;
     // Playback keeps two periods queued behind the one being written; a bridged member adds its
     // ring's fill and the resampler's filter (as the bridge sizes them: both periods and a margin).
@@ -667,6 +673,20 @@ Latency AlsaBackend::latency(ObjectId id, Scope scope) {
                              side.periods.minimum, side.periods.maximum);
         uint32_t frames = scope == Scope::Output ? static_cast<uint32_t>(2 * own) : 0;
         if (member != m.front()) frames += static_cast<uint32_t>(own + period + 64 + 32);
+        if (member == m.front() && live) {
+            // What the running device granted and says: the frames queued ahead of a write (the
+            // buffer, plus the server's own latency on a sound server), and on the input the device
+            // period gathered before a slice is heard. The slice itself the engine counts.
+            const int32_t slice = live->period;
+            if (scope == Scope::Output) {
+                const int32_t queued = live->outDelay.load(std::memory_order_relaxed);
+                frames =
+                    static_cast<uint32_t>(std::max((queued >= 0 ? queued : live->grantedBuffer) - slice, 0));
+            } else {
+                const int32_t held = std::max(live->inDelay.load(std::memory_order_relaxed), 0);
+                frames = static_cast<uint32_t>(std::max(live->devicePeriod - slice + held, 0));
+            }
+        }
         out.device = std::max(out.device, frames);
     }
     return out;

@@ -55,6 +55,7 @@ public:
     Status addListener(ObjectId object, Event event, ListenerFn fn, void* context) override;
     Status removeListener(ObjectId object, Event event, ListenerFn fn, void* context) override;
     std::string computerAudioUid() override;
+    bool ioLost(IoId io) override;
 
     // Whether the machine has somewhere to play: a card with a playback device or a running sound
     // server; `why` says which.
@@ -81,7 +82,9 @@ private:
     void addStreams(Device& d);
     Status openIo(Io& io);
     Status runIo(Io& io); // opens, starts and runs the thread, under mutex_
-    void haltIo(Io& io);  // joins the thread and closes the PCMs; mutex_ not held
+    // Stops the thread (waiting a bounded time) and closes the PCMs; mutex_ not held. An IO whose thread
+    // was left behind is replaced in ios_ by a fresh one, which is returned.
+    Io* haltIo(IoId id);
     void ioLoop(Io* io);
     void watchLoop();
     void wake();

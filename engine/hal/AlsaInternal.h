@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -60,6 +61,29 @@ inline double preferredRate(const AlsaBackend::Device& d) {
     return side.rates.empty() ? 48000 : side.rates.front().minimum;
 }
 
+// ---- Periods, buffers and waits ----
+
+// A sound server mixes in periods of its own: a client period shorter than it keeps up with starves
+// and is filled with silence. Below this the device period grows to a whole number of slices.
+constexpr double kServerPeriodSeconds = 0.0053;
+// Periods in a server PCM's buffer, and in a card's.
+constexpr int32_t kServerPeriods = 4;
+constexpr int32_t kCardPeriods = 3;
+// A device that delivers no period for this long (or eight periods, when longer) is gone.
+constexpr double kLostSeconds = 2.5;
+// How long a stop waits for the IO thread before it leaves the thread behind.
+constexpr double kStopWaitSeconds = 0.5;
+
+// The clock's transfer for a callback slice: the slice itself on a card, on a sound server the
+// smallest whole number of slices that lasts kServerPeriodSeconds.
+inline int32_t devicePeriodFor(bool server, int32_t slice, double rate) {
+    slice = std::max(slice, 1);
+    if (!server) return slice;
+    const auto least = static_cast<int32_t>(std::ceil(kServerPeriodSeconds * rate - 1e-9));
+    const int32_t slices = std::max<int32_t>(1, (least + slice - 1) / slice);
+    return slices * slice;
+}
+
 // One open PCM of a running IO.
 struct AlsaBackend::Stream {
     snd_pcm_t* pcm = nullptr;
@@ -70,14 +94,16 @@ struct AlsaBackend::Stream {
     bool unclocked = false; // paced by the thread, not by the device
     snd_pcm_format_t format = SND_PCM_FORMAT_FLOAT_LE;
     int32_t channels = 0;
-    int32_t period = 0;
-    int32_t bufferFrames = 0;
+    int32_t period = 0;       // frames per transfer (the clock's: the device period, several slices)
+    int32_t bufferFrames = 0; // what the device granted
+    bool server = false;      // a sound server's PCM: periods no shorter than the server sustains
     double rate = 48000;
     std::vector<uint8_t> raw;   // one period in the device's format
     std::vector<float> samples; // one period as float, on the device's side
     std::vector<float> rig;     // one callback's worth as float, on the rig's side (bridged streams)
     std::unique_ptr<ClockBridge> bridge;
-    double next = 0; // unclocked: when its next period is due
+    double next = 0;                 // unclocked: when its next period is due
+    snd_pcm_sframes_t lastAvail = 0; // as the IO loop last asked
     size_t firstFd = 0, fdCount = 0;
     std::atomic<bool> unplugged{false};
 };
@@ -90,13 +116,24 @@ struct AlsaBackend::Io {
     bool started = false;
     std::thread thread;
     std::atomic<bool> stop{false};
-    std::atomic<bool> dead{false};
+    std::atomic<bool> dead{false}; // for the watcher to announce; cleared when announced
+    std::atomic<bool> lost{false}; // the device stopped answering; stays until the IO stops
+    // The thread's end: 0 running, 1 returned, 2 abandoned by a stop that waited too long (the thread
+    // then closes the device and frees the IO itself).
+    std::atomic<int> exit{0};
+    std::atomic<bool> inCallback{false};          // the thread is in the host's callback
+    std::atomic<int32_t> outDelay{-1};            // frames between a write and its sound, as last measured
+    std::atomic<int32_t> inDelay{-1};             // frames the capture held before a read, as last measured
     std::atomic<int32_t> overloads{0};            // counted here, announced by the watcher
     std::vector<std::unique_ptr<Stream>> streams; // the clock's sides first
     std::vector<Buffer> inBuffers, outBuffers;
+    std::vector<float*> inBase, outBase;  // each buffer's start
+    std::vector<uint8_t> inStep, outStep; // 1: a clock stream's buffer, stepped slice by slice
     BufferList inList{}, outList{};
     std::vector<ObjectId> announceTo; // the IO's device and what it is made of
-    int32_t period = 256;
+    int32_t period = 256;             // the slice the callback gets
+    int32_t devicePeriod = 256;       // the clock's transfer: a whole number of slices
+    int32_t grantedBuffer = 0;        // the clock's playback (else capture) buffer as granted
     double rate = 48000;
     int stopFd = -1;
     std::vector<pollfd> fds;

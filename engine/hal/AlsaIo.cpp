@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -55,6 +57,17 @@ bool ioHolds(const std::map<IoId, std::unique_ptr<AlsaBackend::Io>>& ios, Object
 
 // ---- Opening ----
 
+static int setAvailMin(snd_pcm_t* pcm, int32_t frames, snd_pcm_uframes_t buffer) {
+    snd_pcm_sw_params_t* sw;
+    snd_pcm_sw_params_alloca(&sw);
+    snd_pcm_sw_params_current(pcm, sw);
+    snd_pcm_sw_params_set_avail_min(pcm, sw, static_cast<snd_pcm_uframes_t>(frames));
+    snd_pcm_sw_params_set_start_threshold(pcm, sw, buffer * 2); // started by hand
+    return snd_pcm_sw_params(pcm, sw);
+}
+
+// Opens with s.period frames per transfer asked for; s.period and s.bufferFrames then hold what the
+// device granted.
 static int openStream(AlsaBackend::Stream& s, snd_pcm_stream_t direction) {
     int err = snd_pcm_open(&s.pcm, s.uid.c_str(), direction, SND_PCM_NONBLOCK);
     if (err < 0) {
@@ -73,11 +86,19 @@ static int openStream(AlsaBackend::Stream& s, snd_pcm_stream_t direction) {
     s.rate = rate;
     snd_pcm_uframes_t period = static_cast<snd_pcm_uframes_t>(s.period);
     if ((err = snd_pcm_hw_params_set_period_size_near(s.pcm, hw, &period, nullptr)) < 0) return err;
-    // Three periods: one being played or filled, one queued, one being written or read.
-    unsigned periods = 3;
-    if (snd_pcm_hw_params_set_periods_near(s.pcm, hw, &periods, nullptr) < 0) {
-        snd_pcm_uframes_t buffer = 3 * period;
+    if (s.server) {
+        // The server's latency is the buffer it is given: a few periods, so that one late wake-up of
+        // the server or of this thread is not yet a gap.
+        snd_pcm_uframes_t buffer = static_cast<snd_pcm_uframes_t>(kServerPeriods) * period;
         snd_pcm_hw_params_set_buffer_size_near(s.pcm, hw, &buffer);
+    } else {
+        // Three periods: one being played or filled, one queued, one being written or read; two when
+        // the card allows no more.
+        unsigned periods = static_cast<unsigned>(kCardPeriods);
+        if (snd_pcm_hw_params_set_periods_near(s.pcm, hw, &periods, nullptr) < 0) {
+            snd_pcm_uframes_t buffer = static_cast<snd_pcm_uframes_t>(kCardPeriods) * period;
+            snd_pcm_hw_params_set_buffer_size_near(s.pcm, hw, &buffer);
+        }
     }
     if ((err = snd_pcm_hw_params(s.pcm, hw)) < 0) return err;
     snd_pcm_uframes_t buffer = 0;
@@ -85,12 +106,7 @@ static int openStream(AlsaBackend::Stream& s, snd_pcm_stream_t direction) {
     snd_pcm_hw_params_get_buffer_size(hw, &buffer);
     s.period = static_cast<int32_t>(period);
     s.bufferFrames = static_cast<int32_t>(buffer);
-    snd_pcm_sw_params_t* sw;
-    snd_pcm_sw_params_alloca(&sw);
-    snd_pcm_sw_params_current(s.pcm, sw);
-    snd_pcm_sw_params_set_avail_min(s.pcm, sw, period);
-    snd_pcm_sw_params_set_start_threshold(s.pcm, sw, buffer * 2); // started by hand
-    if ((err = snd_pcm_sw_params(s.pcm, sw)) < 0) return err;
+    if ((err = setAvailMin(s.pcm, s.period, buffer)) < 0) return err;
     return snd_pcm_prepare(s.pcm);
 }
 
@@ -102,6 +118,8 @@ Status AlsaBackend::openIo(Io& io) {
     Device* clock = list.front();
     io.rate = preferredRate(*clock);
     io.period = clock->frames;
+    io.devicePeriod = devicePeriodFor(clock->server, io.period, io.rate);
+    io.grantedBuffer = 0;
     io.announceTo = {io.device};
     for (Device* m : list)
         if (m->id != io.device) io.announceTo.push_back(m->id);
@@ -120,9 +138,14 @@ Status AlsaBackend::openIo(Io& io) {
             s->format = side.format;
             s->channels = side.channels;
             s->rate = k == 0 ? io.rate : preferredRate(*m);
-            s->period = k == 0 ? io.period
-                               : std::clamp(static_cast<int32_t>(std::lround(io.period * s->rate / io.rate)),
-                                            side.periods.minimum, side.periods.maximum);
+            s->server = m->server;
+            if (k == 0) {
+                s->period = io.devicePeriod;
+            } else {
+                const auto own = static_cast<int32_t>(std::lround(io.period * s->rate / io.rate));
+                s->period = std::clamp(std::max(own, devicePeriodFor(m->server, own, s->rate)),
+                                       side.periods.minimum, side.periods.maximum);
+            }
             if (side.format == SND_PCM_FORMAT_UNKNOWN) return Status::Unsupported;
             const int err = busy_.count(m->uid)
                                 ? -EBUSY
@@ -134,8 +157,19 @@ Status AlsaBackend::openIo(Io& io) {
                 return statusOf(err);
             }
             if (k == 0) {
+                const bool first = io.streams.empty();
                 io.rate = s->rate; // what the device really runs at
-                io.period = s->period;
+                if (first) {
+                    // The device's period, in whole slices when it allows; else the callback takes
+                    // the device's period as it comes.
+                    io.devicePeriod = s->period;
+                    if (io.devicePeriod % io.period != 0) io.period = io.devicePeriod;
+                } else if (s->period != io.devicePeriod) {
+                    // The clock's other side moves in the same transfers as the first.
+                    s->period = io.devicePeriod;
+                    setAvailMin(s->pcm, s->period, static_cast<snd_pcm_uframes_t>(s->bufferFrames));
+                }
+                if (!capture || io.grantedBuffer == 0) io.grantedBuffer = s->bufferFrames;
             }
             io.streams.push_back(std::move(s));
         }
@@ -166,8 +200,12 @@ Status AlsaBackend::openIo(Io& io) {
     }
     io.inBuffers.clear();
     io.outBuffers.clear();
-    for (Stream* s : ins)
+    io.inStep.clear();
+    io.outStep.clear();
+    for (Stream* s : ins) {
         io.inBuffers.push_back({s->clock ? s->samples.data() : s->rig.data(), s->channels});
+        io.inStep.push_back(s->clock ? 1 : 0);
+    }
     if (d->computerAudio) {
         std::string error;
         auto monitor = std::make_unique<PulseMonitor>();
@@ -190,9 +228,18 @@ Status AlsaBackend::openIo(Io& io) {
         else
             std::fprintf(stderr, "fretvane: no computer audio: %s\n", error.c_str());
         io.inBuffers.push_back({io.computerFrames.data(), 2});
+        io.inStep.push_back(0);
     }
-    for (Stream* s : outs)
+    for (Stream* s : outs) {
         io.outBuffers.push_back({s->clock ? s->samples.data() : s->rig.data(), s->channels});
+        io.outStep.push_back(s->clock ? 1 : 0);
+    }
+    io.inBase.clear();
+    io.outBase.clear();
+    for (const Buffer& b : io.inBuffers)
+        io.inBase.push_back(b.data);
+    for (const Buffer& b : io.outBuffers)
+        io.outBase.push_back(b.data);
     io.inList = {io.inBuffers.data(), static_cast<int32_t>(io.inBuffers.size())};
     io.outList = {io.outBuffers.data(), static_cast<int32_t>(io.outBuffers.size())};
 
@@ -214,11 +261,12 @@ Status AlsaBackend::openIo(Io& io) {
 
 namespace {
 
-// Silence queued ahead of the first period: all of the buffer but the period being written.
-int prime(AlsaBackend::Stream& s) {
+// Silence queued ahead of the first period: all of the buffer but the period being written, or only
+// `frames` of it.
+int prime(AlsaBackend::Stream& s, int64_t frames = -1) {
     if (s.capture) return 0;
     std::fill(s.raw.begin(), s.raw.end(), 0);
-    int64_t left = std::max<int64_t>(s.bufferFrames - s.period, 0);
+    int64_t left = frames >= 0 ? frames : std::max<int64_t>(s.bufferFrames - s.period, 0);
     if (s.unclocked) left = 0; // a PCM without a clock takes whatever it gets at once
     while (left > 0) {
         const auto n = std::min<int64_t>(left, s.period);
@@ -229,34 +277,54 @@ int prime(AlsaBackend::Stream& s) {
     return 0;
 }
 
-int startStream(AlsaBackend::Stream& s) {
-    if (const int err = prime(s); err < 0) return err;
+int startStream(AlsaBackend::Stream& s, int64_t primed = -1) {
+    if (const int err = prime(s, primed); err < 0) return err;
     const int err = snd_pcm_start(s.pcm);
     return err == -EBADFD ? 0 : err; // already started through its linked twin
 }
 
-// After an xrun: back to a prepared, primed, running stream.
+// After an xrun: back to a prepared, running stream, not reopened. A playback side gets one period of
+// silence queued ahead of the period that came too late: that period is the dropout's whole cost.
 int recover(AlsaBackend::Stream& s, int error) {
     int err = snd_pcm_recover(s.pcm, error, 1);
     if (err < 0) return err;
     if (snd_pcm_state(s.pcm) == SND_PCM_STATE_RUNNING) return 0;
-    return startStream(s);
+    return startStream(s, s.unclocked ? 0 : s.period);
+}
+
+timespec after(double seconds) {
+    seconds = std::max(seconds, 0.0);
+    return {static_cast<time_t>(seconds), static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
 }
 
 } // namespace
 
+// The loop sleeps in ppoll on the clock's descriptors (or until an unclocked stream is due) and asks
+// each PCM what woke it, since a plugin's descriptor (a sound server's among them) says only that
+// something may have happened. A wake-up that brings no period goes back to sleep; a descriptor that
+// keeps waking without one is not polled for a quarter period. A device that delivers nothing for
+// kLostSeconds is reported gone.
 void AlsaBackend::ioLoop(Io* io) {
     Stream* clockIn = nullptr;
     Stream* clockOut = nullptr;
     for (auto& s : io->streams)
         if (s->clock) (s->capture ? clockIn : clockOut) = s.get();
     Stream* pace = clockOut ? clockOut : clockIn;
+    const int32_t period = io->devicePeriod;
+    const int32_t slice = io->period;
+    const double periodSeconds = period / io->rate;
+    const double lostAfter = std::max(kLostSeconds, 8 * periodSeconds);
     const double start = monotonicSeconds();
     for (auto& s : io->streams)
         s->next = start + s->period / s->rate;
+    double lastPeriod = start; // when the clock last delivered
+    int32_t idleWakes = 0;     // wake-ups in a row that brought nothing
+    int32_t periods = 0;
+    bool catchingUp = false; // reading off a server capture's backlog
 
     // Ends the run for good: the device went away.
     auto die = [&] {
+        io->lost.store(true);
         io->dead.store(true);
         wake();
     };
@@ -272,9 +340,10 @@ void AlsaBackend::ioLoop(Io* io) {
             return false;
         }
         overload();
-        // The clock's two sides restart together, playback primed first, so that a linked capture does
-        // not start against an empty playback buffer.
-        const bool bothSides = s.clock && clockIn && clockOut;
+        // A card's two linked sides restart together, playback primed first, so that the capture does
+        // not start against an empty playback buffer. A server's sides are two streams: the one that
+        // ran dry restarts alone.
+        const bool bothSides = s.clock && clockIn && clockOut && !s.server;
         int err = 0;
         if (bothSides) {
             for (Stream* side : {clockOut, clockIn}) {
@@ -297,48 +366,68 @@ void AlsaBackend::ioLoop(Io* io) {
         return s.capture ? snd_pcm_readi(s.pcm, s.raw.data(), static_cast<snd_pcm_uframes_t>(frames))
                          : snd_pcm_writei(s.pcm, s.raw.data(), static_cast<snd_pcm_uframes_t>(frames));
     };
+    auto avail = [&](Stream& s) -> snd_pcm_sframes_t {
+        if (s.unplugged.load(std::memory_order_relaxed)) return -ENODEV;
+        return snd_pcm_avail_update(s.pcm);
+    };
 
     if (ioThreadProbe) [[unlikely]]
         ioThreadProbe(true);
-    while (!io->stop.load(std::memory_order_relaxed)) {
+    bool ok = true;
+    while (ok && !io->stop.load(std::memory_order_relaxed)) {
         double now = monotonicSeconds();
-        double due = now + 1.0;
+        if (now - lastPeriod > lostAfter) {
+            die(); // nothing for longer than a busy machine would explain
+            break;
+        }
+        double due = lastPeriod + lostAfter;
         for (auto& s : io->streams)
             if (s->unclocked) due = std::min(due, s->next);
         // Only wait on what is not ready yet, so that one ready side does not spin the loop.
+        const bool doze = idleWakes >= 3;
         for (auto& s : io->streams)
             for (size_t i = 0; i < s->fdCount; ++i)
                 io->fds[s->firstFd + i].fd = -1;
+        bool clockReady = pace && !pace->unclocked;
         for (auto& s : io->streams) {
             if (s->unclocked || s->fdCount == 0) continue;
-            const snd_pcm_sframes_t avail = snd_pcm_avail_update(s->pcm);
-            if (avail >= s->period && s->clock) continue;
-            if (avail >= s->period) {
-                due = now;
+            const snd_pcm_sframes_t n = s->lastAvail = avail(*s);
+            if (n < 0 || (n >= s->period && !s->clock)) {
+                due = now; // a bridged device ready, or an error to handle at once
                 continue;
             }
+            if (n >= s->period) continue; // the clock's ready side waits for the other
+            clockReady = false;
+            if (doze) continue;
             snd_pcm_poll_descriptors(s->pcm, io->fds.data() + s->firstFd, static_cast<unsigned>(s->fdCount));
         }
-        bool clockReady = pace && !pace->unclocked;
-        if (pace && !pace->unclocked)
-            for (Stream* s : {clockIn, clockOut})
-                if (s && snd_pcm_avail_update(s->pcm) < s->period) clockReady = false;
+        if (doze) due = std::min(due, now + periodSeconds / 4);
         if (clockReady) due = now;
-        const double wait = std::max(due - now, 0.0);
-        timespec ts{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
-        ppoll(io->fds.data(), io->fds.size(), &ts, nullptr);
-        if (io->stop.load(std::memory_order_relaxed)) break;
-        // Plugins (a sound server's among them) clear their wake-up only when asked what woke them.
-        for (auto& s : io->streams) {
-            if (s->fdCount == 0 || io->fds[s->firstFd].fd < 0) continue;
-            unsigned short revents = 0;
-            snd_pcm_poll_descriptors_revents(s->pcm, io->fds.data() + s->firstFd,
-                                             static_cast<unsigned>(s->fdCount), &revents);
+        const bool sleeps = due > now;
+        if (sleeps) {
+            const timespec ts = after(due - now);
+            const int woke = ppoll(io->fds.data(), io->fds.size(), &ts, nullptr);
+            if (io->stop.load(std::memory_order_relaxed)) break;
+            // Plugins clear their wake-up only when asked what woke them; what they say is the truth.
+            bool events = false;
+            if (woke > 0)
+                for (auto& s : io->streams) {
+                    if (s->fdCount == 0 || io->fds[s->firstFd].fd < 0) continue;
+                    unsigned short revents = 0;
+                    if (snd_pcm_poll_descriptors_revents(s->pcm, io->fds.data() + s->firstFd,
+                                                         static_cast<unsigned>(s->fdCount), &revents) < 0 ||
+                        (revents & (POLLIN | POLLOUT | POLLERR | POLLHUP | POLLNVAL)))
+                        events = true;
+                }
+            if (woke > 0 && !events) {
+                ++idleWakes; // nothing happened: back to sleep
+                continue;
+            }
+            now = monotonicSeconds();
         }
-        now = monotonicSeconds();
 
         // The bridged devices, each at its own pace.
-        bool ok = true;
+        bool moved = false;
         for (auto& sp : io->streams) {
             Stream& s = *sp;
             if (s.clock) continue;
@@ -347,12 +436,12 @@ void AlsaBackend::ioLoop(Io* io) {
                     if (now < s.next) break;
                     s.next += s.period / s.rate;
                 } else {
-                    const snd_pcm_sframes_t avail = snd_pcm_avail_update(s.pcm);
-                    if (avail < 0) {
-                        ok = failed(s, static_cast<int>(avail));
+                    const snd_pcm_sframes_t n = avail(s);
+                    if (n < 0) {
+                        ok = failed(s, static_cast<int>(n));
                         break;
                     }
-                    if (avail < s.period) break;
+                    if (n < s.period) break;
                 }
                 if (!s.capture) {
                     s.bridge->read(s.samples.data(), s.period, now);
@@ -364,6 +453,7 @@ void AlsaBackend::ioLoop(Io* io) {
                     ok = failed(s, static_cast<int>(n));
                     break;
                 }
+                moved = true;
                 if (s.capture) {
                     toFloat(s.format, s.raw.data(), s.samples.data(), n * s.channels);
                     s.bridge->write(s.samples.data(), static_cast<int32_t>(n), now);
@@ -373,66 +463,130 @@ void AlsaBackend::ioLoop(Io* io) {
         if (!ok) break;
 
         // The clock's period.
-        if (!pace) continue;
+        if (!pace) {
+            lastPeriod = now; // nothing of its own to wait for
+            continue;
+        }
         if (pace->unclocked) {
             if (now < pace->next) continue;
-            pace->next += io->period / io->rate;
-            if (now - pace->next > 4.0 * io->period / io->rate) { // asleep too long: start afresh
-                pace->next = now + io->period / io->rate;
+            pace->next += periodSeconds;
+            if (now - pace->next > 4.0 * periodSeconds) { // asleep too long: start afresh
+                pace->next = now + periodSeconds;
                 overload();
             }
         } else {
             bool ready = true;
             for (Stream* s : {clockIn, clockOut}) {
                 if (!s) continue;
-                const snd_pcm_sframes_t avail = snd_pcm_avail_update(s->pcm);
-                if (avail < 0) {
-                    ok = failed(*s, static_cast<int>(avail));
+                // What the device said a moment ago still holds when the loop did not sleep since.
+                const snd_pcm_sframes_t n = sleeps ? avail(*s) : s->lastAvail;
+                if (n < 0) {
+                    ok = failed(*s, static_cast<int>(n));
                     ready = false;
-                } else if (avail < s->period) {
+                } else if (n < s->period) {
                     ready = false;
                 }
             }
             if (!ok) break;
-            if (!ready) continue;
+            if (!ready) {
+                if (!moved) ++idleWakes;
+                continue;
+            }
         }
-        const int32_t frames = io->period;
+        idleWakes = 0;
+        lastPeriod = now;
+        // A capture that fell far behind (the server stalled, then had more to deliver than a period
+        // at a time) would keep the rig that late for good. The backlog waits in the server's client
+        // queue, out of ALSA's sight except through the delay: beyond twice the buffer, the rig reads
+        // it off down to one buffer, as one dropout.
+        if (clockIn && clockIn->server && (periods % 8 == 0 || catchingUp)) {
+            snd_pcm_sframes_t behind = 0;
+            const auto limit = 2 * static_cast<snd_pcm_sframes_t>(clockIn->bufferFrames) + period;
+            if (snd_pcm_delay(clockIn->pcm, &behind) == 0 && behind > limit) {
+                if (!catchingUp) overload();
+                catchingUp = true;
+                for (int rounds = 0; rounds < 256 && behind > clockIn->bufferFrames; ++rounds) {
+                    if (avail(*clockIn) < 2 * static_cast<snd_pcm_sframes_t>(period)) break;
+                    if (transfer(*clockIn, period) < 0) break;
+                    behind -= period;
+                }
+            } else {
+                catchingUp = false;
+            }
+        }
         if (clockIn) {
-            const snd_pcm_sframes_t n = transfer(*clockIn, frames);
+            const snd_pcm_sframes_t n = transfer(*clockIn, period);
             if (n < 0) {
                 if (!failed(*clockIn, static_cast<int>(n))) break;
                 std::fill(clockIn->raw.begin(), clockIn->raw.end(), 0);
             }
         }
-        if (ioProbe) [[unlikely]]
-            ioProbe(true);
         if (clockIn)
             toFloat(clockIn->format, clockIn->raw.data(), clockIn->samples.data(),
-                    static_cast<int64_t>(frames) * clockIn->channels);
-        for (auto& s : io->streams)
-            if (!s->clock && s->capture) s->bridge->read(s->rig.data(), frames, now);
-        if (io->computerBridge) io->computerBridge->read(io->computerFrames.data(), frames, now);
-        for (Buffer& b : io->outBuffers)
-            std::fill_n(b.data, static_cast<size_t>(frames) * static_cast<size_t>(b.channels), 0.0f);
-        io->fn(io->context, io->inBuffers.empty() ? nullptr : &io->inList,
-               io->outBuffers.empty() ? nullptr : &io->outList, frames);
-        // A second IO listening to one of these inputs hears it from here.
-        io->inGuest.store(true);
-        if (Io* g = io->guest.io.load(); g && io->guest.stream >= 0) {
-            BufferList one{&io->inBuffers[static_cast<size_t>(io->guest.stream)], 1};
-            g->fn(g->context, &one, nullptr, frames);
+                    static_cast<int64_t>(period) * clockIn->channels);
+        // The callback runs slice by slice over the device's period.
+        for (int32_t at = 0; at < period; at += slice) {
+            // A stop that gives up on this thread waits while it is in the callback; past this check,
+            // with the flag up, no stop has begun (both sides are sequentially consistent).
+            io->inCallback.store(true);
+            if (io->stop.load()) {
+                io->inCallback.store(false);
+                break;
+            }
+            const double when = now + at / io->rate;
+            if (ioProbe) [[unlikely]]
+                ioProbe(true);
+            for (size_t i = 0; i < io->inBuffers.size(); ++i)
+                if (io->inStep[i])
+                    io->inBuffers[i].data =
+                        io->inBase[i] + static_cast<size_t>(at) * io->inBuffers[i].channels;
+            for (size_t i = 0; i < io->outBuffers.size(); ++i)
+                if (io->outStep[i])
+                    io->outBuffers[i].data =
+                        io->outBase[i] + static_cast<size_t>(at) * io->outBuffers[i].channels;
+            for (auto& s : io->streams)
+                if (!s->clock && s->capture) s->bridge->read(s->rig.data(), slice, when);
+            if (io->computerBridge) io->computerBridge->read(io->computerFrames.data(), slice, when);
+            for (Buffer& b : io->outBuffers)
+                std::fill_n(b.data, static_cast<size_t>(slice) * static_cast<size_t>(b.channels), 0.0f);
+            io->fn(io->context, io->inBuffers.empty() ? nullptr : &io->inList,
+                   io->outBuffers.empty() ? nullptr : &io->outList, slice);
+            // A second IO listening to one of these inputs hears it from here.
+            io->inGuest.store(true);
+            if (Io* g = io->guest.io.load(); g && io->guest.stream >= 0) {
+                BufferList one{&io->inBuffers[static_cast<size_t>(io->guest.stream)], 1};
+                g->fn(g->context, &one, nullptr, slice);
+            }
+            io->inGuest.store(false);
+            for (auto& s : io->streams)
+                if (!s->clock && !s->capture) s->bridge->write(s->rig.data(), slice, when);
+            if (ioProbe) [[unlikely]]
+                ioProbe(false);
+            io->inCallback.store(false);
         }
-        io->inGuest.store(false);
-        for (auto& s : io->streams)
-            if (!s->clock && !s->capture) s->bridge->write(s->rig.data(), frames, now);
-        if (clockOut)
-            fromFloat(clockOut->format, clockOut->samples.data(), clockOut->raw.data(),
-                      static_cast<int64_t>(frames) * clockOut->channels);
-        if (ioProbe) [[unlikely]]
-            ioProbe(false);
         if (clockOut) {
-            const snd_pcm_sframes_t n = transfer(*clockOut, frames);
-            if (n < 0 && !failed(*clockOut, static_cast<int>(n))) break;
+            if (ioProbe) [[unlikely]]
+                ioProbe(true);
+            fromFloat(clockOut->format, clockOut->samples.data(), clockOut->raw.data(),
+                      static_cast<int64_t>(period) * clockOut->channels);
+            if (ioProbe) [[unlikely]]
+                ioProbe(false);
+            snd_pcm_sframes_t n = transfer(*clockOut, period);
+            if (n < 0) {
+                if (!failed(*clockOut, static_cast<int>(n))) break;
+                // The period that found the device stopped follows the silence queued by the recovery.
+                if (snd_pcm_state(clockOut->pcm) == SND_PCM_STATE_RUNNING) n = transfer(*clockOut, period);
+            } else if (snd_pcm_state(clockOut->pcm) == SND_PCM_STATE_PREPARED) {
+                snd_pcm_start(clockOut->pcm); // the first period of a server's pair
+            }
+        }
+        // Now and then, how long the sound takes through the device, for the round trip.
+        if (++periods % 32 == 1 && !pace->unclocked) {
+            snd_pcm_sframes_t delay = 0;
+            if (clockOut && snd_pcm_delay(clockOut->pcm, &delay) == 0 && delay >= 0)
+                io->outDelay.store(static_cast<int32_t>(delay), std::memory_order_relaxed);
+            if (clockIn && snd_pcm_delay(clockIn->pcm, &delay) == 0 && delay >= 0)
+                io->inDelay.store(static_cast<int32_t>(delay), std::memory_order_relaxed);
         }
     }
     if (ioThreadProbe) [[unlikely]]
@@ -485,6 +639,10 @@ Status AlsaBackend::runIo(Io& io) {
     io.stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     io.stop = false;
     io.dead = false;
+    io.lost = false;
+    io.exit = 0;
+    io.outDelay = -1;
+    io.inDelay = -1;
     const Status status = openIo(io);
     if (!ok(status)) {
         closeStreams(io);
@@ -492,37 +650,118 @@ Status AlsaBackend::runIo(Io& io) {
     }
     // Playback first, primed, so that a linked capture starts with it rather than before it.
     std::stable_partition(io.streams.begin(), io.streams.end(), [](const auto& s) { return !s->capture; });
+    // On a sound server the capture takes a moment to deliver its first period: the playback waits,
+    // primed, and starts with that period (in the loop), so that it does not run dry first.
+    const bool serverPair = std::any_of(io.streams.begin(), io.streams.end(),
+                                        [](const auto& s) { return s->clock && s->capture && s->server; });
     for (auto& s : io.streams) {
-        if (const int err = startStream(*s); err < 0) {
+        const bool waits = serverPair && s->clock && !s->capture;
+        if (const int err = waits ? prime(*s) : startStream(*s); err < 0) {
             std::fprintf(stderr, "fretvane: cannot start %s: %s\n", s->uid.c_str(), snd_strerror(err));
             closeStreams(io);
             return statusOf(err);
         }
     }
     io.started = true;
-    io.thread = std::thread([this, p = &io] { ioLoop(p); });
+    io.thread = std::thread([this, p = &io] {
+        pthread_setname_np(pthread_self(), "fv-audio-io");
+        ioLoop(p);
+        // A stop that gave up waiting left this IO to its thread: close the device now that it answered.
+        int running = 0;
+        if (!p->exit.compare_exchange_strong(running, 1)) {
+            closeStreams(*p);
+            delete p;
+        }
+    });
     // Real-time scheduling where the system allows it, at a moderate priority below the sound server's.
     sched_param param{};
     param.sched_priority = 70;
     const int err = pthread_setschedparam(io.thread.native_handle(), SCHED_FIFO, &param);
     static bool told = false;
     if (!told) {
-        std::fprintf(stderr, "fretvane: audio runs on %s, %.0f Hz, %d frames, %s\n", d->name.c_str(), io.rate,
-                     io.period,
-                     err == 0 ? "real-time priority" : "normal priority (real-time not permitted)");
+        std::fprintf(
+            stderr,
+            "fretvane: audio runs on %s, %.0f Hz, %d-frame slices in %d-frame periods (%d buffered), %s\n",
+            d->name.c_str(), io.rate, io.period, io.devicePeriod, io.grantedBuffer,
+            err == 0 ? "real-time priority" : "normal priority (real-time not permitted)");
         told = true;
     }
     return Status::Ok;
 }
 
-void AlsaBackend::haltIo(Io& io) {
-    io.stop = true;
+AlsaBackend::Io* AlsaBackend::haltIo(IoId id) {
+    Io* io;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = ios_.find(id);
+        if (it == ios_.end()) return nullptr;
+        io = it->second.get();
+    }
+    io->stop = true;
     const uint64_t one = 1;
-    [[maybe_unused]] const auto n = ::write(io.stopFd, &one, sizeof one);
-    if (io.thread.joinable()) io.thread.join();
+    if (io->stopFd >= 0) [[maybe_unused]]
+        const auto n = ::write(io->stopFd, &one, sizeof one);
+    bool leave = false;
+    if (io->thread.joinable()) {
+        // A thread stuck inside a plugin (a sound server's client library waiting on a server that is
+        // gone) is not waited for beyond a moment: it is left to finish and close the device itself.
+        const double until = monotonicSeconds() + kStopWaitSeconds;
+        while (io->exit.load() == 0 && monotonicSeconds() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Never left inside the callback: the host frees what the callback uses once the stop returns.
+        while (io->inCallback.load() && io->exit.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        int running = 0;
+        leave = io->exit.compare_exchange_strong(running, 2);
+        if (leave)
+            io->thread.detach();
+        else
+            io->thread.join();
+    }
+    // A device that stopped answering may not answer a close either, and a sound server's client
+    // library waits on the server to close a stream: those are closed off this thread, waited for a
+    // moment only.
+    const bool closeElsewhere = !leave && !io->streams.empty() &&
+                                (io->lost.load() || std::any_of(io->streams.begin(), io->streams.end(),
+                                                                [](const auto& s) { return s->server; }));
+    std::unique_lock lock(mutex_);
+    if (leave || closeElsewhere) {
+        auto& slot = ios_[id];
+        auto fresh = std::make_unique<Io>();
+        fresh->id = io->id;
+        fresh->device = io->device;
+        fresh->fn = io->fn;
+        fresh->context = io->context;
+        fresh->inputOnly = io->inputOnly;
+        fresh->lost = io->lost.load();
+        Io* old = slot.release();
+        slot = std::move(fresh);
+        Io* now = slot.get();
+        if (leave) {
+            std::fprintf(stderr, "fretvane: the audio device did not let go; it closes when it answers\n");
+            return now;
+        }
+        auto closed = std::make_shared<std::atomic<bool>>(false);
+        std::thread([old, closed] {
+            closeStreams(*old);
+            delete old;
+            closed->store(true);
+        }).detach();
+        lock.unlock();
+        const double until = monotonicSeconds() + kStopWaitSeconds;
+        while (!closed->load() && monotonicSeconds() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return now;
+    }
+    closeStreams(*io);
+    io->started = false;
+    return io;
+}
+
+bool AlsaBackend::ioLost(IoId id) {
     std::lock_guard lock(mutex_);
-    closeStreams(io);
-    io.started = false;
+    auto it = ios_.find(id);
+    return it != ios_.end() && it->second->lost.load();
 }
 
 // The index among `host`'s inputs of the stream that captures `device`, -1 when it captures none.
@@ -567,8 +806,9 @@ Status AlsaBackend::startIo(IoId id) {
                 if (m->id == other->device && m->in.channels > 0) listener = other.get();
         }
     if (listener) {
+        const IoId listenerId = listener->id;
         lock.unlock();
-        haltIo(*listener);
+        listener = haltIo(listenerId);
         lock.lock();
     }
     const Status status = runIo(io);
@@ -605,7 +845,7 @@ Status AlsaBackend::stopIo(IoId id) {
         }
     }
     Io* guest = io->guest.io.exchange(nullptr);
-    haltIo(*io);
+    haltIo(id);
     // A listener that was served from this capture opens the device itself now.
     if (guest) {
         std::lock_guard lock(mutex_);
@@ -670,6 +910,7 @@ void AlsaBackend::watchLoop() {
                     for (ObjectId target : io->announceTo)
                         events.push_back({target, {Event::Overload}});
                 if (io->dead.exchange(false)) {
+                    std::fprintf(stderr, "fretvane: the audio device stopped answering\n");
                     for (ObjectId target : io->announceTo)
                         events.push_back({target, {Event::Alive}});
                     listChanged = true;

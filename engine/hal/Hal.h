@@ -161,6 +161,9 @@ public:
     // After stopIo returns the callback is not running and is not called again.
     virtual Status stopIo(IoId io) = 0;
     virtual Status destroyIo(IoId io) = 0;
+    // True once a started IO's device stopped answering (unplugged, its server gone); the IO stays
+    // created and stopIo/destroyIo still end it.
+    virtual bool ioLost(IoId) { return false; }
 
     virtual Status addListener(ObjectId object, Event event, ListenerFn fn, void* context) = 0;
     // After removeListener returns the listener is not running (unless it is the caller) and is not
@@ -179,8 +182,8 @@ inline void (*ioProbe)(bool entering) = nullptr;
 inline void (*ioThreadProbe)(bool entering) = nullptr;
 
 // The process-wide backend, chosen on first use: FRETVANE_AUDIO=sim selects the simulation,
-// FRETVANE_AUDIO=alsa the machine's audio through ALSA; without either, ALSA when the machine has
-// somewhere to play (a card or a sound server), otherwise the simulation.
+// FRETVANE_AUDIO=alsa or nothing the machine's audio through ALSA (which lists no device on a machine
+// without a card or a sound server).
 Backend& systemBackend();
 // Says on standard error which backend was chosen and why, once, when audio first starts (main thread).
 void announceBackend();

@@ -5,8 +5,10 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <thread>
 
 namespace vn::hal {
 
@@ -128,10 +130,6 @@ PulseWatch::~PulseWatch() {
     stop();
 }
 
-void PulseWatch::contextChanged(pa_context*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseWatch*>(self)->loop_, 0);
-}
-
 void PulseWatch::raise(void* selfPointer) {
     auto* self = static_cast<PulseWatch*>(selfPointer);
     self->changed_(self->changedContext_);
@@ -146,48 +144,113 @@ void serverEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void*
 
 } // namespace
 
+void PulseWatch::contextChanged(pa_context* context, void* selfPointer) {
+    auto* self = static_cast<PulseWatch*>(selfPointer);
+    if (context != self->context_) return;
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY) {
+        self->up_ = true;
+        pa_context_set_subscribe_callback(context, &serverEvent, self);
+        if (pa_operation* o = pa_context_subscribe(
+                context,
+                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE),
+                nullptr, nullptr))
+            pa_operation_unref(o);
+        if (!self->starting_) raise(self); // a server came (back): its devices are there again
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
+        const bool wasUp = self->up_;
+        self->up_ = false;
+        if (wasUp) raise(self); // the server went away, and its devices with it
+        self->retryLater();
+    }
+    pa_threaded_mainloop_signal(self->loop_, 0);
+}
+
+void PulseWatch::retry(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    static_cast<PulseWatch*>(self)->connect();
+}
+
+void PulseWatch::retryLater() {
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    struct timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(kRetryMs) * 1000);
+    if (timer_)
+        api->time_restart(timer_, &when);
+    else
+        timer_ = api->time_new(api, &when, &PulseWatch::retry, this);
+}
+
+void PulseWatch::connect() {
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+    }
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Fretvane");
+    if (!context_) {
+        retryLater();
+        return;
+    }
+    pa_context_set_state_callback(context_, &PulseWatch::contextChanged, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) retryLater();
+}
+
 bool PulseWatch::start(Changed changed, void* context) {
     stop();
     changed_ = changed;
     changedContext_ = context;
     loop_ = pa_threaded_mainloop_new();
     if (!loop_) return false;
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Fretvane");
-    pa_context_set_state_callback(context_, &PulseWatch::contextChanged, this);
     pa_threaded_mainloop_lock(loop_);
-    bool ready = false;
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
-        pa_threaded_mainloop_start(loop_) >= 0) {
-        for (;;) {
-            const pa_context_state_t s = pa_context_get_state(context_);
-            if (s == PA_CONTEXT_READY) ready = true;
-            if (s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s)) break;
-            pa_threaded_mainloop_wait(loop_);
+    starting_ = true;
+    connect();
+    bool answered = false;
+    if (pa_threaded_mainloop_start(loop_) >= 0) {
+        // The first answer, briefly: a local server answers at once.
+        for (int i = 0; i < 20 && !up_; ++i) {
+            const pa_context_state_t s = context_ ? pa_context_get_state(context_) : PA_CONTEXT_FAILED;
+            if (!PA_CONTEXT_IS_GOOD(s)) break;
+            pa_threaded_mainloop_unlock(loop_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            pa_threaded_mainloop_lock(loop_);
         }
+        answered = up_;
     }
-    if (ready) {
-        pa_context_set_subscribe_callback(context_, &serverEvent, this);
-        if (pa_operation* o = pa_context_subscribe(
-                context_,
-                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE),
-                nullptr, nullptr))
-            pa_operation_unref(o);
-    }
+    starting_ = false;
     pa_threaded_mainloop_unlock(loop_);
-    if (!ready) stop();
-    return ready;
+    return answered;
+}
+
+bool PulseWatch::connected() const {
+    if (!loop_) return false;
+    pa_threaded_mainloop_lock(loop_);
+    const bool up = up_;
+    pa_threaded_mainloop_unlock(loop_);
+    return up;
 }
 
 void PulseWatch::stop() {
     if (!loop_) return;
+    pa_threaded_mainloop_lock(loop_);
+    if (timer_) {
+        pa_threaded_mainloop_get_api(loop_)->time_free(timer_);
+        timer_ = nullptr;
+    }
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+    }
+    pa_threaded_mainloop_unlock(loop_);
     pa_threaded_mainloop_stop(loop_);
     if (context_) {
-        pa_context_disconnect(context_);
         pa_context_unref(context_);
         context_ = nullptr;
     }
     pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;
+    up_ = false;
 }
 
 } // namespace vn::hal

@@ -9,6 +9,8 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_mainloop_api;
+struct pa_time_event;
 
 namespace vn::hal {
 
@@ -41,32 +43,41 @@ private:
 };
 
 // Follows the sound server's outputs and inputs coming and going (a null sink made for Meeting Mode, a
-// headset plugged in), for the device list.
+// headset plugged in) and the server itself going away and coming back, for the device list. While no
+// server answers it tries again every second.
 class PulseWatch {
 public:
     using Changed = void (*)(void* context);
+    static constexpr int kRetryMs = 1000;
 
     PulseWatch() = default;
     ~PulseWatch();
     PulseWatch(const PulseWatch&) = delete;
     PulseWatch& operator=(const PulseWatch&) = delete;
 
-    // False when no server answers; `changed` runs on the server's thread.
+    // Starts watching; `changed` runs on the watch's own thread whenever the server's devices change,
+    // the server goes away or a server comes (back). True when a server answered at once.
     bool start(Changed changed, void* context);
     void stop();
+    // Whether a server answers now.
+    bool connected() const;
 
-private:
-    static void contextChanged(pa_context* context, void* self);
-
-public:
-    // Runs `changed` for the watch at `self` (the server's event callback does).
+    // For the server's callbacks.
     static void raise(void* self);
 
 private:
+    static void contextChanged(pa_context* context, void* self);
+    static void retry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when, void* self);
+    void connect();    // in the loop's thread or under its lock
+    void retryLater(); // likewise
+
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    pa_time_event* timer_ = nullptr;
     Changed changed_ = nullptr;
     void* changedContext_ = nullptr;
+    bool up_ = false;       // the context is ready
+    bool starting_ = false; // the first connection: no change to report
 };
 
 } // namespace vn::hal

@@ -195,11 +195,12 @@ TEST_F(KeyToolsTest, TheProgramEndsWithStatus0Or2) {
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, kNotTrusted.toUtf8() + '\n');
 
+    // A key written into the settings file is not trusted: only the keys compiled into the program are.
     SettingsStore(true, path(QStringLiteral("config/Fretvane/Fretvane.ini")))
         .setTexts(QStringLiteral("updates.publicKeys"), {QString::fromLatin1(publicKey)});
-    const QByteArray line = run(sign, status, err);
-    EXPECT_EQ(status, 0) << err.toStdString();
-    EXPECT_TRUE(line.startsWith("{\"size\": 7, \"signature\": \"")) << line.toStdString();
+    EXPECT_TRUE(run(sign, status, err).isEmpty());
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, kNotTrusted.toUtf8() + '\n');
 
     EXPECT_TRUE(run({QStringLiteral("--sign-update"), path(QStringLiteral("a.zip"))}, status, err).isEmpty());
     EXPECT_EQ(status, 2);

@@ -22,6 +22,10 @@ namespace fv::test {
 class ManualClock final : public ModelClock {
 public:
     std::chrono::steady_clock::time_point now() const override { return now_; }
+    // The calendar moves with the clock, from the real date when the clock was made.
+    std::chrono::system_clock::time_point date() const override {
+        return dateAtStart_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(now_ - start_);
+    }
     std::unique_ptr<Debouncer> makeDebouncer(QObject*) override { return std::make_unique<Work>(*this); }
 
     void advance(std::chrono::milliseconds by) {
@@ -58,6 +62,8 @@ private:
         std::function<void()> work;
     };
     std::chrono::steady_clock::time_point now_{std::chrono::hours(1000)};
+    const std::chrono::steady_clock::time_point start_ = now_;
+    const std::chrono::system_clock::time_point dateAtStart_ = std::chrono::system_clock::now();
     std::vector<Work*> pending_;
 };
 

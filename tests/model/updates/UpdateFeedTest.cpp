@@ -4,6 +4,7 @@
 
 #include "core/Localization.h"
 #include "core/SettingsStore.h"
+#include "updates/UpdateService.h"
 #include "updates/Updater.h"
 
 #include <gtest/gtest.h>
@@ -210,25 +211,26 @@ TEST_F(FeedTest, AServerThatNeverEndsOrStallsIsLeft) {
         unreadable(fetch(network, server.url(QStringLiteral("/stall")), std::chrono::milliseconds(300))));
 }
 
-TEST(UpdateSettings, FeedAndKeysComeFromTheSettingsWithTheShippedDefaults) {
+// The feed's address may be set; the keys an archive must be signed with are the program's own, and
+// nothing written into the settings file adds to them.
+TEST(UpdateSettings, FeedComesFromTheSettingsAndTheKeysNeverDo) {
     QTemporaryDir dir;
     SettingsStore settings(true, dir.filePath(QStringLiteral("Fretvane.ini")));
     EXPECT_EQ(Updater::feed(settings),
               QUrl(QStringLiteral("https://updates.fretvane.invalid/updates/beta.json")));
     EXPECT_EQ(Updater::downloadPage(), QUrl(QStringLiteral("https://updates.fretvane.invalid/download")));
-    EXPECT_EQ(Updater::publicKeys(settings), Updater::shippedPublicKeys());
+    EXPECT_EQ(Updater::publicKeys(), Updater::shippedPublicKeys());
     ASSERT_EQ(Updater::shippedPublicKeys().size(), 1);
     EXPECT_EQ(Updater::shippedPublicKeys().front().size(), 44);
 
     settings.setText(Updater::kFeedSetting, QStringLiteral("https://example.org/f.json"));
-    settings.setTexts(Updater::kKeysSetting, {QStringLiteral("a"), QStringLiteral("b")});
+    settings.setTexts(QStringLiteral("updates.publicKeys"), {QStringLiteral("a"), QStringLiteral("b")});
     EXPECT_EQ(Updater::feed(settings), QUrl(QStringLiteral("https://example.org/f.json")));
-    EXPECT_EQ(Updater::publicKeys(settings), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(Updater::publicKeys(), Updater::shippedPublicKeys());
+    EXPECT_EQ(StandardUpdateService::Options().keys, Updater::shippedPublicKeys());
 
-    // An empty list trusts nothing; an address that is none falls back to the maker's.
-    settings.setTexts(Updater::kKeysSetting, {});
+    // An address that is none falls back to the maker's.
     settings.setText(Updater::kFeedSetting, QStringLiteral("not an address"));
-    EXPECT_TRUE(Updater::publicKeys(settings).isEmpty());
     EXPECT_EQ(Updater::feed(settings), Updater::defaultFeed());
 }
 
