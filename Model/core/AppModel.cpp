@@ -60,6 +60,7 @@ AppServices AppServices::standard() {
     s.midi = std::make_shared<MIDIInput>();
     s.clock = std::make_shared<ModelClock>();
     s.tracks = std::make_shared<TrackService>();
+    s.nowPlaying = std::make_shared<MprisPlayers>();
     s.updates = std::make_shared<StandardUpdateService>();
     s.makeRemoteServer = [](const QString& name, const QString& code) {
         return std::make_unique<RemoteServer>(name, code);
@@ -83,6 +84,7 @@ AppServices AppServices::completed() const {
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
     if (!s.tracks) s.tracks = standard.tracks;
+    if (!s.nowPlaying) s.nowPlaying = standard.nowPlaying;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
     if (!s.updates) s.updates = standard.updates;
     if (!s.makeRemoteServer) s.makeRemoteServer = standard.makeRemoteServer;
@@ -100,6 +102,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       persists(startsAudio), chordBook(startsAudio, settings_.get(), services_.clock.get()),
       store(QDir(services_.dataFolder).filePath(QStringLiteral("UserPresets.json"))),
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
+      clipStore(QDir(services_.dataFolder).filePath(QStringLiteral("Clips.json"))),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
       deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)),
       updateTimer(services_.clock->makeDebouncer(this)),

@@ -30,6 +30,7 @@
 #include "songs/ChordBook.h"
 #include "songs/SheetFiles.h"
 #include "songs/SongStore.h"
+#include "track/TrackDecoding.h"
 
 #include <QObject>
 #include <QTimer>
@@ -82,6 +83,7 @@ public:
     ChordBook chordBook;
     PresetStore store;
     SongStore songStore;
+    ClipStore clipStore;
 
     SettingsStore& settings() { return *settings_; }
     const SettingsStore& settings() const { return *settings_; }
@@ -276,6 +278,28 @@ public:
     void forgetTrack();
     // As `forgetTrack`, and the link, its name, its error and the looped section go too.
     void unloadTrack();
+
+    // ---- Decoded tracks and clip records (Model/track) ----
+    // Reads an audio file into interleaved 16-bit stereo, at most 20 minutes of it. Touches no model
+    // state: any thread.
+    static std::variant<DecodedTrack, DecodeError> decodeTrack(const QString& path);
+    // A file the program made: one with a record not marked imported, or one named "Captured ..." without
+    // a record.
+    bool isClip(const QString& path) const;
+    bool canRename(const QString& path) const;
+    // The record's name, else the file name without its extension.
+    QString displayName(const QString& path) const;
+    // Trimmed; blank brings back the suggested name. A record left with nothing worth keeping goes.
+    void renameClip(const QString& path, const QString& name);
+    // The clips among `tracks`, the recent tracks and the records whose files exist, the newest first.
+    QStringList capturedClips(const QStringList& tracks) const;
+    // The capture date, else the file's birth time, else the distant past.
+    QDateTime clipAdded(const QString& path) const;
+    // Writes "Clips.json" when persisting.
+    void saveClips();
+    // Asks the music players what they play, at most once a second and one ask at a time; the answer
+    // comes back on the main thread into `capturePlaying` and, once per capture, `captureTrack`.
+    void askWhatIsPlaying(double captured);
 
     // ---- Progression and tempo (AppModelProgression.cpp) ----
     static constexpr float kClickLevel = 0.3f;

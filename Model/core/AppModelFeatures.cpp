@@ -90,6 +90,4 @@ void AppModel::pollTransport() {
     transport.midiBlink = now() < midiBlinkUntil;
 }
 
-void AppModel::loadClips() {}
-
 } // namespace fv

@@ -6,6 +6,7 @@
 #include "core/ModelTypes.h"
 #include "midi/MIDI.h"
 #include "rig/TonePack.h"
+#include "track/NowPlaying.h"
 #include "track/TrackAudio.h"
 #include "updates/UpdateService.h"
 
@@ -92,6 +93,8 @@ struct AppServices {
     std::shared_ptr<MIDIService> midi;
     std::shared_ptr<ModelClock> clock;
     std::shared_ptr<TrackService> tracks;
+    // What the music players play; asked off the main thread while a capture runs.
+    std::shared_ptr<NowPlayingService> nowPlaying;
     // One reading of the engine's tuner; tests hand in their own readings.
     std::function<void(vn_engine*, vn_tuner_reading*)> readTuner;
     // The updater: the copy that runs, the feed, downloads, installs and the quit.

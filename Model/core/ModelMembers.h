@@ -16,6 +16,7 @@
 #include "song/Song.h"
 #include "songs/SheetFiles.h"
 #include "songs/SyncTask.h"
+#include "track/Clips.h"
 #include "track/TrackAudio.h"
 #include "vn_engine.h"
 
@@ -123,8 +124,16 @@ struct RecordMembers {
     // The computer's own audio while it is switched on and reachable.
     std::optional<SystemAudioTap> systemTap;
     OptionalText captureURL;
+    // The song a music player was playing when the capture began, moved back to the capture's start; set
+    // once per capture. And what it plays now.
+    Observed<std::optional<PlayingTrack>> captureTrack;
+    Observed<std::optional<PlayingTrack>> capturePlaying;
     bool captureAsking = false;
     Instant captureAsked = kDistantPast;
+    SyncWorkers askWorkers; // the asks of the music players, one at a time
+    uint64_t askRuns = 0;
+    // The records of clips and of the player's named or trimmed tracks, by absolute path.
+    Observed<ClipMap> clips;
     Instant macAudioSignalUntil = kDistantPast;
 };
 
