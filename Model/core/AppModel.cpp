@@ -1,13 +1,17 @@
 #include "core/AppModel.h"
 
 #include "core/Log.h"
+#include "core/QueuedCall.h"
 #include "midi/MIDIInput.h"
+#include "remote/ComputerName.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -36,12 +40,9 @@ void onEngineEvent(void* context, int32_t event) {
     if (id == 0) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [id, event] {
-            if (AppModel* model = liveModels().value(id)) model->handleEngineEvent(event);
-        },
-        Qt::QueuedConnection);
+    callQueued(app, [id, event] {
+        if (AppModel* model = liveModels().value(id)) model->handleEngineEvent(event);
+    });
 }
 
 } // namespace
@@ -59,7 +60,13 @@ AppServices AppServices::standard() {
     s.midi = std::make_shared<MIDIInput>();
     s.clock = std::make_shared<ModelClock>();
     s.tracks = std::make_shared<TrackService>();
+    s.nowPlaying = std::make_shared<MprisPlayers>();
     s.updates = std::make_shared<StandardUpdateService>();
+    s.makeRemoteServer = [](const QString& name, const QString& code) {
+        return std::make_unique<RemoteServer>(name, code);
+    };
+    s.remoteCodeNumber = [] { return int(QRandomGenerator::system()->bounded(10'000)); };
+    s.computerName = [] { return fv::computerName(); };
     return s;
 }
 
@@ -78,8 +85,12 @@ AppServices AppServices::completed() const {
     if (!s.clock) s.clock = standard.clock;
     if (!s.tracks) s.tracks = standard.tracks;
     if (s.arguments.isEmpty()) s.arguments = standard.arguments;
+    if (!s.nowPlaying) s.nowPlaying = standard.nowPlaying;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
     if (!s.updates) s.updates = standard.updates;
+    if (!s.makeRemoteServer) s.makeRemoteServer = standard.makeRemoteServer;
+    if (!s.remoteCodeNumber) s.remoteCodeNumber = standard.remoteCodeNumber;
+    if (!s.computerName) s.computerName = standard.computerName;
     return s;
 }
 
@@ -92,6 +103,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       persists(startsAudio), chordBook(startsAudio, settings_.get(), services_.clock.get()),
       store(QDir(services_.dataFolder).filePath(QStringLiteral("UserPresets.json"))),
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
+      clipStore(QDir(services_.dataFolder).filePath(QStringLiteral("Clips.json"))),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
       deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)),
       updateTimer(services_.clock->makeDebouncer(this)),
@@ -101,6 +113,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
     sheetFolder = music.filePath(QStringLiteral("Sheets"));
     for (const ParamInfo& info : ParamInfo::all())
         params.emplace_back(info);
+    settingsError = settings_->failure();
 
     // The device choice goes in as it was stored, before its reaction is attached: no save, no restart.
     if (auto stored = settings_->data(QStringLiteral("audio.config")))

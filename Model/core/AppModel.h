@@ -30,9 +30,12 @@
 #include "songs/ChordBook.h"
 #include "songs/SheetFiles.h"
 #include "songs/SongStore.h"
+#include "track/TrackDecoding.h"
 
 #include <QObject>
 #include <QTimer>
+
+class QTemporaryDir;
 
 #include <map>
 #include <memory>
@@ -80,6 +83,7 @@ public:
     ChordBook chordBook;
     PresetStore store;
     SongStore songStore;
+    ClipStore clipStore;
 
     SettingsStore& settings() { return *settings_; }
     const SettingsStore& settings() const { return *settings_; }
@@ -133,7 +137,8 @@ public:
     OpenPanel openPanel;
 
     // ---- Packs (AppModelPacks.cpp) ----
-    // The packs folder inside the data folder.
+    // The packs folder inside the data folder; for a model that does not persist, a scratch folder
+    // that goes away with the model, so that nothing installed there reaches the player's own packs.
     QString packsFolder() const;
     // Asks for packs through `packPanels.open` and installs each, in the panel's order.
     void choosePack();
@@ -269,8 +274,32 @@ public:
     static Song emptied(Song song);
     // Puts `song`'s chord book part on screen and unloads the track.
     void clearScreen(const Song& song);
-    // Hands the engine no track and forgets everything of the loaded one.
+    // Hands the engine no track and drops what belonged to the decoded one; the link on screen stays.
+    void forgetTrack();
+    // As `forgetTrack`, and the link, its name, its error and the looped section go too.
     void unloadTrack();
+
+    // ---- Decoded tracks and clip records (Model/track) ----
+    // Reads an audio file into interleaved 16-bit stereo, at most 20 minutes of it. Touches no model
+    // state: any thread.
+    static std::variant<DecodedTrack, DecodeError> decodeTrack(const QString& path);
+    // A file the program made: one with a record not marked imported, or one named "Captured ..." without
+    // a record.
+    bool isClip(const QString& path) const;
+    bool canRename(const QString& path) const;
+    // The record's name, else the file name without its extension.
+    QString displayName(const QString& path) const;
+    // Trimmed; blank brings back the suggested name. A record left with nothing worth keeping goes.
+    void renameClip(const QString& path, const QString& name);
+    // The clips among `tracks`, the recent tracks and the records whose files exist, the newest first.
+    QStringList capturedClips(const QStringList& tracks) const;
+    // The capture date, else the file's birth time, else the distant past.
+    QDateTime clipAdded(const QString& path) const;
+    // Writes "Clips.json" when persisting.
+    void saveClips();
+    // Asks the music players what they play, at most once a second and one ask at a time; the answer
+    // comes back on the main thread into `capturePlaying` and, once per capture, `captureTrack`.
+    void askWhatIsPlaying(double captured);
 
     // ---- Progression and tempo (AppModelProgression.cpp) ----
     static constexpr float kClickLevel = 0.3f;
@@ -389,6 +418,24 @@ public:
     QString updatesFolder() const;
     UpdateService& updater() const { return *services_.updates; }
 
+    // ---- The phone remote (AppModelRemote.cpp) ----
+    // The knobs a phone may turn, in the order the state lists them, with the group it shows them in.
+    struct RemoteKnobRow {
+        const char* key;
+        const char* group;
+    };
+    static const std::vector<RemoteKnobRow>& remoteKnobs();
+    // A new pairing code, stored and handed to the server, whose paired phones must pair again.
+    void regenerateRemoteCode();
+    // Applies one command of a paired phone as the desktop's own controls would.
+    void handleRemote(const fv::remote::RemoteClientMessage& message);
+    // What a paired phone sees.
+    fv::remote::RemoteState remoteState() const;
+    // What the tuner listens with, for the phone; none when it listens to the guitar input.
+    std::optional<QString> tunerNotice() const;
+    // How many states were built so far.
+    int64_t remoteStateBuilds() const { return remoteStateBuilds_; }
+
     // The application is about to quit: save, stop listening, stop the engine.
     void shutDown();
 
@@ -435,6 +482,11 @@ private:
     std::vector<std::string> preferredLanguages() const;
     void configureClick(double bpm);
 
+    void startRemote();
+    void remoteClientsChanged(const QStringList& names);
+    QString newRemoteCode() const;
+    mutable int64_t remoteStateBuilds_ = 0;
+
     bool hasGuitarInput() const;
     void listen(const AudioDevice& device);
     void stopTunerMicrophone();
@@ -443,6 +495,7 @@ private:
 
     OptionalText lastPresetSaveError_;
     OptionalText lastSongSaveError_;
+    mutable std::unique_ptr<QTemporaryDir> scratchPacks_; // made on first use, when not persisting
     std::unique_ptr<Debouncer> saveWork;
     std::unique_ptr<Debouncer> restartWork;
     std::unique_ptr<Debouncer> deviceWork;

@@ -6,6 +6,7 @@
 #include "core/ModelTypes.h"
 #include "midi/MIDI.h"
 #include "rig/TonePack.h"
+#include "track/NowPlaying.h"
 #include "track/TrackAudio.h"
 #include "updates/UpdateService.h"
 
@@ -24,6 +25,7 @@ struct vn_tuner_reading;
 namespace fv {
 
 class AppModel;
+class RemoteServer;
 class SettingsStore;
 
 // The backing track as the song commands reach it: putting a song's track on screen and forgetting the
@@ -91,10 +93,18 @@ struct AppServices {
     std::shared_ptr<MIDIService> midi;
     std::shared_ptr<ModelClock> clock;
     std::shared_ptr<TrackService> tracks;
+    // What the music players play; asked off the main thread while a capture runs.
+    std::shared_ptr<NowPlayingService> nowPlaying;
     // One reading of the engine's tuner; tests hand in their own readings.
     std::function<void(vn_engine*, vn_tuner_reading*)> readTuner;
     // The updater: the copy that runs, the feed, downloads, installs and the quit.
     std::shared_ptr<UpdateService> updates;
+    // Makes the phone remote's server (not started) with the computer's name and the pairing code.
+    std::function<std::unique_ptr<RemoteServer>(const QString& name, const QString& code)> makeRemoteServer;
+    // A pairing code's number, 0 to 9,999, from the system's random source.
+    std::function<int()> remoteCodeNumber;
+    // The computer's name as its user sees it; empty when it has none.
+    std::function<QString()> computerName;
 
     // The real ones: the engine library, the user's folders, the process's arguments.
     static AppServices standard();

@@ -9,12 +9,14 @@
 #include "audio/SystemAudioTap.h"
 #include "core/ModelTypes.h"
 #include "core/Observable.h"
+#include "remote/RemoteServer.h"
 #include "rig/ParamValue.h"
 #include "rig/Preset.h"
 #include "rig/TonePack.h"
 #include "song/Song.h"
 #include "songs/SheetFiles.h"
 #include "songs/SyncTask.h"
+#include "track/Clips.h"
 #include "track/TrackAudio.h"
 #include "vn_engine.h"
 
@@ -56,6 +58,8 @@ struct AudioMembers {
 };
 
 struct InterfaceMembers {
+    // Why the settings file could not be read or written, for a notice.
+    Observed<OptionalText> settingsError;
     Observed<bool> showAudioSettings{false};
     Observed<bool> showSetup{false};
     Observed<bool> setupMuted{false};
@@ -120,8 +124,16 @@ struct RecordMembers {
     // The computer's own audio while it is switched on and reachable.
     std::optional<SystemAudioTap> systemTap;
     OptionalText captureURL;
+    // The song a music player was playing when the capture began, moved back to the capture's start; set
+    // once per capture. And what it plays now.
+    Observed<std::optional<PlayingTrack>> captureTrack;
+    Observed<std::optional<PlayingTrack>> capturePlaying;
     bool captureAsking = false;
     Instant captureAsked = kDistantPast;
+    SyncWorkers askWorkers; // the asks of the music players, one at a time
+    uint64_t askRuns = 0;
+    // The records of clips and of the player's named or trimmed tracks, by absolute path.
+    Observed<ClipMap> clips;
     Instant macAudioSignalUntil = kDistantPast;
 };
 
@@ -171,7 +183,9 @@ struct RemoteMembers {
     Observed<bool> remoteEnabled{true};
     Observed<QString> remoteCode;
     Observed<QStringList> remoteClients;
-    OptionalText lastRemoteLyrics;
+    std::unique_ptr<RemoteServer> remote;
+    std::optional<fv::remote::RemoteState> lastRemoteState;
+    std::optional<std::string> lastRemoteLyrics;
     bool remoteOwnsTuner = false;
 };
 

@@ -28,11 +28,28 @@ template <class Call> struct QueuedCall {
     }
 };
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+// Qt keeps a thread's posted events in a list that its own mutex guards, a futex inside the
+// uninstrumented Qt library: a post from another thread and one made on the receiving thread (a
+// zero-time QTimer, a queued signal) then look to the thread checker like a race on the list's storage
+// (QArrayData::reallocateUnaligned, memmove). The posting thread's own accesses during the post are left
+// unchecked; its synchronisation still counts, and what a call carries is ordered by `queuedCalls`.
+struct PostUnchecked {
+    PostUnchecked() { __tsan_ignore_thread_begin(); }
+    ~PostUnchecked() { __tsan_ignore_thread_end(); }
+};
+#else
+struct PostUnchecked {};
+#endif
+
 } // namespace detail
 
 // Runs `call` later on `receiver`'s thread, through its event queue.
 template <class Call> void callQueued(QObject* receiver, Call call) {
     detail::queuedCalls.fetch_add(1, std::memory_order_release);
+    [[maybe_unused]] const detail::PostUnchecked unchecked;
     QMetaObject::invokeMethod(receiver, detail::QueuedCall<Call>(std::move(call)), Qt::QueuedConnection);
 }
 

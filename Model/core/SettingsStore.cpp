@@ -1,15 +1,65 @@
 #include "core/SettingsStore.h"
 
+#include "core/StoreFile.h"
+
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fv {
+namespace {
 
-SettingsStore::SettingsStore(bool persists, const QString& filePath)
-    : persists_(persists), settings_(std::make_unique<QSettings>(
-                               filePath.isEmpty() ? defaultFilePath() : filePath, QSettings::IniFormat)) {}
+// Why the file at `path` can't be opened for reading; none when it can or when there is none.
+std::optional<QString> openFailure(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    if (info.isDir()) return QStringLiteral("a folder is in its place");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(bool persists, const QString& filePath) : persists_(persists) {
+    open(filePath.isEmpty() ? defaultFilePath() : filePath);
+}
+
+void SettingsStore::open(const QString& path) {
+    std::optional<QString> reason = openFailure(path);
+    if (!reason) {
+        settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        (void)settings_->allKeys(); // QSettings reads the file on first use; its status tells how that went
+        if (settings_->status() == QSettings::NoError) return;
+        reason = settings_->status() == QSettings::FormatError ? QStringLiteral("it doesn't read as settings")
+                                                               : QStringLiteral("it can't be read");
+        settings_.reset();
+    }
+    const std::optional<QString> movedTo = persists_ ? StoreFile::moveAside(path) : std::nullopt;
+    if (movedTo) {
+        qWarning().noquote() << "Fretvane: couldn't read settings:" << *reason << "- kept as" << *movedTo;
+        readFailure_ = QCoreApplication::translate(
+                           "SettingsStore", "Your settings couldn't be read. The file was kept as “%1”.")
+                           .arg(QFileInfo(*movedTo).fileName());
+    } else {
+        qWarning().noquote() << "Fretvane: couldn't read settings in" << path << "-" << *reason;
+        readFailure_ = QCoreApplication::translate("SettingsStore", "Your settings in “%1” couldn't be read.")
+                           .arg(QDir::toNativeSeparators(path));
+        holdsUnreadable_ = true; // left in place: nothing of this session is written over it
+    }
+    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+const std::optional<QString>& SettingsStore::failure() const {
+    return writeFailure_ ? writeFailure_ : readFailure_;
+}
 
 QString SettingsStore::defaultFilePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
@@ -81,7 +131,7 @@ std::optional<QVariantMap> SettingsStore::map(const QString& key) const {
 }
 
 void SettingsStore::write(const QString& key, const QVariant& value) {
-    if (persists_) settings_->setValue(key, value);
+    if (persists_ && !holdsUnreadable_) settings_->setValue(key, value);
 }
 
 void SettingsStore::setBool(const QString& key, bool value) {
@@ -108,11 +158,33 @@ void SettingsStore::setMap(const QString& key, const QVariantMap& value) {
 }
 
 void SettingsStore::remove(const QString& key) {
-    if (persists_) settings_->remove(key);
+    if (persists_ && !holdsUnreadable_) settings_->remove(key);
 }
 
 void SettingsStore::sync() {
-    if (persists_) settings_->sync();
+    if (!persists_ || holdsUnreadable_) return;
+    // QSettings keeps the first failure it met for good; after one, a fresh object over the same file
+    // (which still holds the writes not yet saved) tries again, and its status is this attempt's.
+    if (writeFailure_) settings_ = std::make_unique<QSettings>(settings_->fileName(), QSettings::IniFormat);
+    settings_->sync();
+    if (settings_->status() == QSettings::NoError) {
+        writeFailure_.reset();
+        return;
+    }
+    const QString path = settings_->fileName();
+    if (!writeFailure_) qWarning().noquote() << "Fretvane: couldn't save settings to" << path;
+    writeFailure_ = QCoreApplication::translate("SettingsStore", "Couldn't save your settings in “%1”.")
+                        .arg(QDir::toNativeSeparators(path));
+}
+
+void SettingsStore::restrictToOwner() {
+    if (!persists_) return;
+    const QString path = filePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Made with the owner's permissions only, so the file never exists readable by others.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace fv

@@ -1,6 +1,10 @@
 // The application's settings: dotted keys ("audio.config", "session.values", ...) in an INI file under
 // the XDG config folder. A store made for a model that does not persist reads but never writes.
 //
+// A file that cannot be read (bytes that are no settings, no permission, a folder in its place) is moved
+// aside when persisting, so that the session's writes cannot replace it; when it can't be moved, nothing
+// is written over it. Read and write failures are logged and kept in `failure()` for a notice.
+//
 // The INI form does not keep value types, so each value is typed by its reader: a one-element list
 // of texts reads back as a text, and texts() takes it as the list it was.
 #pragma once
@@ -48,13 +52,24 @@ public:
     void setMap(const QString& key, const QVariantMap& value);
     void remove(const QString& key);
 
-    // Pushes pending writes to the file.
+    // Pushes pending writes to the file. A failure is logged and kept in `failure()`; a later sync that
+    // works clears it, and the writes made meanwhile reach the file then.
     void sync();
+    // The file becomes readable and writable by its owner only (it is made so when missing); later saves
+    // keep that. Nothing when the store does not persist.
+    void restrictToOwner();
+
+    // Why the file could not be read or written, in the player's words; none while all is well.
+    const std::optional<QString>& failure() const;
 
 private:
     void write(const QString& key, const QVariant& value);
+    void open(const QString& path);
 
     bool persists_;
+    bool holdsUnreadable_ = false; // an unreadable file is still in place: never write over it
+    std::optional<QString> readFailure_;
+    std::optional<QString> writeFailure_;
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -30,8 +30,9 @@ std::optional<QString> moveAside(const QString& path, const QDateTime& now) {
     const QDir folder = info.absoluteDir();
     for (int attempt = 1; attempt < 100; ++attempt) {
         const QString name =
-            attempt == 1 ? QStringLiteral("%1.unreadable-%2%3").arg(stem, time, suffix)
-                         : QStringLiteral("%1.unreadable-%2-%3%4").arg(stem, time).arg(attempt).arg(suffix);
+            attempt == 1
+                ? QStringLiteral("%1.unreadable-%2%3").arg(stem, time, suffix)
+                : QStringLiteral("%1.unreadable-%2-%3%4").arg(stem, time, QString::number(attempt), suffix);
         const QString target = folder.filePath(name);
         if (QFileInfo::exists(target)) continue;
         if (QFile::rename(path, target)) return target;

@@ -62,21 +62,22 @@ public:
     std::function<void(const QStringList&)> onClientsChanged;
 
     const QString& macName() const { return macName_; }
+    // What the model uses is virtual, so the model's tests can stand in a server of their own.
     // Later hellos are compared with the new code.
-    void setCode(const QString& code);
+    virtual void setCode(const QString& code);
 
     // Listens and advertises; nothing when already listening.
-    void start();
+    virtual void start();
     // Stops listening, closes every connection and reports no phones.
-    void stop();
+    virtual void stop();
     // Sends one message to every paired phone, encoded once.
-    void broadcast(const remote::RemoteServerMessage& message);
+    virtual void broadcast(const remote::RemoteServerMessage& message);
     // Closes every paired connection; unpaired ones stay and may pair with the current code.
-    void closePaired();
+    virtual void closePaired();
+    virtual bool hasPairedClient() const;
 
     bool listening() const;
     quint16 port() const;
-    bool hasPairedClient() const;
     int connectionCount() const { return int(clients_.size()); }
 
     // The remote is for the local network: loopback, or inside a subnet of one of `interfaces`.

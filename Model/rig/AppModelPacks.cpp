@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -35,7 +36,11 @@ std::vector<TonePack> PackLibrary::loadAll(const QString& folder) {
 }
 
 QString AppModel::packsFolder() const {
-    return PackStore::folder(dataFolder());
+    if (persists) return PackStore::folder(dataFolder());
+    if (!scratchPacks_)
+        scratchPacks_ =
+            std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("Fretvane-packs-XXXXXX")));
+    return PackStore::folder(scratchPacks_->path());
 }
 
 std::vector<Preset> AppModel::packPresets() const {
@@ -103,8 +108,10 @@ void AppModel::exportPack() {
     request.defaultName = QCoreApplication::translate("AppModel", "My Presets") + QStringLiteral(".vanepack");
     request.filters = {QCoreApplication::translate("AppModel", "Packs") + QStringLiteral(" (*.vanepack)"),
                        QCoreApplication::translate("AppModel", "All files") + QStringLiteral(" (*)")};
-    const std::optional<QString> chosen = packPanels.save(request);
+    std::optional<QString> chosen = packPanels.save(request);
     if (!chosen || chosen->isEmpty()) return;
+    // A name typed without an extension gets the pack's, so that the installer's panel lists the file.
+    if (QFileInfo(*chosen).suffix().isEmpty()) *chosen += QStringLiteral(".vanepack");
 
     const QFileInfo file(*chosen);
     const QString author = packPanels.userFullName ? packPanels.userFullName() : accountFullName();

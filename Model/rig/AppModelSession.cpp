@@ -68,6 +68,7 @@ void AppModel::saveSession() {
     settings_->setBool(kTunerMutesKey, tunerMutesOutput());
     saveCurrentSong();
     settings_->sync();
+    settingsError = settings_->failure();
 }
 
 void AppModel::scheduleSave() {

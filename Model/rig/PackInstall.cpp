@@ -168,8 +168,8 @@ InstallResult install(const QString& sourceText, const QString& into, int64_t bu
     const QString stagingName = fromPath(stagingPath.filename());
     QString base = staged->name;
     if (base == stagingName) {
-        const QFileInfo info(QDir::cleanPath(sourceText));
-        base = info.isDir() ? info.fileName() : info.completeBaseName();
+        // The chosen file's or folder's name without its extension ("Cabs.v2" gives "Cabs").
+        base = QFileInfo(QDir::cleanPath(sourceText)).completeBaseName();
     }
     const fs::path target = destination / toPath(folderName(base));
     if (fs::exists(fs::symlink_status(target, ec))) {

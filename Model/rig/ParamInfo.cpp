@@ -4,7 +4,8 @@
 
 #include <QHash>
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 
 namespace fv {
 namespace {
@@ -30,10 +31,16 @@ std::vector<ParamInfo> readEngineTable() {
     return rows;
 }
 
-QString printf1(const char* pattern, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, value);
-    return QString::fromUtf8(buffer);
+// `value` with `decimals` digits after a point, rounded as printf's "%.Nf" rounds, and with a "+" before
+// a value without a minus when `sign` is set. std::to_chars never looks at the locale, whereas the C
+// library's printf writes the decimal comma of whatever locale the environment gives the process.
+QString fixed(double value, int decimals, const char* unit, bool sign = false) {
+    char buffer[400];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    QString text = ec == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QStringLiteral("?");
+    if (sign && !std::signbit(value)) text.prepend(QLatin1Char('+'));
+    return text + QLatin1String(unit);
 }
 
 QStringList localized(std::initializer_list<const char*> english) {
@@ -66,20 +73,20 @@ QString ParamInfo::format(const QString& unit, float value) {
     // The scaling is done in single precision, as the controls hold the value.
     if (unit == u"dB") {
         if (value <= -59.9f) return QStringLiteral("-\u221E dB");
-        return printf1("%+.1f dB", value);
+        return fixed(value, 1, " dB", true);
     }
     if (unit == u"ms") {
-        if (value >= 1000.0f) return printf1("%.2f s", value / 1000.0f);
-        return printf1("%.0f ms", value);
+        if (value >= 1000.0f) return fixed(value / 1000.0f, 2, " s");
+        return fixed(value, 0, " ms");
     }
-    if (unit == u"s") return printf1("%.1f s", value);
+    if (unit == u"s") return fixed(value, 1, " s");
     if (unit == u"Hz") {
-        if (value >= 1000.0f) return printf1("%.1f kHz", value / 1000.0f);
-        if (value < 10.0f) return printf1("%.2f Hz", value);
-        return printf1("%.0f Hz", value);
+        if (value >= 1000.0f) return fixed(value / 1000.0f, 1, " kHz");
+        if (value < 10.0f) return fixed(value, 2, " Hz");
+        return fixed(value, 0, " Hz");
     }
-    if (unit == u"%") return printf1("%.0f%%", value * 100.0f);
-    return printf1("%.1f", value * 10.0f);
+    if (unit == u"%") return fixed(value * 100.0f, 0, "%");
+    return fixed(value * 10.0f, 1, "");
 }
 
 namespace Choices {

@@ -25,11 +25,13 @@ QString fromUtf8(const std::string& text) {
 
 // The shortest decimal that reads back as the same single-precision value, so files stay readable
 // ("0.35", not "0.3499999940395355").
+// Both conversions are the locale-free ones, so the file reads the same whatever the environment says.
 json number(float value) {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    const double shortest = std::strtod(std::string(buffer, end).c_str(), nullptr);
-    if (static_cast<float>(shortest) == value) return json(shortest);
+    double shortest = 0;
+    if (std::from_chars(buffer, end, shortest).ec == std::errc() && static_cast<float>(shortest) == value)
+        return json(shortest);
     return json(static_cast<double>(value));
 }
 

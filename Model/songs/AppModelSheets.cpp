@@ -180,7 +180,8 @@ std::optional<int> AppModel::chooseTrack(const GPSong& song, const QString& titl
         QString partName = QString::fromStdString(track.name).trimmed();
         if (partName.isEmpty()) partName = localized("Track %1").arg(number);
         request.items.append(
-            localized("%1. %2 (%3 strings)").arg(number).arg(partName).arg(track.strings.size()));
+            localized("%1. %2 (%3 strings)")
+                .arg(QString::number(number), partName, QString::number(track.strings.size())));
         if (preferred == fretted[i]) request.selected = int(i);
     }
     request.confirm = localized("Open");

@@ -2,6 +2,7 @@
 // of the screen a song holds, and when "Songs.json" is written.
 #include "core/AppModel.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -29,15 +30,24 @@ QString trimmed(const QString& name) {
 
 void TrackService::showTrack(AppModel& model, const std::optional<QString>& path, float speed, int pitch,
                              const std::map<QString, StemLevel>& stems) {
-    if (!path || !QFileInfo(*path).isFile()) {
+    if (!path) {
         model.unloadTrack();
-        if (path) model.trackError = QStringLiteral("Can't find ") + QFileInfo(*path).fileName();
         return;
     }
     model.trackPath = *path;
     model.trackName = QFileInfo(*path).completeBaseName();
-    model.trackError = std::nullopt;
     model.transport.trackSpeed = speed;
+    if (!QFileInfo(*path).isFile()) {
+        // Nothing plays, but the link, speed, pitch and stems stay on screen, so the song that holds them
+        // keeps them until the file is back.
+        model.forgetTrack();
+        model.transport.trackPitch = pitch;
+        model.stemLevels = stems;
+        model.trackError =
+            QCoreApplication::translate("AppModel", "Can't find ") + QFileInfo(*path).fileName();
+        return;
+    }
+    model.trackError = std::nullopt;
     model.transport.trackPitch = pitch;
     model.stemLevels = stems;
 }
@@ -140,7 +150,7 @@ Song AppModel::emptied(Song song) {
     return song;
 }
 
-void AppModel::unloadTrack() {
+void AppModel::forgetTrack() {
     vn_engine_set_track(engine, nullptr, 0, 48000);
     transport.trackLoaded = false;
     transport.trackPlaying = false;
@@ -148,6 +158,10 @@ void AppModel::unloadTrack() {
     syncNotice = std::nullopt;
     trackAudio.reset();
     services_.tracks->trackForgotten(*this);
+}
+
+void AppModel::unloadTrack() {
+    forgetTrack();
     trackPath = std::nullopt;
     trackName = std::nullopt;
     trackError = std::nullopt;

@@ -45,9 +45,11 @@ Progression finiteCopy(Progression p) {
 } // namespace
 
 ChordBook::ChordBook(bool persists, SettingsStore* settings, ModelClock* clock)
-    : lyricsFontSize(kDefaultFontSize, finite), lyricsScrollSpeed(kDefaultScrollSpeed, finite),
-      rhythmBarsPerChord(kDefaultBarsPerChord, finite), progression(Progression(), finiteProgression),
-      persists_(persists), settings_(persists ? settings : nullptr),
+    : lyricsFontSize(kDefaultFontSize, finite,
+                     [](double size) { return std::clamp(size, kMinFontSize, kMaxFontSize); }),
+      lyricsScrollSpeed(kDefaultScrollSpeed, finite), rhythmBarsPerChord(kDefaultBarsPerChord, finite),
+      progression(Progression(), finiteProgression), persists_(persists),
+      settings_(persists ? settings : nullptr),
       flashWork_(clock ? clock->makeDebouncer(&lifetime_) : ModelClock().makeDebouncer(&lifetime_)),
       self_(std::make_shared<ChordBook*>(this)) {
     sheet = LyricSheet(lyrics());

@@ -33,14 +33,16 @@ namespace fv {
 class SettingsStore;
 struct Song;
 
-// An observed field that refuses some values: a refused write changes nothing and runs nothing.
+// An observed field that refuses some values: a refused write changes nothing and runs nothing. An
+// accepted value may be brought into range by `adjust` before it is stored.
 template <class T> class Checked : public Observed<T> {
 public:
-    Checked(T initial, std::function<bool(const T&)> accepts)
-        : Observed<T>(std::move(initial)), accepts_(std::move(accepts)) {}
+    Checked(T initial, std::function<bool(const T&)> accepts, std::function<T(T)> adjust = {})
+        : Observed<T>(std::move(initial)), accepts_(std::move(accepts)), adjust_(std::move(adjust)) {}
 
     void set(T value) {
         if (accepts_ && !accepts_(value)) return;
+        if (adjust_) value = adjust_(std::move(value));
         Observed<T>::set(std::move(value));
     }
     Checked& operator=(T value) {
@@ -50,6 +52,7 @@ public:
 
 private:
     std::function<bool(const T&)> accepts_;
+    std::function<T(T)> adjust_;
 };
 
 // An observed field whose every write notifies, equal or not.
@@ -100,7 +103,7 @@ public:
     Observed<SheetSync> sync;               // saves when it changed
     Observed<LyricSheet> sheet;             // `lyrics` parsed
     Observed<bool> lyricsVisible{true};     // the song page shows the sheet (else the tone page)
-    Checked<double> lyricsFontSize;         // points; saves
+    Checked<double> lyricsFontSize;         // points, 14 to 56; saves
     Observed<int> transposition{0};         // semitones the sheet's chords are shown moved; saves
     Observed<std::optional<Chord>> placing; // the chord armed for placing by click
     Observed<bool> placementStays{true};    // written under its own key

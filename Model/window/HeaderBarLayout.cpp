@@ -103,8 +103,22 @@ QString PresetMenu::resetTitle() const {
 
 std::optional<PackMessage> PackMessage::of(const std::optional<QString>& packError,
                                            const std::optional<QString>& packNotice) {
-    if (packError) return PackMessage{*packError, true};
-    if (packNotice) return PackMessage{*packNotice, false};
+    Texts texts;
+    texts.packError = packError;
+    texts.packNotice = packNotice;
+    return of(texts);
+}
+
+std::optional<PackMessage> PackMessage::of(const Texts& texts) {
+    const std::pair<const std::optional<QString>*, Source> errors[] = {
+        {&texts.packError, Source::packError},
+        {&texts.presetError, Source::presetError},
+        {&texts.songError, Source::songError},
+        {&texts.settingsError, Source::settingsError},
+    };
+    for (const auto& [text, source] : errors)
+        if (*text) return PackMessage{**text, true, source};
+    if (texts.packNotice) return PackMessage{*texts.packNotice, false, Source::packNotice};
     return std::nullopt;
 }
 

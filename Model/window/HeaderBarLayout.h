@@ -51,12 +51,25 @@ struct PresetMenu {
     QString resetTitle() const;
 };
 
-// The pack message beside the preset bar: the error wins over the notice; none when neither is set.
+// The message beside the preset bar: the error wins over the notice; none when neither is set.
 struct PackMessage {
+    // Which of the model's texts is shown, so that dismissing it clears that one.
+    enum class Source { packError, presetError, songError, settingsError, packNotice };
     QString text;
     bool isError = false;
+    Source source = Source::packNotice;
     static std::optional<PackMessage> of(const std::optional<QString>& packError,
                                          const std::optional<QString>& packNotice);
+    // With the stores' failures too: a pack error first (the player just acted), then the presets, the
+    // songs and the settings files that could not be read or written, then the pack notice.
+    struct Texts {
+        std::optional<QString> packError;
+        std::optional<QString> presetError;
+        std::optional<QString> songError;
+        std::optional<QString> settingsError;
+        std::optional<QString> packNotice;
+    };
+    static std::optional<PackMessage> of(const Texts& texts);
 };
 
 // The header takes its full layout (titled buttons) whenever that row fits the width.

@@ -312,6 +312,10 @@ void AudioSettingsView::buildRemote() {
     code_->setFont(mono);
     code_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     codeLine->addWidget(code_, 0, Qt::AlignVCenter);
+    QPushButton* newCode = smallButton(tx("New Code"), "newCode", codeBox);
+    newCode->setToolTip(tx("Disconnects paired phones; they'll need the new code"));
+    connect(newCode, &QPushButton::clicked, this, [this] { model_.regenerateRemoteCode(); });
+    codeLine->addWidget(newCode, 0, Qt::AlignVCenter);
     codeRow_ = remote_->addRow(tx("Pairing code"), codeBox);
 
     connected_ = formLabel(QString(), remote_);

@@ -133,6 +133,9 @@ HeaderBar::HeaderBar(AppModel& model, QWidget* parent) : QWidget(parent), model_
     relayout(model.remoteClients);
     relayout(model.packError);
     relayout(model.packNotice);
+    relayout(model.presetError);
+    relayout(model.songError);
+    relayout(model.settingsError);
     refreshButtons();
 }
 

@@ -14,6 +14,7 @@ namespace fv {
 namespace {
 
 constexpr int kPackMessageWidth = 220;
+constexpr int kPackMessageMaxWidth = 440;
 constexpr int kPackMessageMinWidth = 90;
 
 // The header's texts, looked up under one context whatever class shows them.
@@ -66,19 +67,39 @@ PackMessageLabel::PackMessageLabel(AppModel& model, QWidget* parent) : QLabel(pa
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     subscriptions_.push_back(model.packError.subscribe([this] { refresh(); }));
     subscriptions_.push_back(model.packNotice.subscribe([this] { refresh(); }));
+    subscriptions_.push_back(model.presetError.subscribe([this] { refresh(); }));
+    subscriptions_.push_back(model.songError.subscribe([this] { refresh(); }));
+    subscriptions_.push_back(model.settingsError.subscribe([this] { refresh(); }));
     refresh();
 }
 
+std::optional<PackMessage> PackMessageLabel::message() const {
+    return PackMessage::of(PackMessage::Texts{.packError = model_.packError(),
+                                              .presetError = model_.presetError(),
+                                              .songError = model_.songError(),
+                                              .settingsError = model_.settingsError(),
+                                              .packNotice = model_.packNotice()});
+}
+
 void PackMessageLabel::refresh() {
-    const std::optional<PackMessage> message = PackMessage::of(model_.packError(), model_.packNotice());
+    const std::optional<PackMessage> message = this->message();
     hasMessage_ = message.has_value();
     setVisible(hasMessage_ && room_);
     if (!message) return;
     setText(message->text);
+    // A long file name may not fit in two lines: the whole text is in the tip.
+    setToolTip(message->text + QLatin1Char('\n') + say("Click to dismiss"));
     // As wide as the text wants, up to the limit; longer texts wrap onto a second line, and a crowded
-    // header may narrow it further.
+    // header may narrow it further. A text that would need a third line (a kept file's long name) widens
+    // it, up to a wider limit, so that the name shows whole.
     const int natural = int(std::ceil(fontMetrics().horizontalAdvance(message->text))) + 2;
-    width_ = std::min(kPackMessageWidth, natural);
+    int longestWord = 0;
+    for (const QString& word : message->text.split(QLatin1Char(' ')))
+        longestWord = std::max(longestWord, int(std::ceil(fontMetrics().horizontalAdvance(word))) + 2);
+    int width = std::max(std::min(kPackMessageWidth, natural), std::min(longestWord, kPackMessageMaxWidth));
+    while (width < std::min(natural, kPackMessageMaxWidth) && heightForWidth(width) > height())
+        width += 8;
+    width_ = width;
     setMinimumWidth(std::min(width_, kPackMessageMinWidth));
     setMaximumWidth(width_);
     updateGeometry();
@@ -102,9 +123,26 @@ QSize PackMessageLabel::minimumSizeHint() const {
 }
 
 void PackMessageLabel::mousePressEvent(QMouseEvent* event) {
-    model_.packError = std::nullopt;
-    model_.packNotice = std::nullopt;
     event->accept();
+    const std::optional<PackMessage> shown = message();
+    if (!shown) return;
+    // A pack message goes as a whole; a store's failure goes alone, and the next one (if any) shows.
+    switch (shown->source) {
+    case PackMessage::Source::packError:
+    case PackMessage::Source::packNotice:
+        model_.packError = std::nullopt;
+        model_.packNotice = std::nullopt;
+        break;
+    case PackMessage::Source::presetError:
+        model_.presetError = std::nullopt;
+        break;
+    case PackMessage::Source::songError:
+        model_.songError = std::nullopt;
+        break;
+    case PackMessage::Source::settingsError:
+        model_.settingsError = std::nullopt;
+        break;
+    }
 }
 
 // ---- PresetBar ----
@@ -147,6 +185,9 @@ PresetBar::PresetBar(AppModel& model, QWidget* parent) : QWidget(parent), model_
     watch(model.currentPresetID);
     watch(model.packError);
     watch(model.packNotice);
+    watch(model.presetError);
+    watch(model.songError);
+    watch(model.settingsError);
     refresh();
     rebuildMenu();
 }

@@ -4,18 +4,21 @@
 #pragma once
 
 #include "core/Observable.h"
+#include "window/HeaderBarLayout.h"
 #include "window/HeaderPieces.h"
 
 #include <QLabel>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace fv {
 
 class AppModel;
 
-// The pack message: the error in the warning colour, else the notice; one click clears both.
+// The message beside the preset bar: a pack error or a presets, songs or settings file that could not be
+// read or written, in the warning colour, else the pack notice. A click clears what it shows.
 class PackMessageLabel : public QLabel {
     Q_OBJECT
 
@@ -32,6 +35,7 @@ protected:
 
 private:
     void refresh();
+    std::optional<PackMessage> message() const;
 
     AppModel& model_;
     int width_ = 0;

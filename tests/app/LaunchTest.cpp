@@ -1,5 +1,6 @@
 // What the process decides from its arguments: whether audio starts and what runs after launch.
 #include "Launch.h"
+#include "CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,28 @@ TEST(LaunchDecision, Table) {
         EXPECT_EQ(d.after, c.expected.after);
         EXPECT_EQ(d.snapshotPath, c.expected.snapshotPath);
     }
+}
+
+// Every flag the model itself reads is one the command line knows, with its value.
+TEST(CommandLineFlags, KnownFlagsAndTheirValues) {
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> unknown;
+    };
+    const Case cases[] = {
+        {args({"--no-audio", "--pitch", "440"}), std::nullopt},
+        {args({"--snapshot", "out.png", "--tuner", "--pitch", "82.4"}), std::nullopt},
+        {args({"--pitch", "--no-audio"}), std::nullopt}, // the value is whatever follows
+        {args({"--no-audio", "--setup"}), std::nullopt},
+        {args({"--no-audio", "--pitches", "440"}), QStringLiteral("--pitches")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const fv::CommandLine::Reading reading = fv::CommandLine::read(c.arguments);
+        EXPECT_EQ(reading.unknown, c.unknown);
+        EXPECT_FALSE(reading.help);
+    }
+    EXPECT_TRUE(fv::CommandLine::usage().contains(QStringLiteral("--pitch HZ")));
 }
 
 TEST(LaunchDecision, ProgramPathIsNoArgument) {

@@ -1,6 +1,7 @@
 #include "play/Recorder.h"
 
 #include "AllocationGuard.h"
+#include "FileSizeLimit.h"
 #include "dsp/Formulas.h"
 
 #include <gtest/gtest.h>
@@ -346,26 +347,7 @@ TEST_F(RecorderTest, BlockThatDoesNotFitIsDroppedWhole) {
         ASSERT_EQ(wet.sample(i, 0), -2097152) << i;
 }
 
-// Limits the size of files this process writes, for one test.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        ok = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    bool ok = false;
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
+using fixtures::FileSizeLimit;
 
 // A disk that fills up mid-recording: the recording stops at once, says why, and its header counts
 // only the whole frames that reached the file.

@@ -1,15 +1,19 @@
+#include "ReadOnlyFolder.h"
 #include "audio/AudioRecords.h"
 #include "core/DebouncedWork.h"
 #include "core/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -60,6 +64,125 @@ TEST_F(SettingsTest, StoreThatDoesNotPersistWritesNothing) {
     store.sync();
     EXPECT_FALSE(store.contains(QStringLiteral("setup.done")));
     EXPECT_FALSE(QFile::exists(path()));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray noise(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(42);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// A settings file that does not read is kept beside, under a name the notice gives, and the session
+// starts from nothing and writes a file of its own.
+TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideWithTheReason) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"4 KB of random bytes",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(noise(4096));
+         }},
+        {"50 MB of random bytes",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(noise(50 * 1024 * 1024));
+         }},
+        {"a folder in its place", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p + "/inside")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("Fretvane.ini"));
+        c.make(file);
+        const QByteArray before = readAll(file);
+        {
+            fv::SettingsStore store(true, file);
+            ASSERT_TRUE(store.failure().has_value());
+            const QStringList kept =
+                QDir(folder.path())
+                    .entryList({QStringLiteral("Fretvane.unreadable-*.ini")}, QDir::Files | QDir::Dirs);
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(
+                *store.failure(),
+                QStringLiteral("Your settings couldn't be read. The file was kept as “%1”.").arg(kept[0]));
+            EXPECT_EQ(readAll(folder.filePath(kept[0])), before) << "kept as it was";
+            EXPECT_FALSE(store.contains(QStringLiteral("setup.done")));
+            store.setBool(QStringLiteral("setup.done"), true);
+            store.sync();
+            EXPECT_TRUE(store.failure().has_value()) << "the notice stays for the session";
+        }
+        EXPECT_EQ(fv::SettingsStore(true, file).boolValue(QStringLiteral("setup.done")), true);
+    }
+}
+
+// Without read permission (and no way to move the file), nothing of the session is written over it.
+TEST_F(SettingsTest, AFileThatCannotBeReadOrMovedIsNeverWrittenOver) {
+    const QString folder = dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(folder);
+    // Anyone may reach the file, so that it is its own permission that keeps it from being read.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+    const QString file = folder + QStringLiteral("/Fretvane.ini");
+    {
+        fv::SettingsStore store(true, file);
+        store.setBool(QStringLiteral("setup.done"), true);
+        store.sync();
+    }
+    const QByteArray before = readAll(file);
+    QFile::setPermissions(file, QFileDevice::WriteOwner);
+    {
+        fixtures::ReadOnlyFolder locked(folder);
+        fv::SettingsStore store(true, file);
+        ASSERT_TRUE(store.failure().has_value());
+        EXPECT_TRUE(store.failure()->contains(QStringLiteral("couldn't be read")))
+            << store.failure()->toStdString();
+        locked.release(); // even where the folder lets it write
+        store.setBool(QStringLiteral("setup.offered"), true);
+        store.remove(QStringLiteral("setup.done"));
+        store.sync();
+    }
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(readAll(file), before);
+}
+
+// A write that fails is logged and kept for a notice; once the folder takes writes again, the next sync
+// saves everything of the session and the notice goes.
+TEST_F(SettingsTest, AFailedWriteIsReportedAndMadeGoodLater) {
+    const QString folder = dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/Fretvane.ini");
+    fv::SettingsStore store(true, file);
+    store.setBool(QStringLiteral("setup.done"), true);
+    store.sync();
+    ASSERT_EQ(store.failure(), std::nullopt);
+    {
+        fixtures::ReadOnlyFolder locked(folder);
+        store.setText(QStringLiteral("session.preset"), QStringLiteral("factory:Clean"));
+        store.sync();
+        ASSERT_TRUE(store.failure().has_value());
+        EXPECT_TRUE(store.failure()->startsWith(QStringLiteral("Couldn't save your settings")));
+        store.setBool(QStringLiteral("rig.full"), true);
+        store.sync();
+        EXPECT_TRUE(store.failure().has_value());
+    }
+    store.sync();
+    EXPECT_EQ(store.failure(), std::nullopt);
+    const fv::SettingsStore again(true, file);
+    EXPECT_EQ(again.text(QStringLiteral("session.preset")), QStringLiteral("factory:Clean"));
+    EXPECT_EQ(again.boolValue(QStringLiteral("rig.full")), true);
+    EXPECT_EQ(again.boolValue(QStringLiteral("setup.done")), true);
 }
 
 TEST(SettingsStoreDefault, LivesUnderTheConfigFolder) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,13 +38,13 @@ protected:
 
     QString file(const QString& name) const { return dir.filePath(name); }
 
-    AppModel& make() {
+    AppModel& make(bool persists = true) {
         fv::AppServices s;
         s.createEngine = [] { return sharedEngine(); };
         s.settingsFile = file(QStringLiteral("config/Fretvane.ini"));
         s.dataFolder = file(QStringLiteral("data"));
         s.clock = clock;
-        model = std::make_unique<AppModel>(true, s);
+        model = std::make_unique<AppModel>(persists, s);
         clock->advance(2s);
         AppModel& m = *model;
         m.packPanels.open = [this](const fv::PackOpenRequest& r) {
@@ -188,6 +189,50 @@ TEST_F(AppModelPacksTest, ExportingSavesTheOwnPresetsWithTheUsersName) {
     saveAs = file(QStringLiteral("no folder/x.vanepack"));
     m.exportPack();
     EXPECT_EQ(m.packError(), QStringLiteral("Couldn't save x.vanepack"));
+}
+
+// A name typed without an extension is saved with the pack's, which the installer's panel lists.
+TEST_F(AppModelPacksTest, ExportingAddsTheExtensionToANameWithout) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Live Set", "Live Set.vanepack"},
+        {"Live Set.vanepack", "Live Set.vanepack"},
+        {"Gig.zip", "Gig.zip"},
+    };
+    AppModel& m = make();
+    m.savePreset(QStringLiteral("A"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString folder = file(QStringLiteral("out-") + QString::fromUtf8(c.typed));
+        QDir().mkpath(folder);
+        saveAs = folder + QLatin1Char('/') + QString::fromUtf8(c.typed);
+        m.exportPack();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromUtf8(c.written)});
+        EXPECT_EQ(m.packNotice(),
+                  QStringLiteral("Saved 1 presets as “%1”").arg(QString::fromUtf8(c.written)));
+    }
+}
+
+// Without persisting, installing and showing packs use a scratch folder that goes with the model.
+TEST_F(AppModelPacksTest, AModelThatDoesNotPersistLeavesThePacksFolderAlone) {
+    AppModel& m = make(false);
+    const QString real = fv::PackStore::folder(file(QStringLiteral("data")));
+    m.installPack(pack(QStringLiteral("Trial"), 1, 0));
+    EXPECT_EQ(m.packs().size(), 1u);
+    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Trial”: 1 presets and 0 impulse responses"));
+    m.revealPacks();
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_EQ(revealed[0], m.packsFolder());
+    EXPECT_TRUE(QFileInfo(m.packsFolder()).isDir());
+    EXPECT_FALSE(m.packsFolder().startsWith(file(QStringLiteral("data"))));
+    EXPECT_FALSE(QFileInfo::exists(real));
+    const QString scratch = m.packsFolder();
+    model.reset();
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_FALSE(QFileInfo::exists(real));
 }
 
 TEST_F(AppModelPacksTest, RemovingAsksFirst) {

@@ -418,6 +418,23 @@ TEST_F(PackStoreTest, PackFolderNames) {
     expectNothingElseTouched();
 }
 
+// A folder without a manifest name is named as a file is: its name without the extension.
+TEST_F(PackStoreTest, FolderSourcesAreNamedWithoutTheirExtension) {
+    struct Case {
+        const char* source;
+        const char* name;
+    };
+    const Case cases[] = {{"My IRs", "My IRs"}, {"Cabs.v2", "Cabs"}, {"Old.Cabs.v2", "Old.Cabs"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString folder = path(QStringLiteral("sources/") + QString::fromUtf8(c.source));
+        writeFile(folder + QStringLiteral("/a.wav"), "a");
+        const TonePack pack = installed(install(folder));
+        EXPECT_EQ(pack.name, QString::fromUtf8(c.name));
+        EXPECT_EQ(QFileInfo(pack.folder).fileName(), QString::fromUtf8(c.name));
+    }
+}
+
 TEST_F(PackStoreTest, InstallingAgainReplacesThePack) {
     install(archive(QStringLiteral("Cabs.zip"), {stored("old.wav", "x")}));
     const auto result = install(archive(QStringLiteral("Cabs.zip"), {stored("new.wav", "x")}));

@@ -1,4 +1,5 @@
 #include "rig/ParamInfo.h"
+#include "CommaLocale.h"
 
 #include <QSet>
 
@@ -55,33 +56,47 @@ TEST(ParamInfoTest, CatalogueMirrorsTheEngineTableInIdOrder) {
     EXPECT_TRUE(all[55].isLog);
 }
 
-TEST(ParamInfoTest, FormatByUnit) {
-    struct Case {
-        const char* unit;
-        float value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"dB", -59.9f, "-\u221E dB"}, {"dB", -80.0f, "-\u221E dB"},
-        {"dB", -59.8f, "-59.8 dB"},   {"dB", -6.0f, "-6.0 dB"},
-        {"dB", 0.0f, "+0.0 dB"},      {"dB", 3.0f, "+3.0 dB"},
-        {"ms", 380.0f, "380 ms"},     {"ms", 999.6f, "1000 ms"},
-        {"ms", 1000.0f, "1.00 s"},    {"ms", 1500.0f, "1.50 s"},
-        {"s", 2.0f, "2.0 s"},         {"Hz", 0.8f, "0.80 Hz"},
-        {"Hz", 9.99f, "9.99 Hz"},     {"Hz", 10.0f, "10 Hz"},
-        {"Hz", 999.7f, "1000 Hz"},    {"Hz", 1000.0f, "1.0 kHz"},
-        {"Hz", 12000.0f, "12.0 kHz"}, {"%", 0.35f, "35%"},
-        {"%", 1.0f, "100%"},          {"", 0.5f, "5.0"},
-        {"", 1.0f, "10.0"},           {"", 460005.0f, "4600050.0"},
-        {"furlongs", 0.5f, "5.0"},    {"db", 3.0f, "30.0"},
-    };
-    for (const Case& c : cases)
+struct FormatCase {
+    const char* unit;
+    float value;
+    const char* text;
+};
+const FormatCase kFormats[] = {
+    {"dB", -59.9f, "-\u221E dB"}, {"dB", -80.0f, "-\u221E dB"},
+    {"dB", -59.8f, "-59.8 dB"},   {"dB", -6.0f, "-6.0 dB"},
+    {"dB", 0.0f, "+0.0 dB"},      {"dB", 3.0f, "+3.0 dB"},
+    {"ms", 380.0f, "380 ms"},     {"ms", 999.6f, "1000 ms"},
+    {"ms", 1000.0f, "1.00 s"},    {"ms", 1500.0f, "1.50 s"},
+    {"s", 2.0f, "2.0 s"},         {"Hz", 0.8f, "0.80 Hz"},
+    {"Hz", 9.99f, "9.99 Hz"},     {"Hz", 10.0f, "10 Hz"},
+    {"Hz", 999.7f, "1000 Hz"},    {"Hz", 1000.0f, "1.0 kHz"},
+    {"Hz", 12000.0f, "12.0 kHz"}, {"%", 0.35f, "35%"},
+    {"%", 1.0f, "100%"},          {"", 0.5f, "5.0"},
+    {"", 1.0f, "10.0"},           {"", 460005.0f, "4600050.0"},
+    {"furlongs", 0.5f, "5.0"},    {"db", 3.0f, "30.0"},
+    {"dB", -0.25f, "-0.2 dB"},    {"ms", 12.5f, "12 ms"},
+};
+
+void expectFormats() {
+    for (const FormatCase& c : kFormats)
         EXPECT_EQ(ParamInfo::format(QString::fromUtf8(c.unit), c.value).toStdString(), c.text)
             << c.unit << " " << c.value;
+}
+
+TEST(ParamInfoTest, FormatByUnit) {
+    expectFormats();
 
     // A row formats by its own unit.
     EXPECT_EQ(ParamInfo::find(QStringLiteral("delay.time"))->format(380), QStringLiteral("380 ms"));
     EXPECT_EQ(ParamInfo::find(QStringLiteral("reverb.mix"))->format(0.25f), QStringLiteral("25%"));
+}
+
+// The texts are the same under a locale that writes a decimal comma, as the environment may give the
+// program whatever language its own texts are in.
+TEST(ParamInfoTest, FormatIgnoresTheLocalesDecimalComma) {
+    fixtures::CommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale here: " << comma.whyNot();
+    expectFormats();
 }
 
 TEST(ParamInfoTest, ChoiceTablesCoverEachChoiceParameter) {

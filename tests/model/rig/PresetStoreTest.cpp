@@ -1,4 +1,5 @@
 #include "rig/PresetStore.h"
+#include "CommaLocale.h"
 #include "ReadOnlyFolder.h"
 
 #include <QDir>
@@ -80,6 +81,20 @@ TEST_F(PresetStoreTest, SavingCreatesTheFolderAndWritesTheSameBytesEveryTime) {
 
     EXPECT_EQ(store.save({}), std::nullopt);
     EXPECT_EQ(readAll(url()).trimmed(), QByteArray("[]"));
+}
+
+// The file is spelled the same under a locale that writes a decimal comma, and reads back the same.
+TEST_F(PresetStoreTest, TheFileIsTheSameUnderACommaDecimalLocale) {
+    PresetStore store(url());
+    ASSERT_EQ(store.save(sample()), std::nullopt);
+    const QByteArray plain = readAll(url());
+    ASSERT_TRUE(plain.contains("0.7")) << plain.toStdString();
+
+    fixtures::CommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale here: " << comma.whyNot();
+    ASSERT_EQ(store.save(sample()), std::nullopt);
+    EXPECT_EQ(readAll(url()), plain);
+    EXPECT_EQ(PresetStore(url()).load().presets, sample());
 }
 
 TEST_F(PresetStoreTest, MissingFileGivesNoPresetsAndNoError) {

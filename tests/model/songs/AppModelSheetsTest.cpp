@@ -373,6 +373,16 @@ TEST_F(SheetsTest, TheGpTrackArgumentPicksAFrettedPartOrTheChooserAsks) {
     EXPECT_EQ(model->recentSheets(), QStringList{band});
 }
 
+// Part names come from the file: shown as they are, whatever they hold.
+TEST_F(SheetsTest, ThePartChooserShowsPartNamesAsTheyAre) {
+    AppModel& m = make();
+    nextPart = std::nullopt;
+    m.openSheet(write(QStringLiteral("odd.gp"), guitarPro({{"%3 Riff", 6}, {"%1 Lead %2", 4}})));
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].items, (QStringList{QStringLiteral("1. %3 Riff (6 strings)"),
+                                           QStringLiteral("2. %1 Lead %2 (4 strings)")}));
+}
+
 // ---- Failures
 
 TEST_F(SheetsTest, EveryFailureLeavesTheScreenTheTraceAndTheRecentListAlone) {

@@ -1,5 +1,6 @@
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
+#include "core/Localization.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,10 +164,82 @@ TEST_F(SongCommandsTest, OpeningPutsTheSongsTrackOnScreenOrUnloadsIt) {
     EXPECT_EQ(tracks->forgotten, 1);
     EXPECT_EQ(tracks->sectionsCleared, 1);
     m.openSong(kB);
-    EXPECT_EQ(m.trackPath(), std::nullopt);
+    EXPECT_EQ(m.trackPath(), QStringLiteral("/nowhere/lost.wav")) << "the link stays while the file is gone";
+    EXPECT_EQ(m.trackName(), QStringLiteral("lost"));
     EXPECT_EQ(m.trackError(), QStringLiteral("Can't find lost.wav"));
+    EXPECT_FALSE(m.transport.trackLoaded());
+    EXPECT_EQ(tracks->forgotten, 2) << "what belonged to the decoded track goes";
     EXPECT_EQ(tracks->shown,
               (QStringList{present, QStringLiteral("<none>"), QStringLiteral("/nowhere/lost.wav")}));
+
+    // The notice is in the player's language.
+    m.openSong(kC);
+    ASSERT_TRUE(fv::installTranslations(QStringLiteral("ja")));
+    m.openSong(kB);
+    fv::installTranslations(QStringLiteral("none"));
+    EXPECT_EQ(m.trackError(), QStringLiteral("見つかりません: lost.wav"));
+}
+
+// A song whose backing track is missing keeps its link, speed, pitch and stems through saves and
+// restarts, and plays them again once the file is back.
+TEST_F(SongCommandsTest, ASongKeepsItsMissingTrackThroughRestartsUntilTheFileReturns) {
+    const QString path = dir.filePath(QStringLiteral("tracks/take.wav"));
+    Song withTrack = song(kA, "With");
+    withTrack.trackPath = path.toStdString();
+    withTrack.trackSpeed = 0.75f;
+    withTrack.trackPitch = -2;
+    withTrack.trackStems = std::map<std::string, fv::StemLevel>{{"vocals", fv::StemLevel::off}};
+    writeSongs({withTrack, song(kB, "Other")});
+
+    const std::map<QString, fv::StemLevel> stems{{QStringLiteral("vocals"), fv::StemLevel::off}};
+    auto expectOnScreen = [&](AppModel& m, bool missing) {
+        EXPECT_EQ(m.trackPath(), path);
+        EXPECT_FLOAT_EQ(m.transport.trackSpeed(), 0.75f);
+        EXPECT_EQ(m.transport.trackPitch(), -2);
+        EXPECT_EQ(m.stemLevels(), stems);
+        if (missing)
+            EXPECT_EQ(m.trackError(), QStringLiteral("Can't find take.wav"));
+        else
+            EXPECT_EQ(m.trackError(), std::nullopt);
+    };
+    auto expectStored = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<Song> stored = storedSongs();
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].trackPath, withTrack.trackPath);
+        EXPECT_FLOAT_EQ(stored[0].trackSpeed, 0.75f);
+        EXPECT_EQ(stored[0].trackPitch, -2);
+        EXPECT_EQ(stored[0].trackStems, withTrack.trackStems);
+    };
+
+    {
+        AppModel& m = make();
+        m.openSong(kA);
+        expectOnScreen(m, true);
+        m.chordBook.lyrics = "[G]Still here"; // a change the debounced save writes into the song
+        clock->advance(1s);
+        ASSERT_EQ(storedSongs()[0].lyrics, "[G]Still here");
+        expectStored("opened with the file missing");
+    }
+    {
+        AppModel& m = make(); // a restart with the song open and the file still missing
+        expectOnScreen(m, true);
+        m.chordBook.lyrics = "[G]After a restart";
+        clock->advance(1s);
+        ASSERT_EQ(storedSongs()[0].lyrics, "[G]After a restart");
+        expectStored("saved after a restart");
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        AppModel& m = make(); // the file is back
+        expectOnScreen(m, false);
+        clock->advance(1s);
+        expectStored("with the file back");
+    }
 }
 
 TEST_F(SongCommandsTest, ANewEmptySongKeepsTheSoundAndClearsTheSheet) {

@@ -278,6 +278,22 @@ TEST_F(ChordBookTest, NonFiniteValuesAreRefused) {
     EXPECT_EQ(saves, 0);
 }
 
+// A text size set at run time stays in the range a restore allows, and is saved that way.
+TEST_F(ChordBookTest, TheTextSizeStaysInItsRange) {
+    struct Case {
+        double set;
+        double held;
+    };
+    const Case cases[] = {{0, 14}, {-3, 14}, {13.9, 14}, {14, 14}, {30, 30}, {56, 56}, {57, 56}, {1e9, 56}};
+    auto book = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        book->lyricsFontSize = c.set;
+        EXPECT_EQ(book->lyricsFontSize(), c.held);
+        EXPECT_EQ(record().value("lyricsFontSize", -1.0), c.held) << "as saved";
+    }
+}
+
 TEST_F(ChordBookTest, LyricsReparseAndRepinTheTies) {
     auto book = make();
     book->lyrics = "[G]One\n[C]Two";

@@ -148,6 +148,27 @@ TEST(HeaderBarLayoutTest, PackMessageAndLayoutChoice) {
     ASSERT_TRUE(notice);
     EXPECT_FALSE(notice->isError);
 
+    // The stores' failures show in the same place, after a pack error and before a pack notice.
+    using Source = fv::PackMessage::Source;
+    struct Case {
+        fv::PackMessage::Texts texts;
+        std::optional<Source> shown;
+    };
+    const QString t = QStringLiteral("text");
+    const std::optional<QString> no;
+    const Case cases[] = {
+        {{no, no, no, no, no}, std::nullopt},    {{no, t, t, t, t}, Source::presetError},
+        {{no, no, t, t, t}, Source::songError},  {{no, no, no, t, t}, Source::settingsError},
+        {{t, t, no, no, no}, Source::packError}, {{no, no, no, no, t}, Source::packNotice},
+    };
+    for (const Case& c : cases) {
+        const auto message = fv::PackMessage::of(c.texts);
+        ASSERT_EQ(message.has_value(), c.shown.has_value());
+        if (!message) continue;
+        EXPECT_EQ(message->source, *c.shown);
+        EXPECT_EQ(message->isError, *c.shown != Source::packNotice);
+    }
+
     EXPECT_EQ(fv::headerLayout(1032, 1000), fv::HeaderLayout::full);
     EXPECT_EQ(fv::headerLayout(1031, 1000), fv::HeaderLayout::compact);
 }

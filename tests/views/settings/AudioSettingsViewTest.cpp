@@ -67,6 +67,7 @@ protected:
         s.musicFolder = dir.filePath(QStringLiteral("Music"));
         s.clock = clock;
         s.midi = std::make_shared<fv::MIDIService>();
+        s.remoteCodeNumber = [] { return 7; };
         if (persists) {
             // A persisting model that starts nothing: the setup guide is due and the remote is off.
             fv::SettingsStore store(true, s.settingsFile);
@@ -261,6 +262,12 @@ TEST_F(AudioSettingsViewTest, RemoteSectionShowsTheCodeAndPhonesOnlyWhileAllowed
     model->remoteClients = QStringList{"Ana's iPhone"};
     EXPECT_EQ(text("connected"), "Ana's iPhone");
     EXPECT_EQ(find<QLabel>("connected")->palette().color(QPalette::WindowText), fv::Theme::ok());
+
+    // "New Code" makes another code and shows it.
+    EXPECT_TRUE(shown(find<QPushButton>("newCode")));
+    find<QPushButton>("newCode")->click();
+    EXPECT_EQ(model->remoteCode(), "0007");
+    EXPECT_EQ(text("pairingCode"), "0007");
 }
 
 TEST_F(AudioSettingsViewTest, MIDISectionFollowsTheAdvancedSwitchAndTheMap) {

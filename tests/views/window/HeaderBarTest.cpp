@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -368,6 +369,56 @@ TEST_F(PresetMenuTest, PackMessageShowsTheErrorFirstAndOneClickClearsBoth) {
     QTest::mouseClick(&label, Qt::LeftButton);
     EXPECT_EQ(model->packError(), std::nullopt);
     EXPECT_EQ(model->packNotice(), std::nullopt);
+    EXPECT_TRUE(label.isHidden());
+}
+
+// Presets and songs files that don't read are said beside the preset bar, one after the other, each
+// clicked away on its own.
+TEST_F(HeaderBarTest, UnreadablePresetsAndSongsAreSaidWhereThePlayerLooks) {
+    bar.reset();
+    model.reset();
+    QDir().mkpath(dir.filePath(QStringLiteral("data")));
+    for (const char* name : {"data/UserPresets.json", "data/Songs.json"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[{\"id\": 7");
+    }
+    SetUp();
+    ASSERT_TRUE(model->presetError().has_value());
+    ASSERT_TRUE(model->songError().has_value());
+    fv::PackMessageLabel& label = *presetBar().packMessage();
+    settle();
+    ASSERT_FALSE(label.isHidden());
+    EXPECT_EQ(label.text(), QStringLiteral("Your presets in “UserPresets.json” couldn't be read."));
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), fv::Theme::warn());
+    keepPicture(*bar, "unreadable-presets.png");
+
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_EQ(model->presetError(), std::nullopt);
+    settle();
+    ASSERT_FALSE(label.isHidden());
+    EXPECT_EQ(label.text(), QStringLiteral("Your songs in “Songs.json” couldn't be read."));
+    keepPicture(*bar, "unreadable-songs.png");
+    // A persisting model names the copy it kept, a long name that must still show whole.
+    model->presetError = QStringLiteral(
+        "Your presets couldn't be read. The file was kept as “UserPresets.unreadable-20261217-104000.json”.");
+    settle();
+    keepPicture(*bar, "kept-presets.png");
+    EXPECT_GE(label.width(), label.fontMetrics().horizontalAdvance(
+                                 QStringLiteral("“UserPresets.unreadable-20261217-104000.json”.")))
+        << "the kept file's name fits on its line";
+    EXPECT_LE(label.heightForWidth(label.width()), label.height()) << "the whole text fits";
+    model->presetError = std::nullopt;
+
+    model->packNotice = QStringLiteral("Installed “Delta”: 1 presets and 0 impulse responses");
+    EXPECT_EQ(label.text(), *model->songError()) << "a failure stays before a notice";
+    model->settingsError = QStringLiteral("Couldn't save your settings in “/x/Fretvane.ini”.");
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_EQ(model->songError(), std::nullopt);
+    EXPECT_EQ(label.text(), *model->settingsError());
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_EQ(label.text(), *model->packNotice());
+    QTest::mouseClick(&label, Qt::LeftButton);
     EXPECT_TRUE(label.isHidden());
 }
 

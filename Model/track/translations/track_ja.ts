@@ -1,0 +1,15 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja">
+<context>
+    <name>ClipStore</name>
+    <message>
+        <source>Your clip names couldn't be read. The file was kept as “%1”.</source>
+        <translation>クリップ名を読み込めませんでした。ファイルは「%1」として保存してあります。</translation>
+    </message>
+    <message>
+        <source>Your clip names in “%1” couldn't be read.</source>
+        <translation>「%1」のクリップ名を読み込めませんでした。</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,93 @@
+// Decoding a five-minute backing track at 44.1 kHz stereo into 16-bit samples, per format, on one core.
+// The target is under a second each; a plain FFmpeg decoding loop takes about 0.7 s on the build machine.
+// Then the trim editor's shape of a twenty-minute track and a five-minute region written as a WAV file,
+// reported per minute of audio.
+#include "AudioFixtures.h"
+#include "core/AppModel.h"
+#include "track/TrackTrim.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace {
+
+const char* const kFormats[][3] = {
+    {"five.mp3", "mp3", "libmp3lame"},
+    {"five.m4a", "ipod", "aac"},
+    {"five.flac", "flac", "flac"},
+};
+
+// Music-like sound: two tones and a little noise, so the encoders have work to do.
+float sound(long frame, int channel) {
+    const double t = static_cast<double>(frame) / 44100.0;
+    const double noise = std::sin(static_cast<double>(frame) * 12.9898 + channel) * 43758.5453;
+    return static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 220 * t) +
+                              0.2 * std::sin(2 * std::numbers::pi * (330 + channel * 110) * t) +
+                              0.05 * (noise - std::floor(noise) - 0.5));
+}
+
+const QString& file(int index) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> written;
+    auto found = written.find(index);
+    if (found != written.end()) return found->second;
+    const QString path = dir.filePath(QString::fromLatin1(kFormats[index][0]));
+    fixtures::writeAudio(path, {kFormats[index][1], kFormats[index][2], 44100, 2, 300.0}, sound);
+    return written[index] = path;
+}
+
+void decodeFiveMinutes(benchmark::State& state) {
+    const int index = static_cast<int>(state.range(0));
+    const QString& path = file(index);
+    state.SetLabel(kFormats[index][0]);
+    for (auto _ : state) {
+        auto track = fv::AppModel::decodeTrack(path);
+        if (!std::holds_alternative<fv::DecodedTrack>(track)) {
+            state.SkipWithError("the file did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(std::get<fv::DecodedTrack>(track).samples.data());
+    }
+}
+BENCHMARK(decodeFiveMinutes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Milliseconds of wall time per minute of audio, as the counter "ms_per_minute".
+void reportPerMinute(benchmark::State& state, std::chrono::steady_clock::time_point started, double minutes) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    state.counters["ms_per_minute"] = ms / static_cast<double>(state.iterations()) / minutes;
+}
+
+void shapeTwentyMinutes(benchmark::State& state) {
+    std::vector<int16_t> samples(static_cast<size_t>(2 * 44100 * 1200));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(sound(static_cast<long>(i / 2), static_cast<int>(i % 2)) * 32767);
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fv::TrackShape::make(samples, 44100, 1200).sounded.data());
+    reportPerMinute(state, started, 20);
+}
+BENCHMARK(shapeTwentyMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void writeFiveMinuteRegion(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("six.flac"));
+    if (!QFile::exists(source)) fixtures::writeAudio(source, {"flac", "flac", 44100, 2, 360.0}, sound);
+    const QString out = dir.filePath(QStringLiteral("region.wav"));
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        if (fv::TrackFile::write(source, {30, 330}, out)) state.SkipWithError("the region was not written");
+    reportPerMinute(state, started, 5);
+}
+BENCHMARK(writeFiveMinuteRegion)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
