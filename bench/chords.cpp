@@ -86,6 +86,18 @@ void BM_OpenPicker(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPicker)->Unit(benchmark::kMillisecond);
 
+// The same without drawing: what building and laying the picker out costs.
+void BM_BuildPicker(benchmark::State& state) {
+    ChordBook& book = rig().model->chordBook;
+    book.show(*Chord::parse("Cmaj7"));
+    for (auto _ : state) {
+        ChordPicker picker(*rig().model, book.current(), QStringLiteral("Add"), {});
+        picker.setFixedSize(picker.preferredSize());
+        benchmark::DoNotOptimize(picker.width());
+    }
+}
+BENCHMARK(BM_BuildPicker)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -11,12 +11,12 @@ namespace fv {
 
 // The player's device choice, kept under "audio.config" as compact JSON with exactly six keys.
 struct AudioConfig {
-    QString inputUID;      // "" = not chosen yet; "none" = the player chose no input
-    int inputChannel = 0;  // 0-based
-    QString outputUID;     // "" = not chosen yet
-    int outputChannel = 0; // 0-based
-    int bufferFrames = 64;
-    double sampleRate = 0; // 0 leaves the rate to the engine
+    QString inputUID;       // "" = not chosen yet; "none" = the player chose no input
+    int inputChannel = 0;   // 0-based
+    QString outputUID;      // "" = not chosen yet
+    int outputChannel = 0;  // 0-based
+    int bufferFrames = 256; // holds through a desktop sound server; a card alone may go lower by choice
+    double sampleRate = 0;  // 0 leaves the rate to the engine
 
     static inline const QString kNoInput = QStringLiteral("none");
 

@@ -286,6 +286,12 @@ public:
     void setTempo(double bpm);
     // One tap: the mean interval of the last five taps within 2 s of each other sets the tempo.
     void tapTempo();
+    // Beats in a bar and the click switch: stored, then handed to the click at once, playing or not.
+    void setBeatsPerBar(int beats);
+    void setClick(bool on);
+    // The progression editor's Done: stops a running progression, then stores the draft without blank
+    // space at either end (adding the chords it names to the list).
+    void storeProgressionDraft(const std::string& draft);
     // Without a loaded track: the sheet's auto-scroll on or off, unsaved. With one: the track plays
     // or pauses.
     void toggleSheetPlay();

@@ -2,6 +2,8 @@
 // playhead and the selected chord following the beat; the tempo set directly or by tapping.
 #include "core/AppModel.h"
 
+#include "chords/ProgressionRules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,8 @@ double seconds(std::chrono::steady_clock::duration d) {
 
 void AppModel::configureClick(double bpm) {
     const Progression& p = chordBook.progression();
-    vn_engine_click_configure(engine, p.beatsPerBar, p.click, bpm, kClickLevel);
+    // A count read from an edited file may be anything; the click knows 1 to 12 beats.
+    vn_engine_click_configure(engine, std::clamp(p.beatsPerBar, 1, 12), p.click, bpm, kClickLevel);
 }
 
 void AppModel::startProgression() {
@@ -98,6 +101,25 @@ void AppModel::tapTempo() {
     if (tempoTaps.size() < 2) return;
     const double mean = seconds(at - tempoTaps.front()) / static_cast<double>(tempoTaps.size() - 1);
     if (mean > 0) setTempo(60.0 / mean);
+}
+
+void AppModel::setBeatsPerBar(int beats) {
+    Progression p = chordBook.progression();
+    p.beatsPerBar = beats;
+    chordBook.progression = p;
+    configureClick(chordBook.progression().bpm);
+}
+
+void AppModel::setClick(bool on) {
+    Progression p = chordBook.progression();
+    p.click = on;
+    chordBook.progression = p;
+    configureClick(chordBook.progression().bpm);
+}
+
+void AppModel::storeProgressionDraft(const std::string& draft) {
+    stopProgression();
+    chordBook.setProgression(ProgressionPanel::trimmedDraft(draft));
 }
 
 void AppModel::toggleSheetPlay() {

@@ -1,6 +1,7 @@
 #include "chords/ChordBar.h"
 
 #include "chords/ChordCards.h"
+#include "chords/ChordList.h"
 #include "chords/ChordPanel.h"
 #include "chords/Fingerings.h"
 #include "core/AppModel.h"
@@ -41,8 +42,8 @@ ChordBar::ChordBar(AppModel& model, bool scrolls, QWidget* parent) : QWidget(par
     pager_ = new FingeringPager(book, scrolls, this);
     pager_->setFixedWidth(FingeringPager::kWidth);
     compactDivider_ = new Divider(this);
-    list_ = new QWidget(this);
-    list_->setObjectName(QStringLiteral("ChordList"));
+    list_ = new ChordList(model, scrolls, this);
+    list_->setMinimumWidth(kListMinWidth);
     list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     auto* row = new QHBoxLayout(this);
@@ -78,6 +79,9 @@ void ChordBar::refresh() {
     const std::optional<Chord> chord = book.current();
     const bool hasFingerings = chord && !ChordPanel::fingerings(book, *chord).empty();
 
+    list_->setCompact(compact_);
+    // The full bar keeps the list at least this wide; the compact one lets it take what is left.
+    list_->setMinimumWidth(compact_ ? 0 : kListMinWidth);
     card_->setVisible(!compact_);
     stripDivider_->setVisible(!compact_ && hasFingerings);
     strip_->setVisible(!compact_ && hasFingerings);

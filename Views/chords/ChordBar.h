@@ -13,6 +13,7 @@
 namespace fv {
 
 class AppModel;
+class ChordList;
 class CompactChordCard;
 class CurrentChordCard;
 class FingeringPager;
@@ -27,8 +28,8 @@ public:
     bool compact() const { return compact_; }
     // The height the bar is at or is easing towards.
     int targetHeight() const { return target_; }
-    // Where the song's chord list goes (the list itself comes with its own widget).
-    QWidget* listArea() const { return list_; }
+    static constexpr int kListMinWidth = 470;
+    ChordList* list() const { return list_; }
 
     CurrentChordCard* card() const { return card_; }
     CompactChordCard* compactCard() const { return compactCard_; }
@@ -53,7 +54,7 @@ private:
     QWidget* pagerDivider_;
     FingeringPager* pager_;
     QWidget* compactDivider_;
-    QWidget* list_;
+    ChordList* list_;
     QVariantAnimation resize_;
     std::vector<Subscription> subscriptions_;
 };

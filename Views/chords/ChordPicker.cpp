@@ -11,6 +11,7 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +28,15 @@ QString pickerTr(const char* text) {
     return QCoreApplication::translate("ChordPicker", text);
 }
 
-QFont chipFont() {
-    return Theme::font(12, QFont::Bold);
+// Made once: every chip measures and draws with it, and the picker has some seventy chips.
+const QFont& chipFont() {
+    static const QFont font = Theme::font(12, QFont::Bold);
+    return font;
+}
+
+const QFontMetricsF& chipMetrics() {
+    static const QFontMetricsF metrics(chipFont());
+    return metrics;
 }
 
 QLabel* plainLabel(const QFont& font, const QColor& colour, QWidget* parent) {
@@ -75,7 +83,7 @@ void PickerButton::setLabel(const QString& label) {
 }
 
 QSize PickerButton::sizeHint() const {
-    const double text = QFontMetricsF(chipFont()).horizontalAdvance(this->text()) + 12;
+    const double text = chipMetrics().horizontalAdvance(this->text()) + 12;
     return {int(std::ceil(std::max(minWidth_, text))), 26};
 }
 

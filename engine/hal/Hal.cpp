@@ -41,13 +41,12 @@ std::unique_ptr<Backend> makeSystemBackend() {
         return std::make_unique<AlsaBackend>();
     }
     if (!choice.empty()) note = "FRETVANE_AUDIO=" + choice + " is neither sim nor alsa; ";
+    // The simulated devices only when asked for: a machine with nothing to play through lists nothing,
+    // and the player is told so, rather than a rig that seems to run and is never heard.
     std::string why;
-    if (AlsaBackend::machineCanPlay(&why)) {
-        note += "audio through ALSA: " + why;
-        return std::make_unique<AlsaBackend>();
-    }
-    note += "audio on the simulated devices: " + why;
-    return std::make_unique<SimBackend>(SimConfig::fromEnvironment());
+    AlsaBackend::machineCanPlay(&why);
+    note += "audio through ALSA: " + why;
+    return std::make_unique<AlsaBackend>();
 }
 
 } // namespace

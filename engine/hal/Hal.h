@@ -182,8 +182,8 @@ inline void (*ioProbe)(bool entering) = nullptr;
 inline void (*ioThreadProbe)(bool entering) = nullptr;
 
 // The process-wide backend, chosen on first use: FRETVANE_AUDIO=sim selects the simulation,
-// FRETVANE_AUDIO=alsa the machine's audio through ALSA; without either, ALSA when the machine has
-// somewhere to play (a card or a sound server), otherwise the simulation.
+// FRETVANE_AUDIO=alsa or nothing the machine's audio through ALSA (which lists no device on a machine
+// without a card or a sound server).
 Backend& systemBackend();
 // Says on standard error which backend was chosen and why, once, when audio first starts (main thread).
 void announceBackend();

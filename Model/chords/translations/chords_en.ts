@@ -123,4 +123,188 @@
         <translation>Root</translation>
     </message>
 </context>
+<context>
+    <name>ChordList</name>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Nothing here yet. Add chords in the order the song plays them, then click one to see how to play it.</source>
+        <translation>Nothing here yet. Add chords in the order the song plays them, then click one to see how to play it.</translation>
+    </message>
+    <message>
+        <source>%1. Drag onto a word in the lyrics to place it.</source>
+        <translation>%1. Drag onto a word in the lyrics to place it.</translation>
+    </message>
+    <message>
+        <source>Add Chord</source>
+        <translation>Add Chord</translation>
+    </message>
+    <message>
+        <source>Choose a chord to keep (Shift+Ctrl+K)</source>
+        <translation>Choose a chord to keep (Shift+Ctrl+K)</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>Edit…</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplicate</translation>
+    </message>
+    <message>
+        <source>Move Left</source>
+        <translation>Move Left</translation>
+    </message>
+    <message>
+        <source>Move Right</source>
+        <translation>Move Right</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>CHORDS</source>
+        <translation>CHORDS</translation>
+    </message>
+    <message>
+        <source>PROGRESSION</source>
+        <translation>PROGRESSION</translation>
+    </message>
+    <message>
+        <source>Previous chord (Ctrl+[)</source>
+        <translation>Previous chord (Ctrl+[)</translation>
+    </message>
+    <message>
+        <source>Next chord (Ctrl+])</source>
+        <translation>Next chord (Ctrl+])</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>Remove All Chords</source>
+        <translation>Remove All Chords</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressionPanel</name>
+    <message>
+        <source>– bpm</source>
+        <translation>– bpm</translation>
+    </message>
+    <message>
+        <source>%1 bpm</source>
+        <translation>%1 bpm</translation>
+    </message>
+    <message>
+        <source>%1/%2</source>
+        <translation>%1/%2</translation>
+    </message>
+    <message>
+        <source>%1 beats in a bar</source>
+        <translation>%1 beats in a bar</translation>
+    </message>
+    <message>
+        <source>Click is on: you'll hear every beat</source>
+        <translation>Click is on: you'll hear every beat</translation>
+    </message>
+    <message>
+        <source>Click is off: the bars still move in time</source>
+        <translation>Click is off: the bars still move in time</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Stop (Ctrl+Alt+P)</source>
+        <translation>Stop (Ctrl+Alt+P)</translation>
+    </message>
+    <message>
+        <source>Count in one bar, then step through the bars in time, round and round (Ctrl+Alt+P)</source>
+        <translation>Count in one bar, then step through the bars in time, round and round (Ctrl+Alt+P)</translation>
+    </message>
+    <message>
+        <source>No bars yet</source>
+        <translation>No bars yet</translation>
+    </message>
+    <message>
+        <source>1 bar</source>
+        <translation>1 bar</translation>
+    </message>
+    <message>
+        <source>%1 bars</source>
+        <translation>%1 bars</translation>
+    </message>
+    <message>
+        <source>Count-in: %1</source>
+        <translation>Count-in: %1</translation>
+    </message>
+    <message>
+        <source>Bar %1. Click a chord to see how to play it.</source>
+        <translation>Bar %1. Click a chord to see how to play it.</translation>
+    </message>
+    <message>
+        <source>No progression yet. Click the pencil and type the song's bars, like  G | D | Em C | C . Then press Play to step through them in time with a click.</source>
+        <translation>No progression yet. Click the pencil and type the song's bars, like  G | D | Em C | C . Then press Play to step through them in time with a click.</translation>
+    </message>
+    <message>
+        <source>Beats in a bar</source>
+        <translation>Beats in a bar</translation>
+    </message>
+    <message>
+        <source>CHORD PROGRESSION</source>
+        <translation>CHORD PROGRESSION</translation>
+    </message>
+    <message>
+        <source>One bar between each | . Two chords in a bar share it: Em C. Type % to repeat the bar before.
+Example:  G | D | Em C | %</source>
+        <translation>One bar between each | . Two chords in a bar share it: Em C. Type % to repeat the bar before.
+Example:  G | D | Em C | %</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Ctrl+Return</source>
+        <translation>Ctrl+Return</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>Slower</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>Faster</translation>
+    </message>
+    <message>
+        <source>Tap along with the song a few times to set the tempo</source>
+        <translation>Tap along with the song a few times to set the tempo</translation>
+    </message>
+    <message>
+        <source>Metronome click</source>
+        <translation>Metronome click</translation>
+    </message>
+    <message>
+        <source>Type or change the song's bars</source>
+        <translation>Type or change the song's bars</translation>
+    </message>
+</context>
 </TS>

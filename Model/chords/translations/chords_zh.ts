@@ -123,4 +123,188 @@
         <translation>根音</translation>
     </message>
 </context>
+<context>
+    <name>ChordList</name>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Nothing here yet. Add chords in the order the song plays them, then click one to see how to play it.</source>
+        <translation>这里还没有和弦。按歌曲演奏的顺序添加和弦，然后点击一个查看怎么弹。</translation>
+    </message>
+    <message>
+        <source>%1. Drag onto a word in the lyrics to place it.</source>
+        <translation>%1。拖到歌词中的某个词上即可放置。</translation>
+    </message>
+    <message>
+        <source>Add Chord</source>
+        <translation>添加和弦</translation>
+    </message>
+    <message>
+        <source>Choose a chord to keep (Shift+Ctrl+K)</source>
+        <translation>选择一个要保留的和弦（Shift+Ctrl+K）</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>编辑…</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Move Left</source>
+        <translation>左移</translation>
+    </message>
+    <message>
+        <source>Move Right</source>
+        <translation>右移</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>CHORDS</source>
+        <translation>和弦</translation>
+    </message>
+    <message>
+        <source>PROGRESSION</source>
+        <translation>和弦进行</translation>
+    </message>
+    <message>
+        <source>Previous chord (Ctrl+[)</source>
+        <translation>上一个和弦（Ctrl+[）</translation>
+    </message>
+    <message>
+        <source>Next chord (Ctrl+])</source>
+        <translation>下一个和弦（Ctrl+]）</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Remove All Chords</source>
+        <translation>移除所有和弦</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressionPanel</name>
+    <message>
+        <source>– bpm</source>
+        <translation>– bpm</translation>
+    </message>
+    <message>
+        <source>%1 bpm</source>
+        <translation>%1 bpm</translation>
+    </message>
+    <message>
+        <source>%1/%2</source>
+        <translation>%1/%2</translation>
+    </message>
+    <message>
+        <source>%1 beats in a bar</source>
+        <translation>每小节 %1 拍</translation>
+    </message>
+    <message>
+        <source>Click is on: you'll hear every beat</source>
+        <translation>节拍器已开：每一拍都能听到</translation>
+    </message>
+    <message>
+        <source>Click is off: the bars still move in time</source>
+        <translation>节拍器已关：小节仍按节奏前进</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Stop (Ctrl+Alt+P)</source>
+        <translation>停止（Ctrl+Alt+P）</translation>
+    </message>
+    <message>
+        <source>Count in one bar, then step through the bars in time, round and round (Ctrl+Alt+P)</source>
+        <translation>先预备一小节，然后按节奏循环走过各小节（Ctrl+Alt+P）</translation>
+    </message>
+    <message>
+        <source>No bars yet</source>
+        <translation>还没有小节</translation>
+    </message>
+    <message>
+        <source>1 bar</source>
+        <translation>1 小节</translation>
+    </message>
+    <message>
+        <source>%1 bars</source>
+        <translation>%1 小节</translation>
+    </message>
+    <message>
+        <source>Count-in: %1</source>
+        <translation>预备拍：%1</translation>
+    </message>
+    <message>
+        <source>Bar %1. Click a chord to see how to play it.</source>
+        <translation>第 %1 小节。点击和弦查看怎么弹。</translation>
+    </message>
+    <message>
+        <source>No progression yet. Click the pencil and type the song's bars, like  G | D | Em C | C . Then press Play to step through them in time with a click.</source>
+        <translation>还没有和弦进行。点击铅笔，输入歌曲的小节，例如  G | D | Em C | C 。然后按播放，随节拍器逐小节前进。</translation>
+    </message>
+    <message>
+        <source>Beats in a bar</source>
+        <translation>每小节拍数</translation>
+    </message>
+    <message>
+        <source>CHORD PROGRESSION</source>
+        <translation>和弦进行</translation>
+    </message>
+    <message>
+        <source>One bar between each | . Two chords in a bar share it: Em C. Type % to repeat the bar before.
+Example:  G | D | Em C | %</source>
+        <translation>每个 | 之间是一小节。一小节里两个和弦平分它：Em C。输入 % 重复上一小节。
+例如：  G | D | Em C | %</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Ctrl+Return</source>
+        <translation>Ctrl+Return</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>更慢</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>更快</translation>
+    </message>
+    <message>
+        <source>Tap along with the song a few times to set the tempo</source>
+        <translation>跟着歌曲点几下来设定速度</translation>
+    </message>
+    <message>
+        <source>Metronome click</source>
+        <translation>节拍器</translation>
+    </message>
+    <message>
+        <source>Type or change the song's bars</source>
+        <translation>输入或修改歌曲的小节</translation>
+    </message>
+</context>
 </TS>

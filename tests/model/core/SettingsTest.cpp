@@ -142,7 +142,7 @@ TEST(AudioConfig, AnythingButTheSixKeysReadsAsNothing) {
         EXPECT_EQ(fv::AudioConfig::fromJson(json), std::nullopt) << json;
     const fv::AudioConfig defaults;
     EXPECT_EQ(defaults.inputUID, QString());
-    EXPECT_EQ(defaults.bufferFrames, 64);
+    EXPECT_EQ(defaults.bufferFrames, 256);
     EXPECT_EQ(defaults.sampleRate, 0.0);
 }
 

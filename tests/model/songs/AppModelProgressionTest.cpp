@@ -245,4 +245,55 @@ TEST_F(ProgressionTest, SheetPlayWithoutATrackFlipsTheScrollUnsaved) {
     EXPECT_FALSE(m.chordBook.lyricsScrolling());
 }
 
+// The progression's controls: the tempo steps held to 40-240, beats and click stored and sent while the
+// progression keeps running, and the editor's Done stopping it and storing the trimmed text.
+TEST_F(ProgressionTest, ControlsStoreAndKeepPlaying) {
+    AppModel& m = *model;
+    // Without bars play does nothing, while tempo, metre and click are still stored.
+    m.startProgression();
+    EXPECT_FALSE(m.transport.progressionPlaying());
+    m.setBeatsPerBar(3);
+    m.setClick(true);
+    EXPECT_EQ(m.chordBook.progression().beatsPerBar, 3);
+    EXPECT_TRUE(m.chordBook.progression().click);
+
+    struct Step {
+        double from, step, to;
+    };
+    const Step steps[] = {{240, 2, 240}, {40, -2, 40}, {92.6, 2, 95}, {120, -2, 118}};
+    for (const Step& s : steps) {
+        fv::Progression p = m.chordBook.progression();
+        p.bpm = s.from;
+        m.chordBook.progression = p;
+        m.setTempo(m.chordBook.progression().bpm + s.step);
+        EXPECT_EQ(m.chordBook.progression().bpm, s.to) << s.from;
+    }
+
+    m.chordBook.setProgression("G | D");
+    m.startProgression();
+    ASSERT_TRUE(m.transport.progressionPlaying());
+    const auto started = m.progressionStarted;
+    m.setBeatsPerBar(6);
+    m.setClick(false);
+    EXPECT_TRUE(m.transport.progressionPlaying());
+    EXPECT_EQ(m.progressionStarted, started);
+    EXPECT_EQ(m.chordBook.progression().beatsPerBar, 6);
+    // The polls now count bars of six beats: after six beats of count-in, beat 7 is the first bar's second.
+    pollAtBeat(7);
+    EXPECT_EQ(m.chordBook.playhead(), Playhead(std::pair(0, 0)));
+    // A stored count beyond the click's range still reaches it (held to 1-12) without harm.
+    m.setBeatsPerBar(1000);
+    EXPECT_TRUE(m.transport.progressionPlaying());
+
+    // Done while playing: stopped, the trimmed text stored, the chords added once each.
+    m.storeProgressionDraft("\n\n G | D | Em C | % \n\n");
+    EXPECT_FALSE(m.transport.progressionPlaying());
+    EXPECT_EQ(m.chordBook.progression().text, "G | D | Em C | %");
+    EXPECT_EQ(m.chordBook.bars().size(), 4u);
+    std::vector<std::string> names;
+    for (const fv::Chord& c : m.chordBook.chords())
+        names.push_back(c.text());
+    EXPECT_EQ(names, (std::vector<std::string>{"G", "D", "Em", "C"}));
+}
+
 } // namespace

@@ -1,0 +1,495 @@
+// The rig on a desktop with a sound server, as a player meets it: a PulseAudio daemon of the test's own
+// (a null sink for the speakers, a second null sink whose monitor is the default source and plays a
+// rendered guitar loop), the model started with nothing set, and what the speakers' monitor hears.
+#include "core/AppModel.h"
+#include "core/ModelClock.h"
+#include "core/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fv::AppModel;
+using fv::AudioConfig;
+using fv::EngineState;
+
+constexpr int kRate = 48000;
+constexpr double kPi = 3.14159265358979323846;
+
+// Turns the event loop until `done` holds or the time runs out.
+template <class Done> bool spinUntil(Done done, std::chrono::milliseconds timeout) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeout.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+void spinFor(std::chrono::milliseconds time) {
+    spinUntil([] { return false; }, time);
+}
+
+// Eight seconds of strummed strings over a low drone, so the input is never silent and its envelope
+// has a shape to follow: a pluck every half second, each louder or softer than the last.
+std::vector<float> renderGuitar() {
+    const int frames = 8 * kRate;
+    std::vector<float> out(static_cast<size_t>(frames));
+    const double roots[] = {82.41, 110.0, 146.83, 196.0, 246.94, 329.63};
+    for (int p = 0; p < 16; ++p) {
+        const double f = roots[(p * 5) % 6];
+        const double level = 0.12 + 0.2 * ((p * 7) % 5) / 4.0;
+        const int start = p * kRate / 2;
+        for (int i = start; i < frames; ++i) {
+            const double t = double(i - start) / kRate;
+            const double decay = std::exp(-t / 0.3);
+            if (decay < 1e-4) break;
+            double s = 0;
+            for (int h = 1; h <= 4; ++h)
+                s += std::sin(2 * kPi * f * h * t) / h;
+            out[static_cast<size_t>(i)] += static_cast<float>(level * decay * s * 0.5);
+        }
+    }
+    for (int i = 0; i < frames; ++i)
+        out[static_cast<size_t>(i)] += static_cast<float>(0.01 * std::sin(2 * kPi * 41.2 * i / kRate));
+    return out;
+}
+
+// A PulseAudio daemon in a private runtime folder, started and killed by the test.
+class PrivateServer {
+public:
+    explicit PrivateServer(fs::path dir) : dir_(std::move(dir)) {}
+    ~PrivateServer() { kill(); }
+
+    fs::path runtime() const { return dir_ / "run"; }
+
+    // Empty when the daemon runs, else why it could not.
+    std::string start() {
+        const fs::path script = dir_ / "server.pa";
+        std::ofstream(script) << "load-module module-native-protocol-unix\n"
+                                 "load-module module-null-sink sink_name=speakers format=float32le "
+                                 "rate=48000 channels=2\n"
+                                 "load-module module-null-sink sink_name=guitar format=float32le "
+                                 "rate=48000 channels=2\n"
+                                 "set-default-sink speakers\n"
+                                 "set-default-source guitar.monitor\n";
+        const fs::path log = dir_ / "server.log";
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            execlp("pulseaudio", "pulseaudio", "-n", "-F", script.c_str(), "--daemonize=no",
+                   "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid_ < 0) return "fork failed";
+        const fs::path socket = runtime() / "pulse" / "native";
+        for (int i = 0; i < 200; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                std::ifstream in(log);
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                return "pulseaudio exited at start: " +
+                       text.substr(text.size() > 600 ? text.size() - 600 : 0);
+            }
+            if (std::error_code ec; fs::exists(socket, ec) && answers()) return {};
+            std::this_thread::sleep_for(50ms);
+        }
+        return "pulseaudio did not answer within 10 s";
+    }
+
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    bool running() const { return pid_ > 0; }
+
+private:
+    static bool answers() {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
+        pa_simple* s = pa_simple_new(nullptr, "fv-test", PA_STREAM_RECORD, "speakers.monitor", "probe", &spec,
+                                     nullptr, nullptr, nullptr);
+        if (!s) return false;
+        pa_simple_free(s);
+        return true;
+    }
+
+    fs::path dir_;
+    pid_t pid_ = -1;
+};
+
+// Plays the guitar loop into the "guitar" sink for as long as it lives, through server restarts.
+class GuitarFeed {
+public:
+    explicit GuitarFeed(std::vector<float> mono) : mono_(std::move(mono)) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~GuitarFeed() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void run() {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 2};
+        // A short lead keeps what the source gives close to what was written.
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<uint32_t>(-1);
+        attr.tlength = kRate / 10 * 8;
+        attr.prebuf = static_cast<uint32_t>(-1);
+        attr.minreq = static_cast<uint32_t>(-1);
+        attr.fragsize = static_cast<uint32_t>(-1);
+        size_t at = 0;
+        std::vector<float> chunk(2 * 480);
+        while (!stop_) {
+            pa_simple* s = pa_simple_new(nullptr, "fv-test", PA_STREAM_PLAYBACK, "guitar", "guitar", &spec,
+                                         nullptr, &attr, nullptr);
+            if (!s) {
+                std::this_thread::sleep_for(100ms);
+                continue;
+            }
+            while (!stop_) {
+                for (size_t i = 0; i < 480; ++i) {
+                    chunk[2 * i] = chunk[2 * i + 1] = mono_[at];
+                    at = (at + 1) % mono_.size();
+                }
+                if (pa_simple_write(s, chunk.data(), chunk.size() * sizeof(float), nullptr) < 0) break;
+            }
+            pa_simple_free(s);
+        }
+    }
+
+    std::vector<float> mono_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// `seconds` of one source, mono; empty when the server cannot be reached.
+std::vector<float> record(const char* source, double seconds) {
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.fragsize = kRate / 100 * 4;
+    pa_simple* s =
+        pa_simple_new(nullptr, "fv-test", PA_STREAM_RECORD, source, "listen", &spec, nullptr, &attr, nullptr);
+    if (!s) return {};
+    std::vector<float> out(static_cast<size_t>(seconds * kRate));
+    const bool ok = pa_simple_read(s, out.data(), out.size() * sizeof(float), nullptr) >= 0;
+    pa_simple_free(s);
+    return ok ? out : std::vector<float>{};
+}
+
+struct Heard {
+    std::vector<float> input;  // what the default source gave
+    std::vector<float> output; // what reached the speakers
+};
+
+// The input and the output side by side over the same stretch of time. The event loop keeps turning
+// meanwhile, as the model's tick and device events need.
+Heard listen(double seconds) {
+    Heard h;
+    std::atomic<int> done{0};
+    std::thread in([&] {
+        h.input = record("guitar.monitor", seconds);
+        ++done;
+    });
+    std::thread out([&] {
+        h.output = record("speakers.monitor", seconds);
+        ++done;
+    });
+    spinUntil([&] { return done == 2; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000) + 10000));
+    in.join();
+    out.join();
+    return h;
+}
+
+// RMS per 10 ms.
+std::vector<double> envelope(const std::vector<float>& x) {
+    std::vector<double> e;
+    for (size_t i = 0; i + 480 <= x.size(); i += 480) {
+        double sum = 0;
+        for (size_t j = i; j < i + 480; ++j)
+            sum += double(x[j]) * x[j];
+        e.push_back(std::sqrt(sum / 480));
+    }
+    return e;
+}
+
+double pearson(const double* a, const double* b, size_t n) {
+    const double ma = std::accumulate(a, a + n, 0.0) / double(n);
+    const double mb = std::accumulate(b, b + n, 0.0) / double(n);
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+struct Follow {
+    double correlation = 0;
+    long lag = 0; // frames the output comes after the input (the two recordings start apart)
+};
+
+// How closely the output's envelope follows the input's, at the best delay within a second either way.
+Follow envelopeFollows(const Heard& h) {
+    const std::vector<double> in = envelope(h.input);
+    const std::vector<double> out = envelope(h.output);
+    const long n = static_cast<long>(std::min(in.size(), out.size()));
+    Follow best;
+    for (long lag = -100; lag <= 100; ++lag) {
+        const long from = std::max(0L, -lag), count = n - std::labs(lag);
+        if (count < 100) continue;
+        if (const double r = pearson(in.data() + from, out.data() + from + lag, static_cast<size_t>(count));
+            r > best.correlation)
+            best = {r, lag * 480};
+    }
+    return best;
+}
+
+// Runs of digital silence longer than `frames`, as [start, end) frame ranges, from the first sound on.
+std::vector<std::pair<size_t, size_t>> silences(const std::vector<float>& x, size_t frames) {
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t i = 0;
+    while (i < x.size() && std::fabs(x[i]) < 1e-6f)
+        ++i;
+    while (i < x.size()) {
+        if (std::fabs(x[i]) >= 1e-6f) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < x.size() && std::fabs(x[i]) < 1e-6f)
+            ++i;
+        if (i - start > frames) out.push_back({start, i});
+    }
+    return out;
+}
+
+// The longest silence of the rig's own in the output: a silence while the server itself stalled (the
+// input, never silent, paused then too) is the server's, not the rig's.
+size_t longestGap(const Heard& h, long lag) {
+    const auto stalls = silences(h.input, 240);
+    size_t longest = 0;
+    for (const auto& [start, end] : silences(h.output, 0)) {
+        const long from = static_cast<long>(start) - lag - 4800;
+        const long to = static_cast<long>(end) - lag + 4800;
+        const bool serverStalled = std::any_of(stalls.begin(), stalls.end(), [&](const auto& s) {
+            return long(s.first)<to&& long(s.second)> from;
+        });
+        // A recorder joining the speakers' monitor changes how the null sink paces its clients: the
+        // first half second of a window is the server settling, not the rig.
+        if (!serverStalled && start >= kRate / 2) longest = std::max(longest, end - start);
+    }
+    return longest;
+}
+
+double peak(const std::vector<float>& x) {
+    float p = 0;
+    for (float v : x)
+        p = std::max(p, std::fabs(v));
+    return p;
+}
+
+bool isServerPcm(const QString& uid) {
+    return uid == QStringLiteral("default") || uid == QStringLiteral("pulse") ||
+           uid == QStringLiteral("pipewire");
+}
+
+class DesktopSound : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new QTemporaryDir();
+        const fs::path root = dir_->path().toStdString();
+        fs::create_directories(root / "run");
+        fs::create_directories(root / "home");
+        ::chmod((root / "run").c_str(), 0700);
+        // Only this test's server is reachable, whatever the machine runs.
+        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        setenv("HOME", (root / "home").c_str(), 1);
+        for (const char* v :
+             {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "PULSE_RUNTIME_PATH", "PIPEWIRE_RUNTIME_DIR",
+              "PIPEWIRE_REMOTE", "ALSA_CONFIG_PATH", "DBUS_SESSION_BUS_ADDRESS"})
+            unsetenv(v);
+        server_ = new PrivateServer(root);
+        why_ = new std::string(server_->start());
+        if (why_->empty()) feed_ = new GuitarFeed(renderGuitar());
+    }
+    static void TearDownTestSuite() {
+        delete feed_;
+        delete server_;
+        delete why_;
+        delete dir_;
+    }
+
+    void SetUp() override {
+        if (!why_->empty()) {
+            GTEST_SKIP() << "no PulseAudio daemon of our own: " << *why_;
+        }
+        if (!server_->running()) {
+            ASSERT_EQ(server_->start(), "");
+        }
+    }
+    void TearDown() override {
+        if (model_) model_->stopAudio();
+        model_.reset();
+    }
+
+    static vn_engine* engine() {
+        static vn_engine* const e = vn_engine_create(); // after the server is up: the backend looks once
+        return e;
+    }
+
+    // The program as a player starts it after the setup guide: no device chosen yet.
+    AppModel& launch() {
+        const QString settings =
+            QString::fromStdString((fs::path(dir_->path().toStdString()) / "Fretvane.ini").string());
+        QFile::remove(settings);
+        {
+            fv::SettingsStore s(true, settings);
+            s.setBool(QStringLiteral("setup.done"), true);
+            s.sync();
+        }
+        fv::AppServices services;
+        services.createEngine = [] { return engine(); };
+        services.settingsFile = settings;
+        services.dataFolder = dir_->filePath(QStringLiteral("data"));
+        services.musicFolder = dir_->filePath(QStringLiteral("music"));
+        model_ = std::make_unique<AppModel>(true, services);
+        return *model_;
+    }
+
+    static void bypassRig(AppModel& m) {
+        for (const fv::ParamValue& p : m.params)
+            if (p.info.key.endsWith(QStringLiteral(".on"))) m.set(p.info.id, 0);
+    }
+
+    bool runs(AppModel& m, std::chrono::milliseconds timeout = 15s) {
+        return spinUntil([&] { return m.state() == EngineState::running(); }, timeout);
+    }
+
+    static QTemporaryDir* dir_;
+    static PrivateServer* server_;
+    static GuitarFeed* feed_;
+    static std::string* why_;
+    std::unique_ptr<AppModel> model_;
+};
+
+QTemporaryDir* DesktopSound::dir_ = nullptr;
+PrivateServer* DesktopSound::server_ = nullptr;
+GuitarFeed* DesktopSound::feed_ = nullptr;
+std::string* DesktopSound::why_ = nullptr;
+
+TEST_F(DesktopSound, TheServersPcmIsChosenAndTheSpeakersFollowTheGuitar) {
+    AppModel& m = launch();
+    ASSERT_TRUE(runs(m)) << m.state().message().toStdString();
+    EXPECT_TRUE(isServerPcm(m.config().inputUID)) << m.config().inputUID.toStdString();
+    EXPECT_TRUE(isServerPcm(m.config().outputUID)) << m.config().outputUID.toStdString();
+    EXPECT_EQ(m.inputOff(), std::nullopt);
+    bypassRig(m);
+
+    // The server's own start-up and the rig's fade-in pass first.
+    spinFor(2s);
+
+    // No gap longer than one period. Through a server the engine talks in periods longer than its
+    // slice; half the round trip it reports is at least one of them.
+    const vn_engine_status& s = m.status();
+    const double rate = s.sampleRate > 0 ? s.sampleRate : kRate;
+    const double period = std::max(
+        {double(AudioConfig{}.bufferFrames), double(s.bufferFrames), s.latencyMs / 1000.0 * rate / 2});
+    const auto allowed = static_cast<size_t>(std::ceil(period * kRate / rate));
+
+    // A loaded machine may still drop out now and then, and each dropout moves the output against the
+    // input. The sound following and holding through one of five windows shows that the rig and its
+    // buffer hold, where a buffer too short for the server breaks up in every window.
+    double best = 0;
+    size_t fewest = SIZE_MAX;
+    std::string seen;
+    for (int window = 0; window < 5 && (best <= 0.8 || fewest > allowed); ++window) {
+        const Heard h = listen(3.5);
+        ASSERT_FALSE(h.output.empty());
+        EXPECT_GT(peak(h.input), 0.05);
+        EXPECT_GT(peak(h.output), 0.02);
+        const Follow follow = envelopeFollows(h);
+        const size_t gap = longestGap(h, follow.lag);
+        best = std::max(best, follow.correlation);
+        fewest = std::min(fewest, gap);
+        seen += " " + std::to_string(follow.correlation).substr(0, 4) + "/" + std::to_string(gap);
+    }
+    EXPECT_GT(best, 0.8) << "correlation/longest silence per window:" << seen;
+    EXPECT_LE(fewest, allowed) << "correlation/longest silence per window:" << seen << "; one period is "
+                               << allowed << " frames";
+}
+
+TEST_F(DesktopSound, AServerRestartBringsANoticeThenTheSoundBackAndAStopInTheOutageIsQuick) {
+    AppModel& m = launch();
+    ASSERT_TRUE(runs(m)) << m.state().message().toStdString();
+    bypassRig(m);
+    spinFor(1s);
+
+    server_->kill();
+    ASSERT_TRUE(spinUntil([&] { return m.state().kind() == EngineState::Kind::failed; }, 10s))
+        << "no notice while the server is gone";
+    EXPECT_EQ(m.state().message(),
+              QStringLiteral("Audio device disconnected. Reconnect it, or pick another in Settings."));
+    EXPECT_TRUE(m.wantsAudio);
+
+    // The server's return brings the sound back by itself.
+    ASSERT_EQ(server_->start(), "");
+    ASSERT_TRUE(runs(m, 20s)) << m.state().message().toStdString();
+    EXPECT_TRUE(isServerPcm(m.config().outputUID));
+    spinFor(2s);
+    double best = 0;
+    for (int window = 0; window < 5 && best <= 0.8; ++window)
+        best = std::max(best, envelopeFollows(listen(3)).correlation);
+    EXPECT_GT(best, 0.8) << "the sound did not come back with the server";
+
+    // Stopping while the server is gone and the rig may still be waiting on it.
+    server_->kill();
+    spinFor(300ms);
+    QElapsedTimer t;
+    t.start();
+    m.stopAudio();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(m.state(), EngineState::stopped());
+    ASSERT_EQ(server_->start(), "");
+}
+
+} // namespace
