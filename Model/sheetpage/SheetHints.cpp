@@ -54,19 +54,19 @@ std::optional<SheetHint> hint(const SheetPageState& page) {
         return h;
     }
     if (std::optional<double> progress = model.syncAnalysis()) {
-        SheetHint h = made(SheetHint::Kind::listening, {}, tr("Listening to the track for the sheet's chords…"));
+        SheetHint h =
+            made(SheetHint::Kind::listening, {}, tr("Listening to the track for the sheet's chords…"));
         h.progress = *progress;
         return h;
     }
     const SheetSync& sync = book.sync();
     if (model.trackPath() && sync.track == model.trackPath()->toStdString() && !sync.suggestions.empty()) {
         const long long percent = std::llround(sync.match.value_or(0) * 100);
-        return made(
-            SheetHint::Kind::suggestions, {},
-            tr("%1 lines lined up by the track's chords (%2% of the sheet's were heard). Play to "
-                          "check them.")
-                           .arg(qlonglong(sync.suggestions.size()))
-                           .arg(percent));
+        return made(SheetHint::Kind::suggestions, {},
+                    tr("%1 lines lined up by the track's chords (%2% of the sheet's were heard). Play to "
+                       "check them.")
+                        .arg(qlonglong(sync.suggestions.size()))
+                        .arg(percent));
     }
     if (model.syncNotice()) return made(SheetHint::Kind::notice, {}, *model.syncNotice());
     return std::nullopt;
@@ -76,8 +76,9 @@ QString keepPlacing() {
     return tr("Keep placing");
 }
 QString keepPlacingHelp() {
-    return tr("Leave the chord ready after each click, to put it on several characters in a row. Pick another "
-              "chord below to place that one instead.");
+    return tr(
+        "Leave the chord ready after each click, to put it on several characters in a row. Pick another "
+        "chord below to place that one instead.");
 }
 QString done() {
     return tr("Done");

@@ -15,9 +15,9 @@ class SheetPageState;
 struct SheetHint {
     enum class Kind { placing, picked, tapping, listening, suggestions, notice };
     Kind kind = Kind::notice;
-    QString chip;    // the chord chip (placing, picked)
-    QString message; // the hint's words
-    QString count;   // tapping with a track and sync points: "N lined up"
+    QString chip;        // the chord chip (placing, picked)
+    QString message;     // the hint's words
+    QString count;       // tapping with a track and sync points: "N lined up"
     double progress = 0; // listening: 0 to 1
     bool operator==(const SheetHint&) const = default;
 };

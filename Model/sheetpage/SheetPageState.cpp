@@ -47,7 +47,8 @@ bool SheetPageState::followsAudio() const {
 }
 
 std::optional<int> SheetPageState::shownLine() const {
-    if (!book.lyricsScrolling() && !model.performanceMode() && scrolls && !followsAudio()) return std::nullopt;
+    if (!book.lyricsScrolling() && !model.performanceMode() && scrolls && !followsAudio())
+        return std::nullopt;
     return activeLine();
 }
 
@@ -163,6 +164,19 @@ bool SheetPageState::key(int qtKey) {
             return true;
         }
         return false;
+    default:
+        return false;
+    }
+}
+
+bool SheetPageState::wantsKey(int qtKey) const {
+    if (editing() || tabEdit() || target()) return false;
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return picked().has_value();
+    case Qt::Key_Escape:
+        return book.placing() || picked() || tapping();
     default:
         return false;
     }

@@ -121,6 +121,8 @@ public:
     void backgroundClick();
     // A key pressed in the window outside text fields (a Qt::Key); true when the sheet used it.
     bool key(int qtKey);
+    // Whether `key` would use it now, changing nothing.
+    bool wantsKey(int qtKey) const;
 
     // ---- Dropped files
     // The first path with a sheet or Guitar Pro extension, in any letter case.

@@ -22,9 +22,10 @@ QString beginLabel(bool hasSongs) {
 }
 
 QString explanation() {
-    return tr("A song keeps together what you set up to practise it: its sheet of lyrics, chords and tabs, the "
-              "backing track with its speed and key, and the tone. Open it and everything is back as you left "
-              "it.");
+    return tr(
+        "A song keeps together what you set up to practise it: its sheet of lyrics, chords and tabs, the "
+        "backing track with its speed and key, and the tone. Open it and everything is back as you left "
+        "it.");
 }
 
 QString newSongTitle() {
@@ -32,8 +33,9 @@ QString newSongTitle() {
 }
 
 QString newSongHelp() {
-    return tr("Name a song. It keeps the tone and the backing track that are here now, and whatever you add to "
-              "it.");
+    return tr(
+        "Name a song. It keeps the tone and the backing track that are here now, and whatever you add to "
+        "it.");
 }
 
 QString playHint() {

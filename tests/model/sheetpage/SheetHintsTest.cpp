@@ -1,9 +1,9 @@
 // The hint over the sheet in its order of priority, the texts each shows, and cutting a picked chord out
 // of the sheet text; then the song start page's heading, labels and tiles.
+#include "sheetpage/SheetHints.h"
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
-#include "sheetpage/SheetHints.h"
 #include "sheetpage/SheetPageState.h"
 #include "sheetpage/SongStart.h"
 
@@ -52,8 +52,9 @@ protected:
     void suggest(const QString& track, std::optional<double> match) {
         SheetSync sync;
         sync.track = track.toStdString();
-        sync.suggestions = {SyncAnchor{1, "There is a house", std::nullopt, 2.0, SyncAnchor::Source::chords, 0.8},
-                            SyncAnchor{2, "In New Orleans", std::nullopt, 6.0, SyncAnchor::Source::chords, 0.8}};
+        sync.suggestions = {
+            SyncAnchor{1, "There is a house", std::nullopt, 2.0, SyncAnchor::Source::chords, 0.8},
+            SyncAnchor{2, "In New Orleans", std::nullopt, 6.0, SyncAnchor::Source::chords, 0.8}};
         sync.match = match;
         model->chordBook.sync = sync;
         model->trackPath = kTrack;
@@ -119,12 +120,14 @@ TEST_F(HintTest, TheSuggestionsTextCountsLinesAndRoundsTheMatch) {
         std::optional<double> match;
         const char* percent;
     };
-    for (const Case& c : {Case{std::nullopt, "0%"}, Case{0.625, "63%"}, Case{0.004, "0%"}, Case{1.0, "100%"}}) {
+    for (const Case& c :
+         {Case{std::nullopt, "0%"}, Case{0.625, "63%"}, Case{0.004, "0%"}, Case{1.0, "100%"}}) {
         suggest(kTrack, c.match);
-        EXPECT_EQ(SheetHints::hint(*page)->message,
-                  QStringLiteral("2 lines lined up by the track's chords (%1 of the sheet's were heard). Play to "
-                                 "check them.")
-                      .arg(QLatin1String(c.percent)));
+        EXPECT_EQ(
+            SheetHints::hint(*page)->message,
+            QStringLiteral("2 lines lined up by the track's chords (%1 of the sheet's were heard). Play to "
+                           "check them.")
+                .arg(QLatin1String(c.percent)));
     }
 }
 
@@ -208,6 +211,14 @@ TEST_F(HintTest, TheStartPageHeadingAndLabelFollowWhetherSongsExist) {
     EXPECT_EQ(SongStart::beginLabel(true), QStringLiteral("OR START A NEW ONE"));
     SongStart::newSong(*model);
     EXPECT_EQ(model->songNaming(), SongNaming::copy);
+
+    // The page's texts come from their own tables.
+    ASSERT_TRUE(installTranslations(QStringLiteral("ja")));
+    EXPECT_EQ(SongStart::title(false), QStringLiteral("曲から始めよう"));
+    page->tapping = true;
+    EXPECT_EQ(SheetHints::hint(*page)->message,
+              QStringLiteral("合わせてタップするには伴奏トラックを読み込んでください"));
+    installTranslations(QStringLiteral("none"));
 }
 
 TEST_F(HintTest, ATileNamesTrackToneAndTheFirstEightChords) {

@@ -2,11 +2,11 @@
 // Escape cascade and the keys that pass on, dropped files, the starters and the editor, adding and
 // finishing tabs, row clicks with and without click re-sync, the still render, and the reactions to the
 // model (performance mode, the track playing, a newly opened file, the page hidden).
+#include "sheetpage/SheetPageState.h"
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
 #include "sheet/LyricSheet.h"
-#include "sheetpage/SheetPageState.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -172,8 +172,14 @@ TEST_F(SheetPageTest, DeleteRemovesOnlyAPickedChordAndNoKeyIsTakenWhileSomething
     };
     const Case cases[] = {
         {"the text editor", [](SheetPageState& p) { p.editing = true; }},
-        {"a tab", [](SheetPageState& p) { p.tabEdit = TabEdit{5, {0, 0}}; }},
-        {"a chord picker", [](SheetPageState& p) { p.target = LyricTarget{3, 1, 0}; }},
+        {"a tab",
+         [](SheetPageState& p) {
+             p.tabEdit = TabEdit{5, {0, 0}};
+         }},
+        {"a chord picker",
+         [](SheetPageState& p) {
+             p.target = LyricTarget{3, 1, 0};
+         }},
     };
     for (const Case& c : cases) {
         SheetPageState state(*model, true);
@@ -279,7 +285,8 @@ TEST_F(SheetPageTest, AddingATabEditsItFromTheLowestStringAndFinishingWritesOnly
     ASSERT_EQ(page->tabUndo().size(), 1u);
     EXPECT_EQ(page->tabUndo()[0].text, kSheet);
     const auto& lines0 = book.sheet().lines;
-    const auto added = std::find_if(lines0.begin(), lines0.end(), [&](const LyricLine& l) { return l.id == first; });
+    const auto added =
+        std::find_if(lines0.begin(), lines0.end(), [&](const LyricLine& l) { return l.id == first; });
     ASSERT_NE(added, lines0.end());
     EXPECT_TRUE(added->tab());
 

@@ -1,0 +1,59 @@
+// The sheet's rows, one per line of the parsed sheet, stacked top to bottom: headings, lyric lines, tab
+// blocks and blank lines. Rows are kept by line id: a re-parsed sheet updates the rows whose line kept its
+// id and kind and makes only the others anew. Whenever the lyric and tab rows move or change height,
+// their extents go to the page's `spans`. A click that no row takes clears the armed chord and the pick.
+#pragma once
+
+#include "core/Observable.h"
+
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace fv {
+
+class SheetPageState;
+
+class SheetContent final : public QWidget {
+public:
+    enum class Kind { heading, lyric, tab, blank };
+
+    SheetContent(SheetPageState& page, QWidget* parent = nullptr);
+    ~SheetContent() override;
+
+    // The row of a line id, or null.
+    QWidget* row(int line) const;
+    // The line ids in row order.
+    std::vector<int> lines() const;
+    // How many rows were made since the content was (for checking that rows are kept).
+    int rowsMade() const { return made_; }
+
+    // Lays the rows out for the current sheet now (it also happens on every change of the sheet).
+    void rebuild();
+    // Reads the lyric and tab rows' extents into the page's `spans` now.
+    void publishSpans();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Row {
+        Kind kind;
+        QWidget* widget;
+    };
+    QWidget* make(Kind kind, int line);
+    void schedulePublish();
+
+    SheetPageState& page_;
+    QVBoxLayout* column_;
+    std::map<int, Row> rows_;
+    int made_ = 0;
+    bool publishPending_ = false;
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace fv
