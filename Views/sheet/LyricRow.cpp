@@ -29,6 +29,10 @@ namespace {
 // Long enough for the spring to settle.
 constexpr double kSpringTime = 0.45;
 
+// What the drag this program started last carries. A drop bringing this very object came from here; the
+// pointer clears itself when the drag is gone.
+QPointer<QMimeData> ownDrag;
+
 QColor chordColor() {
     return QColor::fromRgbF(float(CellRules::kChordRed), float(CellRules::kChordGreen), float(CellRules::kChordBlue));
 }
@@ -541,6 +545,7 @@ void LyricRow::startDrag(int cell) {
     mime->setText(qs(drag.payload()));
     auto* qdrag = new QDrag(this);
     qdrag->setMimeData(mime);
+    ownDrag = mime;
     const QRectF box = labelRect(cell);
     const double dpr = devicePixelRatioF();
     QImage picture((box.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -596,9 +601,9 @@ void LyricRow::dropEvent(QDropEvent* event) {
     dropping_.reset();
     setAim(std::nullopt, std::nullopt);
     update();
+    const bool fromHere = event->source() != nullptr || (ownDrag && event->mimeData() == ownDrag.data());
     const std::optional<ChordDrag> drag =
-        character ? CellRules::readDrop(event->mimeData()->text().toStdString(), event->source() != nullptr)
-                  : std::nullopt;
+        character ? CellRules::readDrop(event->mimeData()->text().toStdString(), fromHere) : std::nullopt;
     if (!drag) {
         event->ignore();
         return;
