@@ -92,6 +92,29 @@ void blurAlpha(QImage& image, int radius) {
 
 } // namespace
 
+// What a row draws beyond its own rectangle: the ghost chord over a line and a flashing label's growth
+// and glow. It lies over the rows in an ancestor and lets the pointer through.
+class OverhangLayer : public QWidget {
+public:
+    OverhangLayer(LyricRow* row, QWidget* parent) : QWidget(parent), row_(row) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QPointF origin; // the layer's corner in the row's coordinates
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(-origin);
+        row_->paintOverhang(p);
+    }
+
+private:
+    LyricRow* row_;
+};
+
 LyricRow::LyricRow(AppModel& model, SheetPicks& picks, int lineId, bool interactive, QWidget* parent)
     : QWidget(parent), model_(model), book_(model.chordBook), picks_(picks), lineId_(lineId),
       interactive_(interactive) {
@@ -104,14 +127,14 @@ LyricRow::LyricRow(AppModel& model, SheetPicks& picks, int lineId, bool interact
     }
     watches_.push_back(book_.sheet.subscribe([this] { rebuild(); }));
     watches_.push_back(book_.lyricsFontSize.subscribe([this] { rebuild(); }));
-    watches_.push_back(book_.chords.subscribe([this] { update(); }));
-    watches_.push_back(book_.selection.subscribe([this] { update(); }));
-    watches_.push_back(book_.placing.subscribe([this] { update(); }));
+    watches_.push_back(book_.chords.subscribe([this] { refresh(); }));
+    watches_.push_back(book_.selection.subscribe([this] { refresh(); }));
+    watches_.push_back(book_.placing.subscribe([this] { refresh(); }));
     watches_.push_back(book_.flashed.subscribe([this] { flashChanged(); }));
-    watches_.push_back(picks_.picked.subscribe([this] { update(); }));
+    watches_.push_back(picks_.picked.subscribe([this] { refresh(); }));
     watches_.push_back(picks_.target.subscribe([this] {
         followTarget();
-        update();
+        refresh();
     }));
     if (book_.flashed()) {
         flashChord_ = book_.flashed();
@@ -122,6 +145,7 @@ LyricRow::LyricRow(AppModel& model, SheetPicks& picks, int lineId, bool interact
 
 LyricRow::~LyricRow() {
     watches_.clear();
+    delete layer_.data();
     if (popup_) {
         popup_->hide();
         delete popup_.data();
@@ -135,12 +159,12 @@ void LyricRow::setActions(Actions actions) {
 void LyricRow::setSounding(std::optional<int> cell) {
     if (sounding_ == cell) return;
     sounding_ = cell;
-    update();
+    refresh();
 }
 
 void LyricRow::setPreviewAim(std::optional<LyricTarget> aim) {
     previewAim_ = aim && aim->line == lineId_ ? aim : std::nullopt;
-    update();
+    refresh();
 }
 
 double LyricRow::size() const {
@@ -186,7 +210,7 @@ void LyricRow::rebuild() {
     laidWidth_ = -1;
     placeCells();
     updateGeometry();
-    update();
+    refresh();
 }
 
 std::vector<CellRules::Size> LyricRow::cellSizes() const {
@@ -226,15 +250,22 @@ QSize LyricRow::sizeHint() const {
 }
 
 QSize LyricRow::minimumSizeHint() const {
+    // As narrow as the widest cell; the height follows the width given (heightForWidth).
     double w = 0;
     for (const Cell& c : cells_)
         w = std::max(w, c.width);
-    return {int(std::ceil(w)), heightForWidth(int(std::ceil(w)))};
+    return {int(std::ceil(w)), int(std::ceil(cellHeight()))};
 }
 
 void LyricRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeCells();
+    refreshOverhang();
+}
+
+void LyricRow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    refreshOverhang();
 }
 
 QRectF LyricRow::cellRect(int cell) const {
@@ -313,12 +344,15 @@ void LyricRow::setAim(std::optional<int> cell, std::optional<int> character) {
     if (cell && character) next = std::make_pair(*cell, *character);
     if (next == aim_) return;
     aim_ = next;
-    update();
+    refresh();
 }
 
 // ---- Painting
 
 void LyricRow::paintEvent(QPaintEvent*) {
+    // A row moved by its sheet takes its overhang along.
+    if (layer_ && layer_->parentWidget() && mapTo(layer_->parentWidget(), QPoint()) != layerAnchor_)
+        QMetaObject::invokeMethod(this, [this] { refreshOverhang(); }, Qt::QueuedConnection);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -326,11 +360,86 @@ void LyricRow::paintEvent(QPaintEvent*) {
     for (const bool withChord : {false, true})
         for (int i = 0; i < int(cells_.size()); ++i)
             if (cells_[std::size_t(i)].ref.cell.chord.has_value() == withChord) paintCell(p, i, withChord);
+    if (!layer_ || !layer_->isVisible()) paintOverhang(p);
+}
+
+std::optional<LyricRow::AimNow> LyricRow::aimNow() const {
     if (interactive_) {
-        if (aim_) paintOverlay(p, aim_->first, aim_->second, ghostText());
-    } else if (previewAim_ && previewAim_->cell >= 0 && previewAim_->cell < int(cells_.size()) && book_.placing()) {
-        paintOverlay(p, previewAim_->cell, previewAim_->character, book_.placing()->display());
+        if (!aim_) return std::nullopt;
+        const auto ghost = ghostText();
+        if (!ghost) return std::nullopt;
+        return AimNow{aim_->first, aim_->second, *ghost};
     }
+    if (!previewAim_ || !book_.placing() || previewAim_->cell < 0 || previewAim_->cell >= int(cells_.size()))
+        return std::nullopt;
+    return AimNow{previewAim_->cell, previewAim_->character, book_.placing()->display()};
+}
+
+bool LyricRow::overhangs(int cell) const {
+    return cells_[std::size_t(cell)].ref.cell.chord && flashAmount(label(cell)) > 0;
+}
+
+QRectF LyricRow::overhangRect() const {
+    QRectF area;
+    if (const auto now = aimNow()) {
+        const Cell& c = cells_[std::size_t(now->cell)];
+        const double s = size();
+        const auto aim = CellRules::aim(now->character, true, LyricType::edges(c.ref.cell.text, s, fonts_), s);
+        if (aim) {
+            const double w = QFontMetricsF(LyricFonts::chordFont(s)).horizontalAdvance(qs(now->ghost));
+            const QRectF marker(aim->x, 0, aim->width, ascent_ + descent_);
+            const QRectF ghost(aim->ghostX, aim->ghostY, w + 2 * CellRules::kLabelPad, chordRowHeight_);
+            area |= marker.united(ghost).translated(c.pos + QPointF(0, textTop()));
+        }
+    }
+    for (int i = 0; i < int(cells_.size()); ++i) {
+        if (!overhangs(i)) continue;
+        const QRectF box = labelRect(i);
+        const double grow = CellRules::kFlashScale;
+        const QRectF scaled(box.left(), box.bottom() - grow * box.height(), grow * box.width(), grow * box.height());
+        area |= scaled.adjusted(-16, -16, 16, 16);
+    }
+    return area;
+}
+
+void LyricRow::paintOverhang(QPainter& p) {
+    for (int i = 0; i < int(cells_.size()); ++i) {
+        if (!overhangs(i)) continue;
+        p.save();
+        p.translate(cells_[std::size_t(i)].pos);
+        paintLabel(p, i, label(i));
+        p.restore();
+    }
+    if (const auto now = aimNow()) paintOverlay(p, now->cell, now->character, now->ghost);
+}
+
+void LyricRow::refresh() {
+    update();
+    refreshOverhang();
+}
+
+void LyricRow::refreshOverhang() {
+    const QRectF area = overhangRect();
+    if (area.isEmpty() || !parentWidget()) {
+        if (layer_) layer_->hide();
+        return;
+    }
+    // The nearest ancestor that holds the whole overhang draws it above everything in it.
+    QWidget* host = parentWidget();
+    QRect mapped;
+    while (true) {
+        mapped = area.translated(mapTo(host, QPoint())).toAlignedRect();
+        if (host->rect().contains(mapped) || host->isWindow() || !host->parentWidget()) break;
+        host = host->parentWidget();
+    }
+    if (!layer_) layer_ = new OverhangLayer(this, host);
+    if (layer_->parentWidget() != host) layer_->setParent(host);
+    layerAnchor_ = mapTo(host, QPoint());
+    static_cast<OverhangLayer*>(layer_.data())->origin = QPointF(mapped.topLeft() - layerAnchor_);
+    layer_->setGeometry(mapped);
+    layer_->raise();
+    layer_->show();
+    layer_->update();
 }
 
 void LyricRow::paintCell(QPainter& p, int i, bool withChord) {
@@ -348,7 +457,7 @@ void LyricRow::paintCell(QPainter& p, int i, bool withChord) {
     }
     p.setPen(Theme::text());
     laid->draw(&p, QPointF(0, row.top() + ascent_ - line.ascent()));
-    if (withChord) paintLabel(p, i, label(i));
+    if (withChord && !(overhangs(i) && layer_ && layer_->isVisible())) paintLabel(p, i, label(i));
     p.restore();
 }
 
@@ -449,7 +558,7 @@ void LyricRow::flashChanged() {
     const double target = flashed ? 1.0 : 0.0;
     if (!interactive_) {
         flash_ = target;
-        update();
+        refresh();
         return;
     }
     if (!flashSpring_) {
@@ -464,7 +573,7 @@ void LyricRow::flashChanged() {
     connect(flashSpring_, &QVariantAnimation::valueChanged, this, [this, from, target](const QVariant& t) {
         const double settled = CellRules::spring(kSpringTime);
         flash_ = from + (target - from) * std::min(1.0, CellRules::spring(t.toDouble()) / settled);
-        update();
+        refresh();
     });
     flashSpring_->start();
 }
@@ -500,7 +609,7 @@ void LyricRow::mouseMoveEvent(QMouseEvent* event) {
     const std::optional<int> cell = cellAt(at);
     if (cell != hovering_) {
         hovering_ = cell;
-        update();
+        refresh();
     }
     const std::optional<int> character = cell ? characterAt(*cell, at.x()) : std::nullopt;
     setAim(cell, CellRules::hoverAim(book_.placing().has_value(), character));
@@ -536,7 +645,7 @@ void LyricRow::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     hovering_.reset();
     if (!dropping_) setAim(std::nullopt, std::nullopt);
-    update();
+    refresh();
 }
 
 void LyricRow::startDrag(int cell) {
@@ -576,7 +685,7 @@ void LyricRow::dragMoveEvent(QDragMoveEvent* event) {
     const std::optional<int> cell = cellAt(at);
     if (cell != dropping_) {
         dropping_ = cell;
-        update();
+        refresh();
     }
     const std::optional<int> character = cell ? characterAt(*cell, at.x()) : std::nullopt;
     setAim(cell, character);
@@ -591,7 +700,7 @@ void LyricRow::dragLeaveEvent(QDragLeaveEvent* event) {
     QWidget::dragLeaveEvent(event);
     dropping_.reset();
     setAim(std::nullopt, std::nullopt);
-    update();
+    refresh();
 }
 
 void LyricRow::dropEvent(QDropEvent* event) {
@@ -600,7 +709,7 @@ void LyricRow::dropEvent(QDropEvent* event) {
     const std::optional<int> character = cell ? characterAt(*cell, at.x()) : std::nullopt;
     dropping_.reset();
     setAim(std::nullopt, std::nullopt);
-    update();
+    refresh();
     const bool fromHere = event->source() != nullptr || (ownDrag && event->mimeData() == ownDrag.data());
     const std::optional<ChordDrag> drag =
         character ? CellRules::readDrop(event->mimeData()->text().toStdString(), fromHere) : std::nullopt;
@@ -676,7 +785,7 @@ bool LyricRow::event(QEvent* event) {
 // ---- The chord picker
 
 ChordPicker* LyricRow::picker() const {
-    return popup_ ? popup_->findChild<ChordPicker*>() : nullptr;
+    return popup_ && popup_->isVisible() ? popup_->findChild<ChordPicker*>() : nullptr;
 }
 
 void LyricRow::followTarget() {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace fv {
@@ -64,6 +65,9 @@ public:
     // The picker popup while the sheet's target names a cell of this row.
     ChordPicker* picker() const;
 
+    // What overhangs the row (a ghost chord, a flashing label), drawn by a layer over it.
+    void paintOverhang(QPainter& p);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -72,6 +76,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -112,6 +117,15 @@ private:
     void closePicker();
     void flashChanged();
     double flashAmount(const CellRules::Label& label) const;
+    struct AimNow {
+        int cell = 0, character = 0;
+        std::string ghost;
+    };
+    std::optional<AimNow> aimNow() const;
+    bool overhangs(int cell) const;
+    QRectF overhangRect() const;
+    void refresh();
+    void refreshOverhang();
     void paintCell(QPainter& p, int cell, bool withChord);
     void paintLabel(QPainter& p, int cell, const CellRules::Label& label);
     void paintOverlay(QPainter& p, int cell, std::optional<int> character, const std::optional<std::string>& ghost);
@@ -147,6 +161,8 @@ private:
     double flash_ = 0;
     QVariantAnimation* flashSpring_ = nullptr;
 
+    QPointer<QWidget> layer_;
+    QPoint layerAnchor_;
     QPointer<QWidget> popup_;
     std::optional<int> popupCell_;
 
