@@ -23,7 +23,8 @@ namespace {
 double meanSquare(const std::vector<int16_t>& samples) {
     if (samples.empty()) return 0;
     double sum = 0;
-    for (const int16_t s : samples) sum += static_cast<double>(s) * s;
+    for (const int16_t s : samples)
+        sum += static_cast<double>(s) * s;
     return sum / static_cast<double>(samples.size());
 }
 
@@ -76,16 +77,19 @@ int separate(const QString& path) {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     QStringList names;
-    for (const auto& entry : stems) names.append(entry.first);
+    for (const auto& entry : stems)
+        names.append(entry.first);
     names = Stem::sorted(names);
     const double seconds = static_cast<double>(track.samples.size() / 2) / track.rate;
-    printLine(QString::asprintf("%s split %.1f s of audio into %s in %.1f s", qUtf8Printable(separator->name()),
-                                seconds, qUtf8Printable(names.join(QStringLiteral(", "))), elapsed));
+    printLine(QString::asprintf("%s split %.1f s of audio into %s in %.1f s",
+                                qUtf8Printable(separator->name()), seconds,
+                                qUtf8Printable(names.join(QStringLiteral(", "))), elapsed));
 
     const float share = has(QStringLiteral("--lower")) ? StemMix::kReducedCut : StemMix::kOffCut;
     std::vector<int16_t> mix = track.samples;
     for (const QString& name : outStems)
-        if (const auto found = stems.find(name); found != stems.end()) StemMix::cut(mix, found->second, share);
+        if (const auto found = stems.find(name); found != stems.end())
+            StemMix::cut(mix, found->second, share);
 
     const double whole = meanSquare(track.samples);
     for (const QString& name : names) {

@@ -27,7 +27,8 @@ fv::TrackAudio track(double seconds) {
         const double time = static_cast<double>(i) / kRate;
         const double noise = std::sin(static_cast<double>(i) * 12.9898) * 43758.5453;
         const double centre = 8000 * std::sin(2 * std::numbers::pi * 220 * time);
-        const double left = 6000 * std::sin(2 * std::numbers::pi * 330 * time) + 500 * (noise - std::floor(noise));
+        const double left =
+            6000 * std::sin(2 * std::numbers::pi * 330 * time) + 500 * (noise - std::floor(noise));
         t.samples[2 * i] = static_cast<int16_t>(centre + left);
         t.samples[2 * i + 1] = static_cast<int16_t>(centre);
     }
@@ -42,7 +43,8 @@ void mixFiveMinutes(benchmark::State& state) {
         fv::StemMix::cut(mix, stem, fv::StemMix::kReducedCut);
         benchmark::DoNotOptimize(mix.data());
     }
-    state.counters["audio_s_per_s"] = benchmark::Counter(300.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(300.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(mixFiveMinutes)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -11,7 +11,8 @@
 namespace fv::Stem {
 namespace {
 
-constexpr std::array<std::string_view, 7> kOrder = {"vocals", "lead", "guitar", "bass", "piano", "drums", "other"};
+constexpr std::array<std::string_view, 7> kOrder = {"vocals", "lead",  "guitar", "bass",
+                                                    "piano",  "drums", "other"};
 
 size_t rank(const QString& name) {
     const std::string utf8 = name.toStdString();

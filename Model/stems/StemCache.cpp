@@ -131,7 +131,8 @@ void StemCache::save(const Stems& stems, const QString& key) const {
 void StemCache::prune() const {
     std::vector<std::pair<fs::file_time_type, fs::path>> entries;
     std::error_code listed;
-    for (fs::directory_iterator it(fsPath(folder_), listed), end; !listed && it != end; it.increment(listed)) {
+    for (fs::directory_iterator it(fsPath(folder_), listed), end; !listed && it != end;
+         it.increment(listed)) {
         std::error_code dated;
         fs::file_time_type when = it->last_write_time(dated);
         if (dated) when = fs::file_time_type::min();
@@ -140,7 +141,8 @@ void StemCache::prune() const {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     std::error_code ignored;
-    for (size_t i = kKeptEntries; i < entries.size(); ++i) fs::remove_all(entries[i].second, ignored);
+    for (size_t i = kKeptEntries; i < entries.size(); ++i)
+        fs::remove_all(entries[i].second, ignored);
 }
 
 } // namespace fv

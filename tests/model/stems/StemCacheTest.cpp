@@ -40,7 +40,8 @@ fv::TrackAudio track(const QString& path, int64_t frames, double offset = 0) {
 
 std::vector<int16_t> ramp(size_t count) {
     std::vector<int16_t> samples(count);
-    for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int16_t>(static_cast<int>(i * 7919) - 32768);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<int16_t>(static_cast<int>(i * 7919) - 32768);
     return samples;
 }
 
@@ -54,13 +55,13 @@ TEST(StemCacheKey, TextAndDigest) {
         double offset;
         QString text;
     };
-    const Case cases[] = {
-        {0, plain}, {0.0004, plain + "|0"}, {0.0005, plain + "|1"}, {2.5, plain + "|2500"}};
+    const Case cases[] = {{0, plain}, {0.0004, plain + "|0"}, {0.0005, plain + "|1"}, {2.5, plain + "|2500"}};
     for (const Case& c : cases)
         EXPECT_EQ(StemCache::keyText(track(path, 44100, c.offset), "centre-1"), c.text) << c.offset;
 
     // A file that can't be read still gives a key, with size and time 0.
-    EXPECT_EQ(StemCache::keyText(track(dir.filePath("gone.wav"), 10), "m"), dir.filePath("gone.wav") + "|0|0|10|44100|m");
+    EXPECT_EQ(StemCache::keyText(track(dir.filePath("gone.wav"), 10), "m"),
+              dir.filePath("gone.wav") + "|0|0|10|44100|m");
 
     EXPECT_EQ(StemCache::keyOf("/Music/a.wav|1000|86|44100|44100|centre-1|2500"),
               "32ab436d62855b3b59b839be215242d2");
@@ -103,7 +104,8 @@ TEST(StemCacheFiles, DamagedOrForeignEntriesLoadAsNothing) {
     for (const Case& c : cases) {
         const QString key = QString::fromLatin1(c.name).replace(' ', '-');
         ASSERT_TRUE(QDir().mkpath(root + "/" + key));
-        for (const auto& [name, bytes] : c.files) writeFile(root + "/" + key + "/" + name, bytes);
+        for (const auto& [name, bytes] : c.files)
+            writeFile(root + "/" + key + "/" + name, bytes);
         EXPECT_FALSE(cache.load(key, frames).has_value()) << c.name;
     }
     EXPECT_FALSE(cache.load("missing", frames).has_value());
@@ -138,9 +140,11 @@ TEST(StemCacheFiles, KeepsTheTwelveMostRecentlyUsed) {
     const QString root = dir.filePath("Stems");
     const StemCache cache(root);
     const Stems stems = {{"lead", ramp(20)}};
-    for (int i = 0; i < 12; ++i) cache.save(stems, QString("k%1").arg(i));
+    for (int i = 0; i < 12; ++i)
+        cache.save(stems, QString("k%1").arg(i));
     // Written a minute apart, k0 the oldest.
-    for (int i = 0; i < 12; ++i) setModified(root + QString("/k%1").arg(i), 1'700'000'000 + 60 * i);
+    for (int i = 0; i < 12; ++i)
+        setModified(root + QString("/k%1").arg(i), 1'700'000'000 + 60 * i);
     ASSERT_TRUE(cache.load("k0", 10).has_value()); // now the newest
     cache.save(stems, "k12");
     const QStringList left = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);

@@ -1,10 +1,10 @@
 // Stem names in display order and as the player reads them, the progress bridge, and the built-in
 // separator on the engine's centre analysis.
+#include "stems/StemSeparator.h"
 #include "core/Localization.h"
 #include "stems/Progress.h"
 #include "stems/Stem.h"
 #include "stems/StemMix.h"
-#include "stems/StemSeparator.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,9 @@ TEST(ProgressBridge, RelaysTheAnswerAndGoesOnWithoutAClosure) {
             heard.push_back(f);
             return f < 0.5;
         },
-        [](vn_progress_fn callback, void* context) { return callback(context, 0.25f) + callback(context, 0.75f); });
+        [](vn_progress_fn callback, void* context) {
+            return callback(context, 0.25f) + callback(context, 0.75f);
+        });
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(heard, (std::vector<double>{0.25, 0.75}));
     fv::ProgressBox empty;
@@ -122,11 +124,13 @@ TEST(CenterSeparatorTest, TheLeadHoldsTheCentreAndNotTheSide) {
 
 TEST(CenterSeparatorTest, FailuresAsValues) {
     fv::TrackAudio same = centreAndLeft(1);
-    for (size_t i = 0; i < same.samples.size(); i += 2) same.samples[i] = same.samples[i + 1];
+    for (size_t i = 0; i < same.samples.size(); i += 2)
+        same.samples[i] = same.samples[i + 1];
     const auto always = [](double) { return true; };
     const auto failure = [](const fv::Separated<Stems>& result) {
-        return std::holds_alternative<SeparationError>(result) ? std::optional(std::get<SeparationError>(result))
-                                                                : std::nullopt;
+        return std::holds_alternative<SeparationError>(result)
+                   ? std::optional(std::get<SeparationError>(result))
+                   : std::nullopt;
     };
     EXPECT_EQ(failure(CenterSeparator().separate(same, always)), SeparationError::mono());
 
@@ -161,11 +165,11 @@ TEST(StemMixTest, EachCutRoundsHalfAwayAndClamps) {
         int16_t expected;
     };
     const Case cases[] = {
-        {1000, 2, 0.75f, 999},         // 998.5 away from zero
-        {-1000, -2, 0.75f, -999},      // -998.5
-        {1000, 1, 0.75f, 999},         // 999.25
-        {32000, -2000, 0.75f, 32767},  // 33,500 clamped, not wrapped
-        {-32000, 2000, 1.0f, -32768},  // -34,000 clamped
+        {1000, 2, 0.75f, 999},        // 998.5 away from zero
+        {-1000, -2, 0.75f, -999},     // -998.5
+        {1000, 1, 0.75f, 999},        // 999.25
+        {32000, -2000, 0.75f, 32767}, // 33,500 clamped, not wrapped
+        {-32000, 2000, 1.0f, -32768}, // -34,000 clamped
         {500, 500, 1.0f, 0},
     };
     for (const Case& c : cases) {
