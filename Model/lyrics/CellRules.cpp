@@ -25,7 +25,8 @@ namespace CellRules {
 
 bool hasChordRow(const LyricLine& line) {
     const std::vector<LyricCell>* cells = line.cells();
-    return cells && std::any_of(cells->begin(), cells->end(), [](const LyricCell& c) { return c.chord.has_value(); });
+    return cells &&
+           std::any_of(cells->begin(), cells->end(), [](const LyricCell& c) { return c.chord.has_value(); });
 }
 
 Label label(std::string_view chordText, const ChordBook& book, bool sounding, bool aligning) {
@@ -83,13 +84,15 @@ bool clickText(ChordBook& book, SheetPicks& picks, const CellRef& ref, std::opti
         picks.target = at(ref, *character);
         return false;
     }
-    book.lyrics = LyricSheet::placeChord(placing->text(), ref.line, ref.cell.offset + *character, book.lyrics());
+    book.lyrics =
+        LyricSheet::placeChord(placing->text(), ref.line, ref.cell.offset + *character, book.lyrics());
     if (book.placementStays()) return false;
     book.placing = std::nullopt;
     return true;
 }
 
-void clickLabel(ChordBook& book, SheetPicks& picks, const CellRef& ref, const std::function<void()>& onAlign) {
+void clickLabel(ChordBook& book, SheetPicks& picks, const CellRef& ref,
+                const std::function<void()>& onAlign) {
     if (onAlign) {
         onAlign();
         return;
@@ -148,7 +151,8 @@ Picker picker(const CellRef& ref, const std::optional<LyricTarget>& target, cons
 
 void commitPicker(ChordBook& book, SheetPicks& picks, const CellRef& ref, const Picker& picker,
                   const Chord& chord) {
-    book.lyrics = LyricSheet::placeChord(chord.text(), ref.line, ref.cell.offset + picker.character, book.lyrics());
+    book.lyrics =
+        LyricSheet::placeChord(chord.text(), ref.line, ref.cell.offset + picker.character, book.lyrics());
     picks.target = std::nullopt;
 }
 

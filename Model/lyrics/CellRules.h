@@ -60,10 +60,10 @@ bool hasChordRow(const LyricLine& line);
 
 // The chord label of a cell.
 struct Label {
-    std::string text;            // the parsed chord's display name, or the mark as written
-    std::optional<Chord> chord;  // the mark read as a chord
-    bool highlighted = false;    // sounding, or the book's current chord with no line action
-    bool flashing = false;       // the book's flashed chord
+    std::string text;           // the parsed chord's display name, or the mark as written
+    std::optional<Chord> chord; // the mark read as a chord
+    bool highlighted = false;   // sounding, or the book's current chord with no line action
+    bool flashing = false;      // the book's flashed chord
     bool operator==(const Label&) const = default;
 };
 Label label(std::string_view chordText, const ChordBook& book, bool sounding, bool aligning);
@@ -112,10 +112,10 @@ void drop(ChordBook& book, SheetPicks& picks, const CellRef& ref, const ChordDra
 
 // The chord picker over a cell.
 struct Picker {
-    int character = 0;           // where a commit places the chord
-    bool change = false;         // on the cell's own chord: "Change", with "Remove"
+    int character = 0;   // where a commit places the chord
+    bool change = false; // on the cell's own chord: "Change", with "Remove"
     std::optional<Chord> initial;
-    QString actionTitle;         // "Change" or "Place"
+    QString actionTitle; // "Change" or "Place"
 };
 // Whether the sheet's picker names this cell.
 bool showsPicker(const std::optional<LyricTarget>& target, const CellRef& ref);

@@ -39,7 +39,8 @@ std::vector<double> LyricFonts::boundaries(std::string_view text, double size) c
     int at = 0;
     std::size_t previous = 0;
     for (const std::size_t end : text::boundaries(text)) {
-        at += static_cast<int>(QString::fromUtf8(text.data() + previous, static_cast<qsizetype>(end - previous)).size());
+        at += static_cast<int>(
+            QString::fromUtf8(text.data() + previous, static_cast<qsizetype>(end - previous)).size());
         previous = end;
         x.push_back(line.isValid() ? line.cursorToX(at) : 0.0);
     }

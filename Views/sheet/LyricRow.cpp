@@ -34,7 +34,8 @@ constexpr double kSpringTime = 0.45;
 QPointer<QMimeData> ownDrag;
 
 QColor chordColor() {
-    return QColor::fromRgbF(float(CellRules::kChordRed), float(CellRules::kChordGreen), float(CellRules::kChordBlue));
+    return QColor::fromRgbF(float(CellRules::kChordRed), float(CellRules::kChordGreen),
+                            float(CellRules::kChordBlue));
 }
 
 QString qs(std::string_view s) {
@@ -332,7 +333,8 @@ std::optional<int> LyricRow::characterAt(int cell, double x) const {
 
 CellRules::Label LyricRow::label(int cell) const {
     const Cell& c = cells_[std::size_t(cell)];
-    return CellRules::label(c.ref.cell.chord.value_or(std::string()), book_, sounding(cell), bool(actions_.onAlign));
+    return CellRules::label(c.ref.cell.chord.value_or(std::string()), book_, sounding(cell),
+                            bool(actions_.onAlign));
 }
 
 std::optional<std::string> LyricRow::ghostText() const {
@@ -352,7 +354,8 @@ void LyricRow::setAim(std::optional<int> cell, std::optional<int> character) {
 void LyricRow::paintEvent(QPaintEvent*) {
     // A row moved by its sheet takes its overhang along.
     if (layer_ && layer_->parentWidget() && mapTo(layer_->parentWidget(), QPoint()) != layerAnchor_)
-        QMetaObject::invokeMethod(this, [this] { refreshOverhang(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refreshOverhang(); }, Qt::QueuedConnection);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -384,7 +387,8 @@ QRectF LyricRow::overhangRect() const {
     if (const auto now = aimNow()) {
         const Cell& c = cells_[std::size_t(now->cell)];
         const double s = size();
-        const auto aim = CellRules::aim(now->character, true, LyricType::edges(c.ref.cell.text, s, fonts_), s);
+        const auto aim =
+            CellRules::aim(now->character, true, LyricType::edges(c.ref.cell.text, s, fonts_), s);
         if (aim) {
             const double w = QFontMetricsF(LyricFonts::chordFont(s)).horizontalAdvance(qs(now->ghost));
             const QRectF marker(aim->x, 0, aim->width, ascent_ + descent_);
@@ -396,7 +400,8 @@ QRectF LyricRow::overhangRect() const {
         if (!overhangs(i)) continue;
         const QRectF box = labelRect(i);
         const double grow = CellRules::kFlashScale;
-        const QRectF scaled(box.left(), box.bottom() - grow * box.height(), grow * box.width(), grow * box.height());
+        const QRectF scaled(box.left(), box.bottom() - grow * box.height(), grow * box.width(),
+                            grow * box.height());
         area |= scaled.adjusted(-16, -16, 16, 16);
     }
     return area;
@@ -524,11 +529,13 @@ void LyricRow::paintLabel(QPainter& p, int i, const CellRules::Label& look) {
     }
 }
 
-void LyricRow::paintOverlay(QPainter& p, int i, std::optional<int> character, const std::optional<std::string>& ghost) {
+void LyricRow::paintOverlay(QPainter& p, int i, std::optional<int> character,
+                            const std::optional<std::string>& ghost) {
     if (i < 0 || i >= int(cells_.size())) return;
     const Cell& c = cells_[std::size_t(i)];
     const double s = size();
-    const auto aim = CellRules::aim(character, ghost.has_value(), LyricType::edges(c.ref.cell.text, s, fonts_), s);
+    const auto aim =
+        CellRules::aim(character, ghost.has_value(), LyricType::edges(c.ref.cell.text, s, fonts_), s);
     if (!aim) return;
     p.save();
     p.translate(c.pos + QPointF(0, textTop()));
@@ -634,7 +641,8 @@ void LyricRow::mouseReleaseEvent(QMouseEvent* event) {
         const std::optional<int> character = characterAt(*cell, at.x());
         const auto align = actions_.onAlign;
         later([this, ref, character, align] {
-            if (CellRules::clickText(book_, picks_, ref, character, align)) setAim(std::nullopt, std::nullopt);
+            if (CellRules::clickText(book_, picks_, ref, character, align))
+                setAim(std::nullopt, std::nullopt);
         });
         return;
     }
@@ -750,8 +758,12 @@ void LyricRow::showMenu(int cell, QPoint global) {
         connect(action, &QAction::triggered, this, [this, ref, what] {
             later([this, ref, what] {
                 switch (what) {
-                case CellRules::MenuAction::openPicker: CellRules::openPicker(picks_, ref); break;
-                case CellRules::MenuAction::remove: CellRules::removeChord(book_, ref); break;
+                case CellRules::MenuAction::openPicker:
+                    CellRules::openPicker(picks_, ref);
+                    break;
+                case CellRules::MenuAction::remove:
+                    CellRules::removeChord(book_, ref);
+                    break;
                 case CellRules::MenuAction::sync:
                     if (actions_.onSync) actions_.onSync();
                     break;
@@ -772,7 +784,8 @@ bool LyricRow::event(QEvent* event) {
         if (const auto label = labelAt(help->pos()))
             tip = CellRules::labelTip(cells_[std::size_t(*label)].ref.cell.chord.value_or(std::string()));
         else if (const auto cell = cellAt(help->pos()))
-            tip = CellRules::textTip(book_.placing().has_value(), cells_[std::size_t(*cell)].ref.cell.chord.has_value());
+            tip = CellRules::textTip(book_.placing().has_value(),
+                                     cells_[std::size_t(*cell)].ref.cell.chord.has_value());
         if (tip.isEmpty())
             QToolTip::hideText();
         else
@@ -832,7 +845,8 @@ void LyricRow::openPicker(int cell) {
         const QRect area = screen->availableGeometry();
         if (corner.y() + popup->height() > area.bottom())
             corner.setY(mapToGlobal(QPoint(0, int(at.top()))).y() - popup->height() - 4);
-        corner.setX(std::clamp(corner.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
+        corner.setX(
+            std::clamp(corner.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
         corner.setY(std::max(corner.y(), area.top()));
     }
     popup->move(corner);

@@ -91,10 +91,10 @@ protected:
 private:
     struct Cell {
         CellRef ref;
-        QString shown;     // the text as drawn: spaces as no-break spaces, empty as one space
-        double slot = 0;   // the chord row's width
-        double width = 0;  // the cell's width: its text or its chord row, the wider
-        QPointF pos;       // top-left corner in the row
+        QString shown;    // the text as drawn: spaces as no-break spaces, empty as one space
+        double slot = 0;  // the chord row's width
+        double width = 0; // the cell's width: its text or its chord row, the wider
+        QPointF pos;      // top-left corner in the row
     };
 
     double size() const;
@@ -128,7 +128,8 @@ private:
     void refreshOverhang();
     void paintCell(QPainter& p, int cell, bool withChord);
     void paintLabel(QPainter& p, int cell, const CellRules::Label& label);
-    void paintOverlay(QPainter& p, int cell, std::optional<int> character, const std::optional<std::string>& ghost);
+    void paintOverlay(QPainter& p, int cell, std::optional<int> character,
+                      const std::optional<std::string>& ghost);
     // Runs `work` once the event that asked for it is over: it rewrites the sheet, which rebuilds rows.
     void later(std::function<void()> work);
 

@@ -59,7 +59,7 @@ TEST(ChordDrag, ReadsDragTexts) {
         {"Cmin7", drag("Cm7")},
         {"Cfoo", std::nullopt},
         {"C" + std::string(19, ' ') + "m", std::nullopt}, // 21 characters
-        {"C" + std::string(18, ' ') + "m", drag("Cm")},    // 20
+        {"C" + std::string(18, ' ') + "m", drag("Cm")},   // 20
         {"fretvane-chord:C" + std::string(19, ' ') + "m", drag("C" + std::string(19, ' ') + "m")},
         {"Cmaj7/G" + std::string(30, ' '), drag("Cmaj7/G")}, // trimmed before counting
         {"hello", std::nullopt},
@@ -74,12 +74,23 @@ TEST(ChordDrag, ReadsDragTexts) {
 // Chord texts that would split, shift or corrupt the sheet's lines if they were written into a mark.
 TEST(ChordDrag, RefusesTextsThatWouldRewriteTheSheet) {
     const std::string hostile[] = {
-        "fretvane-chord:G]",       "fretvane-chord:G[x",        "fretvane-chord:G\nthe end",
-        "fretvane-chord:G\r",      "fretvane-chord:{title:x}",  "fretvane-chord:G{title:x}",
-        "fretvane-chord:G}",       "fretvane-chord:G\t7",       "fretvane-chord:G\u2028x",
-        "fretvane-chord:G\u0085",  "fretvane-chord:G\x01",      "fretvane-chord:G\x7F",
-        "fretvane-chord:G]@1:2",   "G]",                        "G7\n{x}",
-        "G\n7",                    "C{x}",
+        "fretvane-chord:G]",
+        "fretvane-chord:G[x",
+        "fretvane-chord:G\nthe end",
+        "fretvane-chord:G\r",
+        "fretvane-chord:{title:x}",
+        "fretvane-chord:G{title:x}",
+        "fretvane-chord:G}",
+        "fretvane-chord:G\t7",
+        "fretvane-chord:G\u2028x",
+        "fretvane-chord:G\u0085",
+        "fretvane-chord:G\x01",
+        "fretvane-chord:G\x7F",
+        "fretvane-chord:G]@1:2",
+        "G]",
+        "G7\n{x}",
+        "G\n7",
+        "C{x}",
     };
     for (const std::string& text : hostile) {
         SCOPED_TRACE(text);
@@ -116,15 +127,15 @@ TEST(LyricType, CharacterUnderThePointerIsAlwaysAVisibleOne) {
         {"", 0, std::nullopt},
         {"", 50, std::nullopt},
         {"   ", 15, std::nullopt},
-        {"\u3000 ", 5, std::nullopt},   // ideographic space and a space: nothing shows
-        {"  ab", -5, 2},                // left of everything: the first visible one
+        {"\u3000 ", 5, std::nullopt}, // ideographic space and a space: nothing shows
+        {"  ab", -5, 2},              // left of everything: the first visible one
         {"  ab", 0, 2},
-        {"a b", 15, 2},                 // over the space: the next word
-        {"ab ", 100, 1},                // right of the end: the last visible one
+        {"a b", 15, 2},  // over the space: the next word
+        {"ab ", 100, 1}, // right of the end: the last visible one
         {"ab  ", 25, 1},
-        {"abc", 10, 1},                 // on a boundary: the character that starts there
+        {"abc", 10, 1}, // on a boundary: the character that starts there
         {"abc", 9.99, 0},
-        {"e\u0301f", 12, 1},            // e with a combining accent is one character
+        {"e\u0301f", 12, 1}, // e with a combining accent is one character
         {"春夏", 15, 1},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // What clicks, drags, drops, the picker and the menu do to a lyric cell, as tables of sheet texts before
 // and after; what a cell shows (its label, tint, aim and ghost chord); the row's flow and spans.
-#include "core/Localization.h"
 #include "lyrics/CellRules.h"
+#include "core/Localization.h"
 #include "sheet/LyricType.h"
 #include "songs/ChordBook.h"
 
@@ -52,7 +52,12 @@ TEST_F(CellRulesTest, DropsPlaceOrMoveChords) {
         {"later in the line", two, 0, 1, {"G", LyricTarget{0, 0, 0}}, 2, "Hello [C]wo[G]rld"},
         {"back in the line", two, 0, 0, {"C", LyricTarget{0, 1, 0}}, 1, "[G]H[C]ello world"},
         {"onto another chord", two, 0, 1, {"G", LyricTarget{0, 0, 0}}, 0, "Hello [G]world"},
-        {"from another line", two + "\n[D]Next", 0, 0, {"D", LyricTarget{1, 0, 0}}, 1,
+        {"from another line",
+         two + "\n[D]Next",
+         0,
+         0,
+         {"D", LyricTarget{1, 0, 0}},
+         1,
          "[G]H[D]ello [C]world\nNext"},
         {"to another line", two + "\nNext", 1, 0, {"C", LyricTarget{0, 1, 0}}, 2, "[G]Hello world\nNe[C]xt"},
         // The chord moves as written in the sheet, whatever the drag says.
@@ -62,7 +67,13 @@ TEST_F(CellRulesTest, DropsPlaceOrMoveChords) {
         {"chip on a chordless cell", "ab cd", 0, 1, {"Am", std::nullopt}, 0, "ab [Am]cd"},
         {"source cell missing", two, 0, 1, {"G", LyricTarget{0, 5, 0}}, 0, two},
         {"source line missing", two, 0, 1, {"G", LyricTarget{9, 0, 0}}, 0, two},
-        {"source line no lyric", "[Chorus]\n" + two, 1, 1, {"G", LyricTarget{0, 0, 0}}, 0, "[Chorus]\n" + two},
+        {"source line no lyric",
+         "[Chorus]\n" + two,
+         1,
+         1,
+         {"G", LyricTarget{0, 0, 0}},
+         0,
+         "[Chorus]\n" + two},
         {"source cell without a chord", "ab [C]cd", 0, 1, {"G", LyricTarget{0, 0, 0}}, 0, "ab [C]cd"},
     };
     for (const Case& c : cases) {
@@ -105,12 +116,12 @@ TEST_F(CellRulesTest, ClicksPlaceTheArmedChordOrOpenThePicker) {
     };
     const std::string two = "[G]Hello [C]world";
     const Case cases[] = {
-        {"armed, placed once", chord("Am"), false, false, 2, "[G]Hello [C]wo[Am]rld", std::nullopt, false, true,
-         false},
-        {"armed, placement stays", chord("Am"), true, false, 2, "[G]Hello [C]wo[Am]rld", std::nullopt, true, false,
-         false},
-        {"armed, first character replaces", chord("Bb7"), false, false, 0, "[G]Hello [Bb7]world", std::nullopt,
-         false, true, false},
+        {"armed, placed once", chord("Am"), false, false, 2, "[G]Hello [C]wo[Am]rld", std::nullopt, false,
+         true, false},
+        {"armed, placement stays", chord("Am"), true, false, 2, "[G]Hello [C]wo[Am]rld", std::nullopt, true,
+         false, false},
+        {"armed, first character replaces", chord("Bb7"), false, false, 0, "[G]Hello [Bb7]world",
+         std::nullopt, false, true, false},
         {"nothing armed", std::nullopt, false, false, 2, two, LyricTarget{0, 1, 2}, false, false, false},
         {"blank text", chord("Am"), false, false, std::nullopt, two, std::nullopt, true, false, true},
         {"line action", chord("Am"), false, true, 2, two, std::nullopt, true, false, true},
@@ -145,9 +156,11 @@ TEST_F(CellRulesTest, PickerOpensToChangeOrPlace) {
         std::string afterCommit; // committing E7
     };
     const Case cases[] = {
-        {"first character of a chord", 0, 0, 0, true, chord("C"), "Change", "[E7]Hello [Xyz]world [G]again\nplain"},
+        {"first character of a chord", 0, 0, 0, true, chord("C"), "Change",
+         "[E7]Hello [Xyz]world [G]again\nplain"},
         {"later character", 0, 0, 2, false, chord("Dm"), "Place", "[C]He[E7]llo [Xyz]world [G]again\nplain"},
-        {"a mark that is no chord", 0, 1, 0, true, chord("Dm"), "Change", "[C]Hello [E7]world [G]again\nplain"},
+        {"a mark that is no chord", 0, 1, 0, true, chord("Dm"), "Change",
+         "[C]Hello [E7]world [G]again\nplain"},
         {"a chordless cell", 1, 0, 0, false, chord("Dm"), "Place", "[C]Hello [Xyz]world [G]again\n[E7]plain"},
     };
     for (const Case& c : cases) {
@@ -255,7 +268,8 @@ TEST_F(CellRulesTest, MenuEntriesFollowTheCell) {
     };
     const Case cases[] = {
         {0, false, {"Change Chord…", "Remove Chord", "Add Tab Below This Line"}, {false, false, true}},
-        {0, true,
+        {0,
+         true,
          {"Change Chord…", "Remove Chord", "This Line Starts Now", "Add Tab Below This Line"},
          {false, false, true, true}},
         {1, false, {"Add Chord…", "Add Tab Below This Line"}, {false, true}},
