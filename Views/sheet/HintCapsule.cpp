@@ -51,7 +51,8 @@ QLabel* symbol(const char* name, QWidget* parent) {
     return label;
 }
 
-QPushButton* button(const QString& title, const QString& help, QWidget* parent, std::function<void()> action) {
+QPushButton* button(const QString& title, const QString& help, QWidget* parent,
+                    std::function<void()> action) {
     auto* b = new QPushButton(title, parent);
     b->setFont(Theme::font(11, Theme::kSemibold));
     if (!help.isEmpty()) b->setToolTip(help);
@@ -115,7 +116,8 @@ QWidget* HintCapsule::build(const SheetHint& hint) {
         keep->setFont(Theme::font(11, Theme::kSemibold));
         keep->setToolTip(SheetHints::keepPlacingHelp());
         keep->setChecked(page.book.placementStays());
-        QObject::connect(keep, &QCheckBox::toggled, body, [&page](bool on) { page.book.placementStays = on; });
+        QObject::connect(keep, &QCheckBox::toggled, body,
+                         [&page](bool on) { page.book.placementStays = on; });
         row->addWidget(keep);
         row->addWidget(button(SheetHints::done(), SheetHints::stopPlacingHelp(), body,
                               [&page] { page.book.placing = std::nullopt; }));
@@ -124,7 +126,8 @@ QWidget* HintCapsule::build(const SheetHint& hint) {
     case Kind::picked:
         row->addWidget(chordChip(hint.chip, body), 0, Qt::AlignVCenter);
         row->addWidget(message(hint.message, body));
-        row->addWidget(button(SheetHints::remove(), SheetHints::removeHelp(), body, [&page] { page.removePicked(); }));
+        row->addWidget(
+            button(SheetHints::remove(), SheetHints::removeHelp(), body, [&page] { page.removePicked(); }));
         break;
     case Kind::tapping:
         row->addWidget(symbol("hand.tap.fill", body));
@@ -137,7 +140,8 @@ QWidget* HintCapsule::build(const SheetHint& hint) {
             count->setPalette(pal);
             row->addWidget(count);
         }
-        row->addWidget(button(SheetHints::done(), SheetHints::stopTappingHelp(), body, [&page] { page.tapping = false; }));
+        row->addWidget(button(SheetHints::done(), SheetHints::stopTappingHelp(), body,
+                              [&page] { page.tapping = false; }));
         break;
     case Kind::listening: {
         auto* bar = new QProgressBar(body);
@@ -153,7 +157,8 @@ QWidget* HintCapsule::build(const SheetHint& hint) {
     case Kind::suggestions:
         row->addWidget(symbol("waveform", body));
         row->addWidget(message(hint.message, body));
-        row->addWidget(button(SheetHints::accept(), SheetHints::acceptHelp(), body, [&model] { model.acceptSync(); }));
+        row->addWidget(
+            button(SheetHints::accept(), SheetHints::acceptHelp(), body, [&model] { model.acceptSync(); }));
         row->addWidget(button(SheetHints::discard(), {}, body, [&model] { model.discardSuggestions(); }));
         break;
     case Kind::notice:

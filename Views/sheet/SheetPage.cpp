@@ -61,8 +61,8 @@ QFont monospaced(double points) {
 
 } // namespace
 
-SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight, std::optional<LyricTarget> preview,
-                     QWidget* parent)
+SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight,
+                     std::optional<LyricTarget> preview, QWidget* parent)
     : QWidget(parent), state_(std::make_unique<SheetPageState>(model, scrolls, highlight, preview)) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -120,11 +120,14 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
 
     hint_ = new HintCapsule(*state_, this);
     keys_ = new KeyCatcher(
-        this, [this](int key) { return state_->wantsKey(key); }, [this](int key) { return state_->key(key); });
+        this, [this](int key) { return state_->wantsKey(key); },
+        [this](int key) { return state_->key(key); });
 
     SheetPageState& s = *state_;
     ChordBook& book = s.book;
-    auto watch = [this](const auto& field) { subscriptions_.push_back(field.subscribe([this] { refresh(); })); };
+    auto watch = [this](const auto& field) {
+        subscriptions_.push_back(field.subscribe([this] { refresh(); }));
+    };
     watch(s.editing);
     watch(s.picked);
     watch(s.tapping);
@@ -161,19 +164,21 @@ QWidget* SheetPage::makeEditor() {
     auto* stack = new QVBoxLayout(editor_);
     stack->setContentsMargins(20, 14, 20, 14);
     stack->setSpacing(8);
-    auto* help = label(sheetText("Put a chord in square brackets in front of its word: There [Am]is a [C]house. A line "
-                          "like [Chorus] makes a heading. Chord lines above lyric lines are merged when you press "
-                          "Done. Lines of tab (e|--0--2h3--|) are drawn as a tab."),
-                       Theme::font(11, Theme::kSemibold), Theme::secondary(), editor_);
+    auto* help = label(
+        sheetText("Put a chord in square brackets in front of its word: There [Am]is a [C]house. A line "
+                  "like [Chorus] makes a heading. Chord lines above lyric lines are merged when you press "
+                  "Done. Lines of tab (e|--0--2h3--|) are drawn as a tab."),
+        Theme::font(11, Theme::kSemibold), Theme::secondary(), editor_);
     help->setWordWrap(true);
     stack->addWidget(help);
     editorText_ = new QPlainTextEdit(editor_);
     editorText_->setObjectName(QStringLiteral("SheetText"));
     editorText_->setFont(monospaced(14));
     editorText_->setFrameShape(QFrame::NoFrame);
-    editorText_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(0, 0, 0, 89); border-radius: 8px; "
-                                              "padding: 8px; color: %1; }")
-                                   .arg(Theme::text().name()));
+    editorText_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: rgba(0, 0, 0, 89); border-radius: 8px; "
+                       "padding: 8px; color: %1; }")
+            .arg(Theme::text().name()));
     connect(editorText_, &QPlainTextEdit::textChanged, this,
             [this] { state_->draft = editorText_->toPlainText().toStdString(); });
     stack->addWidget(editorText_, 1);
@@ -207,13 +212,15 @@ QWidget* SheetPage::makeEmptyState() {
     auto* stack = new QVBoxLayout(page);
     stack->setContentsMargins(28, 28, 28, 28);
     stack->setSpacing(12);
-    stack->addWidget(label(sheetText("Nothing on the sheet yet"), Theme::font(20, QFont::Bold), Theme::text(), page));
-    auto* body = label(sheetText("Paste the song's lyrics, then click any word to put a chord above it. Lyrics copied from "
-                          "a chord site, with the chords on their own lines above the words, are lined up for you. "
-                          "Tabs go on the same sheet: paste one, or add an empty one and write it in. A sheet you "
-                          "already have as a file (ChordPro, or a chord sheet or tab saved as text) opens from the "
-                          "sheet library, or drag it in here."),
-                       Theme::font(13, Theme::kSemibold), Theme::secondary(), page);
+    stack->addWidget(
+        label(sheetText("Nothing on the sheet yet"), Theme::font(20, QFont::Bold), Theme::text(), page));
+    auto* body = label(
+        sheetText("Paste the song's lyrics, then click any word to put a chord above it. Lyrics copied from "
+                  "a chord site, with the chords on their own lines above the words, are lined up for you. "
+                  "Tabs go on the same sheet: paste one, or add an empty one and write it in. A sheet you "
+                  "already have as a file (ChordPro, or a chord sheet or tab saved as text) opens from the "
+                  "sheet library, or drag it in here."),
+        Theme::font(13, Theme::kSemibold), Theme::secondary(), page);
     body->setWordWrap(true);
     body->setMaximumWidth(520);
     stack->addWidget(body);

@@ -132,7 +132,8 @@ SongStartView::SongStartView(AppModel& model, bool scrolls, QWidget* sheetAction
     heading->setSpacing(8);
     title_ = label(QString(), Theme::font(22, QFont::Bold), Theme::text(), content);
     heading->addWidget(title_);
-    auto* explanation = label(SongStart::explanation(), Theme::font(13, Theme::kSemibold), Theme::secondary(), content);
+    auto* explanation =
+        label(SongStart::explanation(), Theme::font(13, Theme::kSemibold), Theme::secondary(), content);
     explanation->setWordWrap(true);
     explanation->setMaximumWidth(620);
     heading->addWidget(explanation);

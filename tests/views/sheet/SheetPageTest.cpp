@@ -98,7 +98,10 @@ TEST_F(SheetPageView, TheAreaShowsTheStartPageTheEmptyStateTheEditorOrTheSheet) 
     EXPECT_EQ(current(), p.emptyState());
 
     // "Type Them In" opens the editor on the sheet's text; typing fills the draft.
-    p.emptyState()->findChild<QWidget*>(QStringLiteral("SheetStarters"))->findChildren<QPushButton*>()[1]->click();
+    p.emptyState()
+        ->findChild<QWidget*>(QStringLiteral("SheetStarters"))
+        ->findChildren<QPushButton*>()[1]
+        ->click();
     EXPECT_EQ(current(), p.editor());
     EXPECT_TRUE(model->chordBook.editingText());
     p.editorText()->setFocus();
@@ -112,7 +115,10 @@ TEST_F(SheetPageView, TheAreaShowsTheStartPageTheEmptyStateTheEditorOrTheSheet) 
 
     // "Add a Tab" on an empty sheet: a block to write in, brought into view.
     model->chordBook.lyrics = std::string();
-    p.emptyState()->findChild<QWidget*>(QStringLiteral("SheetStarters"))->findChildren<QPushButton*>()[2]->click();
+    p.emptyState()
+        ->findChild<QWidget*>(QStringLiteral("SheetStarters"))
+        ->findChildren<QPushButton*>()[2]
+        ->click();
     EXPECT_EQ(current(), p.scroller());
     ASSERT_TRUE(p.state().tabEdit());
     EXPECT_TRUE(p.content()->row(p.state().tabEdit()->line));
