@@ -114,15 +114,22 @@ void SheetContent::rebuild() {
     column_->setSpacing(int(std::lround(page_.rowSpacing())));
 
     std::map<int, Row> kept;
+    bool reordered = false;
     for (const LyricLine& line : page_.book.sheet().lines) {
         const Kind kind = kindOf(line);
         auto found = rows_.find(line.id);
-        Row row{kind, nullptr};
+        Row row{kind, nullptr, line, size};
         if (found != rows_.end() && found->second.kind == kind) {
             row.widget = found->second.widget;
+            const bool same = found->second.line == line && found->second.size == size;
             rows_.erase(found);
+            if (same) {
+                kept.emplace(line.id, row);
+                continue;
+            }
         } else {
             row.widget = make(kind, line.id);
+            reordered = true;
         }
         switch (kind) {
         case Kind::heading:
@@ -136,15 +143,17 @@ void SheetContent::rebuild() {
             static_cast<BlankRow*>(row.widget)->set(size);
             break;
         }
-        kept.emplace(line.id, row);
+        kept.emplace(line.id, std::move(row));
     }
     // Rows of lines that went: a row's own click may have led here, so they go once it has returned.
+    reordered = reordered || !rows_.empty();
     for (auto& [id, row] : rows_) {
         row.widget->hide();
         row.widget->removeEventFilter(this);
         row.widget->deleteLater();
     }
     rows_ = std::move(kept);
+    if (!reordered) return;
 
     while (QLayoutItem* item = column_->takeAt(0))
         delete item;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Observable.h"
+#include "sheet/LyricSheet.h"
 
 #include <QWidget>
 
@@ -44,6 +45,8 @@ private:
     struct Row {
         Kind kind;
         QWidget* widget;
+        LyricLine line; // as the row last showed it
+        double size = 0;
     };
     QWidget* make(Kind kind, int line);
     void schedulePublish();
