@@ -26,7 +26,7 @@ const LyricLine* lineWithID(const LyricSheet& sheet, int id) {
 
 SheetPageState::SheetPageState(AppModel& m, bool scrolls_, std::optional<int> highlight,
                                std::optional<LyricTarget> preview_)
-    : model(m), book(m.chordBook), scrolls(scrolls_), activeLine(highlight), preview(preview_) {
+    : model(m), book(m.chordBook), scrolls(scrolls_), tabs(m.chordBook), activeLine(highlight), preview(preview_) {
     attachReactions();
 }
 
@@ -241,28 +241,14 @@ void SheetPageState::openSheetLibrary() {
 // ---- Tabs
 
 void SheetPageState::addTab(std::optional<int> after) {
-    finishTab();
-    const TabBlock block = TabBlock::empty(model.tunerSettings().tuning());
-    tabUndo.modify([&](std::vector<TabUndo>& undo) { undo.push_back(TabUndo{book.lyrics(), std::nullopt}); });
-    const LyricSheet::Added added = LyricSheet::addTab(block, after, book.lyrics());
-    book.lyrics = added.text;
+    const int line = tabs.add(after, model.tunerSettings().tuning());
     book.lyricsScrolling = false;
     editing = false;
-    tabEdit = TabEdit{added.line, TabCursor{int(block.rows.size()) - 1, 0}};
-    newTab = added.line;
+    newTab = line;
 }
 
 void SheetPageState::finishTab() {
-    const std::optional<TabEdit> edit = tabEdit();
-    if (!edit) return;
-    tabEdit = std::nullopt;
-    const LyricLine* line = lineWithID(book.sheet(), edit->line);
-    const TabBlock* block = line ? line->tab() : nullptr;
-    if (!block) return;
-    TabBlock trimmed = *block;
-    trimmed.trim();
-    if (trimmed == *block) return;
-    book.lyrics = LyricSheet::setTab(trimmed, edit->line, book.lyrics());
+    tabs.finish();
 }
 
 // ---- The picked chord
@@ -332,7 +318,7 @@ void SheetPageState::attachReactions() {
     on(model.sheetOpens, [this] {
         if (!shown_) return;
         tabEdit = std::nullopt;
-        tabUndo = std::vector<TabUndo>{};
+        tabUndo.clear();
         target = std::nullopt;
     });
 }

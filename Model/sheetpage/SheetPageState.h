@@ -7,10 +7,11 @@
 #pragma once
 
 #include "core/Observable.h"
+#include "lyrics/CellRules.h"
 #include "notation/RhythmPlan.h"
-#include "sheet/LyricTarget.h"
-#include "sheetpage/TabEditState.h"
+#include "sheet/ChordDrag.h"
 #include "song/SheetSync.h"
+#include "tabs/TabEditor.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,13 +68,15 @@ public:
     // ---- The page's fields
     Observed<bool> editing{false};
     Observed<std::string> draft;
-    Observed<std::optional<LyricTarget>> target; // the place whose chord picker is open
-    Observed<std::optional<TabEdit>> tabEdit;
-    Observed<std::vector<TabUndo>> tabUndo;
+    SheetPicks picks; // what the lyric rows share with the page
+    Observed<std::optional<LyricTarget>>& target = picks.target; // the place whose chord picker is open
+    TabEditing tabs; // what the tab sections share with the page
+    Observed<std::optional<TabEdit>>& tabEdit = tabs.edit;
+    std::vector<TabUndo>& tabUndo = tabs.undo;
     Observed<std::optional<int>> newTab; // a tab block just added, to be scrolled into view
     Observed<std::map<int, SheetSpan>> spans;
     Observed<std::optional<int>> activeLine;
-    Observed<std::optional<LyricTarget>> picked; // the chord label picked by a click (character 0)
+    Observed<std::optional<LyricTarget>>& picked = picks.picked; // the chord label picked by a click
     RhythmClock rhythmClock;
     Observed<RhythmSeek> rhythmSeek;
     Observed<std::optional<LyricTarget>> sounding;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "core/Observable.h"
-#include "sheet/LyricTarget.h"
 #include "sheetpage/SheetPageState.h"
 
 #include <QWidget>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Observable.h"
-#include "sheet/LyricTarget.h"
+#include "sheet/ChordDrag.h"
 
 #include <QWidget>
 

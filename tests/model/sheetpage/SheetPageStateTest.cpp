@@ -282,8 +282,8 @@ TEST_F(SheetPageTest, AddingATabEditsItFromTheLowestStringAndFinishingWritesOnly
     const int first = page->tabEdit()->line;
     EXPECT_EQ(page->tabEdit()->cursor, (TabCursor{5, 0})) << "the lowest of six strings, column 0";
     EXPECT_EQ(page->newTab(), first);
-    ASSERT_EQ(page->tabUndo().size(), 1u);
-    EXPECT_EQ(page->tabUndo()[0].text, kSheet);
+    ASSERT_EQ(page->tabUndo.size(), 1u);
+    EXPECT_EQ(page->tabUndo[0].text, kSheet);
     const auto& lines0 = book.sheet().lines;
     const auto added =
         std::find_if(lines0.begin(), lines0.end(), [&](const LyricLine& l) { return l.id == first; });
@@ -310,7 +310,7 @@ TEST_F(SheetPageTest, AddingATabEditsItFromTheLowestStringAndFinishingWritesOnly
     ASSERT_TRUE(page->tabEdit());
     EXPECT_NE(page->tabEdit()->line, first);
     EXPECT_EQ(page->tabEdit()->cursor, (TabCursor{5, 0}));
-    EXPECT_EQ(page->tabUndo().size(), 2u);
+    EXPECT_EQ(page->tabUndo.size(), 1u) << "the text written here, not by the tab editor, emptied the stack";
 }
 
 TEST_F(SheetPageTest, AFinishedTabWhoseLineIsGoneWritesNothing) {
@@ -473,7 +473,7 @@ TEST_F(SheetPageTest, ReactionsToTheModel) {
     page->tabEdit = TabEdit{5, {0, 0}};
     model->sheetOpens = model->sheetOpens() + 1;
     EXPECT_FALSE(page->tabEdit());
-    EXPECT_TRUE(page->tabUndo().empty());
+    EXPECT_TRUE(page->tabUndo.empty());
     EXPECT_FALSE(page->target());
 }
 
