@@ -56,7 +56,8 @@ void BM_PlaceChordOnThousandLines(benchmark::State& state) {
     const char* chords[] = {"G", "Em"};
     for (auto _ : state) {
         const int line = 1 + (placed % 18);
-        model.chordBook.lyrics = LyricSheet::placeChord(chords[placed % 2], line, 0, model.chordBook.lyrics());
+        model.chordBook.lyrics =
+            LyricSheet::placeChord(chords[placed % 2], line, 0, model.chordBook.lyrics());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         viewport->render(&image);
         ++placed;

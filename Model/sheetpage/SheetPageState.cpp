@@ -26,7 +26,8 @@ const LyricLine* lineWithID(const LyricSheet& sheet, int id) {
 
 SheetPageState::SheetPageState(AppModel& m, bool scrolls_, std::optional<int> highlight,
                                std::optional<LyricTarget> preview_)
-    : model(m), book(m.chordBook), scrolls(scrolls_), tabs(m.chordBook), activeLine(highlight), preview(preview_) {
+    : model(m), book(m.chordBook), scrolls(scrolls_), tabs(m.chordBook), activeLine(highlight),
+      preview(preview_) {
     attachReactions();
 }
 

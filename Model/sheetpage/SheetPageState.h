@@ -68,9 +68,9 @@ public:
     // ---- The page's fields
     Observed<bool> editing{false};
     Observed<std::string> draft;
-    SheetPicks picks; // what the lyric rows share with the page
+    SheetPicks picks;                                            // what the lyric rows share with the page
     Observed<std::optional<LyricTarget>>& target = picks.target; // the place whose chord picker is open
-    TabEditing tabs; // what the tab sections share with the page
+    TabEditing tabs;                                             // what the tab sections share with the page
     Observed<std::optional<TabEdit>>& tabEdit = tabs.edit;
     std::vector<TabUndo>& tabUndo = tabs.undo;
     Observed<std::optional<int>> newTab; // a tab block just added, to be scrolled into view

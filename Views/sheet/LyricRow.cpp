@@ -175,12 +175,16 @@ double LyricRow::size() const {
 // ---- Layout
 
 void LyricRow::rebuild() {
-    cells_.clear();
-    chordRow_ = false;
     const LyricSheet& sheet = book_.sheet();
     const auto line = std::find_if(sheet.lines.begin(), sheet.lines.end(),
                                    [&](const LyricLine& l) { return l.id == lineId_; });
     const double s = size();
+    std::optional<LyricLine> now = line != sheet.lines.end() ? std::optional<LyricLine>(*line) : std::nullopt;
+    if (laidSize_ == s && laidLine_ == now) return;
+    laidLine_ = std::move(now);
+    laidSize_ = s;
+    cells_.clear();
+    chordRow_ = false;
     chordRowHeight_ = QFontMetricsF(LyricFonts::chordFont(s)).height();
     const QFontMetricsF lyric(LyricFonts::lyricFont(s));
     ascent_ = lyric.ascent();

@@ -99,6 +99,9 @@ private:
 
     double size() const;
     void rebuild();
+    // The line and size the cells were laid out for: a re-read sheet leaves an unchanged row alone.
+    std::optional<LyricLine> laidLine_;
+    double laidSize_ = -1;
     void placeCells();
     std::vector<CellRules::Size> cellSizes() const;
     double textTop() const;

@@ -2,12 +2,14 @@
 
 #include "core/AppModel.h"
 #include "kit/Theme.h"
+#include "sheet/LyricRow.h"
+#include "sheet/SheetLine.h"
 #include "sheet/SheetRows.h"
+#include "sheet/TabSection.h"
 #include "sheetpage/SheetPageState.h"
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -24,39 +26,6 @@ SheetContent::Kind kindOf(const LyricLine& line) {
     return SheetContent::Kind::blank;
 }
 
-// The words of a lyric line, and the text of a tab block, as plain text in the lyric size.
-QString plainText(const LyricLine& line) {
-    QString text;
-    if (const auto* cells = line.cells())
-        for (const LyricCell& cell : *cells)
-            text += QString::fromStdString(cell.text);
-    if (const TabBlock* block = line.tab())
-        for (const std::string& l : block->text())
-            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(l);
-    return text;
-}
-
-// Stands for a lyric or tab row until those rows draw themselves.
-class PlainRow final : public QLabel {
-public:
-    PlainRow(bool tab, QWidget* parent) : QLabel(parent), tab_(tab) {
-        setTextFormat(Qt::PlainText);
-        setWordWrap(!tab);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, Theme::text());
-        setPalette(pal);
-    }
-    void set(const LyricLine& line, double size) {
-        QFont f = tab_ ? QFont(QStringLiteral("DejaVu Sans Mono")) : Theme::font(size, QFont::Medium);
-        if (tab_) f.setPointSizeF(0.6 * size);
-        setFont(f);
-        setText(plainText(line));
-    }
-
-private:
-    const bool tab_;
-};
-
 } // namespace
 
 SheetContent::SheetContent(SheetPageState& page, QWidget* parent) : QWidget(parent), page_(page) {
@@ -64,8 +33,21 @@ SheetContent::SheetContent(SheetPageState& page, QWidget* parent) : QWidget(pare
     column_ = new QVBoxLayout(this);
     column_->setAlignment(Qt::AlignTop);
     ChordBook& book = page.book;
+    AppModel& model = page.model;
     subscriptions_.push_back(book.sheet.subscribe([this] { rebuild(); }));
     subscriptions_.push_back(book.lyricsFontSize.subscribe([this] { rebuild(); }));
+    auto watch = [this](const auto& field) {
+        subscriptions_.push_back(field.subscribe([this] { refreshRows(); }));
+    };
+    watch(book.lyricsScrolling);
+    watch(book.rhythmScroll);
+    watch(book.sync);
+    watch(model.performanceMode);
+    watch(model.transport.trackLoaded);
+    watch(model.trackPath);
+    watch(page.tapping);
+    watch(page.activeLine);
+    watch(page.sounding);
     rebuild();
 }
 
@@ -94,11 +76,26 @@ QWidget* SheetContent::make(Kind kind, int line) {
         heading->setOnAddTab([this, line] { page_.addTab(line); });
         return heading;
     }
-    case Kind::lyric:
+    case Kind::lyric: {
+        auto* row = new LyricRow(page_.model, page_.picks, line, page_.scrolls);
+        if (page_.preview) row->setPreviewAim(page_.preview);
+        auto* frame = new SheetLine(line, 0.5 * size, row, this);
+        frame->installEventFilter(this);
+        return frame;
+    }
     case Kind::tab: {
-        auto* row = new PlainRow(kind == Kind::tab, this);
-        row->installEventFilter(this);
-        return row;
+        auto* section = new TabSection(page_.model, page_.tabs, line);
+        section->onAdd = [this, line] { page_.addTab(line); };
+        section->onDone = [this] { page_.finishTab(); };
+        // The tab row stands 0.2 × size clear of its neighbours inside its frame.
+        auto* padded = new QWidget;
+        auto* pad = new QVBoxLayout(padded);
+        const int edge = int(std::lround(0.2 * size));
+        pad->setContentsMargins(0, edge, 0, edge);
+        pad->addWidget(section);
+        auto* frame = new SheetLine(line, 0.5 * size, padded, this);
+        frame->installEventFilter(this);
+        return frame;
     }
     case Kind::blank:
         return new BlankRow(size, this);
@@ -106,9 +103,26 @@ QWidget* SheetContent::make(Kind kind, int line) {
     return nullptr;
 }
 
+TabSection* SheetContent::tabSection(int line) const {
+    const auto found = rows_.find(line);
+    if (found == rows_.end() || found->second.kind != Kind::tab) return nullptr;
+    return static_cast<SheetLine*>(found->second.widget)->content()->findChild<TabSection*>();
+}
+
+LyricRow* SheetContent::lyricRow(int line) const {
+    const auto found = rows_.find(line);
+    if (found == rows_.end() || found->second.kind != Kind::lyric) return nullptr;
+    return static_cast<LyricRow*>(static_cast<SheetLine*>(found->second.widget)->content());
+}
+
+double SheetContent::tabWidth() const {
+    return SheetPageState::tabWidth(width() - 80);
+}
+
 void SheetContent::rebuild() {
     const double size = page_.size();
-    const int side = int(std::lround(page_.sidePadding()));
+    // Lyric and tab rows stand in frames that reach half a size beyond the rows on both sides.
+    const int side = int(std::lround(page_.sidePadding() - 0.5 * size));
     column_->setContentsMargins(side, int(SheetPageState::kRowPadTopBottom), side,
                                 int(SheetPageState::kRowPadTopBottom));
     column_->setSpacing(int(std::lround(page_.rowSpacing())));
@@ -119,7 +133,9 @@ void SheetContent::rebuild() {
         const Kind kind = kindOf(line);
         auto found = rows_.find(line.id);
         Row row{kind, nullptr, line, size};
-        if (found != rows_.end() && found->second.kind == kind) {
+        // A frame's inset follows the size it was made at: another size makes the row anew.
+        const bool framed = kind == Kind::lyric || kind == Kind::tab;
+        if (found != rows_.end() && found->second.kind == kind && (!framed || found->second.size == size)) {
             row.widget = found->second.widget;
             const bool same = found->second.line == line && found->second.size == size;
             rows_.erase(found);
@@ -136,9 +152,14 @@ void SheetContent::rebuild() {
             static_cast<SectionHeading*>(row.widget)->set(QString::fromStdString(*line.section()), size);
             break;
         case Kind::lyric:
-        case Kind::tab:
-            static_cast<PlainRow*>(row.widget)->set(line, size);
+            break; // the row follows its line itself
+        case Kind::tab: {
+            TabSection* section = static_cast<SheetLine*>(row.widget)->content()->findChild<TabSection*>();
+            section->setBlock(*line.tab());
+            section->setDrawingSize(page_.tabSize());
+            section->setAvailableWidth(tabWidth());
             break;
+        }
         case Kind::blank:
             static_cast<BlankRow*>(row.widget)->set(size);
             break;
@@ -153,6 +174,7 @@ void SheetContent::rebuild() {
         row.widget->deleteLater();
     }
     rows_ = std::move(kept);
+    refreshRows();
     if (!reordered) return;
 
     while (QLayoutItem* item = column_->takeAt(0))
@@ -176,12 +198,52 @@ void SheetContent::schedulePublish() {
 
 void SheetContent::publishSpans() {
     std::map<int, SheetSpan> spans;
+    for (const auto& [id, row] : rows_)
+        if (row.kind == Kind::lyric || row.kind == Kind::tab)
+            mergeSpans(spans, static_cast<SheetLine*>(row.widget)->span(this));
+    page_.spans = std::move(spans);
+}
+
+void SheetContent::refreshRows() {
+    const std::optional<int> shown = page_.shownLine();
+    const std::optional<LyricTarget> lit = page_.litChord();
+    const bool resync = page_.clickResync();
+    const bool loaded = page_.model.transport.trackLoaded();
     for (const auto& [id, row] : rows_) {
         if (row.kind != Kind::lyric && row.kind != Kind::tab) continue;
-        const QRect g = row.widget->geometry();
-        spans.emplace(id, SheetSpan{double(g.top()), double(g.top() + g.height())});
+        auto* frame = static_cast<SheetLine*>(row.widget);
+        frame->setActive(shown == id, page_.scrolls);
+        const int line = id;
+        // A lyric row takes every click on it; only with click re-sync does a click run the line action.
+        if (row.kind == Kind::lyric)
+            frame->setOnClick([this, line] {
+                if (page_.clickResync()) page_.lineAction(line);
+            });
+        else
+            frame->setOnClick(resync ? std::function<void()>([this, line] { page_.lineAction(line); })
+                                     : std::function<void()>());
+        if (row.kind == Kind::lyric) {
+            auto* lyric = static_cast<LyricRow*>(frame->content());
+            LyricRow::Actions actions;
+            if (resync) actions.onAlign = [this, line] { page_.lineAction(line); };
+            if (loaded) actions.onSync = [this, line] { page_.model.syncLine(line); };
+            actions.addTab = [this, line] { page_.addTab(line); };
+            lyric->setActions(std::move(actions));
+            lyric->setSounding(lit && lit->line == id ? std::optional<int>(lit->cell) : std::nullopt);
+        } else {
+            // With click re-sync the click is the line's; otherwise the block takes it to be written in.
+            frame->content()->setAttribute(Qt::WA_TransparentForMouseEvents, resync);
+        }
     }
-    page_.spans = std::move(spans);
+}
+
+void SheetContent::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (const auto& [id, row] : rows_)
+        if (row.kind == Kind::tab)
+            if (TabSection* section =
+                    static_cast<SheetLine*>(row.widget)->content()->findChild<TabSection*>())
+                section->setAvailableWidth(tabWidth());
 }
 
 bool SheetContent::eventFilter(QObject* watched, QEvent* event) {

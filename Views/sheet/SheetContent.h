@@ -13,10 +13,13 @@
 #include <vector>
 
 class QVBoxLayout;
+class QResizeEvent;
 
 namespace fv {
 
+class LyricRow;
 class SheetPageState;
+class TabSection;
 
 class SheetContent final : public QWidget {
 public:
@@ -36,9 +39,15 @@ public:
     void rebuild();
     // Reads the lyric and tab rows' extents into the page's `spans` now.
     void publishSpans();
+    // The lyric row or tab section of a line, or null.
+    LyricRow* lyricRow(int line) const;
+    TabSection* tabSection(int line) const;
+    // The width a tab block is laid out in: the sheet's less 80 points, at least 200.
+    double tabWidth() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -50,6 +59,8 @@ private:
     };
     QWidget* make(Kind kind, int line);
     void schedulePublish();
+    // The line being played, the lit chord and what a click does, on every lyric and tab row.
+    void refreshRows();
 
     SheetPageState& page_;
     QVBoxLayout* column_;

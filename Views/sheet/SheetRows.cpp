@@ -31,6 +31,10 @@ void SectionHeading::set(const QString& label, double size) {
     if (text == text_ && size == size_) return;
     text_ = text;
     size_ = size;
+    // The sheet's lyric and tab rows sit in frames half a size wide at each side; the heading lines up
+    // with their text.
+    const int inset = int(std::lround(0.5 * size));
+    setContentsMargins(inset, 0, inset, 0);
     setAccessibleName(localizedSection(label));
     updateGeometry();
     update();
@@ -46,7 +50,8 @@ QSize SectionHeading::sizeHint() const {
     const QFontMetricsF fm(font());
     const double top = 0.45 * size_;
     const double width = kBarWidth + 0.45 * size_ + fm.horizontalAdvance(text_);
-    return {int(std::ceil(width)), int(std::ceil(top + fm.height()))};
+    const QMargins m = contentsMargins();
+    return {int(std::ceil(width)) + m.left() + m.right(), int(std::ceil(top + fm.height()))};
 }
 
 void SectionHeading::paintEvent(QPaintEvent*) {
@@ -55,6 +60,7 @@ void SectionHeading::paintEvent(QPaintEvent*) {
     const QFont f = font();
     const QFontMetricsF fm(f);
     const double top = 0.45 * size_;
+    p.translate(contentsMargins().left(), 0);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(0, top, kBarWidth, fm.height()), 2, 2);
     p.fillPath(bar, Theme::accent());

@@ -205,10 +205,12 @@ TEST_F(SheetPageView, RowsAreKeptByLineIdAndPublishTheirExtents) {
     EXPECT_GT(p.state().spans().at(3).first, spans.at(3).first);
 
     // A line that becomes a heading gets a new row; its neighbours stay.
+    const int madeAtForty = content.rowsMade();
+    last = content.row(5);
     std::vector<std::string> lines = splitLines(model->chordBook.lyrics());
     lines[2] = "[Bridge]";
     model->chordBook.lyrics = joinLines(lines);
-    EXPECT_EQ(content.rowsMade(), made + 1);
+    EXPECT_EQ(content.rowsMade(), madeAtForty + 1);
     EXPECT_EQ(content.row(5), last);
 }
 
