@@ -18,7 +18,9 @@ using Clock = std::chrono::steady_clock;
 // One short conversation with the server on a loop of its own, every wait bounded by one deadline.
 class Conversation {
 public:
-    Conversation() : loop_(pa_mainloop_new()), deadline_(Clock::now() + std::chrono::milliseconds(SoundServer::kTimeoutMs)) {
+    Conversation()
+        : loop_(pa_mainloop_new()),
+          deadline_(Clock::now() + std::chrono::milliseconds(SoundServer::kTimeoutMs)) {
         if (loop_) context_ = pa_context_new(pa_mainloop_get_api(loop_), "Fretvane");
     }
     ~Conversation() {
@@ -33,7 +35,8 @@ public:
 
     // Connects without starting a server; none, or why not.
     std::optional<QString> connect() {
-        if (!context_) return QCoreApplication::translate("SoundServer", "the sound server's client could not start");
+        if (!context_)
+            return QCoreApplication::translate("SoundServer", "the sound server's client could not start");
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return reason();
         while (true) {
             const pa_context_state_t s = pa_context_get_state(context_);
@@ -125,7 +128,9 @@ private:
         return true;
     }
 
-    QString reason() const { return QString::fromUtf8(pa_strerror(context_ ? pa_context_errno(context_) : PA_ERR_INTERNAL)); }
+    QString reason() const {
+        return QString::fromUtf8(pa_strerror(context_ ? pa_context_errno(context_) : PA_ERR_INTERNAL));
+    }
     static QString timedOut() {
         return QCoreApplication::translate("SoundServer", "the sound server did not answer in time");
     }

@@ -133,11 +133,18 @@ TEST(MeetingRules, TheNameTheCallProgramShows) {
         {"a device with inputs is its own microphone", kBlackHole2, {kBlackHole2}, kBlackHole2.name},
         {"the input half of the same family", relayOut, {relayOut, kBuiltInMic, relayIn}, relayIn.name},
         {"no partner", relayOut, {relayOut, kBuiltInMic}, std::nullopt},
-        {"the family word is case-sensitive", relayOut, {relayOut, device("relay In", 2, 0, true)}, std::nullopt},
-        {"the partner is virtual", relayOut, {relayOut, device("Relay Mic", 1, 0, false)}, std::nullopt},
-        {"a name of spaces only has no family", device("   ", 0, 2, true), {device("  x", 2, 0, true)},
+        {"the family word is case-sensitive",
+         relayOut,
+         {relayOut, device("relay In", 2, 0, true)},
          std::nullopt},
-        {"the server's pair", kFretvaneLoopback, {kServerDefault, kFretvaneLoopback, kFretvaneMicrophone},
+        {"the partner is virtual", relayOut, {relayOut, device("Relay Mic", 1, 0, false)}, std::nullopt},
+        {"a name of spaces only has no family",
+         device("   ", 0, 2, true),
+         {device("  x", 2, 0, true)},
+         std::nullopt},
+        {"the server's pair",
+         kFretvaneLoopback,
+         {kServerDefault, kFretvaneLoopback, kFretvaneMicrophone},
          kFretvaneMicrophone.name},
         {"the loopback card: device 0 is heard on device 1", kCard0, {kCard0, kCard1}, kCard1.name},
         {"and device 1 on device 0", kCard1, {kCard0, kCard1}, kCard0.name},
@@ -188,7 +195,8 @@ protected:
         drainEvents();
         while (sim().removeDevice("pulse:DEVICE=fretvane_loopback")) {
         }
-        if (sim().find(SimBackend::kLoopbackUid) == vn::hal::kNoObject) sim().addDevice(SimBackend::loopback());
+        if (sim().find(SimBackend::kLoopbackUid) == vn::hal::kNoObject)
+            sim().addDevice(SimBackend::loopback());
         sim().setInput(SimBackend::kMicrophoneUid, std::vector<float>(480, 0.0f), 1, 48000);
         drainEvents();
     }
