@@ -403,6 +403,9 @@ void TabSection::setBlock(const TabBlock& block) {
     block_ = block;
     view_->setBlock(block);
     input_->setGeometry(view_->rect());
+    // The layer takes the keyboard, so it is what a screen reader meets: it reads as the block.
+    input_->setAccessibleName(view_->accessibleName());
+    input_->setAccessibleDescription(view_->accessibleDescription());
 }
 
 void TabSection::setDrawingSize(double size) {
