@@ -378,6 +378,8 @@ TabSection::TabSection(AppModel& model, TabEditing& editing, int line, QWidget* 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->setSizeConstraint(QLayout::SetMinimumSize);
+    // As tall as the block and its tool bar, never stretched by the rows around it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     view_ = new TabBlockView(this);
     view_->setBackground(Theme::background());
     column->addWidget(view_, 0, Qt::AlignLeft);

@@ -358,6 +358,18 @@ TEST_F(TabSectionTest, Pictures) {
     EXPECT_EQ(s->blockView()->layout().systems().size(), 3u);
     const QImage wrapped = test::look(*s, QStringLiteral("tab-section-wrapped"));
     EXPECT_GT(wrapped.height(), 0);
+
+    // In Japanese: the tool bar is made again with the table's words.
+    installTranslations(QStringLiteral("ja"));
+    sheet->width = 640;
+    sheet->rebuild();
+    editing->edit = std::nullopt;
+    editing->edit = TabEdit{0, {2, 6}};
+    settle();
+    ASSERT_NE(s->toolbar(), nullptr);
+    EXPECT_NE(s->toolbar()->button(QStringLiteral("タブ譜を削除")), nullptr);
+    test::look(*s, QStringLiteral("tab-section-ja"));
+    installTranslations(QStringLiteral("none"));
 }
 
 } // namespace
