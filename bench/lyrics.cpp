@@ -73,7 +73,8 @@ struct Sheet {
     ~Sheet() { rig().model->chordBook.placing = std::nullopt; }
     void moveTo(double x) {
         const QPointF at(x, row->textRect(0).center().y());
-        QMouseEvent move(QEvent::MouseMove, at, row->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, row->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(row, &move);
     }
 };

@@ -290,6 +290,7 @@ QRectF LyricRow::labelRect(int cell) const {
 }
 
 QPointF LyricRow::characterPoint(int cell, int character) const {
+    if (cell < 0 || cell >= int(cells_.size())) return {};
     const QRectF text = textRect(cell);
     const std::vector<double> x =
         LyricType::edges(cells_[std::size_t(cell)].ref.cell.text, lyricSize(), fonts_);
@@ -298,12 +299,13 @@ QPointF LyricRow::characterPoint(int cell, int character) const {
 }
 
 QString LyricRow::labelText(int cell) const {
+    if (cell < 0 || cell >= int(cells_.size())) return {};
     const Cell& c = cells_[std::size_t(cell)];
     return c.ref.cell.chord ? qs(label(cell).text) : QString();
 }
 
 double LyricRow::tint(int cell) const {
-    if (!interactive_) return 0;
+    if (!interactive_ || cell < 0 || cell >= int(cells_.size())) return 0;
     const Cell& c = cells_[std::size_t(cell)];
     const bool dropping = dropping_ == cell;
     const bool ghost = CellRules::ghost(dropping, book_.dragged, book_.placing()).has_value();
