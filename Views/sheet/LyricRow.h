@@ -97,7 +97,7 @@ private:
         QPointF pos;      // top-left corner in the row
     };
 
-    double size() const;
+    double lyricSize() const;
     void rebuild();
     // The line and size the cells were laid out for: a re-read sheet leaves an unchanged row alone.
     std::optional<LyricLine> laidLine_;
