@@ -116,7 +116,17 @@ LyricRow* SheetContent::lyricRow(int line) const {
 }
 
 double SheetContent::tabWidth() const {
-    return SheetPageState::tabWidth(width() - 80);
+    return SheetPageState::tabWidth(offered_ - 80);
+}
+
+void SheetContent::setOfferedWidth(double width) {
+    if (width == offered_) return;
+    offered_ = width;
+    for (const auto& [id, row] : rows_)
+        if (row.kind == Kind::tab)
+            if (TabSection* section =
+                    static_cast<SheetLine*>(row.widget)->content()->findChild<TabSection*>())
+                section->setAvailableWidth(tabWidth());
 }
 
 void SheetContent::rebuild() {
@@ -239,11 +249,7 @@ void SheetContent::refreshRows() {
 
 void SheetContent::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (const auto& [id, row] : rows_)
-        if (row.kind == Kind::tab)
-            if (TabSection* section =
-                    static_cast<SheetLine*>(row.widget)->content()->findChild<TabSection*>())
-                section->setAvailableWidth(tabWidth());
+    schedulePublish();
 }
 
 bool SheetContent::eventFilter(QObject* watched, QEvent* event) {

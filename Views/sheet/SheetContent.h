@@ -42,7 +42,9 @@ public:
     // The lyric row or tab section of a line, or null.
     LyricRow* lyricRow(int line) const;
     TabSection* tabSection(int line) const;
-    // The width a tab block is laid out in: the sheet's less 80 points, at least 200.
+    // The width the area offers the sheet (the scroll area's viewport, or the still picture's width).
+    void setOfferedWidth(double width);
+    // The width a tab block is laid out in: the offered width less 80 points, at least 200.
     double tabWidth() const;
 
 protected:
@@ -66,6 +68,7 @@ private:
     QVBoxLayout* column_;
     std::map<int, Row> rows_;
     int made_ = 0;
+    double offered_ = 0;
     bool publishPending_ = false;
     std::vector<Subscription> subscriptions_;
 };

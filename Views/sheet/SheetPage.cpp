@@ -118,6 +118,9 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
     area_->addWidget(sheetHolder_);
     column->addWidget(area_, 1);
 
+    // The sheet is laid out at the width offered to it, whatever its rows would like.
+    (scroller_ ? scroller_->viewport() : sheetHolder_)->installEventFilter(this);
+
     hint_ = new HintCapsule(*state_, this);
     keys_ = new KeyCatcher(
         this, [this](int key) { return state_->wantsKey(key); },
@@ -278,6 +281,11 @@ void SheetPage::scrollToNewTab() {
         glide->start(QAbstractAnimation::DeleteWhenStopped);
     }
     state_->newTab = std::nullopt;
+}
+
+bool SheetPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) content_->setOfferedWidth(static_cast<QWidget*>(watched)->width());
+    return QWidget::eventFilter(watched, event);
 }
 
 void SheetPage::showEvent(QShowEvent* event) {

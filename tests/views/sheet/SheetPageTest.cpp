@@ -7,7 +7,9 @@
 #include "core/Localization.h"
 #include "sheet/HintCapsule.h"
 #include "sheet/KeyCatcher.h"
+#include "sheet/LyricRow.h"
 #include "sheet/SheetContent.h"
+#include "sheet/SheetLine.h"
 #include "sheet/SheetPage.h"
 #include "sheet/SheetRows.h"
 #include "sheet/SongStartView.h"
@@ -319,6 +321,32 @@ TEST_F(SheetPageView, TheHintFloatsAtTheTopWithKeepPlacingBoundToTheBook) {
 
     p.state().startEditing();
     EXPECT_FALSE(p.hint()->isVisible());
+}
+
+TEST_F(SheetPageView, AStillRenderShowsTheLinePlayedAtOnceAndTheAimedPlace) {
+    model->chordBook.lyrics = std::string(kSheet);
+    page = std::make_unique<SheetPage>(*model, false, 3, LyricTarget{3, 1, 2});
+    page->resize(900, 700);
+    page->show();
+    fv::test::drainEvents();
+    EXPECT_EQ(current(), page->area()->widget(3));
+    EXPECT_FALSE(page->scroller());
+    auto* played = dynamic_cast<SheetLine*>(page->content()->row(3));
+    ASSERT_TRUE(played);
+    EXPECT_DOUBLE_EQ(played->highlight(), SheetLine::kActiveOpacity) << "no fade to wait for";
+    EXPECT_DOUBLE_EQ(dynamic_cast<SheetLine*>(page->content()->row(1))->highlight(), 0);
+    EXPECT_FALSE(page->keyCatcher()->running()) << "a picture takes no keys";
+    EXPECT_FALSE(page->acceptDrops());
+}
+
+TEST_F(SheetPageView, ATabRowInANarrowSheetIsLaidOut200Wide) {
+    model->chordBook.lyrics = std::string("e|---|\nB|---|\nG|---|\nD|---|\nA|---|\nE|---|");
+    SheetPage& p = show();
+    ASSERT_TRUE(p.content()->tabSection(0));
+    EXPECT_DOUBLE_EQ(p.content()->tabWidth(), p.scroller()->viewport()->width() - 80)
+        << "the width the scroll area offers, less 80";
+    p.content()->setOfferedWidth(230);
+    EXPECT_DOUBLE_EQ(p.content()->tabWidth(), 200) << "a 150-point sheet still lays tabs out 200 wide";
 }
 
 TEST_F(SheetPageView, PerformanceModeAtASteadySpeedTakesNoClicks) {
