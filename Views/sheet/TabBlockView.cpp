@@ -58,17 +58,14 @@ void paintStroke(QPainter& p, const TabStroke& s, const QColor& background) {
         p.fillPath(path, colour);
         return;
     }
-    QPen pen(colour, s.width);
+    // Butt caps and miter joins throughout: the bar lines of the strings meet end to end without the
+    // overlap a round cap would darken.
+    QPen pen(colour, s.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
     if (s.dashed) {
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        pen.setMiterLimit(10);
         // Qt counts dashes in pen widths; the width is 1 here, so these are points.
         pen.setDashPattern({3 / s.width, 3 / s.width});
         pen.setDashOffset(0);
-    } else {
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
     }
     p.strokePath(path, pen);
 }
