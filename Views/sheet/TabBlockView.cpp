@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -169,7 +170,7 @@ QSize TabBlockView::sizeHint() const {
     return {int(std::ceil(l.totalWidth())), int(std::ceil(l.totalHeight()))};
 }
 
-void TabBlockView::paintEvent(QPaintEvent*) {
+void TabBlockView::paintEvent(QPaintEvent* event) {
     const TabLayout& l = layout_;
     const double size = l.size();
     // One QFontMetricsF per role, made once per paint.
@@ -181,7 +182,8 @@ void TabBlockView::paintEvent(QPaintEvent*) {
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect visible = rect();
+    // Only the systems in the exposed part: a long block in a scrolled sheet is mostly out of sight.
+    const QRect visible = event->rect();
     for (int i = 0; i < int(l.systems().size()); ++i) {
         const double top = l.systemTop(i);
         if (top > visible.bottom() || top + l.height() < visible.top()) continue;
