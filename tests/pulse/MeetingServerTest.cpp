@@ -84,8 +84,7 @@ protected:
         {
             fv::SettingsStore s(true, dir.filePath(QStringLiteral("Fretvane.ini")));
             s.setData(QStringLiteral("audio.config"),
-                      AudioConfig{AudioConfig::kNoInput, 0, QStringLiteral("default"), 0, 256, 0}
-                          .toJson());
+                      AudioConfig{AudioConfig::kNoInput, 0, QStringLiteral("default"), 0, 256, 0}.toJson());
             s.setBool(QStringLiteral("setup.done"), true);
             s.sync();
         }
