@@ -7,7 +7,7 @@
 #include "midi/MIDI.h"
 #include "rig/TonePack.h"
 #include "track/NowPlaying.h"
-#include "track/TrackAudio.h"
+#include "track/ChordSuggestion.h"
 #include "updates/UpdateService.h"
 
 #include <QString>
