@@ -1,6 +1,8 @@
 // Chords found in a decoded track by the engine's offline analysis, and the ways of reading them.
 #include "track/ChordSuggestion.h"
 
+#include "stems/Progress.h"
+
 #include "vn_engine.h"
 
 #include <algorithm>
@@ -15,12 +17,6 @@ constexpr std::array<const char*, 5> kSuffixes = {"", "m", "7", "maj7", "m7"};
 const char* suffixOf(int quality) {
     return quality >= 0 && quality < static_cast<int>(kSuffixes.size()) ? kSuffixes[static_cast<size_t>(quality)]
                                                                           : "";
-}
-
-int32_t relayProgress(void* context, float fraction) {
-    if (!context) return 1;
-    const auto* progress = static_cast<const ChordSuggestion::Progress*>(context);
-    return !*progress || (*progress)(static_cast<double>(fraction)) ? 1 : 0;
 }
 
 // The file's name without its last extension; a name that only starts with a dot keeps it.
@@ -44,8 +40,11 @@ std::vector<Chord> spread(const std::vector<Chord>& list, size_t n) {
 
 std::optional<ChordSuggestion> ChordSuggestion::detect(const TrackAudio& audio, const Progress& progress) {
     std::unique_ptr<vn_chord_analysis, decltype(&vn_chord_analysis_destroy)> handle(
-        vn_analyze_chords(audio.samples.data(), audio.frames(), audio.rate, &relayProgress,
-                          const_cast<Progress*>(&progress)),
+        withProgress(progress,
+                     [&](vn_progress_fn callback, void* context) {
+                         return vn_analyze_chords(audio.samples.data(), audio.frames(), audio.rate, callback,
+                                                  context);
+                     }),
         &vn_chord_analysis_destroy);
     if (!handle) return std::nullopt;
     Analysis analysis;
