@@ -6,8 +6,8 @@
 #include "core/ModelTypes.h"
 #include "midi/MIDI.h"
 #include "rig/TonePack.h"
-#include "track/NowPlaying.h"
 #include "track/ChordSuggestion.h"
+#include "track/NowPlaying.h"
 #include "updates/UpdateService.h"
 
 #include <QString>

@@ -15,8 +15,9 @@ namespace {
 constexpr std::array<const char*, 5> kSuffixes = {"", "m", "7", "maj7", "m7"};
 
 const char* suffixOf(int quality) {
-    return quality >= 0 && quality < static_cast<int>(kSuffixes.size()) ? kSuffixes[static_cast<size_t>(quality)]
-                                                                          : "";
+    return quality >= 0 && quality < static_cast<int>(kSuffixes.size())
+               ? kSuffixes[static_cast<size_t>(quality)]
+               : "";
 }
 
 // The file's name without its last extension; a name that only starts with a dot keeps it.
@@ -56,8 +57,8 @@ std::optional<ChordSuggestion> ChordSuggestion::detect(const TrackAudio& audio, 
     for (int32_t i = 0; i < count; ++i) {
         vn_chord_bar b{};
         vn_chord_analysis_bar(handle.get(), i, &b);
-        analysis.bars.push_back({b.start, b.end, b.chordCount, {b.roots[0], b.roots[1]},
-                                 {b.qualities[0], b.qualities[1]}});
+        analysis.bars.push_back(
+            {b.start, b.end, b.chordCount, {b.roots[0], b.roots[1]}, {b.qualities[0], b.qualities[1]}});
     }
     return from(analysis, audio.path);
 }
@@ -130,9 +131,8 @@ ChordSuggestion ChordSuggestion::halved() const {
         Bar merged{one.start, two.end, spread(a, n)};
         const std::vector<Chord> rest = spread(b, n);
         merged.chords.insert(merged.chords.end(), rest.begin(), rest.end());
-        if (!merged.chords.empty() &&
-            std::all_of(merged.chords.begin(), merged.chords.end(),
-                        [&](const Chord& c) { return c == merged.chords.front(); }))
+        if (!merged.chords.empty() && std::all_of(merged.chords.begin(), merged.chords.end(),
+                                                  [&](const Chord& c) { return c == merged.chords.front(); }))
             merged.chords.resize(1);
         s.bars.push_back(std::move(merged));
     }

@@ -98,9 +98,9 @@ TEST(ChordSuggestionRules, ReadsQualitiesRootsAndAtMostTwoChordsABar) {
         bool flats;
         const char* text;
     } cases[] = {
-        {0, 0, false, "C"},   {9, 1, false, "Am"},  {7, 2, false, "G7"}, {5, 3, false, "Fmaj7"},
-        {2, 4, false, "Dm7"}, {4, 5, false, "E"},   {4, -1, false, "E"}, {10, 0, true, "Bb"},
-        {10, 0, false, "A#"}, {1, 1, true, "Dbm"},  {1, 1, false, "C#m"}, {14, 0, false, "D"},
+        {0, 0, false, "C"},   {9, 1, false, "Am"}, {7, 2, false, "G7"},  {5, 3, false, "Fmaj7"},
+        {2, 4, false, "Dm7"}, {4, 5, false, "E"},  {4, -1, false, "E"},  {10, 0, true, "Bb"},
+        {10, 0, false, "A#"}, {1, 1, true, "Dbm"}, {1, 1, false, "C#m"}, {14, 0, false, "D"},
     };
     for (const Case& c : cases) {
         Analysis a;
@@ -130,7 +130,7 @@ TEST(ChordSuggestionRules, TextRepeatsAndLines) {
     } cases[] = {
         {{"C", "C", "C", "C", "F"}, "C | % | % | %\nF"},
         {{"C", "C", "G Am"}, "C | % | G Am"},
-        {{"", "C", "", "C"}, " | C | % | %"},       // an empty bar before any chord is blank
+        {{"", "C", "", "C"}, " | C | % | %"}, // an empty bar before any chord is blank
         {{"C G", "C G", "G C", "G"}, "C G | % | G C | G"},
         {{"C", "Bb", "", "Bb", "C#m7", "C#m7", "", "", "D"}, "C | Bb | % | %\nC#m7 | % | % | %\nD"},
         {{"C"}, "C"},
