@@ -171,6 +171,7 @@ struct MeetingMembers {
     Observed<float> meetingRigDb{0};
     Observed<bool> meetingVoiceMuted{false};
     Observed<OptionalText> meetingError;
+    Observed<bool> meetingDeviceCreating{false}; // the loopback pair is being made
 };
 
 struct UpdateMembers {

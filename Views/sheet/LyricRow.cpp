@@ -168,7 +168,7 @@ void LyricRow::setPreviewAim(std::optional<LyricTarget> aim) {
     refresh();
 }
 
-double LyricRow::size() const {
+double LyricRow::lyricSize() const {
     return book_.lyricsFontSize();
 }
 
@@ -180,7 +180,7 @@ void LyricRow::rebuild() {
     const LyricSheet& sheet = book_.sheet();
     const auto line = std::find_if(sheet.lines.begin(), sheet.lines.end(),
                                    [&](const LyricLine& l) { return l.id == lineId_; });
-    const double s = size();
+    const double s = lyricSize();
     chordRowHeight_ = QFontMetricsF(LyricFonts::chordFont(s)).height();
     const QFontMetricsF lyric(LyricFonts::lyricFont(s));
     ascent_ = lyric.ascent();
@@ -224,13 +224,13 @@ std::vector<CellRules::Size> LyricRow::cellSizes() const {
 void LyricRow::placeCells() {
     if (laidWidth_ == width()) return;
     laidWidth_ = width();
-    const auto at = CellRules::flow(cellSizes(), width(), 0.4 * size());
+    const auto at = CellRules::flow(cellSizes(), width(), 0.4 * lyricSize());
     for (std::size_t i = 0; i < cells_.size(); ++i)
         cells_[i].pos = QPointF(at[i].first, at[i].second);
 }
 
 double LyricRow::textTop() const {
-    return chordRow_ ? chordRowHeight_ + 0.08 * size() : 0;
+    return chordRow_ ? chordRowHeight_ + 0.08 * lyricSize() : 0;
 }
 
 double LyricRow::cellHeight() const {
@@ -239,7 +239,7 @@ double LyricRow::cellHeight() const {
 
 int LyricRow::heightForWidth(int width) const {
     if (cells_.empty()) return int(std::ceil(cellHeight()));
-    const auto at = CellRules::flow(cellSizes(), width, 0.4 * size());
+    const auto at = CellRules::flow(cellSizes(), width, 0.4 * lyricSize());
     return int(std::ceil(at.back().second + cellHeight()));
 }
 
@@ -278,31 +278,34 @@ QRectF LyricRow::cellRect(int cell) const {
 QRectF LyricRow::textRect(int cell) const {
     if (cell < 0 || cell >= int(cells_.size())) return {};
     const Cell& c = cells_[std::size_t(cell)];
-    const std::vector<double> x = LyricType::edges(c.ref.cell.text, size(), fonts_);
+    const std::vector<double> x = LyricType::edges(c.ref.cell.text, lyricSize(), fonts_);
     return {c.pos + QPointF(0, textTop()), QSizeF(x.empty() ? 0 : x.back(), ascent_ + descent_)};
 }
 
 QRectF LyricRow::labelRect(int cell) const {
     if (cell < 0 || cell >= int(cells_.size()) || !cells_[std::size_t(cell)].ref.cell.chord) return {};
     const Cell& c = cells_[std::size_t(cell)];
-    const double w = QFontMetricsF(LyricFonts::chordFont(size())).horizontalAdvance(labelText(cell));
+    const double w = QFontMetricsF(LyricFonts::chordFont(lyricSize())).horizontalAdvance(labelText(cell));
     return {c.pos + QPointF(-CellRules::kLabelPad, 0), QSizeF(w + 2 * CellRules::kLabelPad, chordRowHeight_)};
 }
 
 QPointF LyricRow::characterPoint(int cell, int character) const {
+    if (cell < 0 || cell >= int(cells_.size())) return {};
     const QRectF text = textRect(cell);
-    const std::vector<double> x = LyricType::edges(cells_[std::size_t(cell)].ref.cell.text, size(), fonts_);
+    const std::vector<double> x =
+        LyricType::edges(cells_[std::size_t(cell)].ref.cell.text, lyricSize(), fonts_);
     if (character < 0 || character + 1 >= int(x.size())) return {};
     return {text.left() + (x[std::size_t(character)] + x[std::size_t(character) + 1]) / 2, text.center().y()};
 }
 
 QString LyricRow::labelText(int cell) const {
+    if (cell < 0 || cell >= int(cells_.size())) return {};
     const Cell& c = cells_[std::size_t(cell)];
     return c.ref.cell.chord ? qs(label(cell).text) : QString();
 }
 
 double LyricRow::tint(int cell) const {
-    if (!interactive_) return 0;
+    if (!interactive_ || cell < 0 || cell >= int(cells_.size())) return 0;
     const Cell& c = cells_[std::size_t(cell)];
     const bool dropping = dropping_ == cell;
     const bool ghost = CellRules::ghost(dropping, book_.dragged, book_.placing()).has_value();
@@ -328,7 +331,7 @@ std::optional<int> LyricRow::labelAt(QPointF point) const {
 
 std::optional<int> LyricRow::characterAt(int cell, double x) const {
     const Cell& c = cells_[std::size_t(cell)];
-    return LyricType::character(x - c.pos.x(), c.ref.cell.text, size(), fonts_);
+    return LyricType::character(x - c.pos.x(), c.ref.cell.text, lyricSize(), fonts_);
 }
 
 CellRules::Label LyricRow::label(int cell) const {
@@ -386,7 +389,7 @@ QRectF LyricRow::overhangRect() const {
     QRectF area;
     if (const auto now = aimNow()) {
         const Cell& c = cells_[std::size_t(now->cell)];
-        const double s = size();
+        const double s = lyricSize();
         const auto aim =
             CellRules::aim(now->character, true, LyricType::edges(c.ref.cell.text, s, fonts_), s);
         if (aim) {
@@ -449,7 +452,7 @@ void LyricRow::refreshOverhang() {
 
 void LyricRow::paintCell(QPainter& p, int i, bool withChord) {
     const Cell& c = cells_[std::size_t(i)];
-    const double s = size();
+    const double s = lyricSize();
     p.save();
     p.translate(c.pos);
     const std::unique_ptr<QTextLayout> laid = LyricFonts::layout(c.shown, s);
@@ -471,7 +474,7 @@ double LyricRow::flashAmount(const CellRules::Label& label) const {
 }
 
 void LyricRow::paintLabel(QPainter& p, int i, const CellRules::Label& look) {
-    const QFont font = LyricFonts::chordFont(size());
+    const QFont font = LyricFonts::chordFont(lyricSize());
     const QString text = qs(look.text);
     const QFontMetricsF metrics(font);
     const QRectF box(-CellRules::kLabelPad, 0, metrics.horizontalAdvance(text) + 2 * CellRules::kLabelPad,
@@ -533,7 +536,7 @@ void LyricRow::paintOverlay(QPainter& p, int i, std::optional<int> character,
                             const std::optional<std::string>& ghost) {
     if (i < 0 || i >= int(cells_.size())) return;
     const Cell& c = cells_[std::size_t(i)];
-    const double s = size();
+    const double s = lyricSize();
     const auto aim =
         CellRules::aim(character, ghost.has_value(), LyricType::edges(c.ref.cell.text, s, fonts_), s);
     if (!aim) return;

@@ -97,7 +97,7 @@ private:
         QPointF pos;      // top-left corner in the row
     };
 
-    double size() const;
+    double lyricSize() const;
     void rebuild();
     void placeCells();
     std::vector<CellRules::Size> cellSizes() const;

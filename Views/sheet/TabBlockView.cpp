@@ -77,13 +77,14 @@ void paintText(QPainter& p, const TabText& t, double size, const QColor& backgro
     if (t.patch) p.fillRect(rectOf(*t.patch), background);
     p.setFont(TabBlockView::font(t.font, size));
     p.setPen(inkOf(t.ink, background));
+    const QString text = t.localized ? QCoreApplication::translate("TabEditor", t.text.c_str())
+                                     : QString::fromStdString(t.text);
     // A box far larger than any text, centred on the point (or starting at it).
     const double w = 400, h = 100;
     if (t.centred)
-        p.drawText(QRectF(t.x - w / 2, t.y - h / 2, w, h), Qt::AlignCenter, QString::fromStdString(t.text));
+        p.drawText(QRectF(t.x - w / 2, t.y - h / 2, w, h), Qt::AlignCenter, text);
     else
-        p.drawText(QRectF(t.x, t.y - h / 2, w, h), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromStdString(t.text));
+        p.drawText(QRectF(t.x, t.y - h / 2, w, h), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 void paintPiece(QPainter& p, const TabPiece& piece, double size, const QColor& background) {

@@ -239,6 +239,37 @@ TEST_F(LyricRowTest, HoverAimsWhileArmedAndTintsOtherwise) {
     EXPECT_EQ(r->aimed(), std::nullopt);
 }
 
+// What grows out of a row (a flashing label, a ghost chord) is drawn by a layer over it that the pointer
+// passes through; it is gone once the flash has sprung back.
+TEST_F(LyricRowTest, FlashAndGhostOverhangTheRow) {
+    book().lyrics = "[G]Hello [C]world";
+    LyricRow* r = row(0);
+    auto layer = [&]() -> QWidget* {
+        for (QWidget* w : host->findChildren<QWidget*>())
+            if (w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->isVisible()) return w;
+        return nullptr;
+    };
+    EXPECT_EQ(layer(), nullptr);
+    book().flash(*Chord::parse("C"));
+    QTest::qWait(500);
+    ASSERT_NE(layer(), nullptr);
+    EXPECT_TRUE(layer()->geometry().contains(r->labelRect(1).translated(r->pos()).toAlignedRect()));
+    EXPECT_LT(layer()->geometry().top(), r->y()); // the grown label and its glow reach above the row
+    book().flashed = std::nullopt;
+    QTest::qWait(600);
+    EXPECT_EQ(layer(), nullptr);
+
+    // A ghost chord stands above a line without chords, over the space between the rows.
+    book().lyrics = "[G]Hello [C]world\nplain words";
+    LyricRow* plain = row(1);
+    book().placing = Chord::parse("Am");
+    mouse(plain, QEvent::MouseMove, plain->characterPoint(1, 0), Qt::NoButton);
+    ASSERT_NE(layer(), nullptr);
+    EXPECT_LT(layer()->geometry().top(), plain->y());
+    // The pointer still reaches the row under the ghost.
+    EXPECT_EQ(host->childAt(plain->pos() + plain->characterPoint(1, 0).toPoint()), plain);
+}
+
 TEST_F(LyricRowTest, OnlyLinesWithChordsHaveAChordRow) {
     book().lyrics = "[G]Hello [C]world\nno chords at all";
     LyricRow* chorded = row(0, false);
