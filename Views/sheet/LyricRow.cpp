@@ -5,6 +5,8 @@
 #include "kit/Theme.h"
 #include "songs/ChordBook.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -116,6 +118,119 @@ private:
     LyricRow* row_;
 };
 
+// A chord label as assistive technology sees it: a button named by the chord.
+class ChordLabelAccess : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ChordLabelAccess(LyricRow* row, int cell) : row_(row), cell_(cell) {}
+
+    bool isValid() const override {
+        return row_ && cell_ < row_->cellCount() && !row_->labelRect(cell_).isEmpty();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return row_ ? row_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(row_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid()) return {};
+        if (t == QAccessible::Name) return row_->labelText(cell_);
+        if (t == QAccessible::Description || t == QAccessible::Help) return row_->labelTip(cell_);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect local = row_->labelRect(cell_).toAlignedRect();
+        return QRect(row_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.invisible = !row_ || !row_->isVisible();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && isValid()) row_->pressLabel(cell_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<LyricRow> row_;
+    int cell_;
+};
+
+// A row: one child for each chord label.
+class LyricRowAccess : public QAccessibleWidget {
+public:
+    explicit LyricRowAccess(LyricRow* row) : QAccessibleWidget(row, QAccessible::Grouping) {}
+    int childCount() const override { return int(row()->labelCells().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<int> cells = row()->labelCells();
+        if (index < 0 || index >= int(cells.size())) return nullptr;
+        return QAccessible::accessibleInterface(row()->labelAccessId(cells[std::size_t(index)]));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (this->child(i) == child) return i;
+        return -1;
+    }
+
+private:
+    LyricRow* row() const { return static_cast<LyricRow*>(widget()); }
+};
+
+namespace {
+
+QAccessibleInterface* rowAccess(const QString&, QObject* object) {
+    if (auto* row = dynamic_cast<LyricRow*>(object)) return new LyricRowAccess(row);
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<int> LyricRow::labelCells() const {
+    std::vector<int> out;
+    for (int i = 0; i < int(cells_.size()); ++i)
+        if (cells_[std::size_t(i)].ref.cell.chord) out.push_back(i);
+    return out;
+}
+
+unsigned LyricRow::labelAccessId(int cell) {
+    auto found = accessIds_.find(cell);
+    if (found == accessIds_.end())
+        found = accessIds_
+                    .emplace(cell, QAccessible::registerAccessibleInterface(new ChordLabelAccess(this, cell)))
+                    .first;
+    return found->second;
+}
+
+void LyricRow::dropAccess() {
+    for (const auto& [cell, id] : accessIds_)
+        QAccessible::deleteAccessibleInterface(id);
+    accessIds_.clear();
+}
+
+QString LyricRow::labelTip(int cell) const {
+    if (cell < 0 || cell >= int(cells_.size())) return {};
+    return CellRules::labelTip(cells_[std::size_t(cell)].ref.cell.chord.value_or(std::string()));
+}
+
+void LyricRow::pressLabel(int cell) {
+    if (!interactive_ || cell < 0 || cell >= int(cells_.size()) || !cells_[std::size_t(cell)].ref.cell.chord)
+        return;
+    const CellRef ref = cells_[std::size_t(cell)].ref;
+    const auto align = actions_.onAlign;
+    later([this, ref, align] { CellRules::clickLabel(book_, picks_, ref, align); });
+}
+
 LyricRow::LyricRow(AppModel& model, SheetPicks& picks, int lineId, bool interactive, QWidget* parent)
     : QWidget(parent), model_(model), book_(model.chordBook), picks_(picks), lineId_(lineId),
       interactive_(interactive) {
@@ -126,6 +241,11 @@ LyricRow::LyricRow(AppModel& model, SheetPicks& picks, int lineId, bool interact
         setMouseTracking(true);
         setAcceptDrops(true);
     }
+    static const bool accessible = [] {
+        QAccessible::installFactory(rowAccess);
+        return true;
+    }();
+    (void)accessible;
     watches_.push_back(book_.sheet.subscribe([this] { rebuild(); }));
     watches_.push_back(book_.lyricsFontSize.subscribe([this] { rebuild(); }));
     watches_.push_back(book_.chords.subscribe([this] { refresh(); }));
@@ -146,6 +266,7 @@ LyricRow::LyricRow(AppModel& model, SheetPicks& picks, int lineId, bool interact
 
 LyricRow::~LyricRow() {
     watches_.clear();
+    dropAccess();
     delete layer_.data();
     if (popup_) {
         popup_->hide();
@@ -175,6 +296,7 @@ double LyricRow::lyricSize() const {
 // ---- Layout
 
 void LyricRow::rebuild() {
+    dropAccess();
     cells_.clear();
     chordRow_ = false;
     const LyricSheet& sheet = book_.sheet();
@@ -634,9 +756,7 @@ void LyricRow::mouseReleaseEvent(QMouseEvent* event) {
     const std::optional<int> label = std::exchange(pressedLabel_, std::nullopt);
     const std::optional<int> cell = std::exchange(pressedCell_, std::nullopt);
     if (label && labelAt(at) == label) {
-        const CellRef ref = cells_[std::size_t(*label)].ref;
-        const auto align = actions_.onAlign;
-        later([this, ref, align] { CellRules::clickLabel(book_, picks_, ref, align); });
+        pressLabel(*label);
         return;
     }
     if (cell && cellAt(at) == cell) {
@@ -785,7 +905,7 @@ bool LyricRow::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         QString tip;
         if (const auto label = labelAt(help->pos()))
-            tip = CellRules::labelTip(cells_[std::size_t(*label)].ref.cell.chord.value_or(std::string()));
+            tip = labelTip(*label);
         else if (const auto cell = cellAt(help->pos()))
             tip = CellRules::textTip(book_.placing().has_value(),
                                      cells_[std::size_t(*cell)].ref.cell.chord.has_value());

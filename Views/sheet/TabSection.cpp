@@ -378,6 +378,8 @@ TabSection::TabSection(AppModel& model, TabEditing& editing, int line, QWidget* 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->setSizeConstraint(QLayout::SetMinimumSize);
+    // As tall as the block and its tool bar, never stretched by the rows around it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     view_ = new TabBlockView(this);
     view_->setBackground(Theme::background());
     column->addWidget(view_, 0, Qt::AlignLeft);
@@ -403,6 +405,9 @@ void TabSection::setBlock(const TabBlock& block) {
     block_ = block;
     view_->setBlock(block);
     input_->setGeometry(view_->rect());
+    // The layer takes the keyboard, so it is what a screen reader meets: it reads as the block.
+    input_->setAccessibleName(view_->accessibleName());
+    input_->setAccessibleDescription(view_->accessibleDescription());
 }
 
 void TabSection::setDrawingSize(double size) {

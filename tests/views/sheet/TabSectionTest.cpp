@@ -14,6 +14,7 @@
 #include "songs/ChordBook.h"
 #include "tabs/TabEditor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,17 +93,11 @@ private:
     Subscription watch_;
 };
 
-class TabSectionTest : public ::testing::Test {
+// A silent model in a temporary folder (the rig faces' fixture) with the stand-in sheet shown in front.
+class TabSectionTest : public test::RigFacesTest {
 protected:
     void SetUp() override {
         installTranslations(QStringLiteral("none"));
-        ASSERT_TRUE(dir.isValid());
-        AppServices s;
-        s.createEngine = [] { return test::sharedEngine(); };
-        s.settingsFile = dir.filePath(QStringLiteral("config/Fretvane.ini"));
-        s.dataFolder = dir.filePath(QStringLiteral("data"));
-        s.musicFolder = dir.filePath(QStringLiteral("Music"));
-        model = std::make_unique<AppModel>(false, s);
         editing = std::make_unique<TabEditing>(model->chordBook);
         sheet = std::make_unique<TabSheet>(*model, *editing);
         sheet->show();
@@ -121,8 +116,6 @@ protected:
         s->input()->beep = [this] { ++beeps; };
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<AppModel> model;
     std::unique_ptr<TabEditing> editing;
     std::unique_ptr<TabSheet> sheet;
     int beeps = 0;
@@ -172,6 +165,36 @@ TEST_F(TabSectionTest, KeysTypeIntoANewBlockAndKeepTheFocus) {
     EXPECT_EQ(s->toolbar(), nullptr);
     EXPECT_FALSE(s->blockView()->tabCursor().has_value());
     EXPECT_NE(QApplication::focusWidget(), s->input());
+}
+
+TEST_F(TabSectionTest, TheWindowsShortcutsDoNotTakeTheEditorsKeys) {
+    int undos = 0, spaces = 0;
+    QAction undo(sheet.get()), space(sheet.get());
+    undo.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    space.setShortcut(QKeySequence(Qt::Key_Space));
+    QObject::connect(&undo, &QAction::triggered, [&] { ++undos; });
+    QObject::connect(&space, &QAction::triggered, [&] { ++spaces; });
+    sheet->addAction(&undo);
+    sheet->addAction(&space);
+
+    const int line = editing->add(std::nullopt, Tuning{});
+    settle();
+    TabSection* s = sheet->section(line);
+    ASSERT_NE(s, nullptr);
+    QTest::keyClick(s->input(), Qt::Key_5);
+    QTest::keyClick(s->input(), Qt::Key_Space);
+    EXPECT_EQ(spaces, 0);
+    EXPECT_EQ(editing->edit()->cursor.column, 2);
+    QTest::keyClick(s->input(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 0);
+    EXPECT_EQ(splitLines(book().lyrics()).back(), "E|----------------|") << "the 5 taken back";
+    EXPECT_EQ(s->input()->accessibleName(), QStringLiteral("Tab, 6 strings"));
+
+    // Once the block is finished the window's shortcuts work again.
+    QTest::keyClick(s->input(), Qt::Key_Return);
+    settle();
+    QTest::keyClick(sheet.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 1);
 }
 
 TEST_F(TabSectionTest, UndoFromTheKeyBeepsWhenEmptyAndFromTheToolbarIsSilent) {
@@ -327,6 +350,18 @@ TEST_F(TabSectionTest, Pictures) {
     EXPECT_EQ(s->blockView()->layout().systems().size(), 3u);
     const QImage wrapped = test::look(*s, QStringLiteral("tab-section-wrapped"));
     EXPECT_GT(wrapped.height(), 0);
+
+    // In Japanese: the tool bar is made again with the table's words.
+    installTranslations(QStringLiteral("ja"));
+    sheet->width = 640;
+    sheet->rebuild();
+    editing->edit = std::nullopt;
+    editing->edit = TabEdit{0, {2, 6}};
+    settle();
+    ASSERT_NE(s->toolbar(), nullptr);
+    EXPECT_NE(s->toolbar()->button(QStringLiteral("タブ譜を削除")), nullptr);
+    test::look(*s, QStringLiteral("tab-section-ja"));
+    installTranslations(QStringLiteral("none"));
 }
 
 } // namespace
