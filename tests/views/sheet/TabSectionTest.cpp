@@ -93,17 +93,11 @@ private:
     Subscription watch_;
 };
 
-class TabSectionTest : public ::testing::Test {
+// A silent model in a temporary folder (the rig faces' fixture) with the stand-in sheet shown in front.
+class TabSectionTest : public test::RigFacesTest {
 protected:
     void SetUp() override {
         installTranslations(QStringLiteral("none"));
-        ASSERT_TRUE(dir.isValid());
-        AppServices s;
-        s.createEngine = [] { return test::sharedEngine(); };
-        s.settingsFile = dir.filePath(QStringLiteral("config/Fretvane.ini"));
-        s.dataFolder = dir.filePath(QStringLiteral("data"));
-        s.musicFolder = dir.filePath(QStringLiteral("Music"));
-        model = std::make_unique<AppModel>(false, s);
         editing = std::make_unique<TabEditing>(model->chordBook);
         sheet = std::make_unique<TabSheet>(*model, *editing);
         sheet->show();
@@ -122,8 +116,6 @@ protected:
         s->input()->beep = [this] { ++beeps; };
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<AppModel> model;
     std::unique_ptr<TabEditing> editing;
     std::unique_ptr<TabSheet> sheet;
     int beeps = 0;
