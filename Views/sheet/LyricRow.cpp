@@ -300,10 +300,13 @@ void LyricRow::rebuild() {
     const auto line = std::find_if(sheet.lines.begin(), sheet.lines.end(),
                                    [&](const LyricLine& l) { return l.id == lineId_; });
     const double s = lyricSize();
-    std::optional<LyricLine> now = line != sheet.lines.end() ? std::optional<LyricLine>(*line) : std::nullopt;
-    if (laidSize_ == s && laidLine_ == now) return;
-    laidLine_ = std::move(now);
-    laidSize_ = s;
+    // Every edit of the sheet re-parses it whole: a row whose own line came back the same stays as laid.
+    std::optional<LyricLine> now;
+    if (line != sheet.lines.end()) now = *line;
+    if (builtOnce_ && now == builtLine_ && s == builtSize_) return;
+    builtOnce_ = true;
+    builtLine_ = std::move(now);
+    builtSize_ = s;
     dropAccess();
     cells_.clear();
     chordRow_ = false;

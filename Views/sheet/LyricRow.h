@@ -107,9 +107,6 @@ private:
 
     double lyricSize() const;
     void rebuild();
-    // The line and size the cells were laid out for: a re-read sheet leaves an unchanged row alone.
-    std::optional<LyricLine> laidLine_;
-    double laidSize_ = -1;
     void placeCells();
     std::vector<CellRules::Size> cellSizes() const;
     double textTop() const;
@@ -153,6 +150,10 @@ private:
     LyricFonts fonts_;
 
     std::vector<Cell> cells_;
+    // What the cells were laid out from.
+    bool builtOnce_ = false;
+    std::optional<LyricLine> builtLine_;
+    double builtSize_ = 0;
     bool chordRow_ = false;
     double chordRowHeight_ = 0;
     double ascent_ = 0, descent_ = 0; // the text row's, the same for every cell of the line
