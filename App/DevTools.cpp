@@ -24,10 +24,10 @@ struct Mode {
 
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> table = {
-        {"--chords-of", true, {}, {{"--half", false}, {"--double", false}}},
+        {"--chords-of", true, chordsOf, {{"--half", false}, {"--double", false}}},
         {"--separate",
          true,
-         {},
+         separate,
          {{"--stem-model", true}, {"--stems", true}, {"--lower", false}, {"--out", true}}},
         {"--sheet-of", true, sheetOf, {{"--gp-track", true}}},
         {"--pack-info", true, packInfo, {{"--export", true}}},

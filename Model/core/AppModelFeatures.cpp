@@ -43,17 +43,6 @@ void AppModel::attachReactions() {
     remoteEnabled.setReaction([this](const bool&) { remoteEnabledChanged(); });
 }
 
-void AppModel::restoreMeeting() {
-    meetingDeviceUID = settings_->text(QStringLiteral("meeting.device"));
-    meetingMicUID = settings_->text(QStringLiteral("meeting.mic"));
-    meetingMicChannel =
-        static_cast<int>(settings_->intValue(QStringLiteral("meeting.micChannel")).value_or(0));
-    if (auto db = settings_->doubleValue(QStringLiteral("meeting.voiceDb")))
-        meetingVoiceDb = static_cast<float>(*db);
-    if (auto db = settings_->doubleValue(QStringLiteral("meeting.rigDb")))
-        meetingRigDb = static_cast<float>(*db);
-}
-
 void AppModel::refreshStemModel() {}
 
 void AppModel::saveSongs() {
@@ -83,8 +72,6 @@ void AppModel::restoreTrack() {
     const std::optional<QString> stored = settings_->text(QStringLiteral("track.path"));
     if (stored && QFileInfo(*stored).isFile()) services_.tracks->showTrack(*this, *stored, 1.0f, 0, {});
 }
-
-void AppModel::pollTrackChords() {}
 
 void AppModel::pollTransport() {
     transport.midiBlink = now() < midiBlinkUntil;
