@@ -17,6 +17,10 @@
 //   AppModelCommands.cpp  what the window's menus and prompts call
 //   AppModelSheets.cpp    opening, exporting and listing sheet files
 //   AppModelTranspose.cpp moving the song's chords into another key
+//   AppModelTrack.cpp     loading the backing track, its speed, A-B section, looping, play and clock
+//   AppModelTrackKey.cpp  the track's key and what a new or unloaded track resets
+//   AppModelTrackLibrary.cpp  the track folder's files and a song's track on screen
+//   AppModelTransport.cpp the transport poll
 #pragma once
 
 #include "core/AppServices.h"
