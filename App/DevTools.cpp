@@ -27,7 +27,7 @@ const std::vector<Mode>& modes() {
         {"--chords-of", true, {}, {{"--half", false}, {"--double", false}}},
         {"--separate",
          true,
-         {},
+         separate,
          {{"--stem-model", true}, {"--stems", true}, {"--lower", false}, {"--out", true}}},
         {"--sheet-of", true, sheetOf, {{"--gp-track", true}}},
         {"--pack-info", true, packInfo, {{"--export", true}}},

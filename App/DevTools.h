@@ -34,6 +34,11 @@ std::vector<Flag> flags();
 // Writes one line to standard output.
 void printLine(const QString& line);
 
+// "--separate FILE [--stem-model MODEL] [--stems LIST] [--lower] [--out FILE]": splits the track, prints
+// what came out and how loud each stem is, and optionally writes the track without the chosen stems.
+// Returns the exit status; failures end the process through `fail`.
+int separate(const QString& path);
+
 // "--sheet-of FILE [--gp-track N]": what the sheet reader finds in a sheet or Guitar Pro file. Returns
 // the exit status; failures end the process through `fail`.
 int sheetOf(const QString& path);

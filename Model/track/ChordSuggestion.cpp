@@ -1,6 +1,8 @@
 // Chords found in a decoded track by the engine's offline analysis.
 #include "track/TrackAudio.h"
 
+#include "stems/Progress.h"
+
 #include "vn_engine.h"
 
 #include <algorithm>
@@ -13,17 +15,15 @@ namespace {
 // The analysis's qualities in its own order: major, minor, dominant 7th, major 7th, minor 7th.
 constexpr std::array<const char*, 5> kSuffixes = {"", "m", "7", "maj7", "m7"};
 
-int32_t relayProgress(void* context, float fraction) {
-    const auto* progress = static_cast<const ChordSuggestion::Progress*>(context);
-    return !*progress || (*progress)(fraction) ? 1 : 0;
-}
-
 } // namespace
 
 std::optional<ChordSuggestion> ChordSuggestion::detect(const TrackAudio& audio, const Progress& progress) {
     std::unique_ptr<vn_chord_analysis, decltype(&vn_chord_analysis_destroy)> analysis(
-        vn_analyze_chords(audio.samples.data(), audio.frames(), audio.rate, &relayProgress,
-                          const_cast<Progress*>(&progress)),
+        withProgress(progress,
+                     [&](vn_progress_fn callback, void* context) {
+                         return vn_analyze_chords(audio.samples.data(), audio.frames(), audio.rate, callback,
+                                                  context);
+                     }),
         &vn_chord_analysis_destroy);
     if (!analysis) return std::nullopt;
     const bool flats = vn_chord_analysis_flats(analysis.get()) != 0;

@@ -1,6 +1,7 @@
 #include "sheet/LyricType.h"
 
 #include "notation/Chord.h"
+#include "text/Text.h"
 
 #include <cmath>
 
@@ -21,6 +22,22 @@ std::string measured(std::string_view text) {
 
 std::vector<double> edges(std::string_view text, double size, const LyricMetrics& metrics) {
     return metrics.boundaries(measured(text), size);
+}
+
+std::optional<int> character(double x, std::string_view text, double size, const LyricMetrics& metrics) {
+    const text::Chars chars = text::characters(text);
+    const int n = static_cast<int>(chars.size());
+    int lastVisible = -1;
+    for (int i = 0; i < n; ++i)
+        if (!text::isWhiteSpace(chars[static_cast<std::size_t>(i)])) lastVisible = i;
+    if (lastVisible < 0) return std::nullopt;
+    const std::vector<double> x0 = edges(text, size, metrics);
+    int start = 0;
+    for (int i = 0; i < n && i < static_cast<int>(x0.size()); ++i)
+        if (x0[static_cast<std::size_t>(i)] <= x) start = i;
+    for (int i = start; i < n; ++i)
+        if (!text::isWhiteSpace(chars[static_cast<std::size_t>(i)])) return i;
+    return lastVisible;
 }
 
 double chordWidth(std::string_view chord, double size, const LyricMetrics& metrics) {

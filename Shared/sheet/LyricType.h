@@ -4,6 +4,7 @@
 
 #include "sheet/LyricSheet.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,12 @@ std::string measured(std::string_view text);
 
 // The x of every character boundary of a cell's text (see LyricMetrics::boundaries).
 std::vector<double> edges(std::string_view text, double size, const LyricMetrics& metrics);
+
+// The character of a cell's text under `x`: the last one starting at or left of x (the first when x lies
+// left of all), moved on to the next character that is not whitespace, or back to the last one that is
+// not when only whitespace follows. None when the text shows nothing. A click over a space lands on the
+// next word, a click right of the end on the last visible character.
+std::optional<int> character(double x, std::string_view text, double size, const LyricMetrics& metrics);
 
 // The width a chord label takes: its display name in the chord font rounded up to a whole point, plus
 // 3 points of margin and a gap of 0.3 × size. A mark that is no chord shows as written.

@@ -1,0 +1,30 @@
+#include "stems/StemMix.h"
+
+#include <algorithm>
+
+namespace fv::StemMix {
+namespace {
+
+// Clamped first (the same result as clamping the rounded value), then rounded half away from zero by
+// truncating and looking at the exact remainder: compares and conversions without branches, which the
+// compiler turns into vector code (see this file's flags in Model/CMakeLists.txt).
+void cutSamples(int16_t* __restrict out, const int16_t* __restrict in, size_t count, float factor) {
+    for (size_t i = 0; i < count; ++i) {
+        float v = static_cast<float>(out[i]) - static_cast<float>(in[i]) * factor;
+        v = std::min(std::max(v, -32768.0f), 32767.0f);
+        const auto whole = static_cast<int32_t>(v);
+        const float rest = v - static_cast<float>(whole);
+        const int32_t up = rest >= 0.5f;
+        const int32_t down = rest <= -0.5f;
+        out[i] = static_cast<int16_t>(whole + up - down);
+    }
+}
+
+} // namespace
+
+void cut(std::span<int16_t> mix, std::span<const int16_t> stem, float factor) {
+    if (!(factor > 0) || stem.size() != mix.size() || mix.empty()) return;
+    cutSamples(mix.data(), stem.data(), mix.size(), factor);
+}
+
+} // namespace fv::StemMix

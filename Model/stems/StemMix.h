@@ -1,0 +1,18 @@
+// Taking stems out of a track's samples: the mix-down behind the stem levels and "--separate".
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace fv::StemMix {
+
+// The share of a stem taken out of the mix at each level.
+inline constexpr float kReducedCut = 0.75f;
+inline constexpr float kOffCut = 1.0f;
+
+// mix[i] - stem[i] x factor for every sample, in 32-bit float, rounded half away from zero and clamped
+// to 16 bits. Nothing happens when the factor is not above 0 or the stem's length differs from the mix's.
+void cut(std::span<int16_t> mix, std::span<const int16_t> stem, float factor);
+
+} // namespace fv::StemMix

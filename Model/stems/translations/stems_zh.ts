@@ -1,0 +1,54 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh">
+<context>
+    <name>Stem</name>
+    <message>
+        <source>Built-in (centre of the mix)</source>
+        <translation>内置（混音中央）</translation>
+    </message>
+    <message>
+        <source>Lead guitar (centre of the mix)</source>
+        <translation>主音吉他（混音中央）</translation>
+    </message>
+    <message>
+        <source>Vocals &amp; lead guitar</source>
+        <translation>人声和主音吉他</translation>
+    </message>
+    <message>
+        <source>Vocals</source>
+        <translation>人声</translation>
+    </message>
+    <message>
+        <source>Guitar</source>
+        <translation>吉他</translation>
+    </message>
+    <message>
+        <source>Bass</source>
+        <translation>贝斯</translation>
+    </message>
+    <message>
+        <source>Drums</source>
+        <translation>鼓</translation>
+    </message>
+    <message>
+        <source>Piano</source>
+        <translation>钢琴</translation>
+    </message>
+    <message>
+        <source>Everything else</source>
+        <translation>其他所有</translation>
+    </message>
+</context>
+<context>
+    <name>AppModel</name>
+    <message>
+        <source>This track is mono, so there is no centre to find. A stem model can still split it.</source>
+        <translation>此音轨是单声道，因此没有可提取的中央声部。音轨分离模型仍可拆分它。</translation>
+    </message>
+    <message>
+        <source>Couldn't separate this track</source>
+        <translation>无法分离此音轨</translation>
+    </message>
+</context>
+</TS>
