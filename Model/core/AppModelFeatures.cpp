@@ -5,7 +5,6 @@
 #include "audio/AudioChoice.h"
 #include "core/Log.h"
 
-
 namespace fv {
 
 void AppModel::writeSettingOnAssignment(Observed<bool>& field, const char* key) {

@@ -85,7 +85,8 @@ struct AppServices {
     std::shared_ptr<TrackService> tracks;
     // Reads a track file for a load, on a worker thread; `stop` answers true once the load is no longer
     // wanted. Tests hold or fail it.
-    std::function<std::variant<DecodedTrack, DecodeError>(const QString& path, const std::function<bool()>& stop)>
+    std::function<std::variant<DecodedTrack, DecodeError>(const QString& path,
+                                                          const std::function<bool()>& stop)>
         decodeTrack;
     // What the music players play; asked off the main thread while a capture runs.
     std::shared_ptr<NowPlayingService> nowPlaying;

@@ -21,7 +21,7 @@ const QDateTime& distantPast() {
 } // namespace
 
 std::variant<DecodedTrack, DecodeError> AppModel::decodeTrack(const QString& path,
-                                                             const std::function<bool()>& stop) {
+                                                              const std::function<bool()>& stop) {
     auto opened = AudioReader::open(path);
     if (auto* error = std::get_if<DecodeError>(&opened)) return *error;
     return fv::decodeTrack(*std::get<std::unique_ptr<AudioReader>>(opened), stop);

@@ -45,8 +45,8 @@ QString audioPatterns() {
 
 } // namespace
 
-void AppModel::loadTrack(const QString& path, float speed, int pitch, const std::map<QString, StemLevel>& stems,
-                         bool playing) {
+void AppModel::loadTrack(const QString& path, float speed, int pitch,
+                         const std::map<QString, StemLevel>& stems, bool playing) {
     trackLoading = true;
     trackError = std::nullopt;
     transport.trackSpeed = speed;

@@ -24,10 +24,10 @@ QFileInfoList entries(const QString& folder) {
 } // namespace
 
 const QStringList& AppModel::audioExtensions() {
-    static const QStringList extensions{
-        QStringLiteral("mp3"),  QStringLiteral("m4a"), QStringLiteral("wav"), QStringLiteral("aif"),
-        QStringLiteral("aiff"), QStringLiteral("aac"), QStringLiteral("flac"), QStringLiteral("caf"),
-        QStringLiteral("mp4"),  QStringLiteral("m4b")};
+    static const QStringList extensions{QStringLiteral("mp3"),  QStringLiteral("m4a"),  QStringLiteral("wav"),
+                                        QStringLiteral("aif"),  QStringLiteral("aiff"), QStringLiteral("aac"),
+                                        QStringLiteral("flac"), QStringLiteral("caf"),  QStringLiteral("mp4"),
+                                        QStringLiteral("m4b")};
     return extensions;
 }
 

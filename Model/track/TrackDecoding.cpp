@@ -25,7 +25,8 @@ std::variant<DecodedTrack, DecodeError> decodeTrack(AudioReader& reader, const s
     int64_t read = 0;
     while (read < wanted) {
         if (stop && stop())
-            return DecodeError{.kind = DecodeError::Kind::unreadable, .description = QStringLiteral("cancelled")};
+            return DecodeError{.kind = DecodeError::Kind::unreadable,
+                               .description = QStringLiteral("cancelled")};
         const int ask = static_cast<int>(std::min<int64_t>(kTrackBlockFrames, wanted - read));
         auto got = reader.read(planes, ask);
         if (auto* error = std::get_if<DecodeError>(&got)) return *error;

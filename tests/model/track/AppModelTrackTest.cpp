@@ -29,7 +29,7 @@ constexpr int kRate = 8000;
 class HeldDecoder {
 public:
     std::variant<fv::DecodedTrack, fv::DecodeError> operator()(const QString& path,
-                                                              const std::function<bool()>& stop) {
+                                                               const std::function<bool()>& stop) {
         {
             std::unique_lock lock(mutex_);
             ++arrived_[path];
@@ -126,7 +126,9 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return m.state() == fv::EngineState::running(); }))
             << m.state().message().toStdString();
     }
-    static void loaded(AppModel& m) { ASSERT_TRUE(spinUntil([&] { return !m.trackLoading(); })); }
+    static void loaded(AppModel& m) {
+        ASSERT_TRUE(spinUntil([&] { return !m.trackLoading(); }));
+    }
 
     static vn_track_status engineTrack() {
         vn_track_status s{};
@@ -352,9 +354,9 @@ TEST_F(AppModelTrackTest, SpeedStepsFollowTheTableFromTheNearestEntry) {
         int steps;
         float to;
     };
-    for (const Case& c : {Case{1.0f, 1, 0.9f}, Case{0.5f, 1, 0.5f}, Case{0.77f, 1, 0.7f}, Case{0.75f, 1, 0.7f},
-                          Case{0.75f, -1, 0.8f}, Case{1.0f, -1, 1.0f}, Case{0.9f, 9, 0.5f},
-                          Case{0.85f, 1, 0.8f}}) { // a tie keeps the faster entry
+    for (const Case& c : {Case{1.0f, 1, 0.9f}, Case{0.5f, 1, 0.5f}, Case{0.77f, 1, 0.7f},
+                          Case{0.75f, 1, 0.7f}, Case{0.75f, -1, 0.8f}, Case{1.0f, -1, 1.0f},
+                          Case{0.9f, 9, 0.5f}, Case{0.85f, 1, 0.8f}}) { // a tie keeps the faster entry
         SCOPED_TRACE(testing::Message() << c.from << " by " << c.steps);
         m.transport.trackSpeed = c.from;
         vn_engine_track_speed(sharedEngine(), 0.6f);
@@ -481,9 +483,9 @@ TEST_F(AppModelTrackTest, TheKeyIsHeldAndMovesTheChordsOnlyWhenAsked) {
 TEST_F(AppModelTrackTest, TheLibraryListsTheFolderAndItsSubfoldersInTheFileManagersOrder) {
     AppModel& m = make(false);
     const QString folder = dir.filePath(QStringLiteral("library"));
-    for (const char* name : {"Song 10.mp3", "song 2.MP3", "Fretvane 2026-12-02 at 10.00.00.wav", "notes.txt",
-                             ".hidden.mp3", "Live/a.flac", "Live/.secret.wav", "Live/Old/b.wav",
-                             ".Hidden/c.mp3"}) {
+    for (const char* name :
+         {"Song 10.mp3", "song 2.MP3", "Fretvane 2026-12-02 at 10.00.00.wav", "notes.txt", ".hidden.mp3",
+          "Live/a.flac", "Live/.secret.wav", "Live/Old/b.wav", ".Hidden/c.mp3"}) {
         const QString path = folder + QLatin1Char('/') + QString::fromUtf8(name);
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
@@ -513,7 +515,8 @@ TEST_F(AppModelTrackTest, TheFolderChooserStoresTheFolderOnlyWhenPersisting) {
         const QString before = m.trackFolder();
         m.chooseTrackFolder();
         ASSERT_TRUE(asked);
-        EXPECT_EQ(asked->message, QStringLiteral("Choose the folder where you keep songs and backing tracks"));
+        EXPECT_EQ(asked->message,
+                  QStringLiteral("Choose the folder where you keep songs and backing tracks"));
         EXPECT_EQ(asked->button, QStringLiteral("Use This Folder"));
         EXPECT_EQ(asked->folder, before);
         EXPECT_EQ(m.trackFolder(), QStringLiteral("/music/Backing"));
@@ -554,7 +557,8 @@ TEST_F(AppModelTrackTest, ASongsTrackIsShownMissingOrCleared) {
         EXPECT_EQ(m.trackError(), std::nullopt);
         EXPECT_EQ(m.transport.sectionMark(), std::nullopt);
         m.settings().sync();
-        EXPECT_EQ(stored("track.path"), persists ? std::nullopt : std::optional(QStringLiteral("/earlier/run.wav")));
+        EXPECT_EQ(stored("track.path"),
+                  persists ? std::nullopt : std::optional(QStringLiteral("/earlier/run.wav")));
 
         m.showTrack(path, 0.9f, 1, {});
         EXPECT_EQ(m.trackName(), QStringLiteral("here")) << "named at once";

@@ -1,6 +1,6 @@
 // What one tick of the transport poll writes: each field only past its threshold.
-#include "ModelTestSupport.h"
 #include "track/TransportPoll.h"
+#include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -63,10 +63,12 @@ TEST(TransportPoll, TimesAreWrittenOnlyPastTheirThresholds) {
          },
          [](const fv::TransportModel& t) { return t.trackLength(); },
          {{0.01, 0}, {180, 180}, {180.01, 180}, {180.02, 180.02}}},
-        {"seconds recorded", [](fv::TransportModel& t, double v) { writeRecorder(t, true, v); },
+        {"seconds recorded",
+         [](fv::TransportModel& t, double v) { writeRecorder(t, true, v); },
          [](const fv::TransportModel& t) { return t.recordSeconds(); },
          {{0.5, 0}, {1, 1}, {1.9, 1}, {2.2, 2.2}, {0, 0}}},
-        {"seconds captured", [](fv::TransportModel& t, double v) { writeCapture(t, true, v); },
+        {"seconds captured",
+         [](fv::TransportModel& t, double v) { writeCapture(t, true, v); },
          [](const fv::TransportModel& t) { return t.captureSeconds(); },
          {{0.03, 0.03}, {1, 0.03}, {1.1, 1.1}, {0, 0}}},
     };
@@ -125,7 +127,8 @@ TEST(TransportPoll, ASteadyEngineNotifiesNothing) {
     Notices notices(t);
     for (int i = 0; i < 30; ++i)
         tick();
-    EXPECT_EQ(notices.looperPosition + notices.trackPosition + notices.recordSeconds + notices.captureSeconds, 0);
+    EXPECT_EQ(notices.looperPosition + notices.trackPosition + notices.recordSeconds + notices.captureSeconds,
+              0);
 }
 
 } // namespace
