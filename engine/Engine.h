@@ -118,6 +118,7 @@ public:
     double impulseResponseRate() const { return impulseRate; }
     const MeetingSend& meetingSend() const { return send; }
     const std::string& meetingDevice() const { return meetingUid; }
+    const std::string& meetingMicrophone() const { return micUid; }
     int32_t meetingMicrophoneChannel() const { return micChannel; }
     const Chain* rig() const { return chain.get(); }
     const Tuner& instrumentTuner() const { return inputTuner; }

@@ -70,6 +70,7 @@ AppServices AppServices::standard() {
     };
     s.remoteCodeNumber = [] { return int(QRandomGenerator::system()->bounded(10'000)); };
     s.computerName = [] { return fv::computerName(); };
+    s.soundServer = std::make_shared<SoundServer>();
     return s;
 }
 
@@ -95,6 +96,7 @@ AppServices AppServices::completed() const {
     if (!s.makeRemoteServer) s.makeRemoteServer = standard.makeRemoteServer;
     if (!s.remoteCodeNumber) s.remoteCodeNumber = standard.remoteCodeNumber;
     if (!s.computerName) s.computerName = standard.computerName;
+    if (!s.soundServer) s.soundServer = standard.soundServer;
     return s;
 }
 

@@ -8,7 +8,7 @@
 //   AppModelPresets.cpp   the preset commands, impulse responses and the pedal order
 //   AppModelAudio.cpp     devices, starting and stopping audio, the output mute and the setup guide
 //   AppModelTick.cpp      the 30 Hz tick and the engine's events
-//   AppModelMeeting.cpp   Meeting Mode's part in every start
+//   AppModelMeeting.cpp   Meeting Mode: its devices, the switch, the levels and its part in every start
 //   AppModelPacks.cpp     installing, exporting and removing packs
 //   AppModelFeatures.cpp  what the start-up asks of the feature members, and the settings reactions
 //   AppModelSongs.cpp     the song list, the open song and its snapshot of the screen
@@ -21,6 +21,7 @@
 //   AppModelTrackKey.cpp  the track's key and what a new or unloaded track resets
 //   AppModelTrackLibrary.cpp  the track folder's files and a song's track on screen
 //   AppModelTransport.cpp the transport poll
+//   AppModelTrackChords.cpp  the chords found in the track as the progression, and following it
 #pragma once
 
 #include "core/AppServices.h"
@@ -205,16 +206,40 @@ public:
     // polls.
     void tickWith(const vn_meters& reading);
 
-    // ---- Meeting Mode at the start (AppModelMeeting.cpp) ----
-    // The devices that may carry the Meeting Mode send: virtual ones with outputs.
+    // ---- Meeting Mode (meeting/AppModelMeeting.cpp) ----
+    // The device's place among the known loopback drivers (0 is the best), or none.
+    static std::optional<int> loopbackRank(const AudioDevice& device);
+    // The devices that may carry the send, best first: never the rig's own output (`output`, "" = none).
+    static std::vector<AudioDevice> meetingCandidates(const std::vector<AudioDevice>& devices,
+                                                      const QString& output);
+    // The input a call program has to pick to hear `device`, or none.
+    static std::optional<QString> microphoneName(const AudioDevice& device,
+                                                 const std::vector<AudioDevice>& devices);
     std::vector<AudioDevice> meetingDevices() const;
-    // The chosen send device, else the first loopback among them.
+    // The chosen candidate, else the first known loopback driver, else none.
     std::optional<AudioDevice> meetingDevice() const;
-    // Hands the send device, the microphone and the send levels to the engine before every start, or
-    // clears them.
+    // Inputs that may carry the voice: never a virtual device or a loopback.
+    std::vector<AudioDevice> meetingMics() const;
+    // The chosen microphone, else the default input, else the built-in one, else the first.
+    std::optional<AudioDevice> meetingMic() const;
+    std::optional<QString> meetingMicrophoneName() const;
+    // Writes the five settings when persisting.
+    void rememberMeeting();
+    // The on/off switch: on without a send device opens the panel instead.
+    void setMeetingMode(bool on);
+    void chooseMeetingDevice(const QString& uid);
+    void chooseMeetingMic(const QString& uid, int channel);
+    // Hands the two send gains to the engine at once.
+    void pushMeetingLevels();
+    // Hands the send device, the microphone and the levels to the engine before every start, or clears
+    // them.
     void configureMeeting();
-    // After a device-list change: Meeting Mode goes off when its send device has gone.
+    // After a device-list change: Meeting Mode goes off when no send device is left.
     void meetingDevicesChanged();
+    // Adds the loopback pair to the sound server; `meetingDeviceCreating` while it works, `meetingError`
+    // when it fails, the devices listed again when it worked.
+    void createMeetingDevice();
+    SoundServer& soundServer() const { return *services_.soundServer; }
 
     // ---- What the start-up asks of the features ----
     void restoreMeeting();
@@ -232,7 +257,8 @@ public:
     void macAudioEnabledChanged();
     void showSetupChanged();
     void loadClips();
-    // What the tick polls, at their own cadences.
+    // What the tick polls, at their own cadences. `pollTrackChords` runs while the progression is not
+    // playing: the chord panel's playhead and selected chord follow the playing track's bars.
     void pollTrackChords();
     void updateTuner();
     void pollTransport();
@@ -403,6 +429,13 @@ public:
     // Finds the track's chords on a worker and lines the sheet's chords up with them into suggestions;
     // `syncAnalysis` follows its progress and `syncNotice` says when it found nothing to offer.
     void suggestSync();
+
+    // ---- Chords found in the track (AppModelTrackChords.cpp) ----
+    // Makes the text (as the review kept it) the song's progression at the suggestion's tempo and metre,
+    // with bar times tied to the suggestion's track when `following`, and closes the review.
+    void useChords(const ChordSuggestion& suggestion, const std::string& text, bool following);
+    // The progression's bar times belong to the loaded track.
+    bool progressionFollowsTrack() const;
 
     // ---- Sheet files (AppModelSheets.cpp) ----
     // While the sheet's text editor is open, the library, the open panel, opening and exporting do

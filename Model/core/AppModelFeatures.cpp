@@ -41,17 +41,6 @@ void AppModel::attachReactions() {
     remoteEnabled.setReaction([this](const bool&) { remoteEnabledChanged(); });
 }
 
-void AppModel::restoreMeeting() {
-    meetingDeviceUID = settings_->text(QStringLiteral("meeting.device"));
-    meetingMicUID = settings_->text(QStringLiteral("meeting.mic"));
-    meetingMicChannel =
-        static_cast<int>(settings_->intValue(QStringLiteral("meeting.micChannel")).value_or(0));
-    if (auto db = settings_->doubleValue(QStringLiteral("meeting.voiceDb")))
-        meetingVoiceDb = static_cast<float>(*db);
-    if (auto db = settings_->doubleValue(QStringLiteral("meeting.rigDb")))
-        meetingRigDb = static_cast<float>(*db);
-}
-
 void AppModel::refreshStemModel() {}
 
 void AppModel::saveSongs() {
@@ -65,7 +54,5 @@ void AppModel::saveSongs() {
         lastSongSaveError_.reset();
     }
 }
-
-void AppModel::pollTrackChords() {}
 
 } // namespace fv

@@ -4,8 +4,10 @@
 
 #include "core/ModelClock.h"
 #include "core/ModelTypes.h"
+#include "meeting/SoundServer.h"
 #include "midi/MIDI.h"
 #include "rig/TonePack.h"
+#include "track/ChordSuggestion.h"
 #include "track/NowPlaying.h"
 #include "track/TrackAudio.h"
 #include "track/TrackDecoding.h"
@@ -100,6 +102,8 @@ struct AppServices {
     std::function<int()> remoteCodeNumber;
     // The computer's name as its user sees it; empty when it has none.
     std::function<QString()> computerName;
+    // The desktop's sound server, where Meeting Mode's loopback pair is made.
+    std::shared_ptr<SoundServer> soundServer;
 
     // The real ones: the engine library, the user's folders, the process's arguments.
     static AppServices standard();

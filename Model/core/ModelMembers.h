@@ -16,6 +16,7 @@
 #include "rig/TonePack.h"
 #include "song/Song.h"
 #include "songs/SheetFiles.h"
+#include "track/ChordSuggestion.h"
 #include "track/Clips.h"
 #include "track/TrackAudio.h"
 #include "vn_engine.h"
@@ -110,9 +111,11 @@ struct TrackMembers {
     Observed<std::optional<double>> chordDetection;
     Observed<OptionalText> chordDetectionError;
     Observed<bool> chordsFollowKey{true};
+    // The chords found in the track, waiting for review; setting it presents the review.
+    Observed<std::optional<ChordSuggestion>> chordSuggestion;
     std::map<QString, std::vector<int16_t>> trackStems; // stem name -> interleaved 16-bit samples
     std::map<QString, StemLevel> appliedStems;
-    bool followingTrack = false;
+    bool followingTrack = false; // the chord panel's playhead follows the playing track
     // The decoded track; a new pointer for every decoding, none when no track is decoded.
     std::shared_ptr<const TrackAudio> trackAudio;
     // The newest load while it decodes; an older load's result is dropped.
@@ -167,6 +170,7 @@ struct MeetingMembers {
     Observed<float> meetingRigDb{0};
     Observed<bool> meetingVoiceMuted{false};
     Observed<OptionalText> meetingError;
+    Observed<bool> meetingDeviceCreating{false}; // the loopback pair is being made
 };
 
 struct UpdateMembers {

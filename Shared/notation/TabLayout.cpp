@@ -321,9 +321,12 @@ void TabLayout::drawMark(std::vector<TabPiece>& out, int r, std::size_t index, c
         out.emplace_back(stroke(TabPath().move(x0 - e0, from).line(x1 + e1, to), 1.4));
         break;
     }
-    case Kind::tap:
-        out.emplace_back(letter("T", after ? centreOf(*after) : xc, Y - 0.85 * s));
+    case Kind::tap: {
+        TabText t = letter("T", after ? centreOf(*after) : xc, Y - 0.85 * s);
+        t.localized = true;
+        out.emplace_back(std::move(t));
         break;
+    }
     case Kind::vibrato: {
         const double base = Y - 0.78 * s;
         TabPath wave;

@@ -60,6 +60,7 @@ struct TabText {
     TabInk ink = TabInk::text;
     double x = 0, y = 0;
     bool centred = true;
+    bool localized = false;       // the text is an English word of the interface, shown translated
     std::optional<TabRect> patch; // filled with the background before the text
 };
 

@@ -11,8 +11,11 @@ namespace fv {
 namespace {
 
 // Line breaks and other control characters split or corrupt sheet lines; brackets and braces make marks
-// and directives.
+// and directives; a character that joins the bracket beside it (a prepended mark at the end, say) leaves
+// the mark unclosed.
 bool safeChordText(std::string_view chord) {
+    const text::Chars mark = text::characters("[" + std::string(chord) + "]");
+    if (mark.size() < 2 || mark.front() != "[" || mark.back() != "]") return false;
     for (const std::string& c : text::characters(chord)) {
         const char32_t first = text::firstCodePoint(c);
         if (text::isLineBreak(first) || first < 0x20 || (first >= 0x7F && first < 0xA0)) return false;

@@ -32,8 +32,8 @@ struct ChordDrag {
     std::string payload() const;
 
     // The chord a drag text carries, or none. A chord holding a line break, a control character or any
-    // of "[]{}" is refused whatever its form, since the sheet text would read it as marks, directives or
-    // new lines.
+    // of "[]{}", or one that would not stay whole between brackets, is refused whatever its form, since
+    // the sheet text would read it as marks, directives or new lines.
     static std::optional<ChordDrag> read(std::string_view text);
 
     bool operator==(const ChordDrag&) const = default;

@@ -5,6 +5,8 @@
 #include "kit/Theme.h"
 #include "songs/ChordBook.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -116,6 +118,119 @@ private:
     LyricRow* row_;
 };
 
+// A chord label as assistive technology sees it: a button named by the chord.
+class ChordLabelAccess : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ChordLabelAccess(LyricRow* row, int cell) : row_(row), cell_(cell) {}
+
+    bool isValid() const override {
+        return row_ && cell_ < row_->cellCount() && !row_->labelRect(cell_).isEmpty();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return row_ ? row_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(row_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid()) return {};
+        if (t == QAccessible::Name) return row_->labelText(cell_);
+        if (t == QAccessible::Description || t == QAccessible::Help) return row_->labelTip(cell_);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect local = row_->labelRect(cell_).toAlignedRect();
+        return QRect(row_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.invisible = !row_ || !row_->isVisible();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && isValid()) row_->pressLabel(cell_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<LyricRow> row_;
+    int cell_;
+};
+
+// A row: one child for each chord label.
+class LyricRowAccess : public QAccessibleWidget {
+public:
+    explicit LyricRowAccess(LyricRow* row) : QAccessibleWidget(row, QAccessible::Grouping) {}
+    int childCount() const override { return int(row()->labelCells().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<int> cells = row()->labelCells();
+        if (index < 0 || index >= int(cells.size())) return nullptr;
+        return QAccessible::accessibleInterface(row()->labelAccessId(cells[std::size_t(index)]));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (this->child(i) == child) return i;
+        return -1;
+    }
+
+private:
+    LyricRow* row() const { return static_cast<LyricRow*>(widget()); }
+};
+
+namespace {
+
+QAccessibleInterface* rowAccess(const QString&, QObject* object) {
+    if (auto* row = dynamic_cast<LyricRow*>(object)) return new LyricRowAccess(row);
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<int> LyricRow::labelCells() const {
+    std::vector<int> out;
+    for (int i = 0; i < int(cells_.size()); ++i)
+        if (cells_[std::size_t(i)].ref.cell.chord) out.push_back(i);
+    return out;
+}
+
+unsigned LyricRow::labelAccessId(int cell) {
+    auto found = accessIds_.find(cell);
+    if (found == accessIds_.end())
+        found = accessIds_
+                    .emplace(cell, QAccessible::registerAccessibleInterface(new ChordLabelAccess(this, cell)))
+                    .first;
+    return found->second;
+}
+
+void LyricRow::dropAccess() {
+    for (const auto& [cell, id] : accessIds_)
+        QAccessible::deleteAccessibleInterface(id);
+    accessIds_.clear();
+}
+
+QString LyricRow::labelTip(int cell) const {
+    if (cell < 0 || cell >= int(cells_.size())) return {};
+    return CellRules::labelTip(cells_[std::size_t(cell)].ref.cell.chord.value_or(std::string()));
+}
+
+void LyricRow::pressLabel(int cell) {
+    if (!interactive_ || cell < 0 || cell >= int(cells_.size()) || !cells_[std::size_t(cell)].ref.cell.chord)
+        return;
+    const CellRef ref = cells_[std::size_t(cell)].ref;
+    const auto align = actions_.onAlign;
+    later([this, ref, align] { CellRules::clickLabel(book_, picks_, ref, align); });
+}
+
 LyricRow::LyricRow(AppModel& model, SheetPicks& picks, int lineId, bool interactive, QWidget* parent)
     : QWidget(parent), model_(model), book_(model.chordBook), picks_(picks), lineId_(lineId),
       interactive_(interactive) {
@@ -126,6 +241,11 @@ LyricRow::LyricRow(AppModel& model, SheetPicks& picks, int lineId, bool interact
         setMouseTracking(true);
         setAcceptDrops(true);
     }
+    static const bool accessible = [] {
+        QAccessible::installFactory(rowAccess);
+        return true;
+    }();
+    (void)accessible;
     watches_.push_back(book_.sheet.subscribe([this] { rebuild(); }));
     watches_.push_back(book_.lyricsFontSize.subscribe([this] { rebuild(); }));
     watches_.push_back(book_.chords.subscribe([this] { refresh(); }));
@@ -146,6 +266,7 @@ LyricRow::LyricRow(AppModel& model, SheetPicks& picks, int lineId, bool interact
 
 LyricRow::~LyricRow() {
     watches_.clear();
+    dropAccess();
     delete layer_.data();
     if (popup_) {
         popup_->hide();
@@ -168,19 +289,20 @@ void LyricRow::setPreviewAim(std::optional<LyricTarget> aim) {
     refresh();
 }
 
-double LyricRow::size() const {
+double LyricRow::lyricSize() const {
     return book_.lyricsFontSize();
 }
 
 // ---- Layout
 
 void LyricRow::rebuild() {
+    dropAccess();
     cells_.clear();
     chordRow_ = false;
     const LyricSheet& sheet = book_.sheet();
     const auto line = std::find_if(sheet.lines.begin(), sheet.lines.end(),
                                    [&](const LyricLine& l) { return l.id == lineId_; });
-    const double s = size();
+    const double s = lyricSize();
     chordRowHeight_ = QFontMetricsF(LyricFonts::chordFont(s)).height();
     const QFontMetricsF lyric(LyricFonts::lyricFont(s));
     ascent_ = lyric.ascent();
@@ -224,13 +346,13 @@ std::vector<CellRules::Size> LyricRow::cellSizes() const {
 void LyricRow::placeCells() {
     if (laidWidth_ == width()) return;
     laidWidth_ = width();
-    const auto at = CellRules::flow(cellSizes(), width(), 0.4 * size());
+    const auto at = CellRules::flow(cellSizes(), width(), 0.4 * lyricSize());
     for (std::size_t i = 0; i < cells_.size(); ++i)
         cells_[i].pos = QPointF(at[i].first, at[i].second);
 }
 
 double LyricRow::textTop() const {
-    return chordRow_ ? chordRowHeight_ + 0.08 * size() : 0;
+    return chordRow_ ? chordRowHeight_ + 0.08 * lyricSize() : 0;
 }
 
 double LyricRow::cellHeight() const {
@@ -239,7 +361,7 @@ double LyricRow::cellHeight() const {
 
 int LyricRow::heightForWidth(int width) const {
     if (cells_.empty()) return int(std::ceil(cellHeight()));
-    const auto at = CellRules::flow(cellSizes(), width, 0.4 * size());
+    const auto at = CellRules::flow(cellSizes(), width, 0.4 * lyricSize());
     return int(std::ceil(at.back().second + cellHeight()));
 }
 
@@ -278,31 +400,34 @@ QRectF LyricRow::cellRect(int cell) const {
 QRectF LyricRow::textRect(int cell) const {
     if (cell < 0 || cell >= int(cells_.size())) return {};
     const Cell& c = cells_[std::size_t(cell)];
-    const std::vector<double> x = LyricType::edges(c.ref.cell.text, size(), fonts_);
+    const std::vector<double> x = LyricType::edges(c.ref.cell.text, lyricSize(), fonts_);
     return {c.pos + QPointF(0, textTop()), QSizeF(x.empty() ? 0 : x.back(), ascent_ + descent_)};
 }
 
 QRectF LyricRow::labelRect(int cell) const {
     if (cell < 0 || cell >= int(cells_.size()) || !cells_[std::size_t(cell)].ref.cell.chord) return {};
     const Cell& c = cells_[std::size_t(cell)];
-    const double w = QFontMetricsF(LyricFonts::chordFont(size())).horizontalAdvance(labelText(cell));
+    const double w = QFontMetricsF(LyricFonts::chordFont(lyricSize())).horizontalAdvance(labelText(cell));
     return {c.pos + QPointF(-CellRules::kLabelPad, 0), QSizeF(w + 2 * CellRules::kLabelPad, chordRowHeight_)};
 }
 
 QPointF LyricRow::characterPoint(int cell, int character) const {
+    if (cell < 0 || cell >= int(cells_.size())) return {};
     const QRectF text = textRect(cell);
-    const std::vector<double> x = LyricType::edges(cells_[std::size_t(cell)].ref.cell.text, size(), fonts_);
+    const std::vector<double> x =
+        LyricType::edges(cells_[std::size_t(cell)].ref.cell.text, lyricSize(), fonts_);
     if (character < 0 || character + 1 >= int(x.size())) return {};
     return {text.left() + (x[std::size_t(character)] + x[std::size_t(character) + 1]) / 2, text.center().y()};
 }
 
 QString LyricRow::labelText(int cell) const {
+    if (cell < 0 || cell >= int(cells_.size())) return {};
     const Cell& c = cells_[std::size_t(cell)];
     return c.ref.cell.chord ? qs(label(cell).text) : QString();
 }
 
 double LyricRow::tint(int cell) const {
-    if (!interactive_) return 0;
+    if (!interactive_ || cell < 0 || cell >= int(cells_.size())) return 0;
     const Cell& c = cells_[std::size_t(cell)];
     const bool dropping = dropping_ == cell;
     const bool ghost = CellRules::ghost(dropping, book_.dragged, book_.placing()).has_value();
@@ -328,7 +453,7 @@ std::optional<int> LyricRow::labelAt(QPointF point) const {
 
 std::optional<int> LyricRow::characterAt(int cell, double x) const {
     const Cell& c = cells_[std::size_t(cell)];
-    return LyricType::character(x - c.pos.x(), c.ref.cell.text, size(), fonts_);
+    return LyricType::character(x - c.pos.x(), c.ref.cell.text, lyricSize(), fonts_);
 }
 
 CellRules::Label LyricRow::label(int cell) const {
@@ -386,7 +511,7 @@ QRectF LyricRow::overhangRect() const {
     QRectF area;
     if (const auto now = aimNow()) {
         const Cell& c = cells_[std::size_t(now->cell)];
-        const double s = size();
+        const double s = lyricSize();
         const auto aim =
             CellRules::aim(now->character, true, LyricType::edges(c.ref.cell.text, s, fonts_), s);
         if (aim) {
@@ -449,7 +574,7 @@ void LyricRow::refreshOverhang() {
 
 void LyricRow::paintCell(QPainter& p, int i, bool withChord) {
     const Cell& c = cells_[std::size_t(i)];
-    const double s = size();
+    const double s = lyricSize();
     p.save();
     p.translate(c.pos);
     const std::unique_ptr<QTextLayout> laid = LyricFonts::layout(c.shown, s);
@@ -471,7 +596,7 @@ double LyricRow::flashAmount(const CellRules::Label& label) const {
 }
 
 void LyricRow::paintLabel(QPainter& p, int i, const CellRules::Label& look) {
-    const QFont font = LyricFonts::chordFont(size());
+    const QFont font = LyricFonts::chordFont(lyricSize());
     const QString text = qs(look.text);
     const QFontMetricsF metrics(font);
     const QRectF box(-CellRules::kLabelPad, 0, metrics.horizontalAdvance(text) + 2 * CellRules::kLabelPad,
@@ -533,7 +658,7 @@ void LyricRow::paintOverlay(QPainter& p, int i, std::optional<int> character,
                             const std::optional<std::string>& ghost) {
     if (i < 0 || i >= int(cells_.size())) return;
     const Cell& c = cells_[std::size_t(i)];
-    const double s = size();
+    const double s = lyricSize();
     const auto aim =
         CellRules::aim(character, ghost.has_value(), LyricType::edges(c.ref.cell.text, s, fonts_), s);
     if (!aim) return;
@@ -631,9 +756,7 @@ void LyricRow::mouseReleaseEvent(QMouseEvent* event) {
     const std::optional<int> label = std::exchange(pressedLabel_, std::nullopt);
     const std::optional<int> cell = std::exchange(pressedCell_, std::nullopt);
     if (label && labelAt(at) == label) {
-        const CellRef ref = cells_[std::size_t(*label)].ref;
-        const auto align = actions_.onAlign;
-        later([this, ref, align] { CellRules::clickLabel(book_, picks_, ref, align); });
+        pressLabel(*label);
         return;
     }
     if (cell && cellAt(at) == cell) {
@@ -782,7 +905,7 @@ bool LyricRow::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         QString tip;
         if (const auto label = labelAt(help->pos()))
-            tip = CellRules::labelTip(cells_[std::size_t(*label)].ref.cell.chord.value_or(std::string()));
+            tip = labelTip(*label);
         else if (const auto cell = cellAt(help->pos()))
             tip = CellRules::textTip(book_.placing().has_value(),
                                      cells_[std::size_t(*cell)].ref.cell.chord.has_value());

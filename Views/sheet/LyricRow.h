@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -59,11 +60,18 @@ public:
     QPointF characterPoint(int cell, int character) const;
     // The label's text as drawn; the text row's tint; the aimed (cell, character) of the live row.
     QString labelText(int cell) const;
+    QString labelTip(int cell) const;
     double tint(int cell) const;
     std::optional<std::pair<int, int>> aimed() const;
     bool hasChordRow() const { return chordRow_; }
     // The picker popup while the sheet's target names a cell of this row.
     ChordPicker* picker() const;
+
+    // For accessibility: the cells whose chord labels show, and the registered interface of one label
+    // (a button named by the chord, described by its tooltip).
+    std::vector<int> labelCells() const;
+    unsigned labelAccessId(int cell);
+    void pressLabel(int cell);
 
     // What overhangs the row (a ghost chord, a flashing label), drawn by a layer over it.
     void paintOverhang(QPainter& p);
@@ -97,7 +105,7 @@ private:
         QPointF pos;      // top-left corner in the row
     };
 
-    double size() const;
+    double lyricSize() const;
     void rebuild();
     void placeCells();
     std::vector<CellRules::Size> cellSizes() const;
@@ -166,6 +174,9 @@ private:
     QPoint layerAnchor_;
     QPointer<QWidget> popup_;
     std::optional<int> popupCell_;
+
+    std::map<int, unsigned> accessIds_; // label interfaces by cell, dropped when the cells change
+    void dropAccess();
 
     std::vector<Subscription> watches_;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -58,17 +59,14 @@ void paintStroke(QPainter& p, const TabStroke& s, const QColor& background) {
         p.fillPath(path, colour);
         return;
     }
-    QPen pen(colour, s.width);
+    // Butt caps and miter joins throughout: the bar lines of the strings meet end to end without the
+    // overlap a round cap would darken.
+    QPen pen(colour, s.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
     if (s.dashed) {
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        pen.setMiterLimit(10);
         // Qt counts dashes in pen widths; the width is 1 here, so these are points.
         pen.setDashPattern({3 / s.width, 3 / s.width});
         pen.setDashOffset(0);
-    } else {
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
     }
     p.strokePath(path, pen);
 }
@@ -77,13 +75,14 @@ void paintText(QPainter& p, const TabText& t, double size, const QColor& backgro
     if (t.patch) p.fillRect(rectOf(*t.patch), background);
     p.setFont(TabBlockView::font(t.font, size));
     p.setPen(inkOf(t.ink, background));
+    const QString text = t.localized ? QCoreApplication::translate("TabEditor", t.text.c_str())
+                                     : QString::fromStdString(t.text);
     // A box far larger than any text, centred on the point (or starting at it).
     const double w = 400, h = 100;
     if (t.centred)
-        p.drawText(QRectF(t.x - w / 2, t.y - h / 2, w, h), Qt::AlignCenter, QString::fromStdString(t.text));
+        p.drawText(QRectF(t.x - w / 2, t.y - h / 2, w, h), Qt::AlignCenter, text);
     else
-        p.drawText(QRectF(t.x, t.y - h / 2, w, h), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromStdString(t.text));
+        p.drawText(QRectF(t.x, t.y - h / 2, w, h), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 void paintPiece(QPainter& p, const TabPiece& piece, double size, const QColor& background) {
@@ -171,7 +170,7 @@ QSize TabBlockView::sizeHint() const {
     return {int(std::ceil(l.totalWidth())), int(std::ceil(l.totalHeight()))};
 }
 
-void TabBlockView::paintEvent(QPaintEvent*) {
+void TabBlockView::paintEvent(QPaintEvent* event) {
     const TabLayout& l = layout_;
     const double size = l.size();
     // One QFontMetricsF per role, made once per paint.
@@ -183,7 +182,8 @@ void TabBlockView::paintEvent(QPaintEvent*) {
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect visible = rect();
+    // Only the systems in the exposed part: a long block in a scrolled sheet is mostly out of sight.
+    const QRect visible = event->rect();
     for (int i = 0; i < int(l.systems().size()); ++i) {
         const double top = l.systemTop(i);
         if (top > visible.bottom() || top + l.height() < visible.top()) continue;

@@ -4,6 +4,7 @@
 #include "hal/PulseMonitor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -146,8 +147,10 @@ struct Candidate {
     std::string uid, name;
     Transport transport = Transport::Other;
     bool unclocked = false, server = false;
-    int card = -1;
+    int card = -1, device = -1;           // a card's PCM: the card's index and the device's number
     bool playback = true, capture = true; // which directions to look for
+    int32_t serverChannels = 0;           // a server's own sink or source: as the server runs it
+    double serverRate = 0;
 };
 
 // PCMs with device hints in the user's own configuration files.
@@ -247,6 +250,7 @@ void cardPcms(std::vector<Candidate>& out) {
             transport = Transport::Virtual;
         else if (driver == "HDA-Intel" || driver.rfind("sof", 0) == 0 || driver.rfind("snd_soc", 0) == 0)
             transport = Transport::BuiltIn;
+        std::vector<Candidate> ofCard;
         int dev = -1;
         while (snd_ctl_pcm_next_device(ctl, &dev) == 0 && dev >= 0) {
             Candidate c;
@@ -265,9 +269,18 @@ void cardPcms(std::vector<Candidate>& out) {
                 if (has && pcmName.empty()) pcmName = snd_pcm_info_get_name(pcmInfo);
             }
             c.name = pcmName.empty() ? cardName : cardName + ", " + pcmName;
-            out.push_back(std::move(c));
+            c.device = dev;
+            ofCard.push_back(std::move(c));
         }
         snd_ctl_close(ctl);
+        // Two devices of one card with one name (the loopback card's two sides) are told apart by number.
+        for (Candidate& c : ofCard) {
+            const auto same = std::count_if(ofCard.begin(), ofCard.end(),
+                                            [&](const Candidate& o) { return o.name == c.name; });
+            if (same > 1) c.name += " (device " + std::to_string(c.device) + ")";
+        }
+        for (Candidate& c : ofCard)
+            out.push_back(std::move(c));
     }
 }
 
@@ -301,6 +314,31 @@ void serverPcms(std::vector<Candidate>& out) {
     }
     if (pipewire) add("pipewire", "PipeWire Sound Server");
     if (pulse) add("pulse", "PulseAudio Sound Server");
+}
+
+// The sound server's own null sinks and remap or filter sources, each a device of its own through the
+// ALSA plugin's DEVICE argument: an output-only device per sink, an input-only one per source.
+void serverDevices(PulseWatch& watch, std::vector<Candidate>& out) {
+    if (!pcmDefined("pulse")) return;
+    for (const PulseWatch::ServerDevice& d : watch.virtualDevices()) {
+        // The name goes into a PCM name: one with a character the argument syntax reads would open
+        // another device (or none), so such a device is left out.
+        const bool plain = !d.name.empty() && std::all_of(d.name.begin(), d.name.end(), [](char ch) {
+            return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == '.';
+        });
+        if (!plain) continue;
+        Candidate c;
+        c.uid = "pulse:DEVICE=" + d.name;
+        c.name = firstLine(d.description.c_str());
+        if (c.name.empty()) c.name = d.name;
+        c.transport = Transport::Virtual;
+        c.server = true;
+        c.playback = d.sink;
+        c.capture = !d.sink;
+        c.serverChannels = std::clamp<int32_t>(d.channels, 1, 32);
+        c.serverRate = d.rate;
+        out.push_back(std::move(c));
+    }
 }
 
 } // namespace
@@ -400,6 +438,7 @@ void AlsaBackend::refresh() {
     std::vector<Candidate> found;
     cardPcms(found);
     serverPcms(found);
+    if (serverWatch_) serverDevices(*serverWatch_, found);
     userPcms(found);
     std::set<ObjectId> seen;
     for (Candidate& c : found) {
@@ -420,6 +459,7 @@ void AlsaBackend::refresh() {
         d->unclocked = c.unclocked;
         d->server = c.server;
         d->card = c.card;
+        d->serverRate = c.serverRate;
         d->present = true;
         // A device that is running here, or held by another program, keeps what was last seen of it.
         const bool running = ioHolds(ios_, d->id);
@@ -430,6 +470,21 @@ void AlsaBackend::refresh() {
                 continue;
             }
             if (running && side->exists) continue;
+            if (c.serverChannels > 0) {
+                // The server said what it is: opening it to look would only cost a connection (or a
+                // stall, on a busy server) and could drop the device for a moment. The plugin converts
+                // any rate and sample format.
+                AlsaSide told;
+                told.exists = told.probed = true;
+                told.channels = c.serverChannels;
+                told.names.assign(static_cast<size_t>(c.serverChannels), "");
+                for (double r : kCommonRates)
+                    told.rates.push_back({r, r});
+                told.format = SND_PCM_FORMAT_FLOAT_LE;
+                told.stream = side->stream;
+                *side = std::move(told);
+                continue;
+            }
             int error = 0;
             AlsaSide fresh = probe(d->uid, stream, d->card >= 0, &error);
             if (!fresh.exists && error == -EBUSY && d->card >= 0) {

@@ -43,7 +43,8 @@ struct AlsaBackend::Device {
     bool server = false;    // a sound-server PCM
     int card = -1;          // hw devices: the card's index now
     AlsaSide in, out;
-    double rate = 0; // the rate asked for; 0 = the device's preference
+    double rate = 0;       // the rate asked for; 0 = the device's preference
+    double serverRate = 0; // a sound server's own sink or source: the rate the server runs it at
     int32_t frames = 256;
     // Aggregates.
     bool aggregate = false;
@@ -52,9 +53,11 @@ struct AlsaBackend::Device {
     std::vector<ObjectId> inStreams, outStreams; // aggregates: per member side, then computer audio
 };
 
-// The rate a device runs at when nobody asked for one: 48000 when offered, else its first.
+// The rate a device runs at when nobody asked for one: a server's sink or source at the server's rate,
+// else 48000 when offered, else its first.
 inline double preferredRate(const AlsaBackend::Device& d) {
     if (d.rate > 0) return d.rate;
+    if (d.serverRate > 0) return d.serverRate;
     const AlsaSide& side = d.out.exists ? d.out : d.in;
     for (const RateRange& r : side.rates)
         if (r.minimum == 48000) return 48000;

@@ -230,6 +230,82 @@ bool PulseWatch::connected() const {
     return up;
 }
 
+// ---- The server's own virtual devices ----
+
+namespace {
+
+// Hardware is reached through the server's own PCM already: a sink or source is listed apart only when
+// the server made it (a null sink, a remap or filter source).
+bool isHardware(bool hardwareFlag, const pa_proplist* properties) {
+    if (hardwareFlag) return true;
+    const char* kind = properties ? pa_proplist_gets(properties, PA_PROP_DEVICE_CLASS) : nullptr;
+    return kind && std::string(kind) == "sound";
+}
+
+} // namespace
+
+void PulseWatch::sinkListed(pa_context*, const pa_sink_info* info, int eol, void* selfPointer) {
+    auto* self = static_cast<PulseWatch*>(selfPointer);
+    if (!self->listing_) return;
+    if (eol) {
+        --self->listing_->pending;
+        pa_threaded_mainloop_signal(self->loop_, 0);
+        return;
+    }
+    if (!info || !info->name || isHardware(info->flags & PA_SINK_HARDWARE, info->proplist)) return;
+    self->listing_->found.push_back({info->name, info->description ? info->description : info->name, true,
+                                     info->sample_spec.channels,
+                                     static_cast<double>(info->sample_spec.rate)});
+}
+
+void PulseWatch::sourceListed(pa_context*, const pa_source_info* info, int eol, void* selfPointer) {
+    auto* self = static_cast<PulseWatch*>(selfPointer);
+    if (!self->listing_) return;
+    if (eol) {
+        --self->listing_->pending;
+        pa_threaded_mainloop_signal(self->loop_, 0);
+        return;
+    }
+    if (!info || !info->name || info->monitor_of_sink != PA_INVALID_INDEX ||
+        isHardware(info->flags & PA_SOURCE_HARDWARE, info->proplist))
+        return;
+    self->listing_->found.push_back({info->name, info->description ? info->description : info->name, false,
+                                     info->sample_spec.channels,
+                                     static_cast<double>(info->sample_spec.rate)});
+}
+
+std::vector<PulseWatch::ServerDevice> PulseWatch::virtualDevices() {
+    if (!loop_) return {};
+    pa_threaded_mainloop_lock(loop_);
+    if (!up_ || !context_ || listing_) {
+        const std::vector<ServerDevice> last = up_ ? lastListed_ : std::vector<ServerDevice>{};
+        pa_threaded_mainloop_unlock(loop_);
+        return last;
+    }
+    Listing listing;
+    listing_ = &listing;
+    pa_operation* sinks = pa_context_get_sink_info_list(context_, &PulseWatch::sinkListed, this);
+    pa_operation* sources = pa_context_get_source_info_list(context_, &PulseWatch::sourceListed, this);
+    listing.pending = (sinks ? 1 : 0) + (sources ? 1 : 0);
+    // The answer, briefly: a hung server must not hold the device list up.
+    for (int waited = 0; listing.pending > 0 && up_ && waited < kListMs; ++waited) {
+        pa_threaded_mainloop_unlock(loop_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pa_threaded_mainloop_lock(loop_);
+    }
+    const bool answered = sinks && sources && listing.pending == 0;
+    for (pa_operation* o : {sinks, sources})
+        if (o) {
+            if (pa_operation_get_state(o) == PA_OPERATION_RUNNING) pa_operation_cancel(o);
+            pa_operation_unref(o);
+        }
+    listing_ = nullptr;
+    if (answered) lastListed_ = std::move(listing.found);
+    const std::vector<ServerDevice> result = up_ ? lastListed_ : std::vector<ServerDevice>{};
+    pa_threaded_mainloop_unlock(loop_);
+    return result;
+}
+
 void PulseWatch::stop() {
     if (!loop_) return;
     pa_threaded_mainloop_lock(loop_);

@@ -11,6 +11,8 @@ struct pa_context;
 struct pa_stream;
 struct pa_mainloop_api;
 struct pa_time_event;
+struct pa_sink_info;
+struct pa_source_info;
 
 namespace vn::hal {
 
@@ -49,6 +51,18 @@ class PulseWatch {
 public:
     using Changed = void (*)(void* context);
     static constexpr int kRetryMs = 1000;
+    // How long a listing waits for the server before it gives the last answer.
+    static constexpr int kListMs = 300;
+
+    // One of the server's own outputs (sinks) or inputs (sources) that is no hardware: a null sink, a
+    // remap or filter source.
+    struct ServerDevice {
+        std::string name;        // the server's name, which the ALSA plugin takes
+        std::string description; // what a player sees
+        bool sink = true;
+        int32_t channels = 2;
+        double rate = 48000;
+    };
 
     PulseWatch() = default;
     ~PulseWatch();
@@ -61,6 +75,9 @@ public:
     void stop();
     // Whether a server answers now.
     bool connected() const;
+    // The server's virtual sinks and sources (no monitors, no hardware), asked now; when the server
+    // does not answer within kListMs, what it said last. Empty while no server answers.
+    std::vector<ServerDevice> virtualDevices();
 
     // For the server's callbacks.
     static void raise(void* self);
@@ -76,7 +93,16 @@ private:
     pa_time_event* timer_ = nullptr;
     Changed changed_ = nullptr;
     void* changedContext_ = nullptr;
-    bool up_ = false;       // the context is ready
+    bool up_ = false; // the context is ready
+    // A listing under way (under the loop's lock): two answers, each ending with its end-of-list.
+    struct Listing {
+        std::vector<ServerDevice> found;
+        int pending = 0;
+    };
+    Listing* listing_ = nullptr;
+    std::vector<ServerDevice> lastListed_;
+    static void sinkListed(pa_context* context, const pa_sink_info* info, int eol, void* self);
+    static void sourceListed(pa_context* context, const pa_source_info* info, int eol, void* self);
     bool starting_ = false; // the first connection: no change to report
 };
 

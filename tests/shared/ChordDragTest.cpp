@@ -91,6 +91,9 @@ TEST(ChordDrag, RefusesTextsThatWouldRewriteTheSheet) {
         "G7\n{x}",
         "G\n7",
         "C{x}",
+        // U+06DD joins the "]" after it into one character: the mark would never close.
+        "fretvane-chord:G\u06DD",
+        "G\u06DD",
     };
     for (const std::string& text : hostile) {
         SCOPED_TRACE(text);

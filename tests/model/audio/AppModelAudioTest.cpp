@@ -1,6 +1,7 @@
 // Audio on the model, on the simulated machine: devices coming and going, starts and restarts, Meeting
 // Mode at the start, and the tick's meters and lights. Time on the model is the test's clock; the
 // engine's events and the deferred starts come round on the event loop.
+#include "AudioLog.h"
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
@@ -22,39 +23,11 @@ using fv::AppModel;
 using fv::AudioConfig;
 using fv::EngineState;
 using fv::SettingsStore;
+using fv::test::AudioLog;
 using fv::test::drainEvents;
 using fv::test::sharedEngine;
 using fv::test::spinUntil;
 using vn::hal::SimBackend;
-
-// The audio log lines said while it lives.
-class AudioLog {
-public:
-    AudioLog() {
-        lines().clear();
-        previous_ = qInstallMessageHandler(&AudioLog::handle);
-    }
-    ~AudioLog() { qInstallMessageHandler(previous_); }
-    AudioLog(const AudioLog&) = delete;
-    AudioLog& operator=(const AudioLog&) = delete;
-
-    int count(const char* part) const {
-        return static_cast<int>(std::count_if(lines().begin(), lines().end(), [&](const QString& l) {
-            return l.contains(QLatin1String(part));
-        }));
-    }
-
-private:
-    static std::vector<QString>& lines() {
-        static std::vector<QString> all;
-        return all;
-    }
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
-        if (context.category && std::string(context.category) == "com.fretvane.Fretvane.audio")
-            lines().push_back(message);
-    }
-    QtMessageHandler previous_ = nullptr;
-};
 
 SimBackend& sim() {
     sharedEngine();
@@ -347,18 +320,32 @@ TEST_F(AppModelAudioTest, AnInputThatWontOpenLeavesTheRigPlayingAndSaysWhy) {
 }
 
 TEST_F(AppModelAudioTest, AStartFailingOnlyForMeetingModeRunsWithMeetingModeOff) {
-    // The send device is the very device the rig plays through: only Meeting Mode stands in the way.
-    AppModel& m = make(choice(SimBackend::kInterfaceUid, SimBackend::kLoopbackUid));
+    // The send device cannot be joined to the rig's device: only Meeting Mode stands in the way.
+    AppModel& m = make(choice(SimBackend::kInterfaceUid, SimBackend::kInterfaceUid));
     ASSERT_TRUE(settlesIn(m, EngineState::running()));
     m.meetingDeviceUID = QString::fromLatin1(SimBackend::kLoopbackUid);
     m.meetingMode = true;
+    sim().failNext(SimBackend::Op::CreateAggregate, vn::hal::Status::Busy);
     m.startAudio();
     ASSERT_TRUE(spinUntil([&] { return !m.meetingMode(); }));
     ASSERT_TRUE(settlesIn(m, EngineState::running())) << m.state().message().toStdString();
     EXPECT_TRUE(engineRunning());
     ASSERT_TRUE(m.meetingError().has_value());
-    EXPECT_EQ(*m.meetingError(), QStringLiteral("Meeting Mode needs a virtual device of its own: the rig's "
-                                                "output is already going to that one."));
+    // The voice comes from the default input, the microphone, without being chosen.
+    EXPECT_EQ(
+        *m.meetingError(),
+        QStringLiteral("Couldn't combine Sim Audio Interface, Sim Microphone and Sim Loopback ('!hog')."));
+    EXPECT_EQ(m.status().meeting, 0);
+
+    // The rig's own output is never a send device: the start goes without one and says so.
+    m.config = choice(SimBackend::kInterfaceUid, SimBackend::kLoopbackUid);
+    m.meetingError = std::nullopt;
+    m.meetingMode = true;
+    m.startAudio();
+    ASSERT_TRUE(spinUntil([&] { return !m.meetingMode(); }));
+    ASSERT_TRUE(settlesIn(m, EngineState::running())) << m.state().message().toStdString();
+    EXPECT_EQ(m.meetingError(),
+              std::optional(QStringLiteral("The virtual audio device for Meeting Mode is not connected.")));
     EXPECT_EQ(m.status().meeting, 0);
 }
 

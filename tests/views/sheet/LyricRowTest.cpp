@@ -12,6 +12,7 @@
 #include "sheet/SheetLine.h"
 #include "songs/ChordBook.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -237,6 +238,66 @@ TEST_F(LyricRowTest, HoverAimsWhileArmedAndTintsOtherwise) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(r, &leave);
     EXPECT_EQ(r->aimed(), std::nullopt);
+}
+
+// What grows out of a row (a flashing label, a ghost chord) is drawn by a layer over it that the pointer
+// passes through; it is gone once the flash has sprung back.
+TEST_F(LyricRowTest, FlashAndGhostOverhangTheRow) {
+    book().lyrics = "[G]Hello [C]world";
+    LyricRow* r = row(0);
+    auto layer = [&]() -> QWidget* {
+        for (QWidget* w : host->findChildren<QWidget*>())
+            if (w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->isVisible()) return w;
+        return nullptr;
+    };
+    EXPECT_EQ(layer(), nullptr);
+    book().flash(*Chord::parse("C"));
+    QTest::qWait(500);
+    ASSERT_NE(layer(), nullptr);
+    EXPECT_TRUE(layer()->geometry().contains(r->labelRect(1).translated(r->pos()).toAlignedRect()));
+    EXPECT_LT(layer()->geometry().top(), r->y()); // the grown label and its glow reach above the row
+    book().flashed = std::nullopt;
+    QTest::qWait(600);
+    EXPECT_EQ(layer(), nullptr);
+
+    // A ghost chord stands above a line without chords, over the space between the rows.
+    book().lyrics = "[G]Hello [C]world\nplain words";
+    LyricRow* plain = row(1);
+    book().placing = Chord::parse("Am");
+    mouse(plain, QEvent::MouseMove, plain->characterPoint(1, 0), Qt::NoButton);
+    ASSERT_NE(layer(), nullptr);
+    EXPECT_LT(layer()->geometry().top(), plain->y());
+    // The pointer still reaches the row under the ghost.
+    EXPECT_EQ(host->childAt(plain->pos() + plain->characterPoint(1, 0).toPoint()), plain);
+}
+
+// Each chord label is a button to assistive technology, named by its chord and described by its tooltip;
+// pressing it picks the chord.
+TEST_F(LyricRowTest, LabelsAreButtonsForAssistiveTechnology) {
+    book().lyrics = "[G]Hello [Xyz]big [C#m7]world";
+    LyricRow* r = row(0);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(r);
+    ASSERT_NE(access, nullptr);
+    ASSERT_EQ(access->childCount(), 3);
+    QAccessibleInterface* label = access->child(2);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->role(), QAccessible::Button);
+    EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("C♯m7"));
+    EXPECT_TRUE(
+        label->text(QAccessible::Description).startsWith(QStringLiteral("C♯ minor 7th. Click to pick it")));
+    EXPECT_EQ(access->child(1)->text(QAccessible::Description), QStringLiteral("Xyz"));
+    EXPECT_EQ(label->parent(), access);
+    EXPECT_EQ(access->indexOfChild(label), 2);
+    EXPECT_EQ(label->rect().size(), r->labelRect(2).toAlignedRect().size());
+    ASSERT_NE(label->actionInterface(), nullptr);
+    label->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(picks.picked(), (LyricTarget{0, 2, 0}));
+    EXPECT_EQ(book().current(), Chord::parse("C#m7"));
+
+    book().lyrics = "[D]Hello world";
+    EXPECT_EQ(access->childCount(), 1);
+    EXPECT_EQ(access->child(0)->text(QAccessible::Name), QStringLiteral("D"));
 }
 
 TEST_F(LyricRowTest, OnlyLinesWithChordsHaveAChordRow) {
