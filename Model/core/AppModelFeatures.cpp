@@ -52,8 +52,6 @@ void AppModel::restoreMeeting() {
         meetingRigDb = static_cast<float>(*db);
 }
 
-void AppModel::refreshStemModel() {}
-
 void AppModel::saveSongs() {
     if (!persists) return;
     // The list in memory keeps the change either way; the next save that works writes all of it.
