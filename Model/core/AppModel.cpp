@@ -63,6 +63,8 @@ AppServices AppServices::standard() {
     s.decodeTrack = [](const QString& path, const std::function<bool()>& stop) {
         return AppModel::decodeTrack(path, stop);
     };
+    s.stemModels = std::make_shared<StemModels>();
+    s.swapTrack = vn_engine_swap_track;
     s.nowPlaying = std::make_shared<MprisPlayers>();
     s.updates = std::make_shared<StandardUpdateService>();
     s.makeRemoteServer = [](const QString& name, const QString& code) {
@@ -90,6 +92,8 @@ AppServices AppServices::completed() const {
     if (!s.tracks) s.tracks = standard.tracks;
     if (!s.decodeTrack) s.decodeTrack = standard.decodeTrack;
     if (s.arguments.isEmpty()) s.arguments = standard.arguments;
+    if (!s.stemModels) s.stemModels = standard.stemModels;
+    if (!s.swapTrack) s.swapTrack = standard.swapTrack;
     if (!s.nowPlaying) s.nowPlaying = standard.nowPlaying;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
     if (!s.updates) s.updates = standard.updates;
@@ -110,6 +114,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       store(QDir(services_.dataFolder).filePath(QStringLiteral("UserPresets.json"))),
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
       clipStore(QDir(services_.dataFolder).filePath(QStringLiteral("Clips.json"))),
+      stemCache(StemCache::inDataFolder(services_.dataFolder)),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
       deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)),
       updateTimer(services_.clock->makeDebouncer(this)),

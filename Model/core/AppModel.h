@@ -36,6 +36,7 @@
 #include "songs/ChordBook.h"
 #include "songs/SheetFiles.h"
 #include "songs/SongStore.h"
+#include "stems/StemCache.h"
 #include "track/TrackDecoding.h"
 
 #include <QObject>
@@ -92,6 +93,7 @@ public:
     PresetStore store;
     SongStore songStore;
     ClipStore clipStore;
+    StemCache stemCache;
     // The long jobs' workers, joined before anything else of the model goes.
     JobRunner jobs;
 
@@ -244,7 +246,6 @@ public:
     // ---- What the start-up asks of the features ----
     void restoreMeeting();
     void startUpdates();
-    void refreshStemModel();
     void setUpMIDI();
     void restoreTuner();
     void restoreTrack();
@@ -379,8 +380,26 @@ public:
     // After the track was unloaded: what belonged to it goes and the pitch is 0 again; a chord-finding
     // error stays.
     void trackForgotten();
-    // Rebuilds the stem mix of the current track.
+    // ---- The stem mix (Model/stems/AppModelStems.cpp) ----
+    // The stem model when one is loaded, else the built-in centre separator.
+    std::shared_ptr<const StemSeparator> separator() const;
+    // The separator's stems among "lead", "vocals" and "guitar", in its order.
+    QStringList leadStems() const;
+    // Any lead stem turned down: the lead counts as taken out.
+    bool leadOut() const;
+    // Full removes the stem's entry. Saves, then refreshes.
+    void setStemLevel(const QString& stem, StemLevel level);
+    // Brings every lead stem back when any is down, else takes them all out. Saves, then refreshes.
+    void toggleLead();
+    // Makes the engine play what `stemLevels` asks for: separates first when a wanted stem is missing
+    // (one separation at a time), otherwise mixes. Nothing while the trim editor holds the engine's track.
+    // When nothing is left to separate for, a running separation is stopped.
     void refreshStems();
+    // Drops the current track's stems (the separator changed) and starts over.
+    void forgetStems();
+    // Loads the first installed stem model, or none; the same model is not tried again while it is
+    // loaded or failed.
+    void refreshStemModel();
     // File-name extensions of audio tracks, lower case.
     static const QStringList& audioExtensions();
     // The audio files of the track folder and its direct subfolders in the file manager's order; the
@@ -486,7 +505,6 @@ public:
     void looperCommand(int32_t command);
     void playTrack(bool playing);
     bool stemsReduced() const;
-    void toggleLead();
     void openTrackTrim();
     void detectChords();
     void toggleCapture();
@@ -537,6 +555,23 @@ signals:
 
 private:
     vn_engine* createEngine();
+
+    // What a separation run hands back: its stems, its error, or the description of anything else.
+    struct SeparationOutcome {
+        std::optional<Stems> stems;
+        std::optional<SeparationError> error;
+        QString failure;
+    };
+    // Cancels and forgets the running separation and mix, for a track that goes.
+    void stopStemJobs();
+    void startSeparation();
+    bool isCurrentSeparation(uint64_t run, const std::shared_ptr<const TrackAudio>& track) const;
+    void separationProgress(uint64_t run, const std::shared_ptr<const TrackAudio>& track, double fraction);
+    void finishSeparation(uint64_t run, const std::shared_ptr<const TrackAudio>& track,
+                          SeparationOutcome outcome);
+    // Mixes the turned-down stems out of the track on a worker and hands the mix to the engine; the plain
+    // track at once when no stem is cut.
+    void applyStems(const std::shared_ptr<const TrackAudio>& track);
     void attachReactions();
     void writeSettingOnAssignment(Observed<bool>& field, const char* key);
     void computeAdvanced();

@@ -41,8 +41,6 @@ void AppModel::attachReactions() {
     remoteEnabled.setReaction([this](const bool&) { remoteEnabledChanged(); });
 }
 
-void AppModel::refreshStemModel() {}
-
 void AppModel::saveSongs() {
     if (!persists) return;
     // The list in memory keeps the change either way; the next save that works writes all of it.

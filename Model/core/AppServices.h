@@ -7,6 +7,7 @@
 #include "meeting/SoundServer.h"
 #include "midi/MIDI.h"
 #include "rig/TonePack.h"
+#include "stems/StemModels.h"
 #include "track/ChordSuggestion.h"
 #include "track/NowPlaying.h"
 #include "track/TrackAudio.h"
@@ -90,6 +91,11 @@ struct AppServices {
     std::function<std::variant<DecodedTrack, DecodeError>(const QString& path,
                                                           const std::function<bool()>& stop)>
         decodeTrack;
+    // The installed stem models and their loading.
+    std::shared_ptr<StemModels> stemModels;
+    // Hands a track's samples to the engine in place of the one playing, which goes on from the same
+    // position (the stem mix); tests watch what reaches the engine.
+    std::function<void(vn_engine*, const int16_t* samples, int64_t frames, double rate)> swapTrack;
     // What the music players play; asked off the main thread while a capture runs.
     std::shared_ptr<NowPlayingService> nowPlaying;
     // One reading of the engine's tuner; tests hand in their own readings.

@@ -16,6 +16,7 @@
 #include "rig/TonePack.h"
 #include "song/Song.h"
 #include "songs/SheetFiles.h"
+#include "stems/StemSeparator.h"
 #include "track/ChordSuggestion.h"
 #include "track/Clips.h"
 #include "track/TrackAudio.h"
@@ -106,6 +107,8 @@ struct TrackMembers {
     bool trackEditing = false;
     Observed<std::map<QString, StemLevel>> stemLevels;
     Observed<SeparationState> separation;
+    // The loaded stem model; none: the built-in separator.
+    Observed<std::shared_ptr<const StemSeparator>> stemModel;
     Observed<OptionalText> stemModelName;
     Observed<OptionalText> stemModelError;
     Observed<std::optional<double>> chordDetection;
@@ -113,13 +116,17 @@ struct TrackMembers {
     Observed<bool> chordsFollowKey{true};
     // The chords found in the track, waiting for review; setting it presents the review.
     Observed<std::optional<ChordSuggestion>> chordSuggestion;
-    std::map<QString, std::vector<int16_t>> trackStems; // stem name -> interleaved 16-bit samples
+    // The stems of `trackAudio`, all from one separation: stem name -> interleaved 16-bit samples.
+    std::map<QString, std::shared_ptr<const std::vector<int16_t>>> trackStems;
     std::map<QString, StemLevel> appliedStems;
     bool followingTrack = false; // the chord panel's playhead follows the playing track
     // The decoded track; a new pointer for every decoding, none when no track is decoded.
     std::shared_ptr<const TrackAudio> trackAudio;
     // The newest load while it decodes; an older load's result is dropped.
     std::shared_ptr<Job> trackLoadJob;
+    // The running separation, and the mix being made for the latest levels.
+    std::shared_ptr<Job> separationTask;
+    std::shared_ptr<Job> stemMixJob;
 };
 
 struct RecordMembers {

@@ -28,6 +28,7 @@ void AppModel::trackDecoded(std::shared_ptr<const TrackAudio> audio, int pitch,
     syncNotice = std::nullopt;
     chordDetection = std::nullopt;
     chordDetectionError = std::nullopt;
+    stopStemJobs();
     trackAudio = std::move(audio);
     trackStems.clear();
     appliedStems.clear();
@@ -41,6 +42,7 @@ void AppModel::trackForgotten() {
     cancelSyncAnalysis();
     syncNotice = std::nullopt;
     chordDetection = std::nullopt;
+    stopStemJobs();
     trackAudio.reset();
     trackStems.clear();
     appliedStems.clear();
@@ -49,7 +51,5 @@ void AppModel::trackForgotten() {
     transport.trackPitch = 0;
     vn_engine_track_pitch(engine, 0);
 }
-
-void AppModel::refreshStems() {}
 
 } // namespace fv

@@ -22,7 +22,6 @@ bool AppModel::stemsReduced() const {
 }
 
 // Filled in by the backing tracks, recording and capture.
-void AppModel::toggleLead() {}
 void AppModel::openTrackTrim() {}
 void AppModel::detectChords() {}
 void AppModel::toggleCapture() {}

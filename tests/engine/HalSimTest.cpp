@@ -368,7 +368,8 @@ TEST(SimBackend, RealClockKeepsTheDevicePace) {
         std::this_thread::sleep_for(10ms);
     const int64_t calls = through.calls;
     const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     sim.destroyIo(io);
     // 48 kHz in 256-frame buffers is one call per 5.3 ms; a free-running clock would make thousands.
     EXPECT_GT(calls, 5);
