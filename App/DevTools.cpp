@@ -24,7 +24,7 @@ struct Mode {
 
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> table = {
-        {"--chords-of", true, {}, {{"--half", false}, {"--double", false}}},
+        {"--chords-of", true, chordsOf, {{"--half", false}, {"--double", false}}},
         {"--separate",
          true,
          separate,

@@ -34,6 +34,10 @@ std::vector<Flag> flags();
 // Writes one line to standard output.
 void printLine(const QString& line);
 
+// "--chords-of FILE [--half] [--double]": the tempo, metre, bars, tuning and chords found in a track, as
+// a summary line and progression text. Returns the exit status; failures end the process through `fail`.
+int chordsOf(const QString& path);
+
 // "--separate FILE [--stem-model MODEL] [--stems LIST] [--lower] [--out FILE]": splits the track, prints
 // what came out and how loud each stem is, and optionally writes the track without the chosen stems.
 // Returns the exit status; failures end the process through `fail`.

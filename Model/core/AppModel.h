@@ -17,6 +17,7 @@
 //   AppModelCommands.cpp  what the window's menus and prompts call
 //   AppModelSheets.cpp    opening, exporting and listing sheet files
 //   AppModelTranspose.cpp moving the song's chords into another key
+//   AppModelTrackChords.cpp  the chords found in the track as the progression, and following it
 #pragma once
 
 #include "core/AppServices.h"
@@ -247,7 +248,8 @@ public:
     void macAudioEnabledChanged();
     void showSetupChanged();
     void loadClips();
-    // What the tick polls, at their own cadences.
+    // What the tick polls, at their own cadences. `pollTrackChords` runs while the progression is not
+    // playing: the chord panel's playhead and selected chord follow the playing track's bars.
     void pollTrackChords();
     void updateTuner();
     void pollTransport();
@@ -365,6 +367,13 @@ public:
     void suggestSync();
     // A track was decoded: the old one's analysis stops and the new audio is held.
     void trackDecoded(std::shared_ptr<const TrackAudio> audio);
+
+    // ---- Chords found in the track (AppModelTrackChords.cpp) ----
+    // Makes the text (as the review kept it) the song's progression at the suggestion's tempo and metre,
+    // with bar times tied to the suggestion's track when `following`, and closes the review.
+    void useChords(const ChordSuggestion& suggestion, const std::string& text, bool following);
+    // The progression's bar times belong to the loaded track.
+    bool progressionFollowsTrack() const;
 
     // ---- Sheet files (AppModelSheets.cpp) ----
     // While the sheet's text editor is open, the library, the open panel, opening and exporting do

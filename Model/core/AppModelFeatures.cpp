@@ -73,8 +73,6 @@ void AppModel::restoreTrack() {
     if (stored && QFileInfo(*stored).isFile()) services_.tracks->showTrack(*this, *stored, 1.0f, 0, {});
 }
 
-void AppModel::pollTrackChords() {}
-
 void AppModel::pollTransport() {
     transport.midiBlink = now() < midiBlinkUntil;
 }

@@ -7,8 +7,8 @@
 #include "meeting/SoundServer.h"
 #include "midi/MIDI.h"
 #include "rig/TonePack.h"
+#include "track/ChordSuggestion.h"
 #include "track/NowPlaying.h"
-#include "track/TrackAudio.h"
 #include "updates/UpdateService.h"
 
 #include <QString>

@@ -16,8 +16,8 @@
 #include "song/Song.h"
 #include "songs/SheetFiles.h"
 #include "songs/SyncTask.h"
+#include "track/ChordSuggestion.h"
 #include "track/Clips.h"
-#include "track/TrackAudio.h"
 #include "vn_engine.h"
 
 #include <QString>
@@ -110,9 +110,11 @@ struct TrackMembers {
     Observed<std::optional<double>> chordDetection;
     Observed<OptionalText> chordDetectionError;
     Observed<bool> chordsFollowKey{true};
+    // The chords found in the track, waiting for review; setting it presents the review.
+    Observed<std::optional<ChordSuggestion>> chordSuggestion;
     std::map<QString, std::vector<int16_t>> trackStems; // stem name -> interleaved 16-bit samples
     std::map<QString, StemLevel> appliedStems;
-    bool followingTrack = false;
+    bool followingTrack = false; // the chord panel's playhead follows the playing track
     // The decoded track; a new pointer for every decoding, none when no track is decoded.
     std::shared_ptr<const TrackAudio> trackAudio;
 };

@@ -470,6 +470,21 @@ void AlsaBackend::refresh() {
                 continue;
             }
             if (running && side->exists) continue;
+            if (c.serverChannels > 0) {
+                // The server said what it is: opening it to look would only cost a connection (or a
+                // stall, on a busy server) and could drop the device for a moment. The plugin converts
+                // any rate and sample format.
+                AlsaSide told;
+                told.exists = told.probed = true;
+                told.channels = c.serverChannels;
+                told.names.assign(static_cast<size_t>(c.serverChannels), "");
+                for (double r : kCommonRates)
+                    told.rates.push_back({r, r});
+                told.format = SND_PCM_FORMAT_FLOAT_LE;
+                told.stream = side->stream;
+                *side = std::move(told);
+                continue;
+            }
             int error = 0;
             AlsaSide fresh = probe(d->uid, stream, d->card >= 0, &error);
             if (!fresh.exists && error == -EBUSY && d->card >= 0) {
@@ -480,11 +495,6 @@ void AlsaBackend::refresh() {
                 fresh.format = SND_PCM_FORMAT_S32_LE;
             } else if (!fresh.exists && error == -EBUSY && side->exists) {
                 continue;
-            }
-            if (fresh.exists && c.serverChannels > 0) {
-                // The server runs it at its own width: the plugin converts any other.
-                fresh.channels = c.serverChannels;
-                fresh.names.resize(static_cast<size_t>(c.serverChannels));
             }
             fresh.stream = side->stream;
             *side = std::move(fresh);

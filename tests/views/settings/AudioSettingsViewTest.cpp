@@ -50,7 +50,7 @@ protected:
         view.reset();
         host.reset();
         model.reset();
-        for (const char* uid : {"test:long", "test:usb"})
+        for (const char* uid : {"test:long", "test:usb", "test:bus"})
             while (sim().removeDevice(uid)) {
             }
         fv::test::drainEvents();
@@ -243,6 +243,35 @@ TEST_F(AudioSettingsViewTest, RefreshDevicesRescans) {
     find<QPushButton>("refreshDevices")->click();
     EXPECT_GE(combo("inputDevice")->findText("USB Interface"), 0);
     EXPECT_GE(combo("outputDevice")->findText("USB Interface"), 0);
+}
+
+TEST_F(AudioSettingsViewTest, TheMeetingRowAndTheRouteFollowMeetingMode) {
+    model->config = AudioConfig{SimBackend::kMicrophoneUid, 0, SimBackend::kSpeakersUid, 0, 128, 0};
+    open();
+    EXPECT_EQ(text("meetingTitle"), "Play guitar in a call");
+    model->meetingMode = true;
+    EXPECT_EQ(text("meetingTitle"), "On: your voice and guitar are going to the call");
+
+    // The known loopback is the send without being chosen; the route names it while the engine sends.
+    pretendRunning(8.0);
+    EXPECT_EQ(text("route"), "Sim Microphone \u00b7 In 1 \u2192 Sim Speakers");
+    vn_engine_status sending = model->status();
+    sending.meeting = 1;
+    model->status = sending;
+    EXPECT_EQ(text("route"), "Sim Microphone \u00b7 In 1 \u2192 Sim Speakers + Sim Loopback");
+
+    // A virtual device of no known driver, once chosen, is the one named.
+    vn::hal::SimDevice bus;
+    bus.uid = "test:bus";
+    bus.name = "Mixer Bus";
+    bus.transport = vn::hal::Transport::Virtual;
+    bus.outputStreams = {2};
+    sim().addDevice(bus);
+    model->refreshDevices();
+    EXPECT_EQ(text("route"), "Sim Microphone \u00b7 In 1 \u2192 Sim Speakers + Sim Loopback");
+    model->wantsAudio = false; // the choice's restart is not this test's
+    model->chooseMeetingDevice(QStringLiteral("test:bus"));
+    EXPECT_EQ(text("route"), "Sim Microphone \u00b7 In 1 \u2192 Sim Speakers + Mixer Bus");
 }
 
 TEST_F(AudioSettingsViewTest, RemoteSectionShowsTheCodeAndPhonesOnlyWhileAllowed) {
