@@ -14,8 +14,7 @@ constexpr float kLowestDb = -24.0f;
 constexpr float kHighestDb = 12.0f;
 constexpr size_t kMostOffers = 4;
 
-template <typename List>
-int indexOf(const List& devices, const QString& uid) {
+template <typename List> int indexOf(const List& devices, const QString& uid) {
     for (size_t i = 0; i < devices.size(); ++i)
         if (devices[i].uid == uid) return static_cast<int>(i);
     return -1;
@@ -64,7 +63,8 @@ QString meetingLevelText(float db, bool muted) {
 }
 
 float meetingLevelFromSlider(double position) {
-    const double clamped = std::clamp(position, static_cast<double>(kLowestDb), static_cast<double>(kHighestDb));
+    const double clamped =
+        std::clamp(position, static_cast<double>(kLowestDb), static_cast<double>(kHighestDb));
     const double whole = std::round(clamped); // halves away from zero
     return static_cast<float>(whole == 0.0 ? 0.0 : whole);
 }
@@ -73,7 +73,8 @@ MeetingStatusLine meetingStatusLine(const MeetingFacts& f) {
     const QString device = f.device ? f.device->name : QString();
     if (meetingSendLive(f.state, f.engineSends))
         return {MeetingStatusLine::Case::live, QStringLiteral("dot.radiowaves.left.and.right"),
-                LK(QStringLiteral("Your voice and guitar are now mixed into “%1”. You still hear the guitar on %2."))
+                LK(QStringLiteral(
+                       "Your voice and guitar are now mixed into “%1”. You still hear the guitar on %2."))
                     .arg(device, meetingOutputName(f.devices, f.outputUID)),
                 MeetingTint::ok};
     if (!f.meetingMode)
@@ -81,8 +82,8 @@ MeetingStatusLine meetingStatusLine(const MeetingFacts& f) {
                 LK(QStringLiteral("Turn it on to send to “%1”. Your own output stays as it is.")).arg(device),
                 MeetingTint::secondary};
     if (f.state == EngineState::Kind::running)
-        return {MeetingStatusLine::Case::starting, QStringLiteral("hourglass"), LK(QStringLiteral("Starting…")),
-                MeetingTint::warn};
+        return {MeetingStatusLine::Case::starting, QStringLiteral("hourglass"),
+                LK(QStringLiteral("Starting…")), MeetingTint::warn};
     return {MeetingStatusLine::Case::audioOff, QStringLiteral("hourglass"),
             LK(QStringLiteral("Audio is off: start it to send to the call.")), MeetingTint::warn};
 }
@@ -95,11 +96,13 @@ MeetingGuidance meetingGuidance(const MeetingFacts& f) {
     MeetingGuidance g;
     g.title = LK(QStringLiteral("No virtual audio device found"));
     if (f.soundServer) {
-        g.explanation = LK(QStringLiteral(
-            "Meeting Mode sends the sound through a virtual audio device, which the meeting app then uses as its "
-            "microphone. This computer doesn't have one Fretvane knows. Fretvane can add one to the sound server."));
+        g.explanation = LK(QStringLiteral("Meeting Mode sends the sound through a virtual audio device, "
+                                          "which the meeting app then uses as its "
+                                          "microphone. This computer doesn't have one Fretvane knows. "
+                                          "Fretvane can add one to the sound server."));
         g.offersCreate = true;
-        g.createTitle = f.creating ? LK(QStringLiteral("Creating…")) : LK(QStringLiteral("Create Loopback Device"));
+        g.createTitle =
+            f.creating ? LK(QStringLiteral("Creating…")) : LK(QStringLiteral("Create Loopback Device"));
         g.createEnabled = !f.creating;
         g.createHelp = LK(QStringLiteral("Adds “%1” and “%2” to the sound server until it restarts"))
                            .arg(QLatin1String(SoundServer::kSinkDescription),
@@ -108,17 +111,19 @@ MeetingGuidance meetingGuidance(const MeetingFacts& f) {
         g.command = SoundServer::terminalCommand();
         g.after = LK(QStringLiteral("It shows up here as soon as it is made; then turn Meeting Mode on."));
     } else {
-        g.explanation = LK(QStringLiteral(
-            "Meeting Mode sends the sound through a virtual audio device, which the meeting app then uses as its "
-            "microphone. This computer has no sound server (PipeWire or PulseAudio) for Fretvane to add one to; the "
-            "ALSA loopback card serves as well."));
+        g.explanation = LK(QStringLiteral("Meeting Mode sends the sound through a virtual audio device, "
+                                          "which the meeting app then uses as its "
+                                          "microphone. This computer has no sound server (PipeWire or "
+                                          "PulseAudio) for Fretvane to add one to; the "
+                                          "ALSA loopback card serves as well."));
         g.commandLead = LK(QStringLiteral("In a terminal:"));
         g.command = QLatin1String(SoundServer::kLoopbackCardCommand);
         g.after = LK(QStringLiteral("It shows up here as soon as it is loaded; then turn Meeting Mode on."));
     }
     if (!f.candidates.empty()) {
-        g.offerText = LK(QStringLiteral("Or send to a virtual device you already have, if other apps can pick what "
-                                        "it carries as a microphone:"));
+        g.offerText =
+            LK(QStringLiteral("Or send to a virtual device you already have, if other apps can pick what "
+                              "it carries as a microphone:"));
         const size_t n = std::min(f.candidates.size(), kMostOffers);
         g.offers.assign(f.candidates.begin(), f.candidates.begin() + static_cast<std::ptrdiff_t>(n));
     }
@@ -138,11 +143,13 @@ MeetingPresentation MeetingPresentation::of(const MeetingFacts& f) {
     p.status = meetingStatusLine(f);
     p.showsSteps = f.meetingMode;
     if (f.microphoneName) {
-        p.stepOne = LK(QStringLiteral("In your meeting app, set the microphone to “%1”.")).arg(*f.microphoneName);
+        p.stepOne =
+            LK(QStringLiteral("In your meeting app, set the microphone to “%1”.")).arg(*f.microphoneName);
         p.stepOneCopy = *f.microphoneName;
     } else {
-        p.stepOne = LK(QStringLiteral("In your meeting app, set the microphone to the one that carries “%1”."))
-                        .arg(f.device->name);
+        p.stepOne =
+            LK(QStringLiteral("In your meeting app, set the microphone to the one that carries “%1”."))
+                .arg(f.device->name);
         p.stepOneCopy = f.device->name;
     }
 
@@ -164,9 +171,11 @@ MeetingPresentation MeetingPresentation::of(const MeetingFacts& f) {
     p.levelsOpacity = f.meetingMode ? 1.0 : 0.55;
     p.testEnabled = meetingSendLive(f.state, f.engineSends);
     p.muteSymbol = f.voiceMuted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill");
-    p.muteHelp = f.voiceMuted ? LK(QStringLiteral("Your voice is muted: only the guitar is sent. Click to unmute."))
-                              : LK(QStringLiteral("Mute your voice and keep sending the guitar"));
-    p.muteName = f.voiceMuted ? LK(QStringLiteral("Unmute your voice")) : LK(QStringLiteral("Mute your voice"));
+    p.muteHelp = f.voiceMuted
+                     ? LK(QStringLiteral("Your voice is muted: only the guitar is sent. Click to unmute."))
+                     : LK(QStringLiteral("Mute your voice and keep sending the guitar"));
+    p.muteName =
+        f.voiceMuted ? LK(QStringLiteral("Unmute your voice")) : LK(QStringLiteral("Mute your voice"));
     return p;
 }
 

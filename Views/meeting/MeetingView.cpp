@@ -304,7 +304,9 @@ MeetingView::MeetingView(AppModel& model, QWidget* parent, Now now)
     connect(&copiedTimer_, &QTimer::timeout, this, [this] { refreshCopyLabels(); });
     build();
 
-    auto watch = [this](const auto& field) { subscriptions_.push_back(field.subscribe([this] { refresh(); })); };
+    auto watch = [this](const auto& field) {
+        subscriptions_.push_back(field.subscribe([this] { refresh(); }));
+    };
     watch(model.state);
     watch(model.status);
     watch(model.devices);
@@ -362,7 +364,8 @@ void MeetingView::build() {
     status_->setObjectName(QStringLiteral("MeetingStatus"));
     setup->addWidget(status_);
 
-    steps_ = new Box(Theme::withOpacity(Theme::accent(), 0.10), Theme::withOpacity(Theme::accent(), 0.35), 9, setup_);
+    steps_ = new Box(Theme::withOpacity(Theme::accent(), 0.10), Theme::withOpacity(Theme::accent(), 0.35), 9,
+                     setup_);
     steps_->setObjectName(QStringLiteral("MeetingSteps"));
     auto* steps = new QVBoxLayout(steps_);
     steps->setContentsMargins(12, 12, 12, 12);
@@ -390,13 +393,14 @@ void MeetingView::build() {
     firstRow->addWidget(copyName_, 0, Qt::AlignTop);
     steps->addLayout(step(1, first));
     QLabel* two = plainLabel(12, Theme::kSemibold, Theme::text(), steps_);
-    two->setText(LK(QStringLiteral("Wear headphones, so the call isn't picked up again by your microphone.")));
+    two->setText(
+        LK(QStringLiteral("Wear headphones, so the call isn't picked up again by your microphone.")));
     steps->addLayout(step(2, two));
     QLabel* three = plainLabel(12, Theme::kSemibold, Theme::text(), steps_);
-    three->setText(
-        LK(QStringLiteral("Turn off the app's noise suppression, or it will take the guitar for noise: Original sound "
-                          "for musicians in Zoom, High fidelity music mode in Teams, Noise Suppression off in "
-                          "Discord.")));
+    three->setText(LK(QStringLiteral(
+        "Turn off the app's noise suppression, or it will take the guitar for noise: Original sound "
+        "for musicians in Zoom, High fidelity music mode in Teams, Noise Suppression off in "
+        "Discord.")));
     steps->addLayout(step(3, three));
     setup->addWidget(steps_);
     setup->addWidget(new Divider(setup_));
@@ -414,9 +418,8 @@ void MeetingView::build() {
     sendPicker_->setAccessibleName(LK(QStringLiteral("Send to")));
     sendPicker_->setMaximumWidth(240);
     sendPicker_->setFont(Theme::font(11));
-    connect(sendPicker_, &QComboBox::activated, this, [this](int index) {
-        model_.chooseMeetingDevice(sendPicker_->itemData(index).toString());
-    });
+    connect(sendPicker_, &QComboBox::activated, this,
+            [this](int index) { model_.chooseMeetingDevice(sendPicker_->itemData(index).toString()); });
     sendRow->addWidget(sendPicker_);
     routing->addWidget(sendRow_);
 
@@ -493,8 +496,9 @@ void MeetingView::build() {
     send->addWidget(sendMeter, 1);
     test_ = smallButton(LK(QStringLiteral("Test Routing")), levels_);
     test_->setObjectName(QStringLiteral("MeetingTest"));
-    test_->setToolTip(LK(QStringLiteral("Plays two short notes into the call, and quietly to you. If the meeting "
-                                        "app's microphone level moves, it is hearing Fretvane.")));
+    test_->setToolTip(
+        LK(QStringLiteral("Plays two short notes into the call, and quietly to you. If the meeting "
+                          "app's microphone level moves, it is hearing Fretvane.")));
     connect(test_, &QPushButton::clicked, this, [this] { testMeetingRouting(model_); });
     send->addWidget(test_);
     levels->addLayout(send);
@@ -512,8 +516,8 @@ void MeetingView::build() {
     guidance->setContentsMargins(0, 0, 0, 0);
     guidance->setSpacing(10);
     auto* missing = new SymbolLabel(12, QFont::Bold, guidance_);
-    missing->show(QStringLiteral("exclamationmark.triangle.fill"), LK(QStringLiteral("No virtual audio device found")),
-                  Theme::warn());
+    missing->show(QStringLiteral("exclamationmark.triangle.fill"),
+                  LK(QStringLiteral("No virtual audio device found")), Theme::warn());
     guidance->addWidget(missing);
     explanation_ = plainLabel(12, Theme::kSemibold, Theme::text(), guidance_);
     guidance->addWidget(explanation_);
@@ -617,8 +621,7 @@ void MeetingView::refresh() {
         channelPicker_->setVisible(p.showsChannelPicker);
         if (p.showsChannelPicker) {
             const QSignalBlocker quiet(channelPicker_);
-            if (channelPicker_->count() != p.channels.size() ||
-                [&] {
+            if (channelPicker_->count() != p.channels.size() || [&] {
                     for (int i = 0; i < p.channels.size(); ++i)
                         if (channelPicker_->itemText(i) != p.channels[i]) return true;
                     return false;
@@ -675,11 +678,11 @@ void MeetingView::refresh() {
 void MeetingView::refreshCopyLabels() {
     const CopiedText::Clock::time_point now = now_();
     copyName_->setText(copied_.label(LK(QStringLiteral("Copy Name")), shown_.stepOneCopy, now));
-    copyCommand_->setText(
-        copied_.label(LK(QStringLiteral("Copy")), shown_.guidance ? shown_.guidance->command : QString(), now));
+    copyCommand_->setText(copied_.label(LK(QStringLiteral("Copy")),
+                                        shown_.guidance ? shown_.guidance->command : QString(), now));
     if (const std::optional<CopiedText::Clock::time_point> until = copied_.until(); until && *until > now)
-        copiedTimer_.start(static_cast<int>(
-            std::chrono::ceil<std::chrono::milliseconds>(*until - now).count()));
+        copiedTimer_.start(
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*until - now).count()));
 }
 
 void MeetingView::copy(const QString& text) {

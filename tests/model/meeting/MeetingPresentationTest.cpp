@@ -1,9 +1,9 @@
 // What the Meeting Mode panel shows, as tables over what it reads: the status line in its order, the
 // steps, the pickers, the level texts and rounding, the copy button over a hand-moved clock, the
 // guidance, and what the level, mute and "Use" clicks leave in the model.
+#include "meeting/MeetingPresentation.h"
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
-#include "meeting/MeetingPresentation.h"
 #include "meeting/SoundServer.h"
 
 #include <QTemporaryDir>
@@ -65,14 +65,15 @@ TEST(MeetingPanel, StatusCasesInTheirOrder) {
         MeetingTint tint;
         bool steps;
     };
-    const QString live = QStringLiteral(
-        "Your voice and guitar are now mixed into “Fretvane Loopback”. You still hear the guitar on Speakers.");
+    const QString live = QStringLiteral("Your voice and guitar are now mixed into “Fretvane Loopback”. You "
+                                        "still hear the guitar on Speakers.");
     const std::vector<Row> rows = {
         {"live", Kind::running, true, true, true, Case::live, live, MeetingTint::ok, true},
         {"still sending right after the switch went off", Kind::running, true, false, true, Case::live, live,
          MeetingTint::ok, false},
         {"live with the output gone", Kind::running, true, true, false, Case::live,
-         QStringLiteral("Your voice and guitar are now mixed into “Fretvane Loopback”. You still hear the guitar on ?."),
+         QStringLiteral(
+             "Your voice and guitar are now mixed into “Fretvane Loopback”. You still hear the guitar on ?."),
          MeetingTint::ok, true},
         {"off", Kind::running, false, false, true, Case::off,
          QStringLiteral("Turn it on to send to “Fretvane Loopback”. Your own output stays as it is."),
@@ -115,7 +116,8 @@ TEST(MeetingPanel, StepOneNamesAndCopiesTheMicrophoneOrTheSendDevice) {
     f.microphoneName.reset();
     p = MeetingPresentation::of(f);
     EXPECT_EQ(p.stepOne,
-              QStringLiteral("In your meeting app, set the microphone to the one that carries “Fretvane Loopback”."));
+              QStringLiteral(
+                  "In your meeting app, set the microphone to the one that carries “Fretvane Loopback”."));
     EXPECT_EQ(p.stepOneCopy, QStringLiteral("Fretvane Loopback"));
 }
 
@@ -132,8 +134,11 @@ TEST(MeetingPanel, CopyLabelOverAClock) {
         std::chrono::milliseconds at;
         const char* want;
     };
-    for (const Row& r : std::vector<Row>{{0ms, "Copied"}, {1000ms, "Copied"}, {1499ms, "Copied"},
-                                         {1500ms, "Copy Name"}, {2400ms, "Copy Name"}})
+    for (const Row& r : std::vector<Row>{{0ms, "Copied"},
+                                         {1000ms, "Copied"},
+                                         {1499ms, "Copied"},
+                                         {1500ms, "Copy Name"},
+                                         {2400ms, "Copy Name"}})
         EXPECT_EQ(copied.label(label, name, t0 + r.at), QString::fromUtf8(r.want)) << r.at.count();
     EXPECT_EQ(copied.until(), t0 + 1500ms);
     // The text to copy changes while "Copied" shows: the label at once.
@@ -237,8 +242,9 @@ TEST(MeetingPanel, GuidanceWithAndWithoutASoundServer) {
     EXPECT_TRUE(p.guidance->offersCreate);
     EXPECT_TRUE(p.guidance->createEnabled);
     EXPECT_EQ(p.guidance->createTitle, QStringLiteral("Create Loopback Device"));
-    EXPECT_EQ(p.guidance->createHelp, QStringLiteral("Adds “Fretvane Loopback” and “Fretvane Microphone” to the "
-                                                     "sound server until it restarts"));
+    EXPECT_EQ(p.guidance->createHelp,
+              QStringLiteral("Adds “Fretvane Loopback” and “Fretvane Microphone” to the "
+                             "sound server until it restarts"));
     EXPECT_EQ(p.guidance->command, fv::SoundServer::terminalCommand());
     EXPECT_TRUE(p.guidance->offerText.isEmpty());
     EXPECT_TRUE(p.guidance->offers.empty());
@@ -278,7 +284,8 @@ TEST(MeetingPanel, TheTerminalCommandMakesThePairTheServiceMakes) {
     for (const QString& part : fv::SoundServer::sinkArguments().split(QLatin1Char(' ')))
         if (part.startsWith(QLatin1String("sink_name=")))
             EXPECT_TRUE(fv::SoundServer::terminalCommand().contains(part));
-    EXPECT_TRUE(fv::SoundServer::sourceArguments().contains(QLatin1String("master=fretvane_loopback.monitor")));
+    EXPECT_TRUE(
+        fv::SoundServer::sourceArguments().contains(QLatin1String("master=fretvane_loopback.monitor")));
 }
 
 // The level, mute and "Use" clicks through a model that keeps its settings.

@@ -186,8 +186,8 @@ TEST_F(MeetingViewTest, OffersChooseTheDeviceAndSwitchOn) {
 
     // The click chooses the device, then switches on (which lists the devices again and starts audio).
     std::vector<QString> chosen;
-    const Subscription watch =
-        model->meetingDeviceUID.subscribe([&] { chosen.push_back(model->meetingDeviceUID().value_or(QString())); });
+    const Subscription watch = model->meetingDeviceUID.subscribe(
+        [&] { chosen.push_back(model->meetingDeviceUID().value_or(QString())); });
     view->offerButtons()[1]->click();
     model->wantsAudio = false; // the start stays queued and does nothing
     ASSERT_FALSE(chosen.empty());
@@ -275,11 +275,15 @@ TEST_F(MeetingViewTest, PickersAndLevelsForwardToTheModel) {
 
 TEST_F(MeetingViewTest, ErrorLineAndALongNameWrap) {
     view->rescan();
-    devices(false, {device(QStringLiteral("Studio Loopback Bus With A Very Long Name Given By Its Maker, Output 1+2"),
-                           0, 2, true)});
-    model->chooseMeetingDevice(QStringLiteral("uid:Studio Loopback Bus With A Very Long Name Given By Its Maker, "
-                                              "Output 1+2"));
-    model->meetingError = QStringLiteral("The virtual audio device was disconnected, so Meeting Mode is off.");
+    devices(
+        false,
+        {device(QStringLiteral("Studio Loopback Bus With A Very Long Name Given By Its Maker, Output 1+2"), 0,
+                2, true)});
+    model->chooseMeetingDevice(
+        QStringLiteral("uid:Studio Loopback Bus With A Very Long Name Given By Its Maker, "
+                       "Output 1+2"));
+    model->meetingError =
+        QStringLiteral("The virtual audio device was disconnected, so Meeting Mode is off.");
     ASSERT_TRUE(shown(child("MeetingStatus")));
     ASSERT_TRUE(shown(child("MeetingError")));
     const QImage image = picture("meeting-error-long-name");
