@@ -60,6 +60,9 @@ AppServices AppServices::standard() {
     s.midi = std::make_shared<MIDIInput>();
     s.clock = std::make_shared<ModelClock>();
     s.tracks = std::make_shared<TrackService>();
+    s.decodeTrack = [](const QString& path, const std::function<bool()>& stop) {
+        return AppModel::decodeTrack(path, stop);
+    };
     s.nowPlaying = std::make_shared<MprisPlayers>();
     s.updates = std::make_shared<StandardUpdateService>();
     s.makeRemoteServer = [](const QString& name, const QString& code) {
@@ -85,6 +88,7 @@ AppServices AppServices::completed() const {
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
     if (!s.tracks) s.tracks = standard.tracks;
+    if (!s.decodeTrack) s.decodeTrack = standard.decodeTrack;
     if (s.arguments.isEmpty()) s.arguments = standard.arguments;
     if (!s.nowPlaying) s.nowPlaying = standard.nowPlaying;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
@@ -177,6 +181,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
 }
 
 AppModel::~AppModel() {
+    jobs.stop(); // no worker outlives the model; their late results find it gone
     liveModels().remove(relayId_);
     if (!engine) return;
     vn_engine_set_notify(engine, nullptr, nullptr);

@@ -7,6 +7,7 @@
 
 #include "audio/AudioRecords.h"
 #include "audio/SystemAudioTap.h"
+#include "core/Jobs.h"
 #include "core/ModelTypes.h"
 #include "core/Observable.h"
 #include "remote/RemoteServer.h"
@@ -15,9 +16,9 @@
 #include "rig/TonePack.h"
 #include "song/Song.h"
 #include "songs/SheetFiles.h"
-#include "songs/SyncTask.h"
 #include "track/ChordSuggestion.h"
 #include "track/Clips.h"
+#include "track/TrackAudio.h"
 #include "vn_engine.h"
 
 #include <QString>
@@ -117,6 +118,8 @@ struct TrackMembers {
     bool followingTrack = false; // the chord panel's playhead follows the playing track
     // The decoded track; a new pointer for every decoding, none when no track is decoded.
     std::shared_ptr<const TrackAudio> trackAudio;
+    // The newest load while it decodes; an older load's result is dropped.
+    std::shared_ptr<Job> trackLoadJob;
 };
 
 struct RecordMembers {
@@ -132,8 +135,6 @@ struct RecordMembers {
     Observed<std::optional<PlayingTrack>> capturePlaying;
     bool captureAsking = false;
     Instant captureAsked = kDistantPast;
-    SyncWorkers askWorkers; // the asks of the music players, one at a time
-    uint64_t askRuns = 0;
     // The records of clips and of the player's named or trimmed tracks, by absolute path.
     Observed<ClipMap> clips;
     Instant macAudioSignalUntil = kDistantPast;
@@ -144,9 +145,7 @@ struct SongMembers {
     Observed<OptionalText> songError; // the song list couldn't be read or saved
     Observed<std::optional<double>> syncAnalysis;
     Observed<OptionalText> syncNotice;
-    std::shared_ptr<SyncTask> syncTask; // the running analysis; none when idle
-    uint64_t syncRuns = 0;              // the number of the latest run
-    SyncWorkers syncWorkers;
+    std::shared_ptr<Job> syncTask; // the running analysis; none when idle
     Observed<bool> performanceMode{false};
     Observed<QStringList> recentSheets;
     Observed<QString> sheetFolder;

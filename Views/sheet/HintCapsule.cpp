@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +80,11 @@ HintCapsule::HintCapsule(SheetPageState& page, QWidget* parent) : QWidget(parent
 void HintCapsule::refresh() {
     std::optional<SheetHint> hint = SheetHints::hint(page_);
     if (hint == shown_) {
+        // The same hint: only the check box may have to follow the book.
+        if (auto* keep = findChild<QCheckBox*>(QStringLiteral("KeepPlacing"))) {
+            const QSignalBlocker quiet(keep);
+            keep->setChecked(page_.book.placementStays());
+        }
         setVisible(shown_.has_value());
         return;
     }

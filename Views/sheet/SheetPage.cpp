@@ -136,6 +136,7 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
     watch(s.tapping);
     watch(book.sheet);
     watch(book.placing);
+    watch(book.placementStays);
     watch(book.sync);
     watch(book.rhythmScroll);
     watch(book.lyricsScrolling);

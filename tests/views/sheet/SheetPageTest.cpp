@@ -318,6 +318,8 @@ TEST_F(SheetPageView, TheHintFloatsAtTheTopWithKeepPlacingBoundToTheBook) {
     EXPECT_EQ(keep->isChecked(), model->chordBook.placementStays());
     keep->click();
     EXPECT_EQ(keep->isChecked(), model->chordBook.placementStays());
+    model->chordBook.placementStays = !model->chordBook.placementStays();
+    EXPECT_EQ(keep->isChecked(), model->chordBook.placementStays()) << "the box follows the book";
 
     p.state().startEditing();
     EXPECT_FALSE(p.hint()->isVisible());
