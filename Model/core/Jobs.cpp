@@ -8,8 +8,10 @@ std::shared_ptr<Job> JobRunner::start(std::function<void(const Job&)> work) {
     reap();
     auto job = std::make_shared<Job>(++runs_);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([work = std::move(work), job, done] {
+    std::thread thread([work = std::move(work), job, done]() mutable {
         work(*job);
+        // What the work holds (a track's samples, the model's pointer) goes before the job counts as ended.
+        work = nullptr;
         done->store(true);
     });
     workers_.push_back(Worker{job, std::move(done), std::move(thread)});

@@ -46,7 +46,7 @@ public:
 
     // Runs `work` on a thread of its own as a new run; main thread only.
     std::shared_ptr<Job> start(std::function<void(const Job&)> work);
-    // Workers whose work has not returned yet.
+    // Workers whose work has not returned yet, or still holds what it captured.
     int running() const;
     // Cancels every job and waits for its worker.
     void stop();

@@ -14,7 +14,8 @@ namespace detail {
 
 // Every queued call is published through this counter as well as through the event queue, whose lock
 // lives inside Qt where a thread checker cannot see it: what the posting thread wrote before posting
-// (the results a call carries) is then visibly ordered before the call runs or is dropped.
+// (the results a call carries) is then visibly ordered before the call runs or is dropped, and what the
+// call did is ordered before it is destroyed, on whichever thread that happens.
 inline std::atomic<unsigned> queuedCalls{0};
 
 template <class Call> struct QueuedCall {
@@ -25,6 +26,11 @@ template <class Call> struct QueuedCall {
     void operator()() {
         (void)queuedCalls.load(std::memory_order_acquire);
         call();
+        // Qt counts the references to a queued call with atomics of its own, and the posting thread's
+        // reference may be the last: the call, and whatever its captures were the last owners of, is then
+        // destroyed there after it ran here. Publishing its end orders that destruction (see the
+        // destructor) after everything the call did.
+        queuedCalls.fetch_add(1, std::memory_order_release);
     }
 };
 

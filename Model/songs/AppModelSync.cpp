@@ -44,9 +44,9 @@ void writeBack(AppModel& m, SheetSync sync) {
     m.scheduleSave();
 }
 
-// What a run works from, copied at its start so that the worker never reads the model.
+// What a run works from, copied at its start so that the worker never reads the model. It is complete
+// before the worker starts and never written afterwards.
 struct SyncRun {
-    std::shared_ptr<const Job> task;
     std::shared_ptr<const TrackAudio> audio;
     std::string path;
     std::vector<SyncAligner::SheetChord> chords;
@@ -64,14 +64,14 @@ std::vector<SyncAligner::TrackChord> heardChords(const ChordSuggestion& found) {
     return heard;
 }
 
-// The latest run, still on the track it started on.
-bool isLatest(const AppModel& m, const SyncRun& run) {
-    return m.syncTask && m.syncTask->run == run.task->run && m.trackAudio == run.audio;
+// The latest run (by the job's run number), still on the track it started on.
+bool isLatest(const AppModel& m, uint64_t job, const SyncRun& run) {
+    return m.syncTask && m.syncTask->run == job && m.trackAudio == run.audio;
 }
 
-void finish(AppModel& m, const SyncRun& run, const std::optional<SyncAligner::Result>& result,
+void finish(AppModel& m, uint64_t job, const SyncRun& run, const std::optional<SyncAligner::Result>& result,
             bool cancelled) {
-    if (!isLatest(m, run)) return;
+    if (!isLatest(m, job, run)) return;
     m.syncTask.reset();
     m.syncAnalysis = std::nullopt;
     if (cancelled) return;
@@ -171,21 +171,23 @@ void AppModel::suggestSync() {
     syncNotice = std::nullopt;
     syncAnalysis = 0.0;
 
-    auto run = std::make_shared<SyncRun>();
-    run->audio = trackAudio;
-    run->path = trackPath()->toStdString();
-    run->chords = std::move(chords);
+    auto made = std::make_shared<SyncRun>();
+    made->audio = trackAudio;
+    made->path = trackPath()->toStdString();
+    made->chords = std::move(chords);
     for (const LyricLine& line : chordBook.sheet().lines)
-        if (std::optional<std::string> text = syncText(line)) run->texts[line.id] = std::move(*text);
+        if (std::optional<std::string> text = syncText(line)) made->texts[line.id] = std::move(*text);
+    const std::shared_ptr<const SyncRun> run = std::move(made);
 
-    // The worker holds the model weakly and reaches it only through queued calls on the main thread,
-    // which run after `task` below is set; the worker itself never reads it.
+    // The worker holds the model weakly and reaches it only through queued calls on the main thread;
+    // what it hands back names its run by the job's own number.
     QPointer<AppModel> self(this);
     std::shared_ptr<TrackService> tracks = services_.tracks;
     syncTask = jobs.start([self, tracks, run](const Job& job) {
-        const ChordSuggestion::Progress progress = [self, run, &job](double fraction) {
-            publish(self, [run, fraction](AppModel& m) {
-                if (!isLatest(m, *run) || !m.syncAnalysis()) return;
+        const uint64_t number = job.run;
+        const ChordSuggestion::Progress progress = [self, run, number, &job](double fraction) {
+            publish(self, [run, number, fraction](AppModel& m) {
+                if (!isLatest(m, number, *run) || !m.syncAnalysis()) return;
                 if (*m.syncAnalysis() != fraction) m.syncAnalysis = fraction;
             });
             return !job.cancelled();
@@ -194,11 +196,10 @@ void AppModel::suggestSync() {
         if (std::optional<ChordSuggestion> found = tracks->detectChords(*run->audio, progress))
             result = SyncAligner::align(run->chords, heardChords(*found));
         const bool cancelled = job.cancelled();
-        publish(self, [run, result = std::move(result), cancelled](AppModel& m) {
-            finish(m, *run, result, cancelled);
+        publish(self, [run, number, result = std::move(result), cancelled](AppModel& m) {
+            finish(m, number, *run, result, cancelled);
         });
     });
-    run->task = syncTask;
 }
 
 } // namespace fv

@@ -407,6 +407,29 @@ TEST_F(AppModelStemsTest, ANewTrackDropsTheOldSeparation) {
     EXPECT_TRUE(swaps.empty());
 }
 
+// Loading another track or unloading this one stops the separation itself, not only its result: the
+// worker notices with its gate still shut.
+TEST_F(AppModelStemsTest, ANewTrackOrNoTrackStopsTheRunningSeparation) {
+    for (const bool unload : {false, true}) {
+        SCOPED_TRACE(unload ? "unloaded" : "another track");
+        makeModel(false);
+        AppModel& m = *model;
+        auto sep = useModel("one", {"vocals"});
+        m.trackDecoded(newTrack(), 0, {{"vocals", StemLevel::off}});
+        ASSERT_TRUE(spinUntil([&] { return m.separation() == working(0.25); }));
+        if (unload)
+            m.trackForgotten();
+        else
+            m.trackDecoded(newTrack(std::vector<int16_t>(2000, -500)), 0, {});
+        EXPECT_EQ(m.separation(), SeparationState{});
+        settle();
+        EXPECT_EQ(sep->calls(), 1);
+        EXPECT_EQ(m.separation(), SeparationState{});
+        EXPECT_TRUE(m.trackStems.empty());
+        EXPECT_TRUE(swaps.empty());
+    }
+}
+
 TEST_F(AppModelStemsTest, ASeparatorChangeMidSeparationKeepsOnlyTheNewStems) {
     AppModel& m = *model;
     auto old = useModel("old", {"vocals", "bass"});
