@@ -414,7 +414,7 @@ TEST_F(AppModelStemsTest, ANewTrackOrNoTrackStopsTheRunningSeparation) {
         SCOPED_TRACE(unload ? "unloaded" : "another track");
         makeModel(false);
         AppModel& m = *model;
-        auto sep = useModel("one", {"vocals"});
+        auto sep = useModel(unload ? "two" : "one", {"vocals"});
         m.trackDecoded(newTrack(), 0, {{"vocals", StemLevel::off}});
         ASSERT_TRUE(spinUntil([&] { return m.separation() == working(0.25); }));
         if (unload)
