@@ -107,6 +107,30 @@ void BM_RepaintWhileAiming(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintWhileAiming)->Unit(benchmark::kMillisecond);
 
+// A sheet of 300 lyric rows and one line edited at its end, as every chord placed or tab key typed
+// rewrites the text: the sheet is re-parsed and every row looks at its own line again.
+void BM_EditOneLineOfThreeHundred(benchmark::State& state) {
+    ChordBook& book = rig().model->chordBook;
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "[G]Some words [C]on a line [D]of the song number " + std::to_string(i) + "\n";
+    book.lyrics = text;
+    QWidget host;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* layout = new QVBoxLayout(&host);
+    for (int i = 0; i < 300; ++i)
+        layout->addWidget(new LyricRow(*rig().model, rig().picks, i, true));
+    host.resize(1200, 300 * 60);
+    host.show();
+    layout->activate();
+    int n = 0;
+    for (auto _ : state) {
+        book.lyrics = text + "[Em]an edited last line " + std::to_string(n++);
+        benchmark::DoNotOptimize(book.sheet().lines.size());
+    }
+}
+BENCHMARK(BM_EditOneLineOfThreeHundred)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

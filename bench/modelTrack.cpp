@@ -1,12 +1,17 @@
 // Decoding a five-minute backing track at 44.1 kHz stereo into 16-bit samples, per format, on one core.
 // The target is under a second each; a plain FFmpeg decoding loop takes about 0.7 s on the build machine.
 // Then the trim editor's shape of a twenty-minute track and a five-minute region written as a WAV file,
-// reported per minute of audio.
+// reported per minute of audio. Last, a five-minute MP3 loaded through the model on the simulated engine:
+// the time until the engine has the track, the main thread's share of it, and the engine's copy of the
+// samples alone (target under 50 ms).
 #include "AudioFixtures.h"
 #include "core/AppModel.h"
 #include "track/TrackTrim.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -88,6 +93,59 @@ void writeFiveMinuteRegion(benchmark::State& state) {
 }
 BENCHMARK(writeFiveMinuteRegion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+vn_engine* simulatedEngine() {
+    static vn_engine* engine = vn_engine_create();
+    return engine;
+}
+
+// loadTrack to the engine's hand-over; "main_ms" is what the main thread spent in the call and in the
+// completion, the rest is the worker's decoding.
+void loadFiveMinuteMp3(benchmark::State& state) {
+    static QTemporaryDir home;
+    fv::AppServices services;
+    services.createEngine = [] { return simulatedEngine(); };
+    services.settingsFile = home.filePath(QStringLiteral("Fretvane.ini"));
+    services.dataFolder = home.filePath(QStringLiteral("data"));
+    fv::AppModel model(false, services);
+    const QString& path = file(0);
+    double mainMs = 0;
+    QElapsedTimer completion;
+    const fv::Subscription onEnd = model.trackLoading.subscribe([&] {
+        if (!model.trackLoading()) completion.start();
+    });
+    for (auto _ : state) {
+        QElapsedTimer call;
+        call.start();
+        model.loadTrack(path, 1.0f, 0, {}, false);
+        mainMs += static_cast<double>(call.nsecsElapsed()) / 1e6;
+        while (model.trackLoading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        // The completion ran inside the last turn of the loop; it began when the loading flag went off.
+        mainMs += static_cast<double>(completion.nsecsElapsed()) / 1e6;
+        if (model.trackError()) state.SkipWithError("the track did not load");
+    }
+    state.counters["main_ms"] = mainMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(loadFiveMinuteMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void engineCopyFiveMinutes(benchmark::State& state) {
+    const std::vector<int16_t> samples(static_cast<size_t>(2 * 44100 * 300), 1000);
+    for (auto _ : state)
+        vn_engine_set_track(simulatedEngine(), samples.data(), static_cast<int64_t>(samples.size() / 2),
+                            44100);
+    vn_engine_set_track(simulatedEngine(), nullptr, 0, 44100);
+}
+BENCHMARK(engineCopyFiveMinutes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("FRETVANE_AUDIO", "sim");
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

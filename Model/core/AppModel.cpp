@@ -60,6 +60,11 @@ AppServices AppServices::standard() {
     s.midi = std::make_shared<MIDIInput>();
     s.clock = std::make_shared<ModelClock>();
     s.tracks = std::make_shared<TrackService>();
+    s.decodeTrack = [](const QString& path, const std::function<bool()>& stop) {
+        return AppModel::decodeTrack(path, stop);
+    };
+    s.stemModels = std::make_shared<StemModels>();
+    s.swapTrack = vn_engine_swap_track;
     s.nowPlaying = std::make_shared<MprisPlayers>();
     s.updates = std::make_shared<StandardUpdateService>();
     s.makeRemoteServer = [](const QString& name, const QString& code) {
@@ -85,7 +90,10 @@ AppServices AppServices::completed() const {
     if (!s.midi) s.midi = standard.midi;
     if (!s.clock) s.clock = standard.clock;
     if (!s.tracks) s.tracks = standard.tracks;
+    if (!s.decodeTrack) s.decodeTrack = standard.decodeTrack;
     if (s.arguments.isEmpty()) s.arguments = standard.arguments;
+    if (!s.stemModels) s.stemModels = standard.stemModels;
+    if (!s.swapTrack) s.swapTrack = standard.swapTrack;
     if (!s.nowPlaying) s.nowPlaying = standard.nowPlaying;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;
     if (!s.updates) s.updates = standard.updates;
@@ -106,6 +114,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       store(QDir(services_.dataFolder).filePath(QStringLiteral("UserPresets.json"))),
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
       clipStore(QDir(services_.dataFolder).filePath(QStringLiteral("Clips.json"))),
+      stemCache(StemCache::inDataFolder(services_.dataFolder)),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
       deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)),
       updateTimer(services_.clock->makeDebouncer(this)),
@@ -177,6 +186,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
 }
 
 AppModel::~AppModel() {
+    jobs.stop(); // no worker outlives the model; their late results find it gone
     liveModels().remove(relayId_);
     if (!engine) return;
     vn_engine_set_notify(engine, nullptr, nullptr);

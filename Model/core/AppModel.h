@@ -17,10 +17,15 @@
 //   AppModelCommands.cpp  what the window's menus and prompts call
 //   AppModelSheets.cpp    opening, exporting and listing sheet files
 //   AppModelTranspose.cpp moving the song's chords into another key
+//   AppModelTrack.cpp     loading the backing track, its speed, A-B section, looping, play and clock
+//   AppModelTrackKey.cpp  the track's key and what a new or unloaded track resets
+//   AppModelTrackLibrary.cpp  the track folder's files and a song's track on screen
+//   AppModelTransport.cpp the transport poll
 //   AppModelTrackChords.cpp  the chords found in the track as the progression, and following it
 #pragma once
 
 #include "core/AppServices.h"
+#include "core/Jobs.h"
 #include "core/ModelMembers.h"
 #include "core/OpenPanel.h"
 #include "core/SettingsStore.h"
@@ -31,6 +36,7 @@
 #include "songs/ChordBook.h"
 #include "songs/SheetFiles.h"
 #include "songs/SongStore.h"
+#include "stems/StemCache.h"
 #include "track/TrackDecoding.h"
 
 #include <QObject>
@@ -38,6 +44,8 @@
 
 class QTemporaryDir;
 
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -85,6 +93,9 @@ public:
     PresetStore store;
     SongStore songStore;
     ClipStore clipStore;
+    StemCache stemCache;
+    // The long jobs' workers, joined before anything else of the model goes.
+    JobRunner jobs;
 
     SettingsStore& settings() { return *settings_; }
     const SettingsStore& settings() const { return *settings_; }
@@ -235,7 +246,6 @@ public:
     // ---- What the start-up asks of the features ----
     void restoreMeeting();
     void startUpdates();
-    void refreshStemModel();
     void setUpMIDI();
     void restoreTuner();
     void restoreTrack();
@@ -306,9 +316,10 @@ public:
     void unloadTrack();
 
     // ---- Decoded tracks and clip records (Model/track) ----
-    // Reads an audio file into interleaved 16-bit stereo, at most 20 minutes of it. Touches no model
-    // state: any thread.
-    static std::variant<DecodedTrack, DecodeError> decodeTrack(const QString& path);
+    // Reads an audio file into interleaved 16-bit stereo, at most 20 minutes of it; `stop` as for the
+    // reader's decoding. Touches no model state: any thread.
+    static std::variant<DecodedTrack, DecodeError> decodeTrack(const QString& path,
+                                                               const std::function<bool()>& stop = {});
     // A file the program made: one with a record not marked imported, or one named "Captured ..." without
     // a record.
     bool isClip(const QString& path) const;
@@ -326,6 +337,81 @@ public:
     // Asks the music players what they play, at most once a second and one ask at a time; the answer
     // comes back on the main thread into `capturePlaying` and, once per capture, `captureTrack`.
     void askWhatIsPlaying(double captured);
+
+    // ---- The backing track (AppModelTrack.cpp, AppModelTrackKey.cpp, AppModelTrackLibrary.cpp) ----
+    // The speed steps, fastest first.
+    static constexpr std::array<float, 7> trackSpeeds{1.0f, 0.9f, 0.8f, 0.75f, 0.7f, 0.6f, 0.5f};
+    // Decodes the file on a worker, cut to its kept trim, and hands it to the engine on the main thread;
+    // plays it from the start when `playing` and audio runs. A failure sets `trackError` and leaves the
+    // engine's track. The newest load wins: an older one still decoding is cancelled and its result
+    // dropped, and `trackLoading` stays on until the newest has ended.
+    void loadTrack(const QString& path, float speed, int pitch, const std::map<QString, StemLevel>& stems,
+                   bool playing);
+    // The open panel for one audio file, loaded paused at speed 1 and pitch 0.
+    void chooseTrack();
+    // One step along `trackSpeeds` from the entry nearest the speed (+1 slower), held to the table.
+    void stepTrackSpeed(int steps);
+    // The A-B button: marks the first point, sets the section (and loops it) at a second point at least
+    // 0.25 s away, clears a set section.
+    void markSection();
+    // No section and no mark; looping stays as it is, so a looping track loops whole.
+    void clearSection();
+    void setTrackLooping(bool on);
+    // Play and pause of the loaded track; without one, the sheet's auto-scroll on or off, unsaved.
+    void toggleSheetPlay();
+    struct TrackClock {
+        double position = 0; // seconds of what plays
+        double length = 0;
+        double speed = 1;
+    };
+    // Where the track is while it plays; none while paused or unloaded.
+    std::optional<TrackClock> trackClock() const;
+    // The path first in `recentTracks`, at most 20 kept.
+    void noteRecentTrack(const QString& path);
+    // Held to -12...12 and handed to the engine; with `movingChords`, while the chords follow the key,
+    // the chords move by the change that was made.
+    void setTrackPitch(int semitones, bool movingChords);
+    // "0", "+5", "−3" (a true minus sign).
+    static QString pitchText(int semitones);
+    // After every successful load: the previous track's analyses stop, the audio becomes the current one,
+    // the stems reset to `stems` and the engine gets `pitch`; the chords stay.
+    void trackDecoded(std::shared_ptr<const TrackAudio> audio, int pitch,
+                      const std::map<QString, StemLevel>& stems);
+    // After the track was unloaded: what belonged to it goes and the pitch is 0 again; a chord-finding
+    // error stays.
+    void trackForgotten();
+    // ---- The stem mix (Model/stems/AppModelStems.cpp) ----
+    // The stem model when one is loaded, else the built-in centre separator.
+    std::shared_ptr<const StemSeparator> separator() const;
+    // The separator's stems among "lead", "vocals" and "guitar", in its order.
+    QStringList leadStems() const;
+    // Any lead stem turned down: the lead counts as taken out.
+    bool leadOut() const;
+    // Full removes the stem's entry. Saves, then refreshes.
+    void setStemLevel(const QString& stem, StemLevel level);
+    // Brings every lead stem back when any is down, else takes them all out. Saves, then refreshes.
+    void toggleLead();
+    // Makes the engine play what `stemLevels` asks for: separates first when a wanted stem is missing
+    // (one separation at a time), otherwise mixes. Nothing while the trim editor holds the engine's track.
+    // When nothing is left to separate for, a running separation is stopped.
+    void refreshStems();
+    // Drops the current track's stems (the separator changed) and starts over.
+    void forgetStems();
+    // Loads the first installed stem model, or none; the same model is not tried again while it is
+    // loaded or failed.
+    void refreshStemModel();
+    // File-name extensions of audio tracks, lower case.
+    static const QStringList& audioExtensions();
+    // The audio files of the track folder and its direct subfolders in the file manager's order; the
+    // program's own recordings left out.
+    QStringList libraryTracks() const;
+    void chooseTrackFolder();
+    // A song's track on screen: loaded paused when its file exists, otherwise shown as missing with the
+    // song's pitch and stems. No path: the track is unloaded and forgotten.
+    void showTrack(const std::optional<QString>& path, float speed, int pitch,
+                   const std::map<QString, StemLevel>& stems);
+    // Ends the running capture the engine stopped by itself.
+    void finishCapture();
 
     // ---- Progression and tempo (AppModelProgression.cpp) ----
     static constexpr float kClickLevel = 0.3f;
@@ -347,9 +433,6 @@ public:
     // The progression editor's Done: stops a running progression, then stores the draft without blank
     // space at either end (adding the chords it names to the list).
     void storeProgressionDraft(const std::string& draft);
-    // Without a loaded track: the sheet's auto-scroll on or off, unsaved. With one: the track plays
-    // or pauses.
-    void toggleSheetPlay();
 
     // ---- Sheet lines tied to the backing track (AppModelSync.cpp) ----
     // The ties the sheet follows: those of the loaded track's sync, none while the sync is another's.
@@ -365,8 +448,6 @@ public:
     // Finds the track's chords on a worker and lines the sheet's chords up with them into suggestions;
     // `syncAnalysis` follows its progress and `syncNotice` says when it found nothing to offer.
     void suggestSync();
-    // A track was decoded: the old one's analysis stops and the new audio is held.
-    void trackDecoded(std::shared_ptr<const TrackAudio> audio);
 
     // ---- Chords found in the track (AppModelTrackChords.cpp) ----
     // Makes the text (as the review kept it) the song's progression at the suggestion's tempo and metre,
@@ -418,19 +499,13 @@ public:
     void forgetMIDI(const MIDITarget& target);
     // Writes "midi.map" when persisting.
     void saveMIDIMap();
-    // What the MIDI actions reach in features that have no code of their own yet.
-    void markSection();
 
     // ---- What the window's menus and prompts call (AppModelCommands.cpp) ----
     // The engine's looper command (1 record/play/dub, 2 stop, 4 undo/redo, 5 clear).
     void looperCommand(int32_t command);
     void playTrack(bool playing);
-    void setTrackPitch(int semitones, bool movingChords);
     bool stemsReduced() const;
-    void toggleLead();
-    void stepTrackSpeed(int step);
     void openTrackTrim();
-    void chooseTrack();
     void detectChords();
     void toggleCapture();
     void toggleRecording();
@@ -480,6 +555,23 @@ signals:
 
 private:
     vn_engine* createEngine();
+
+    // What a separation run hands back: its stems, its error, or the description of anything else.
+    struct SeparationOutcome {
+        std::optional<Stems> stems;
+        std::optional<SeparationError> error;
+        QString failure;
+    };
+    // Cancels and forgets the running separation and mix, for a track that goes.
+    void stopStemJobs();
+    void startSeparation();
+    bool isCurrentSeparation(uint64_t run, const std::shared_ptr<const TrackAudio>& track) const;
+    void separationProgress(uint64_t run, const std::shared_ptr<const TrackAudio>& track, double fraction);
+    void finishSeparation(uint64_t run, const std::shared_ptr<const TrackAudio>& track,
+                          SeparationOutcome outcome);
+    // Mixes the turned-down stems out of the track on a worker and hands the mix to the engine; the plain
+    // track at once when no stem is cut.
+    void applyStems(const std::shared_ptr<const TrackAudio>& track);
     void attachReactions();
     void writeSettingOnAssignment(Observed<bool>& field, const char* key);
     void computeAdvanced();

@@ -5,8 +5,6 @@
 #include "audio/AudioChoice.h"
 #include "core/Log.h"
 
-#include <QFileInfo>
-
 namespace fv {
 
 void AppModel::writeSettingOnAssignment(Observed<bool>& field, const char* key) {
@@ -43,8 +41,6 @@ void AppModel::attachReactions() {
     remoteEnabled.setReaction([this](const bool&) { remoteEnabledChanged(); });
 }
 
-void AppModel::refreshStemModel() {}
-
 void AppModel::saveSongs() {
     if (!persists) return;
     // The list in memory keeps the change either way; the next save that works writes all of it.
@@ -55,26 +51,6 @@ void AppModel::saveSongs() {
         if (songError() == lastSongSaveError_) songError = std::nullopt;
         lastSongSaveError_.reset();
     }
-}
-
-void AppModel::restoreTrack() {
-    // The open song's track comes back with its own speed, pitch and stems, also when its file is
-    // missing: the link stays on screen, so the next save of the song does not drop it.
-    if (const Song* song = currentSong(); song && song->trackPath) {
-        const Song shown = *song;
-        std::map<QString, StemLevel> stems;
-        for (const auto& [name, level] : shown.trackStems.value_or(std::map<std::string, StemLevel>{}))
-            stems[QString::fromStdString(name)] = level;
-        services_.tracks->showTrack(*this, QString::fromStdString(*shown.trackPath), shown.trackSpeed,
-                                    shown.trackPitch.value_or(0), stems);
-        return;
-    }
-    const std::optional<QString> stored = settings_->text(QStringLiteral("track.path"));
-    if (stored && QFileInfo(*stored).isFile()) services_.tracks->showTrack(*this, *stored, 1.0f, 0, {});
-}
-
-void AppModel::pollTransport() {
-    transport.midiBlink = now() < midiBlinkUntil;
 }
 
 } // namespace fv

@@ -7,8 +7,11 @@
 #include "meeting/SoundServer.h"
 #include "midi/MIDI.h"
 #include "rig/TonePack.h"
+#include "stems/StemModels.h"
 #include "track/ChordSuggestion.h"
 #include "track/NowPlaying.h"
+#include "track/TrackAudio.h"
+#include "track/TrackDecoding.h"
 #include "updates/UpdateService.h"
 
 #include <QString>
@@ -18,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 struct vn_engine;
@@ -29,22 +33,10 @@ class AppModel;
 class RemoteServer;
 class SettingsStore;
 
-// The backing track as the song commands reach it: putting a song's track on screen and forgetting the
-// unloaded one. The standard service keeps only the path, name, speed, pitch and stem levels; the
-// decoding and playing of tracks replace it.
+// The chord finder that the sync analysis and chord finding run on a decoded track; tests hand in a fake.
 class TrackService {
 public:
     virtual ~TrackService() = default;
-    // Loads the track, not playing, when the file exists; otherwise unloads it, and a path that was
-    // given but is gone leaves the track error "Can't find " and the file name. No path: unloads.
-    virtual void showTrack(AppModel& model, const std::optional<QString>& path, float speed, int pitch,
-                           const std::map<QString, StemLevel>& stems);
-    // What belonged to the track that was just unloaded (its chords, its stems).
-    virtual void trackForgotten(AppModel& model) { (void)model; }
-    // Clears the looped section of the track.
-    virtual void clearSection(AppModel& model);
-    // Starts or pauses the loaded track.
-    virtual void togglePlay(AppModel& model) { (void)model; }
     // The chords heard in a decoded track. Runs on a worker thread: it must not touch the model.
     virtual std::optional<ChordSuggestion> detectChords(const TrackAudio& audio,
                                                         const ChordSuggestion::Progress& progress) {
@@ -94,6 +86,16 @@ struct AppServices {
     std::shared_ptr<MIDIService> midi;
     std::shared_ptr<ModelClock> clock;
     std::shared_ptr<TrackService> tracks;
+    // Reads a track file for a load, on a worker thread; `stop` answers true once the load is no longer
+    // wanted. Tests hold or fail it.
+    std::function<std::variant<DecodedTrack, DecodeError>(const QString& path,
+                                                          const std::function<bool()>& stop)>
+        decodeTrack;
+    // The installed stem models and their loading.
+    std::shared_ptr<StemModels> stemModels;
+    // Hands a track's samples to the engine in place of the one playing, which goes on from the same
+    // position (the stem mix); tests watch what reaches the engine.
+    std::function<void(vn_engine*, const int16_t* samples, int64_t frames, double rate)> swapTrack;
     // What the music players play; asked off the main thread while a capture runs.
     std::shared_ptr<NowPlayingService> nowPlaying;
     // One reading of the engine's tuner; tests hand in their own readings.

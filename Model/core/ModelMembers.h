@@ -7,6 +7,7 @@
 
 #include "audio/AudioRecords.h"
 #include "audio/SystemAudioTap.h"
+#include "core/Jobs.h"
 #include "core/ModelTypes.h"
 #include "core/Observable.h"
 #include "remote/RemoteServer.h"
@@ -15,9 +16,10 @@
 #include "rig/TonePack.h"
 #include "song/Song.h"
 #include "songs/SheetFiles.h"
-#include "songs/SyncTask.h"
+#include "stems/StemSeparator.h"
 #include "track/ChordSuggestion.h"
 #include "track/Clips.h"
+#include "track/TrackAudio.h"
 #include "vn_engine.h"
 
 #include <QString>
@@ -105,6 +107,8 @@ struct TrackMembers {
     bool trackEditing = false;
     Observed<std::map<QString, StemLevel>> stemLevels;
     Observed<SeparationState> separation;
+    // The loaded stem model; none: the built-in separator.
+    Observed<std::shared_ptr<const StemSeparator>> stemModel;
     Observed<OptionalText> stemModelName;
     Observed<OptionalText> stemModelError;
     Observed<std::optional<double>> chordDetection;
@@ -112,11 +116,17 @@ struct TrackMembers {
     Observed<bool> chordsFollowKey{true};
     // The chords found in the track, waiting for review; setting it presents the review.
     Observed<std::optional<ChordSuggestion>> chordSuggestion;
-    std::map<QString, std::vector<int16_t>> trackStems; // stem name -> interleaved 16-bit samples
+    // The stems of `trackAudio`, all from one separation: stem name -> interleaved 16-bit samples.
+    std::map<QString, std::shared_ptr<const std::vector<int16_t>>> trackStems;
     std::map<QString, StemLevel> appliedStems;
     bool followingTrack = false; // the chord panel's playhead follows the playing track
     // The decoded track; a new pointer for every decoding, none when no track is decoded.
     std::shared_ptr<const TrackAudio> trackAudio;
+    // The newest load while it decodes; an older load's result is dropped.
+    std::shared_ptr<Job> trackLoadJob;
+    // The running separation, and the mix being made for the latest levels.
+    std::shared_ptr<Job> separationTask;
+    std::shared_ptr<Job> stemMixJob;
 };
 
 struct RecordMembers {
@@ -132,8 +142,6 @@ struct RecordMembers {
     Observed<std::optional<PlayingTrack>> capturePlaying;
     bool captureAsking = false;
     Instant captureAsked = kDistantPast;
-    SyncWorkers askWorkers; // the asks of the music players, one at a time
-    uint64_t askRuns = 0;
     // The records of clips and of the player's named or trimmed tracks, by absolute path.
     Observed<ClipMap> clips;
     Instant macAudioSignalUntil = kDistantPast;
@@ -144,9 +152,7 @@ struct SongMembers {
     Observed<OptionalText> songError; // the song list couldn't be read or saved
     Observed<std::optional<double>> syncAnalysis;
     Observed<OptionalText> syncNotice;
-    std::shared_ptr<SyncTask> syncTask; // the running analysis; none when idle
-    uint64_t syncRuns = 0;              // the number of the latest run
-    SyncWorkers syncWorkers;
+    std::shared_ptr<Job> syncTask; // the running analysis; none when idle
     Observed<bool> performanceMode{false};
     Observed<QStringList> recentSheets;
     Observed<QString> sheetFolder;

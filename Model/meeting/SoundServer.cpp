@@ -153,6 +153,16 @@ QString SoundServer::sourceArguments() {
         .arg(QLatin1String(kSourceName), QLatin1String(kSinkName), QLatin1String(kSourceDescription));
 }
 
+QString SoundServer::terminalCommand() {
+    // The property lists quoted once more for the shell.
+    return QStringLiteral("pactl load-module module-null-sink sink_name=%1 "
+                          "\"sink_properties=\\\"device.description='%2'\\\"\" && "
+                          "pactl load-module module-remap-source master=%1.monitor source_name=%3 "
+                          "\"source_properties=\\\"device.description='%4'\\\"\"")
+        .arg(QLatin1String(kSinkName), QLatin1String(kSinkDescription), QLatin1String(kSourceName),
+             QLatin1String(kSourceDescription));
+}
+
 bool SoundServer::runs() {
     Conversation c;
     return !c.connect().has_value();

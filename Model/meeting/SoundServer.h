@@ -33,6 +33,10 @@ public:
     // The module arguments of the pair: fixed text, nothing from outside goes in.
     static QString sinkArguments();
     static QString sourceArguments();
+    // The same pair made by hand in a terminal, as one line for the shell.
+    static QString terminalCommand();
+    // The ALSA loopback card, for a desktop without a sound server.
+    static constexpr const char* kLoopbackCardCommand = "sudo modprobe snd-aloop";
     // The same work done on the calling thread: none, or why it failed.
     static std::optional<QString> createNow();
 };

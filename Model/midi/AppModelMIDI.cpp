@@ -112,7 +112,7 @@ void AppModel::perform(MIDIAction action) {
         vn_engine_looper_command(engine, 5);
         break;
     case MIDIAction::trackPlay:
-        vn_engine_track_play(engine, !transport.trackPlaying());
+        toggleSheetPlay();
         break;
     case MIDIAction::presetNext:
         stepPreset(1);
@@ -155,7 +155,5 @@ void AppModel::saveMIDIMap() {
     if (!persists) return;
     settings_->setData(mapKey(), encodeMIDIMap(midiMap()));
 }
-
-void AppModel::markSection() {}
 
 } // namespace fv

@@ -102,15 +102,15 @@ std::vector<PresetSection> presetSections(const std::vector<Preset>& userPresets
     return sections;
 }
 
-TileGrid TileGrid::fitting(double width) {
+TileGrid TileGrid::fitting(double width, double minWidth, double maxWidth) {
     TileGrid grid;
     if (!(width > 0)) {
-        grid.columnWidth = kMinWidth;
+        grid.columnWidth = minWidth;
         return grid;
     }
-    grid.columns = std::max(1, static_cast<int>(std::floor((width + kSpacing) / (kMinWidth + kSpacing))));
+    grid.columns = std::max(1, static_cast<int>(std::floor((width + kSpacing) / (minWidth + kSpacing))));
     const double share = (width - kSpacing * (grid.columns - 1)) / grid.columns;
-    grid.columnWidth = std::clamp(share, kMinWidth, kMaxWidth);
+    grid.columnWidth = std::clamp(share, minWidth, maxWidth);
     return grid;
 }
 

@@ -89,7 +89,8 @@ struct TileGrid {
     static constexpr double kMaxWidth = 280;
     static constexpr double kSpacing = 10;
 
-    static TileGrid fitting(double width);
+    // Other grids of tiles use the same rule with bounds of their own.
+    static TileGrid fitting(double width, double minWidth = kMinWidth, double maxWidth = kMaxWidth);
 };
 
 // The full rig's scale in an area of width x height for a rig measured at rigWidth x rigHeight: shrinks

@@ -122,12 +122,4 @@ void AppModel::storeProgressionDraft(const std::string& draft) {
     chordBook.setProgression(ProgressionPanel::trimmedDraft(draft));
 }
 
-void AppModel::toggleSheetPlay() {
-    if (transport.trackLoaded()) {
-        services_.tracks->togglePlay(*this);
-        return;
-    }
-    chordBook.lyricsScrolling = !chordBook.lyricsScrolling();
-}
-
 } // namespace fv

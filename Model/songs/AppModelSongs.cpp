@@ -28,36 +28,6 @@ QString trimmed(const QString& name) {
 
 } // namespace
 
-void TrackService::showTrack(AppModel& model, const std::optional<QString>& path, float speed, int pitch,
-                             const std::map<QString, StemLevel>& stems) {
-    if (!path) {
-        model.unloadTrack();
-        return;
-    }
-    model.trackPath = *path;
-    model.trackName = QFileInfo(*path).completeBaseName();
-    model.transport.trackSpeed = speed;
-    if (!QFileInfo(*path).isFile()) {
-        // Nothing plays, but the link, speed, pitch and stems stay on screen, so the song that holds them
-        // keeps them until the file is back.
-        model.forgetTrack();
-        model.transport.trackPitch = pitch;
-        model.stemLevels = stems;
-        model.trackError =
-            QCoreApplication::translate("AppModel", "Can't find ") + QFileInfo(*path).fileName();
-        return;
-    }
-    model.trackError = std::nullopt;
-    model.transport.trackPitch = pitch;
-    model.stemLevels = stems;
-}
-
-void TrackService::clearSection(AppModel& model) {
-    model.transport.sectionMark = std::nullopt;
-    model.transport.sectionStart = 0;
-    model.transport.sectionEnd = 0;
-}
-
 const Song* AppModel::currentSong() const {
     if (!currentSongID()) return nullptr;
     const std::string id = stdText(*currentSongID());
@@ -151,13 +121,14 @@ Song AppModel::emptied(Song song) {
 }
 
 void AppModel::forgetTrack() {
+    // A load still decoding would bring a track back after it was taken away.
+    if (trackLoadJob) trackLoadJob->cancel();
+    trackLoadJob.reset();
+    trackLoading = false;
     vn_engine_set_track(engine, nullptr, 0, 48000);
     transport.trackLoaded = false;
     transport.trackPlaying = false;
-    cancelSyncAnalysis();
-    syncNotice = std::nullopt;
-    trackAudio.reset();
-    services_.tracks->trackForgotten(*this);
+    trackForgotten();
 }
 
 void AppModel::unloadTrack() {
@@ -165,7 +136,7 @@ void AppModel::unloadTrack() {
     trackPath = std::nullopt;
     trackName = std::nullopt;
     trackError = std::nullopt;
-    services_.tracks->clearSection(*this);
+    clearSection();
     if (persists) settings_->remove(kTrackPathKey);
 }
 
@@ -206,8 +177,8 @@ void AppModel::openSong(const QString& id) {
     std::map<QString, StemLevel> stems;
     for (const auto& [name, level] : song.trackStems.value_or(std::map<std::string, StemLevel>{}))
         stems[qtext(name)] = level;
-    services_.tracks->showTrack(*this, song.trackPath ? OptionalText(qtext(*song.trackPath)) : std::nullopt,
-                                song.trackSpeed, song.trackPitch.value_or(0), stems);
+    showTrack(song.trackPath ? OptionalText(qtext(*song.trackPath)) : std::nullopt, song.trackSpeed,
+              song.trackPitch.value_or(0), stems);
     loadingSong = false;
 
     songs.modify([&](std::vector<Song>& list) {

@@ -1,7 +1,6 @@
 // Sheet lines tied to the backing track: tapping a line at the track's position, removing ties, taking
 // or dropping suggestions, and listening to the track on a worker to suggest ties from its chords.
 #include "core/AppModel.h"
-#include "core/QueuedCall.h"
 
 #include "song/SyncAligner.h"
 
@@ -47,7 +46,7 @@ void writeBack(AppModel& m, SheetSync sync) {
 
 // What a run works from, copied at its start so that the worker never reads the model.
 struct SyncRun {
-    std::shared_ptr<SyncTask> task;
+    std::shared_ptr<const Job> task;
     std::shared_ptr<const TrackAudio> audio;
     std::string path;
     std::vector<SyncAligner::SheetChord> chords;
@@ -67,7 +66,7 @@ std::vector<SyncAligner::TrackChord> heardChords(const ChordSuggestion& found) {
 
 // The latest run, still on the track it started on.
 bool isLatest(const AppModel& m, const SyncRun& run) {
-    return m.syncRuns == run.task->run && m.trackAudio == run.audio;
+    return m.syncTask && m.syncTask->run == run.task->run && m.trackAudio == run.audio;
 }
 
 void finish(AppModel& m, const SyncRun& run, const std::optional<SyncAligner::Result>& result,
@@ -157,14 +156,9 @@ void AppModel::discardSuggestions() {
 }
 
 void AppModel::cancelSyncAnalysis() {
-    if (syncTask) syncTask->cancelled = true;
+    if (syncTask) syncTask->cancel();
     syncTask.reset();
     syncAnalysis = std::nullopt;
-}
-
-void AppModel::trackDecoded(std::shared_ptr<const TrackAudio> audio) {
-    cancelSyncAnalysis();
-    trackAudio = std::move(audio);
 }
 
 void AppModel::suggestSync() {
@@ -178,33 +172,33 @@ void AppModel::suggestSync() {
     syncAnalysis = 0.0;
 
     auto run = std::make_shared<SyncRun>();
-    run->task = std::make_shared<SyncTask>(++syncRuns);
     run->audio = trackAudio;
     run->path = trackPath()->toStdString();
     run->chords = std::move(chords);
     for (const LyricLine& line : chordBook.sheet().lines)
         if (std::optional<std::string> text = syncText(line)) run->texts[line.id] = std::move(*text);
-    syncTask = run->task;
 
-    // The worker holds the model weakly and reaches it only through queued calls on the main thread.
+    // The worker holds the model weakly and reaches it only through queued calls on the main thread,
+    // which run after `task` below is set; the worker itself never reads it.
     QPointer<AppModel> self(this);
     std::shared_ptr<TrackService> tracks = services_.tracks;
-    syncWorkers.start(run->task, [self, tracks, run] {
-        const ChordSuggestion::Progress progress = [self, run](double fraction) {
-            callQueued(QCoreApplication::instance(), [self, run, fraction] {
-                if (!self || !isLatest(*self, *run) || !self->syncAnalysis()) return;
-                if (*self->syncAnalysis() != fraction) self->syncAnalysis = fraction;
+    syncTask = jobs.start([self, tracks, run](const Job& job) {
+        const ChordSuggestion::Progress progress = [self, run, &job](double fraction) {
+            publish(self, [run, fraction](AppModel& m) {
+                if (!isLatest(m, *run) || !m.syncAnalysis()) return;
+                if (*m.syncAnalysis() != fraction) m.syncAnalysis = fraction;
             });
-            return !run->task->cancelled.load();
+            return !job.cancelled();
         };
         std::optional<SyncAligner::Result> result;
         if (std::optional<ChordSuggestion> found = tracks->detectChords(*run->audio, progress))
             result = SyncAligner::align(run->chords, heardChords(*found));
-        const bool cancelled = run->task->cancelled.load();
-        callQueued(QCoreApplication::instance(), [self, run, result = std::move(result), cancelled] {
-            if (self) finish(*self, *run, result, cancelled);
+        const bool cancelled = job.cancelled();
+        publish(self, [run, result = std::move(result), cancelled](AppModel& m) {
+            finish(m, *run, result, cancelled);
         });
     });
+    run->task = syncTask;
 }
 
 } // namespace fv

@@ -1,7 +1,6 @@
 // Decoded tracks, the clip records and asking the music players while a capture runs.
 #include "core/AppModel.h"
 
-#include "core/QueuedCall.h"
 #include "text/Text.h"
 
 #include <QCoreApplication>
@@ -21,10 +20,11 @@ const QDateTime& distantPast() {
 
 } // namespace
 
-std::variant<DecodedTrack, DecodeError> AppModel::decodeTrack(const QString& path) {
+std::variant<DecodedTrack, DecodeError> AppModel::decodeTrack(const QString& path,
+                                                              const std::function<bool()>& stop) {
     auto opened = AudioReader::open(path);
     if (auto* error = std::get_if<DecodeError>(&opened)) return *error;
-    return fv::decodeTrack(*std::get<std::unique_ptr<AudioReader>>(opened));
+    return fv::decodeTrack(*std::get<std::unique_ptr<AudioReader>>(opened), stop);
 }
 
 void AppModel::loadClips() {
@@ -119,17 +119,16 @@ void AppModel::askWhatIsPlaying(double captured) {
     // The worker holds the model weakly and reaches it only through a queued call on the main thread.
     QPointer<AppModel> self(this);
     std::shared_ptr<NowPlayingService> players = services_.nowPlaying;
-    askWorkers.start(std::make_shared<SyncTask>(++askRuns), [self, players, captured] {
+    jobs.start([self, players, captured](const Job&) {
         std::optional<PlayingTrack> answer = players->current();
-        callQueued(QCoreApplication::instance(), [self, answer = std::move(answer), captured] {
-            if (!self) return;
-            self->captureAsking = false;
-            if (!self->transport.capturing()) return;
-            self->capturePlaying = answer;
-            if (!self->captureTrack() && answer && captured > 0) {
+        publish(self, [answer = std::move(answer), captured](AppModel& m) {
+            m.captureAsking = false;
+            if (!m.transport.capturing()) return;
+            m.capturePlaying = answer;
+            if (!m.captureTrack() && answer && captured > 0) {
                 PlayingTrack start = *answer;
                 start.position = std::max(0.0, start.position - captured);
-                self->captureTrack = start;
+                m.captureTrack = start;
             }
         });
     });

@@ -12,7 +12,7 @@ constexpr int64_t kMaxFramesPerByte = 64;
 
 } // namespace
 
-std::variant<DecodedTrack, DecodeError> decodeTrack(AudioReader& reader) {
+std::variant<DecodedTrack, DecodeError> decodeTrack(AudioReader& reader, const std::function<bool()>& stop) {
     DecodedTrack track;
     track.rate = reader.rate();
     const auto wanted = static_cast<int64_t>(std::floor(track.rate * kMaxTrackSeconds));
@@ -24,6 +24,9 @@ std::variant<DecodedTrack, DecodeError> decodeTrack(AudioReader& reader) {
     std::vector<std::vector<float>> planes;
     int64_t read = 0;
     while (read < wanted) {
+        if (stop && stop())
+            return DecodeError{.kind = DecodeError::Kind::unreadable,
+                               .description = QStringLiteral("cancelled")};
         const int ask = static_cast<int>(std::min<int64_t>(kTrackBlockFrames, wanted - read));
         auto got = reader.read(planes, ask);
         if (auto* error = std::get_if<DecodeError>(&got)) return *error;

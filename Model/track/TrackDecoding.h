@@ -5,6 +5,7 @@
 #include "track/AudioReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -27,7 +28,9 @@ inline int16_t trackSample(float v) {
 
 // Reads the rest of `reader` in blocks of at most 65,536 frames through one buffer: channel 0 on the
 // left, channel 1 on the right (channel 0 again for a mono file), channels after the second ignored. A
-// read error drops what was read; no frame at all is the corrupt-file error.
-std::variant<DecodedTrack, DecodeError> decodeTrack(AudioReader& reader);
+// read error drops what was read; no frame at all is the corrupt-file error. `stop`, when given, is asked
+// before every block; its true answer ends the reading with the unreadable error "cancelled".
+std::variant<DecodedTrack, DecodeError> decodeTrack(AudioReader& reader,
+                                                    const std::function<bool()>& stop = {});
 
 } // namespace fv

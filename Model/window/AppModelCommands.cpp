@@ -15,12 +15,6 @@ void AppModel::playTrack(bool playing) {
     vn_engine_track_play(engine, playing);
 }
 
-void AppModel::setTrackPitch(int semitones, bool movingChords) {
-    (void)movingChords; // the chord book follows the key with the backing tracks
-    transport.trackPitch = semitones;
-    vn_engine_track_pitch(engine, static_cast<float>(semitones));
-}
-
 bool AppModel::stemsReduced() const {
     for (const auto& [stem, level] : stemLevels())
         if (level != StemLevel::full) return true;
@@ -28,10 +22,7 @@ bool AppModel::stemsReduced() const {
 }
 
 // Filled in by the backing tracks, recording and capture.
-void AppModel::toggleLead() {}
-void AppModel::stepTrackSpeed(int) {}
 void AppModel::openTrackTrim() {}
-void AppModel::chooseTrack() {}
 void AppModel::detectChords() {}
 void AppModel::toggleCapture() {}
 void AppModel::toggleRecording() {}

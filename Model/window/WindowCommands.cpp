@@ -367,7 +367,7 @@ void perform(AppModel& m, Command c) {
         m.chooseTrack();
         break;
     case C::playPauseTrack:
-        m.playTrack(!t.trackPlaying());
+        m.toggleSheetPlay();
         break;
     case C::slower:
         m.stepTrackSpeed(1);

@@ -296,13 +296,20 @@ double LyricRow::lyricSize() const {
 // ---- Layout
 
 void LyricRow::rebuild() {
-    dropAccess();
-    cells_.clear();
-    chordRow_ = false;
     const LyricSheet& sheet = book_.sheet();
     const auto line = std::find_if(sheet.lines.begin(), sheet.lines.end(),
                                    [&](const LyricLine& l) { return l.id == lineId_; });
     const double s = lyricSize();
+    // Every edit of the sheet re-parses it whole: a row whose own line came back the same stays as laid.
+    std::optional<LyricLine> now;
+    if (line != sheet.lines.end()) now = *line;
+    if (builtOnce_ && now == builtLine_ && s == builtSize_) return;
+    builtOnce_ = true;
+    builtLine_ = std::move(now);
+    builtSize_ = s;
+    dropAccess();
+    cells_.clear();
+    chordRow_ = false;
     chordRowHeight_ = QFontMetricsF(LyricFonts::chordFont(s)).height();
     const QFontMetricsF lyric(LyricFonts::lyricFont(s));
     ascent_ = lyric.ascent();

@@ -150,6 +150,10 @@ private:
     LyricFonts fonts_;
 
     std::vector<Cell> cells_;
+    // What the cells were laid out from.
+    bool builtOnce_ = false;
+    std::optional<LyricLine> builtLine_;
+    double builtSize_ = 0;
     bool chordRow_ = false;
     double chordRowHeight_ = 0;
     double ascent_ = 0, descent_ = 0; // the text row's, the same for every cell of the line

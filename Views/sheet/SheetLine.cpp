@@ -29,10 +29,15 @@ SheetLine::SheetLine(int id, double inset, QWidget* content, QWidget* parent)
     });
 }
 
-void SheetLine::setActive(bool active) {
+void SheetLine::setActive(bool active, bool fades) {
     if (active == active_) return;
     active_ = active;
     fade_->stop();
+    if (!fades) {
+        highlight_ = active ? kActiveOpacity : 0.0;
+        update();
+        return;
+    }
     fade_->setStartValue(highlight_);
     fade_->setEndValue(active ? kActiveOpacity : 0.0);
     fade_->start();

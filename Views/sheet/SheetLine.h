@@ -27,8 +27,8 @@ public:
     int id() const { return id_; }
     QWidget* content() const { return content_; }
 
-    // The line being played: the highlight fades in or out.
-    void setActive(bool active);
+    // The line being played: the highlight fades in or out (or is there at once, for a still picture).
+    void setActive(bool active, bool fades = true);
     bool active() const { return active_; }
     // The highlight's opacity now.
     double highlight() const { return highlight_; }

@@ -9,7 +9,8 @@
 
 namespace fv {
 
-TileFlowLayout::TileFlowLayout(QWidget* parent) : QLayout(parent) {
+TileFlowLayout::TileFlowLayout(QWidget* parent, double minWidth, double maxWidth)
+    : QLayout(parent), minWidth_(minWidth), maxWidth_(maxWidth) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -36,7 +37,7 @@ QLayoutItem* TileFlowLayout::takeAt(int index) {
 
 QList<QRect> TileFlowLayout::placements(int width) const {
     QList<QRect> rects;
-    const TileGrid grid = TileGrid::fitting(width);
+    const TileGrid grid = TileGrid::fitting(width, minWidth_, maxWidth_);
     const int columnWidth = int(std::floor(grid.columnWidth));
     const int step = int(std::floor(grid.columnWidth + TileGrid::kSpacing));
     int y = 0;
@@ -63,12 +64,12 @@ int TileFlowLayout::heightForWidth(int width) const {
 }
 
 QSize TileFlowLayout::sizeHint() const {
-    const int width = int(TileGrid::kMinWidth);
+    const int width = int(minWidth_);
     return {width, heightForWidth(width)};
 }
 
 QSize TileFlowLayout::minimumSize() const {
-    return {int(TileGrid::kMinWidth), 0};
+    return {int(minWidth_), 0};
 }
 
 void TileFlowLayout::setGeometry(const QRect& rect) {

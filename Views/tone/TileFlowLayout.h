@@ -1,7 +1,10 @@
 // The preset browser's grid: its items flow left to right into as many equal columns as fit at 178 to
 // 280 points (10 apart), row after row 10 points apart, each row as tall as its tallest item. Qt has no
-// such layout, so this one takes the column count and width from TileGrid.
+// such layout, so this one takes the column count and width from TileGrid. Other grids of tiles give
+// bounds of their own.
 #pragma once
+
+#include "rig/TonePageLayout.h"
 
 #include <QLayout>
 #include <QList>
@@ -10,7 +13,8 @@ namespace fv {
 
 class TileFlowLayout final : public QLayout {
 public:
-    explicit TileFlowLayout(QWidget* parent = nullptr);
+    explicit TileFlowLayout(QWidget* parent = nullptr, double minWidth = TileGrid::kMinWidth,
+                            double maxWidth = TileGrid::kMaxWidth);
     ~TileFlowLayout() override;
 
     static constexpr int kRowSpacing = 10;
@@ -31,6 +35,8 @@ public:
     QList<QRect> placements(int width) const;
 
 private:
+    const double minWidth_;
+    const double maxWidth_;
     QList<QLayoutItem*> items_;
 };
 

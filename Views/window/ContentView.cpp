@@ -5,6 +5,7 @@
 #include "kit/Theme.h"
 #include "rig/InputOutputStrips.h"
 #include "rig/RigView.h"
+#include "sheet/SheetPage.h"
 #include "tone/TonePage.h"
 #include "tone/ToneView.h"
 #include "tuner/TunerView.h"
@@ -17,7 +18,7 @@
 
 namespace fv {
 
-ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
+ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent, StillSheet still)
     : QWidget(parent), model_(model), kind_(kind) {
     setObjectName(QStringLiteral("ContentView"));
     setAutoFillBackground(true);
@@ -40,7 +41,7 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent)
     };
     header_ = adopt(new HeaderBar(model, this), "HeaderBar");
     inputStrip_ = adopt(new InputStrip(model, this), "InputStrip");
-    songPage_ = make("LyricsView", {0, 0});
+    songPage_ = adopt(new SheetPage(model, kind == Kind::window, still.line, still.aim, this), "LyricsView");
     const bool window = kind == Kind::window;
     if (window)
         tonePage_ = adopt(new TonePage(model, this), "TonePage");

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "core/Observable.h"
+#include "sheet/ChordDrag.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace fv {
@@ -22,7 +24,13 @@ public:
         window,   // the live window: the tone page holds the rig or the preset browser
         snapshot, // a still picture: the full rig or the tone view itself, the sheet not scrolling
     };
-    explicit ContentView(AppModel& model, Kind kind = Kind::window, QWidget* parent = nullptr);
+    // What a still picture shows on the sheet: the line being played and a place aimed at.
+    struct StillSheet {
+        std::optional<int> line;
+        std::optional<LyricTarget> aim;
+    };
+    explicit ContentView(AppModel& model, Kind kind = Kind::window, QWidget* parent = nullptr,
+                         StillSheet still = {});
     ~ContentView() override;
 
     // True while only the page and the overlays show.

@@ -117,6 +117,7 @@ bool apply(AppModel& model, const QStringList& args, const Hooks& hooks) {
         book.rhythmScroll = true;
         book.lyricsScrolling = true;
     }
+    if (auto path = value(args, flag("--track"))) model.loadTrack(*path, 1.0f, 0, {}, false);
     if (has(args, flag("--track-library"))) model.showTrackLibrary = true;
     if (auto name = value(args, flag("--demo-song"))) {
         Song song;

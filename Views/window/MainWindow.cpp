@@ -4,6 +4,7 @@
 #include "core/Localization.h"
 #include "kit/LevelMeter.h"
 #include "kit/Theme.h"
+#include "meeting/MeetingView.h"
 #include "settings/AudioSettingsSheet.h"
 #include "setup/SetupGuideSheet.h"
 #include "sheet/SheetDialogs.h"
@@ -301,7 +302,7 @@ void MainWindow::buildSheets() {
     // Every other sheet the player may close has a Done button.
     new UpdateSheet(model_, this);
     new Sheet(this, QStringLiteral("TrackTrimView"), {900, 560}, model_.showTrackTrim, true, true);
-    new Sheet(this, QStringLiteral("MeetingView"), {560, 480}, model_.showMeeting, true, true);
+    new MeetingSheet(model_, this);
 }
 
 void MainWindow::buildPrompts() {

@@ -72,7 +72,8 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
         const SheetFile::ReadResult read = SheetFile::read(path->toStdString());
         if (read) model.show(read.sheet(), *path);
     }
-    // "--line" and "--flash" come here with the sheet view.
+    if (auto name = value(args, flag("--flash")))
+        if (std::optional<Chord> chord = Chord::parse(name->toStdString())) book.flash(*chord);
     if (auto text = value(args, flag("--transpose")))
         if (std::optional<int> n = LaunchState::wholeNumber(*text)) model.transposeSong(*n);
     if (auto name = value(args, flag("--select")))
@@ -82,7 +83,6 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
             book.show(*chord);
             book.placing = *chord;
         }
-    // "--aim" comes here with the sheet view.
     if (has(args, flag("--rhythm"))) book.rhythmScroll = true;
     // "--synced" and "--suggested" come with the following of the track, here.
     if (!has(args, flag("--lyrics")) && !has(args, flag("--song"))) {
@@ -92,6 +92,24 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
     model.showsAllPedals = has(args, flag("--all-pedals"));
     model.advanced = has(args, flag("--advanced"));
     model.performanceMode = has(args, flag("--performance")) && book.lyricsVisible();
+}
+
+// The "--line" to highlight and the "--aim" place (line,cell,character) of the sheet.
+ContentView::StillSheet stillSheet(const QStringList& args) {
+    ContentView::StillSheet still;
+    if (auto text = LaunchState::value(args, flag("--line"))) still.line = LaunchState::wholeNumber(*text);
+    if (auto text = LaunchState::value(args, flag("--aim"))) {
+        std::vector<int> numbers;
+        bool whole = true;
+        const QStringList items = text->split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& item : items) {
+            const std::optional<int> n = LaunchState::wholeNumber(item);
+            whole = whole && n.has_value();
+            if (n) numbers.push_back(*n);
+        }
+        if (whole && numbers.size() == 3) still.aim = LyricTarget{numbers[0], numbers[1], numbers[2]};
+    }
+    return still;
 }
 
 // Draws the widget at its size (a panel's own size when nothing fixed it) off screen, at scale 2.
@@ -139,7 +157,8 @@ QImage render(AppModel& model, const QStringList& arguments, const std::vector<C
     // At a size asked for, the content is drawn as the window draws it there: the tone page with its
     // bar, the rig scaled to fit.
     const std::optional<QSize> size = requestedSize(arguments);
-    ContentView view(model, size ? ContentView::Kind::window : ContentView::Kind::snapshot);
+    ContentView view(model, size ? ContentView::Kind::window : ContentView::Kind::snapshot, nullptr,
+                     stillSheet(arguments));
     view.setFixedSize(size.value_or(frame(model)));
     return draw(view);
 }

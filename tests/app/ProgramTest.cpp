@@ -1,7 +1,11 @@
 // The program as a person starts it: without a display, drawing a snapshot, and as a real window on an
 // X server of its own (Xvfb) that is quit with the menu's shortcut or driven by a window script.
+#include "chords/ChordList.h"
 #include "core/AppModel.h"
 #include "kit/DarkTheme.h"
+#include "sheet/LyricRow.h"
+#include "sheet/SheetContent.h"
+#include "sheet/SheetPage.h"
 #include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/MainWindow.h"
@@ -365,6 +369,126 @@ TEST_F(LiveWindowTest, ScriptClicksAndPicturesTheLiveWindowThenQuits) {
             if (before.pixel(p) != after.pixel(p)) ++changed;
         }
     EXPECT_GT(changed, 100);
+}
+
+// Where a chord chip, a word of the sheet and the chord label placed on it sit in the window (not its
+// content: the window's own coordinates, which xdotool moves the pointer in), laid out here as the program
+// lays out "--lyrics FILE --chords C,G".
+struct SheetPlaces {
+    QPoint chip;  // the chip "C"
+    QPoint word;  // the first letter of "house"
+    QPoint label; // the chord label once placed there
+    QRect band;   // the content's strip where the label stands
+    QRect hint;   // the content's strip where the hint floats
+};
+
+SheetPlaces sheetPlaces(const QTemporaryDir& dir) {
+    fv::AppServices services;
+    services.settingsFile = dir.filePath(QStringLiteral("here/config.ini"));
+    services.dataFolder = dir.filePath(QStringLiteral("here/data"));
+    services.musicFolder = dir.filePath(QStringLiteral("here/Music"));
+    services.midi = std::make_shared<fv::MIDIService>();
+    fv::AppModel model(false, services);
+    fv::applyDarkTheme(*qApp);
+    model.chordBook.lyrics = std::string("There is a house");
+    model.chordBook.add(*fv::Chord::parse("C"));
+    model.chordBook.add(*fv::Chord::parse("G"));
+    model.chordBook.visible = true;
+    fv::MainWindow window(model);
+    window.show();
+    QApplication::processEvents();
+    SheetPlaces places;
+    auto* page = dynamic_cast<fv::SheetPage*>(window.content()->panel(QStringLiteral("LyricsView")));
+    if (!page) return places;
+    for (fv::ChordChip* chip : window.content()->findChildren<fv::ChordChip*>())
+        if (chip->text() == QStringLiteral("C") && chip->isVisible())
+            places.chip = chip->mapTo(&window, chip->rect().center());
+    fv::LyricRow* row = page->content()->lyricRow(0);
+    if (!row || row->cellCount() < 4) return places;
+    places.word = row->mapTo(&window, row->characterPoint(3, 0).toPoint());
+    model.chordBook.lyrics = fv::LyricSheet::placeChord("C", 0, 11, model.chordBook.lyrics());
+    QApplication::processEvents();
+    const QRectF label = row->labelRect(3);
+    places.label = row->mapTo(&window, label.center().toPoint());
+    places.band = QRect(row->mapTo(window.content(), label.topLeft().toPoint()), label.size().toSize());
+    const QPoint top = page->mapTo(window.content(), QPoint(0, 0));
+    places.hint = QRect(top.x(), top.y() + 56, page->width(), 36);
+    return places;
+}
+
+// How many pixels of the picture's `box` are near the accent colour (the chord labels, the hint's chip).
+int accentPixels(const QImage& image, const QRect& box) {
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 130 && c.green() < 215 && c.blue() < 150) ++n;
+        }
+    return n;
+}
+
+// The sheet in the real window: Escape takes back the chord armed for placing, a chip dragged from the
+// chord bar onto a word puts its chord there, and a click on the label then Delete takes it off again.
+TEST_F(LiveWindowTest, TheSheetTakesAChordDraggedOntoAWordAndEscapeAndDelete) {
+    const SheetPlaces places = sheetPlaces(dir);
+    ASSERT_FALSE(places.chip.isNull());
+    ASSERT_FALSE(places.word.isNull());
+    const QString sheet = file("house.cho");
+    QFile f(sheet);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("There is a house\n");
+    f.close();
+
+    // The pictures and the steps below are timed from the start, 1.5 s or more apart.
+    const QString shots = file("shots");
+    QProcess app;
+    QElapsedTimer clock;
+    clock.start();
+    start(app, {QStringLiteral("--no-audio"), QStringLiteral("--lyrics"), sheet, QStringLiteral("--chords"),
+                QStringLiteral("C,G"), QStringLiteral("--placing"), QStringLiteral("G"),
+                QStringLiteral("--script"), QStringLiteral("4:shot;8:shot;13:shot;18:shot;19:quit"),
+                QStringLiteral("--shots"), shots});
+    ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
+    const QString w = mappedWindow();
+    ASSERT_FALSE(w.isEmpty()) << app.readAllStandardError().toStdString();
+    const auto at = [&](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    const auto until = [&](qint64 ms) {
+        if (clock.elapsed() < ms) QThread::msleep(static_cast<unsigned long>(ms - clock.elapsed()));
+    };
+
+    until(5500);
+    tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), w, QStringLiteral("key"),
+          QStringLiteral("Escape")});
+    until(9500);
+    tool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), w} + at(places.chip) +
+         QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = places.chip + (places.word - places.chip) * step / 10;
+        tool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), w} + at(p));
+        QThread::msleep(50);
+    }
+    QThread::msleep(300);
+    tool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    until(14500);
+    tool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), w} + at(places.label) +
+         QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(300);
+    tool({QStringLiteral("key"), QStringLiteral("Delete")});
+
+    const bool ended = app.waitForFinished(kTimeoutMs);
+    if (!ended) app.kill();
+    ASSERT_TRUE(ended);
+    const QDir pictures(shots);
+    const QImage armed(pictures.filePath(QStringLiteral("shot-1.png")));
+    const QImage escaped(pictures.filePath(QStringLiteral("shot-2.png")));
+    const QImage placed(pictures.filePath(QStringLiteral("shot-3.png")));
+    const QImage removed(pictures.filePath(QStringLiteral("shot-4.png")));
+    ASSERT_FALSE(removed.isNull()) << app.readAllStandardError().toStdString();
+    EXPECT_GT(accentPixels(armed, places.hint), 20) << "the placing hint with its chip";
+    EXPECT_EQ(accentPixels(escaped, places.hint), 0) << "Escape took the armed chord back";
+    EXPECT_GT(accentPixels(placed, places.band), 5 * std::max(accentPixels(escaped, places.band), 1))
+        << "the dragged chord stands over the word";
+    EXPECT_LT(accentPixels(removed, places.band), 5) << "picked and deleted";
 }
 
 // Without "--no-audio" the script is ignored: nothing is written and the window stays past the quit.

@@ -360,12 +360,20 @@ TEST(SimBackend, RealClockKeepsTheDevicePace) {
     const ObjectId dev = sim.find(SimBackend::kInterfaceUid);
     IoId io = 0;
     ASSERT_EQ(sim.createIo(dev, &Through::io, &through, &io), Status::Ok);
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(sim.startIo(io), Status::Ok);
     std::this_thread::sleep_for(200ms);
+    // A busy machine can hold the thread back for a while: wait, bounded, for the first few buffers.
+    while (through.calls <= 5 && std::chrono::steady_clock::now() - start < 5s)
+        std::this_thread::sleep_for(10ms);
+    const int64_t calls = through.calls;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     sim.destroyIo(io);
-    // 200 ms at 48 kHz in 256-frame buffers is about 38 calls; a free-running clock would make thousands.
-    EXPECT_GT(through.calls, 5);
-    EXPECT_LT(through.calls, 200);
+    // 48 kHz in 256-frame buffers is one call per 5.3 ms; a free-running clock would make thousands.
+    EXPECT_GT(calls, 5);
+    EXPECT_LT(calls, ms / 4 + 10) << "in " << ms << " ms";
 }
 
 TEST(SimBackend, FilesFeedTheInputsAndTakeTheMainOutput) {

@@ -12,4 +12,15 @@
         <translation>「%1」のクリップ名を読み込めませんでした。</translation>
     </message>
 </context>
+<context>
+    <name>AppModel</name>
+    <message>
+        <source>Choose a song or backing track to play along with</source>
+        <translation>一緒に演奏する曲またはバッキングトラックを選んでください</translation>
+    </message>
+    <message>
+        <source>Choose the folder where you keep songs and backing tracks</source>
+        <translation>曲やバッキングトラックを保存しているフォルダを選んでください</translation>
+    </message>
+</context>
 </TS>

@@ -12,4 +12,15 @@
         <translation>无法读取“%1”中的片段名称。</translation>
     </message>
 </context>
+<context>
+    <name>AppModel</name>
+    <message>
+        <source>Choose a song or backing track to play along with</source>
+        <translation>选择要跟着演奏的歌曲或伴奏音轨</translation>
+    </message>
+    <message>
+        <source>Choose the folder where you keep songs and backing tracks</source>
+        <translation>选择存放歌曲和伴奏音轨的文件夹</translation>
+    </message>
+</context>
 </TS>

@@ -32,6 +32,8 @@ ChordPanel::Fingerings fingerings(const std::vector<Voicing>& all, std::optional
     }
     return f;
 }
+// The fingerings point into the list: a temporary list would be gone before they are read.
+ChordPanel::Fingerings fingerings(std::vector<Voicing>&&, std::optional<int>) = delete;
 
 TEST(ChordPanel, ShortListAndTheAllSwitch) {
     struct Case {
@@ -90,7 +92,8 @@ TEST(ChordPanel, PagerArrowsCaptionAndSettling) {
         EXPECT_EQ(ChordPanel::canPageAfter(f), c.after) << *c.inUse;
         EXPECT_EQ(ChordPanel::pagerCaption(f), QString::fromUtf8(c.caption));
     }
-    const ChordPanel::Fingerings one = fingerings({all[0]}, 0);
+    const std::vector<Voicing> first = {all[0]};
+    const ChordPanel::Fingerings one = fingerings(first, 0);
     EXPECT_FALSE(ChordPanel::canPageBefore(one));
     EXPECT_FALSE(ChordPanel::canPageAfter(one));
 

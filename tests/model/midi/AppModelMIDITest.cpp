@@ -240,22 +240,13 @@ TEST_F(AppModelMIDITest, ActionsRunOnPressesOnly) {
     EXPECT_EQ(m.currentPresetID(), first);
 }
 
-// Counts the track's play presses.
-class PlayCounter final : public fv::TrackService {
-public:
-    void togglePlay(AppModel&) override { ++presses; }
-    int presses = 0;
-};
-
 TEST_F(AppModelMIDITest, ProgressionAndSheetActionsReachTheSongPage) {
-    auto tracks = std::make_shared<PlayCounter>();
     fv::AppServices s;
     s.createEngine = [] { return sharedEngine(); };
     s.settingsFile = settingsPath();
     s.dataFolder = dir.filePath(QStringLiteral("data"));
     s.midi = input;
     s.clock = clock;
-    s.tracks = tracks;
     model = std::make_unique<AppModel>(true, s);
     AppModel& m = *model;
     m.midiMap = {{70, MIDITarget::action(MIDIAction::progressionPlay)},
@@ -271,10 +262,14 @@ TEST_F(AppModelMIDITest, ProgressionAndSheetActionsReachTheSongPage) {
     cc(71, 127);
     EXPECT_TRUE(m.chordBook.lyricsScrolling()) << "without a track the sheet scrolls";
     m.transport.trackLoaded = true;
+    vn_engine_track_play(sharedEngine(), false);
     clock->advance(2s);
     cc(71, 127);
-    EXPECT_EQ(tracks->presses, 1) << "with a track the track plays";
+    vn_track_status status{};
+    vn_engine_track_status(sharedEngine(), &status);
+    EXPECT_TRUE(status.playing) << "with a track the track plays";
     EXPECT_TRUE(m.chordBook.lyricsScrolling());
+    vn_engine_track_play(sharedEngine(), false);
 }
 
 TEST_F(AppModelMIDITest, LearningReplacesTheMappingsOfTargetAndControllerAndSaves) {

@@ -1,5 +1,6 @@
 // The phone remote on the model: set-up and the switch, a new code, every command applied as the
 // desktop's controls do, and what is pushed on which tick; on a stand-in server and once end to end.
+#include "AudioFixtures.h"
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
 #include "remote/RemoteServer.h"
@@ -521,6 +522,43 @@ TEST_F(RemoteModelTest, APhoneTogglesTheGateAndSeesIt) {
     }));
     EXPECT_EQ(gateIn(seen), false);
     EXPECT_EQ(m.param(2).value(), 0.0f);
+}
+
+TEST_F(RemoteModelTest, APhonePlaysTheTrackChangesItsSpeedAndMarksASection) {
+    AppModel& m = make(true, true);
+    ASSERT_TRUE(m.remote);
+    const QString path = dir.filePath(QStringLiteral("take.wav"));
+    ASSERT_TRUE(
+        fixtures::writeAudio(path, {"wav", "pcm_s16le", 8000, 2, 20.0}, [](long, int) { return 0.1f; }));
+    m.startAudio();
+    ASSERT_TRUE(spinUntil([&] { return m.state() == EngineState::running(); }));
+    m.loadTrack(path, 1.0f, 0, {}, false);
+    ASSERT_TRUE(spinUntil([&] {
+        m.pollTransport();
+        return m.transport.trackLoaded();
+    }));
+    Phone phone(m.remote->port());
+    ASSERT_TRUE(phone.connected());
+    phone.hello("0007");
+    ASSERT_TRUE(phone.waitLines(1));
+    const auto engineTrack = [] {
+        vn_track_status s{};
+        vn_engine_track_status(sharedEngine(), &s);
+        return s;
+    };
+
+    phone.sendLine(R"({"trackPlay":{}})");
+    ASSERT_TRUE(spinUntil([&] { return engineTrack().playing != 0; }));
+    phone.sendLine(R"({"trackSpeed":{"_0":0.75}})");
+    ASSERT_TRUE(spinUntil([&] { return m.transport.trackSpeed() == 0.75f; }));
+    EXPECT_FLOAT_EQ(engineTrack().speed, 0.75f);
+    phone.sendLine(R"({"trackSection":{}})");
+    ASSERT_TRUE(spinUntil([&] { return m.transport.sectionMark().has_value(); }));
+    m.pollTransport();
+    EXPECT_EQ(m.remoteState().trackSection, 1);
+
+    vn_engine_track_play(sharedEngine(), false);
+    vn_engine_set_track(sharedEngine(), nullptr, 0, 8000);
 }
 
 } // namespace

@@ -16,24 +16,6 @@ using fv::Song;
 using fv::test::drainEvents;
 using fv::test::sharedEngine;
 
-// Remembers what the song commands asked of the backing track.
-class RecordingTracks final : public fv::TrackService {
-public:
-    void showTrack(AppModel& model, const std::optional<QString>& path, float speed, int pitch,
-                   const std::map<QString, fv::StemLevel>& stems) override {
-        shown.push_back(path.value_or(QStringLiteral("<none>")));
-        TrackService::showTrack(model, path, speed, pitch, stems);
-    }
-    void trackForgotten(AppModel&) override { ++forgotten; }
-    void clearSection(AppModel& model) override {
-        ++sectionsCleared;
-        TrackService::clearSection(model);
-    }
-    QStringList shown;
-    int forgotten = 0;
-    int sectionsCleared = 0;
-};
-
 class SongCommandsTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -50,7 +32,6 @@ protected:
         s.settingsFile = dir.filePath(QStringLiteral("config/Fretvane.ini"));
         s.dataFolder = dataPath();
         s.clock = clock;
-        s.tracks = tracks;
         model.reset();
         model = std::make_unique<AppModel>(persists, s);
         clock->advance(2s);
@@ -88,7 +69,6 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<fv::test::ManualClock> clock = std::make_shared<fv::test::ManualClock>();
-    std::shared_ptr<RecordingTracks> tracks = std::make_shared<RecordingTracks>();
     std::unique_ptr<AppModel> model;
 };
 
@@ -159,18 +139,22 @@ TEST_F(SongCommandsTest, OpeningPutsTheSongsTrackOnScreenOrUnloadsIt) {
     m.openSong(kA);
     EXPECT_EQ(m.trackPath(), present);
     EXPECT_EQ(m.transport.trackPitch(), 2);
+    EXPECT_TRUE(m.trackLoading()) << "the file is being read";
+    m.transport.sectionMark = 3.0;
+    m.syncNotice = QStringLiteral("about the last track");
     m.openSong(kC);
     EXPECT_EQ(m.trackPath(), std::nullopt);
-    EXPECT_EQ(tracks->forgotten, 1);
-    EXPECT_EQ(tracks->sectionsCleared, 1);
+    EXPECT_FALSE(m.trackLoading()) << "the load of the song before is dropped";
+    EXPECT_EQ(m.transport.sectionMark(), std::nullopt);
+    EXPECT_EQ(m.transport.trackPitch(), 0) << "what belonged to the track goes";
+    EXPECT_EQ(m.syncNotice(), std::nullopt);
+    m.syncNotice = QStringLiteral("about the last track");
     m.openSong(kB);
     EXPECT_EQ(m.trackPath(), QStringLiteral("/nowhere/lost.wav")) << "the link stays while the file is gone";
     EXPECT_EQ(m.trackName(), QStringLiteral("lost"));
     EXPECT_EQ(m.trackError(), QStringLiteral("Can't find lost.wav"));
     EXPECT_FALSE(m.transport.trackLoaded());
-    EXPECT_EQ(tracks->forgotten, 2) << "what belonged to the decoded track goes";
-    EXPECT_EQ(tracks->shown,
-              (QStringList{present, QStringLiteral("<none>"), QStringLiteral("/nowhere/lost.wav")}));
+    EXPECT_EQ(m.syncNotice(), std::nullopt) << "what belonged to the decoded track goes";
 
     // The notice is in the player's language.
     m.openSong(kC);

@@ -137,11 +137,11 @@ protected:
         model->chordBook.lyrics = kSheet;
         model->trackPath = kTrack;
         audio = decoded(kTrack);
-        model->trackDecoded(audio);
+        model->trackDecoded(audio, 0, {});
     }
     void TearDown() override {
         tracks->release(1000);
-        if (model) spinUntil([&] { return model->syncWorkers.running() == 0; });
+        if (model) spinUntil([&] { return model->jobs.running() == 0; });
         model.reset();
         vn_engine_set_track(sharedEngine(), nullptr, 0, 48000);
         vn_engine_stop(sharedEngine());
@@ -150,7 +150,7 @@ protected:
 
     // Waits until every worker has handed back its result and the results have been taken.
     void workersDone() {
-        ASSERT_TRUE(spinUntil([&] { return model->syncWorkers.running() == 0; }));
+        ASSERT_TRUE(spinUntil([&] { return model->jobs.running() == 0; }));
         drainEvents();
     }
 
@@ -183,7 +183,7 @@ protected:
 TEST_F(AppModelSyncTest, TappingTiesTheLineAtThePositionInTheFile) {
     AppModel& m = *model;
     audio = decoded(kTrack, 30); // decoded from a kept trim starting 30 s into the file
-    m.trackDecoded(audio);
+    m.trackDecoded(audio, 0, {});
     ASSERT_NO_FATAL_FAILURE(trackAt(12.5));
 
     m.chordBook.sync = SheetSync{"/music/Other.wav", {tie(1, "one two", 3)}, {tie(2, "three four", 4)}, 0.9};
@@ -270,7 +270,7 @@ TEST_F(AppModelSyncTest, RemovingTakingAndDroppingTies) {
 
 TEST_F(AppModelSyncTest, SuggestionsComeFromTheHeardChordsWithProgress) {
     AppModel& m = *model;
-    m.trackDecoded(audio = decoded(kTrack, 30));
+    m.trackDecoded(audio = decoded(kTrack, 30), 0, {});
     tracks->answer({heard({"A", "E", "F#m", "D", "A", "E"}, 10)}); // the sheet a tone higher
     m.suggestSync();
     EXPECT_EQ(m.syncAnalysis(), 0.0);
@@ -334,7 +334,7 @@ TEST_F(AppModelSyncTest, NothingStartsWithoutATrack) {
     m.trackPath = std::nullopt;
     m.suggestSync();
     m.trackPath = kTrack;
-    m.trackDecoded(nullptr);
+    m.trackDecoded(nullptr, 0, {});
     m.suggestSync();
     EXPECT_FALSE(m.syncTask);
     EXPECT_EQ(m.syncAnalysis(), std::nullopt);
@@ -408,16 +408,17 @@ TEST_F(AppModelSyncTest, AnOlderRunOnTheSameTrackNeverActsOnTheNewerOne) {
     m.cancelSyncAnalysis();
     m.suggestSync();
     ASSERT_TRUE(m.syncTask);
+    const uint64_t second = m.syncTask->run;
     ASSERT_TRUE(spinUntil([&] { return tracks->calls() == 2 && m.syncAnalysis() == 0.25; }));
 
     tracks->release(1); // the first run ends late, with a result
-    ASSERT_TRUE(spinUntil([&] { return m.syncWorkers.running() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return m.jobs.running() == 1; }));
     drainEvents();
     EXPECT_TRUE(m.syncTask) << "the second run still runs";
     EXPECT_EQ(m.syncAnalysis(), 0.25) << "the first run's progress does not feed the second's";
     EXPECT_TRUE(m.chordBook.sync().suggestions.empty());
     m.suggestSync();
-    EXPECT_EQ(m.syncRuns, 2u) << "no third run beside the second";
+    EXPECT_EQ(m.syncTask->run, second) << "no third run beside the second";
 
     tracks->release(2);
     ASSERT_TRUE(spinUntil([&] { return !m.syncTask; }));
@@ -436,7 +437,7 @@ TEST_F(AppModelSyncTest, AResultForATrackNoLongerHeldIsDropped) {
 
     m.trackPath = QStringLiteral("/music/Next.wav");
     const auto next = decoded(QStringLiteral("/music/Next.wav"));
-    m.trackDecoded(next);
+    m.trackDecoded(next, 0, {});
     EXPECT_FALSE(m.syncTask);
     EXPECT_EQ(m.syncAnalysis(), std::nullopt);
     m.suggestSync();
@@ -445,7 +446,7 @@ TEST_F(AppModelSyncTest, AResultForATrackNoLongerHeldIsDropped) {
     EXPECT_EQ(tracks->audioOf(1), next.get());
 
     tracks->release(1);
-    ASSERT_TRUE(spinUntil([&] { return m.syncWorkers.running() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return m.jobs.running() == 1; }));
     drainEvents();
     EXPECT_TRUE(m.chordBook.sync().suggestions.empty()) << "the old track's result is dropped";
     EXPECT_TRUE(m.syncTask);

@@ -72,6 +72,13 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return m.state() == fv::EngineState::running(); }))
             << m.state().message().toStdString();
         vn_engine_set_track(sharedEngine(), silence.data(), static_cast<int64_t>(silence.size() / 2), 8000);
+        // The tick's transport poll follows the engine: the track counts as loaded once the audio thread
+        // has taken it.
+        ASSERT_TRUE(spinUntil([] {
+            vn_track_status s{};
+            vn_engine_track_status(sharedEngine(), &s);
+            return s.loaded != 0;
+        }));
         m.trackPath = kTrack;
         m.transport.trackLoaded = true;
         m.useChords(suggestion({"C", "Am F", "G"}), "C | Am F | G", true);

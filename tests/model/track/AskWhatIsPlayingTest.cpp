@@ -59,6 +59,7 @@ class AskWhatIsPlayingTest : public ::testing::Test {
 protected:
     void TearDown() override {
         players->release();
+        keepCapturing.reset();
         model.reset();
         drainEvents();
     }
@@ -71,6 +72,11 @@ protected:
         s.nowPlaying = players;
         model = std::make_unique<AppModel>(persists, s);
         model->transport.capturing = true;
+        // The engine captures nothing here: the tick's transport poll would show the capture stopped, so
+        // the test holds it on.
+        keepCapturing = model->transport.capturing.subscribe([this] {
+            if (!model->transport.capturing()) model->transport.capturing = true;
+        });
         return *model;
     }
     // One poll of a capture `captured` seconds long, then the answer, if one was asked for, applied.
@@ -84,6 +90,7 @@ protected:
     std::shared_ptr<fv::test::ManualClock> clock = std::make_shared<fv::test::ManualClock>();
     std::shared_ptr<FakePlayers> players = std::make_shared<FakePlayers>();
     std::unique_ptr<AppModel> model;
+    fv::Subscription keepCapturing;
 };
 
 TEST_F(AskWhatIsPlayingTest, PollsAtThirtyHertzAskOnceASecond) {
@@ -152,12 +159,14 @@ TEST_F(AskWhatIsPlayingTest, NoCapturedSecondsNoStoppedCaptureNoPersisting) {
         clock->advance(1s);
         m.askWhatIsPlaying(3);
         ASSERT_TRUE(spinUntil([&] { return players->asks() == 2; }));
+        keepCapturing.reset();
         m.transport.capturing = false;
         players->release();
         ASSERT_TRUE(spinUntil([&] { return !m.captureAsking; }));
         EXPECT_EQ(m.capturePlaying(), std::nullopt);
         EXPECT_EQ(m.captureTrack(), std::nullopt);
     }
+    keepCapturing.reset();
     model.reset();
     AppModel& quiet = make(false);
     quiet.askWhatIsPlaying(3);

@@ -99,6 +99,7 @@ TEST_F(DownloadTest, OnlyTheSignedArchiveOfTheRightSizeIsKept) {
 }
 
 TEST_F(DownloadTest, OverHttp) {
+    FV_SKIP_HTTP_UNDER_TSAN();
     TestServer server;
     server.serve(QStringLiteral("/Fretvane.zip"), {200, archive});
     server.serve(QStringLiteral("/endless.zip"), {200, {}, TestServer::Response::Kind::endless});

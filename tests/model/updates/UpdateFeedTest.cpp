@@ -127,6 +127,7 @@ protected:
 };
 
 TEST_F(FeedTest, OverHttpOnlyStatus200IsRead) {
+    FV_SKIP_HTTP_UNDER_TSAN();
     TestServer server;
     for (const int status : {200, 304, 404, 500}) {
         const QString path = QStringLiteral("/feed-%1.json").arg(status);
@@ -145,6 +146,7 @@ TEST_F(FeedTest, OverHttpOnlyStatus200IsRead) {
 }
 
 TEST_F(FeedTest, WhatTheFeedHoldsDecides) {
+    FV_SKIP_HTTP_UNDER_TSAN();
     TestServer server;
     struct Case {
         const char* what;
@@ -186,6 +188,7 @@ TEST_F(FeedTest, AFileIsReadWithoutStatusAndOtherAddressesNever) {
 }
 
 TEST_F(FeedTest, HttpsNeedsACertificateTheManagerTrusts) {
+    FV_SKIP_HTTP_UNDER_TSAN();
     const std::optional<test::Identity> trusted = test::Identity::make(dir.path(), QStringLiteral("trusted"));
     const std::optional<test::Identity> stranger =
         test::Identity::make(dir.path(), QStringLiteral("stranger"));
@@ -202,6 +205,7 @@ TEST_F(FeedTest, HttpsNeedsACertificateTheManagerTrusts) {
 }
 
 TEST_F(FeedTest, AServerThatNeverEndsOrStallsIsLeft) {
+    FV_SKIP_HTTP_UNDER_TSAN();
     TestServer server;
     server.serve(QStringLiteral("/endless"), {200, {}, TestServer::Response::Kind::endless});
     server.serve(QStringLiteral("/stall"), {200, "{\"vers", TestServer::Response::Kind::stall});

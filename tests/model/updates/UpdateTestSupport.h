@@ -30,6 +30,14 @@
 #include <memory>
 #include <optional>
 
+// Qt's network manager speaks HTTP on a thread inside Qt, which is not built with the thread checker:
+// under it the checker reports Qt's own hand-overs between that thread and this one, not this code's.
+#if defined(__SANITIZE_THREAD__)
+#define FV_SKIP_HTTP_UNDER_TSAN() GTEST_SKIP() << "Qt's HTTP thread cannot run under ThreadSanitizer"
+#else
+#define FV_SKIP_HTTP_UNDER_TSAN() static_cast<void>(0)
+#endif
+
 namespace fv::test {
 
 // Turns the event loop until `start`'s answer arrives (at most 30 s).

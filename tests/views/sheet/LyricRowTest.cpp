@@ -298,6 +298,14 @@ TEST_F(LyricRowTest, LabelsAreButtonsForAssistiveTechnology) {
     book().lyrics = "[D]Hello world";
     EXPECT_EQ(access->childCount(), 1);
     EXPECT_EQ(access->child(0)->text(QAccessible::Name), QStringLiteral("D"));
+
+    // An edit elsewhere in the sheet leaves the row as laid (its label keeps its interface); an edit
+    // of its own line lays it out anew.
+    const unsigned id = r->labelAccessId(0);
+    book().lyrics = "[D]Hello world\n[E]another line";
+    EXPECT_EQ(r->labelAccessId(0), id);
+    book().lyrics = "[D]Hello there world\n[E]another line";
+    EXPECT_NE(r->labelAccessId(0), id);
 }
 
 TEST_F(LyricRowTest, OnlyLinesWithChordsHaveAChordRow) {

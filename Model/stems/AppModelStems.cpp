@@ -1,0 +1,286 @@
+// The stem mix on the model: the wished level of each stem, the separator in use, getting the stems of
+// the current track (from memory, the stem cache or a separation on a worker), the mix-down on a worker
+// and its hand-over to the engine, and loading the stem model.
+#include "core/AppModel.h"
+#include "core/Log.h"
+
+#include "stems/StemMix.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <exception>
+
+namespace fv {
+namespace {
+
+// Separations and mixes yield to the window and the audio thread on a machine without real-time
+// scheduling: a third of a normal thread's share of a busy processor, without starving the work. A
+// failure leaves the worker as it was.
+constexpr int kWorkerNice = 5;
+
+void yieldToTheWindow() {
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
+}
+
+bool isLeadStem(const QString& stem) {
+    return stem == QLatin1String("lead") || stem == QLatin1String("vocals") ||
+           stem == QLatin1String("guitar");
+}
+
+float cutFactor(StemLevel level) {
+    return level == StemLevel::reduced ? StemMix::kReducedCut : StemMix::kOffCut;
+}
+
+} // namespace
+
+std::shared_ptr<const StemSeparator> AppModel::separator() const {
+    if (stemModel()) return stemModel();
+    static const std::shared_ptr<const StemSeparator> centre = std::make_shared<const CenterSeparator>();
+    return centre;
+}
+
+QStringList AppModel::leadStems() const {
+    QStringList lead;
+    for (const QString& stem : separator()->stems())
+        if (isLeadStem(stem)) lead.append(stem);
+    return lead;
+}
+
+bool AppModel::leadOut() const {
+    const auto& levels = stemLevels();
+    for (const QString& stem : leadStems())
+        if (const auto found = levels.find(stem); found != levels.end() && found->second != StemLevel::full)
+            return true;
+    return false;
+}
+
+void AppModel::setStemLevel(const QString& stem, StemLevel level) {
+    stemLevels.modify([&](std::map<QString, StemLevel>& levels) {
+        if (level == StemLevel::full)
+            levels.erase(stem);
+        else
+            levels[stem] = level;
+    });
+    scheduleSave();
+    refreshStems();
+}
+
+void AppModel::toggleLead() {
+    const QStringList lead = leadStems();
+    const bool bringBack = leadOut();
+    for (const QString& stem : lead)
+        stemLevels.modify([&](std::map<QString, StemLevel>& levels) {
+            if (bringBack)
+                levels.erase(stem);
+            else
+                levels[stem] = StemLevel::off;
+        });
+    scheduleSave();
+    refreshStems();
+}
+
+void AppModel::refreshStems() {
+    if (trackEditing || !trackAudio) return;
+    const QStringList offered = separator()->stems();
+    bool wanted = false, missing = false;
+    for (const auto& [stem, level] : stemLevels()) {
+        if (level == StemLevel::full || !offered.contains(stem)) continue;
+        wanted = true;
+        if (!trackStems.contains(stem)) missing = true;
+    }
+    if (missing) {
+        if (separationTask) return; // the running separation brings the stems
+        separation = SeparationState{SeparationState::Kind::working, 0, {}};
+        startSeparation();
+        return;
+    }
+    // Nothing left to separate for: a running separation stops rather than run on for minutes.
+    if (!wanted && separationTask) {
+        separationTask->cancel();
+        separationTask.reset();
+        separation = SeparationState{};
+    }
+    if (separation().kind != SeparationState::Kind::working) separation = SeparationState{};
+    applyStems(trackAudio);
+}
+
+void AppModel::startSeparation() {
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<const TrackAudio> track = trackAudio;
+    const std::shared_ptr<const StemSeparator> separating = separator();
+    const StemCache cache = stemCache;
+    const bool keeps = persists;
+    separationTask = jobs.start([self, track, separating, cache, keeps](const Job& job) {
+        yieldToTheWindow();
+        const uint64_t run = job.run;
+        const QString key = StemCache::key(*track, separating->id());
+        SeparationOutcome outcome;
+        if (keeps) outcome.stems = cache.load(key, track->frames());
+        if (!outcome.stems) {
+            double sent = -1;
+            const ProgressReport progress = [&](double fraction) {
+                // One report per percent is plenty for a progress bar.
+                if (fraction - sent >= 0.01 || fraction >= 1) {
+                    sent = fraction;
+                    publish(self, [run, track, fraction](AppModel& m) {
+                        m.separationProgress(run, track, fraction);
+                    });
+                }
+                return !job.cancelled();
+            };
+            try {
+                Separated<Stems> separated = separating->separate(*track, progress);
+                if (auto* stems = std::get_if<Stems>(&separated)) {
+                    if (keeps) cache.save(*stems, key);
+                    outcome.stems = std::move(*stems);
+                } else {
+                    outcome.error = std::get<SeparationError>(separated);
+                }
+            } catch (const std::exception& e) {
+                outcome.failure = QString::fromUtf8(e.what());
+            } catch (...) {
+                outcome.failure = QStringLiteral("an unknown error");
+            }
+        }
+        publish(self, [run, track, outcome = std::move(outcome)](AppModel& m) mutable {
+            m.finishSeparation(run, track, std::move(outcome));
+        });
+    });
+}
+
+bool AppModel::isCurrentSeparation(uint64_t run, const std::shared_ptr<const TrackAudio>& track) const {
+    return trackAudio == track && separationTask && separationTask->run == run;
+}
+
+void AppModel::separationProgress(uint64_t run, const std::shared_ptr<const TrackAudio>& track,
+                                  double fraction) {
+    if (!isCurrentSeparation(run, track) || separation().kind != SeparationState::Kind::working) return;
+    separation = SeparationState{SeparationState::Kind::working, fraction, {}};
+}
+
+void AppModel::finishSeparation(uint64_t run, const std::shared_ptr<const TrackAudio>& track,
+                                SeparationOutcome outcome) {
+    // Another track, or a separation that a newer one (or stopping) has taken the place of: nothing of it
+    // is kept, and the newer one's state is left alone.
+    if (!isCurrentSeparation(run, track)) return;
+    separationTask.reset();
+    if (outcome.stems) {
+        trackStems.clear();
+        for (auto& [stem, samples] : *outcome.stems)
+            trackStems.emplace(stem, std::make_shared<const std::vector<int16_t>>(std::move(samples)));
+        separation = SeparationState{};
+        if (!trackEditing) applyStems(track);
+        return;
+    }
+    if (outcome.error && outcome.error->kind == SeparationError::Kind::cancelled) {
+        separation = SeparationState{};
+        return;
+    }
+    stemLevels = std::map<QString, StemLevel>{};
+    QString message;
+    if (outcome.error && outcome.error->kind == SeparationError::Kind::mono) {
+        message = QCoreApplication::translate(
+            "AppModel",
+            "This track is mono, so there is no centre to find. A stem model can still split it.");
+    } else if (outcome.error) {
+        message = outcome.error->message;
+    } else {
+        message = QCoreApplication::translate("AppModel", "Couldn't separate this track");
+        qCCritical(logTrack, "Separation failed: %s", qUtf8Printable(outcome.failure));
+    }
+    separation = SeparationState{SeparationState::Kind::failed, 0, message};
+}
+
+void AppModel::applyStems(const std::shared_ptr<const TrackAudio>& track) {
+    std::vector<std::pair<std::shared_ptr<const std::vector<int16_t>>, float>> cuts;
+    std::map<QString, StemLevel> applied;
+    for (const auto& [stem, level] : stemLevels()) {
+        if (level == StemLevel::full) continue;
+        const auto found = trackStems.find(stem);
+        if (found == trackStems.end()) continue;
+        cuts.emplace_back(found->second, cutFactor(level));
+        applied.emplace(stem, level);
+    }
+    if (applied == appliedStems) return;
+    appliedStems = applied;
+    if (stemMixJob) stemMixJob->cancel(); // its levels are gone
+    stemMixJob.reset();
+    if (cuts.empty()) {
+        services_.swapTrack(engine, track->samples.data(), track->frames(), track->rate);
+        return;
+    }
+    const QPointer<AppModel> self(this);
+    stemMixJob = jobs.start([self, track, cuts = std::move(cuts), applied](const Job& job) {
+        yieldToTheWindow();
+        auto mix = std::make_shared<std::vector<int16_t>>(track->samples);
+        for (const auto& [stem, factor] : cuts) {
+            if (job.cancelled()) return;
+            StemMix::cut(*mix, *stem, factor);
+        }
+        publish(self, [track, applied, mix](AppModel& m) {
+            if (m.trackEditing || m.trackAudio != track || m.appliedStems != applied) return;
+            m.services_.swapTrack(m.engine, mix->data(), static_cast<int64_t>(mix->size() / 2), track->rate);
+        });
+    });
+}
+
+void AppModel::stopStemJobs() {
+    if (separationTask) separationTask->cancel();
+    separationTask.reset();
+    if (stemMixJob) stemMixJob->cancel();
+    stemMixJob.reset();
+}
+
+void AppModel::forgetStems() {
+    stopStemJobs();
+    trackStems.clear();
+    if (!appliedStems.empty() && trackAudio)
+        services_.swapTrack(engine, trackAudio->samples.data(), trackAudio->frames(), trackAudio->rate);
+    appliedStems.clear();
+    separation = SeparationState{};
+    if (trackAudio && stemsReduced()) refreshStems();
+}
+
+void AppModel::refreshStemModel() {
+    QStringList candidates;
+    if (persists || !services_.arguments.contains(QStringLiteral("--no-stem-model")))
+        candidates = services_.stemModels->installed();
+    if (candidates.isEmpty()) {
+        if (stemModel()) {
+            stemModel = nullptr;
+            stemModelName = std::nullopt;
+            forgetStems();
+        }
+        stemModelError = std::nullopt;
+        return;
+    }
+    const QString name = QFileInfo(candidates.first()).completeBaseName();
+    if (stemModelName() == name && (stemModel() || stemModelError())) return;
+    stemModelName = name;
+    const StemModelLoad loaded = services_.stemModels->load(candidates.first());
+    if (const auto* model = std::get_if<std::shared_ptr<const StemSeparator>>(&loaded)) {
+        stemModel = *model;
+        stemModelError = std::nullopt;
+        qCInfo(logTrack, "Stem model %s: %s", qUtf8Printable(name),
+               qUtf8Printable((*model)->stems().join(QStringLiteral(", "))));
+    } else if (const auto* error = std::get_if<SeparationError>(&loaded);
+               error && error->kind == SeparationError::Kind::model) {
+        stemModel = nullptr;
+        stemModelError = error->message;
+    } else {
+        const QString description =
+            error ? error->description() : std::get<StemModelFault>(loaded).description;
+        stemModel = nullptr;
+        stemModelError = description;
+        qCCritical(logTrack, "Stem model %s failed to load: %s", qUtf8Printable(name),
+                   qUtf8Printable(description));
+    }
+    forgetStems();
+}
+
+} // namespace fv

@@ -1,0 +1,85 @@
+// The song page's sheet: from top to bottom the header's slot, a 1-point divider, the rhythm bar's slot
+// and the sheet area, which holds one of the text editor, the song start page, the empty state and the
+// sheet (in a scroll area on the live page, at full height on a still render). The hint floats over it
+// 56 points from the top; keys of its window reach the sheet through the key catcher; sheet files dropped
+// on it open. Every decision is the page state's; this widget places and paints.
+#pragma once
+
+#include "core/Observable.h"
+#include "sheetpage/SheetPageState.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPlainTextEdit;
+class QScrollArea;
+class QStackedWidget;
+
+namespace fv {
+
+class AppModel;
+class HintCapsule;
+class KeyCatcher;
+class SheetContent;
+class SongStartView;
+
+class SheetPage final : public QWidget {
+public:
+    SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight = std::nullopt,
+              std::optional<LyricTarget> preview = std::nullopt, QWidget* parent = nullptr);
+    ~SheetPage() override;
+
+    SheetPageState& state() { return *state_; }
+
+    // The parts, for the header and scrolling to fill in and for tests.
+    QWidget* headerSlot() const { return headerSlot_; }
+    QWidget* rhythmSlot() const { return rhythmSlot_; }
+    QStackedWidget* area() const { return area_; }
+    QWidget* editor() const { return editor_; }
+    QPlainTextEdit* editorText() const { return editorText_; }
+    SongStartView* startPage() const { return startPage_; }
+    QWidget* emptyState() const { return emptyState_; }
+    SheetContent* content() const { return content_; }
+    QScrollArea* scroller() const { return scroller_; }
+    HintCapsule* hint() const { return hint_; }
+    KeyCatcher* keyCatcher() const { return keys_; }
+
+    // The four starters in a row: "Paste Lyrics", "Type Them In", "Add a Tab", "Open a Sheet…".
+    QWidget* makeStarters(QWidget* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QWidget* makeEditor();
+    QWidget* makeEmptyState();
+    void refresh();
+    void placeHint();
+    void scrollToNewTab();
+
+    std::unique_ptr<SheetPageState> state_;
+    QWidget* headerSlot_;
+    QWidget* rhythmSlot_;
+    QStackedWidget* area_;
+    QWidget* editor_ = nullptr;
+    QPlainTextEdit* editorText_ = nullptr;
+    SongStartView* startPage_;
+    QWidget* emptyState_;
+    SheetContent* content_;
+    QScrollArea* scroller_ = nullptr;
+    QWidget* sheetHolder_;
+    HintCapsule* hint_;
+    KeyCatcher* keys_;
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace fv

@@ -1,0 +1,384 @@
+// The sheet page as widgets: which page of the area shows, the song start page and its tiles, the editor
+// bound to the draft, rows kept by line id with their extents published, keys reaching the sheet through
+// the key catcher (and never through text fields or other windows), dropped files, the hint capsule, and
+// the page leaving for the tone page.
+#include "ModelTestSupport.h"
+
+#include "core/Localization.h"
+#include "sheet/HintCapsule.h"
+#include "sheet/KeyCatcher.h"
+#include "sheet/LyricRow.h"
+#include "sheet/SheetContent.h"
+#include "sheet/SheetLine.h"
+#include "sheet/SheetPage.h"
+#include "sheet/SheetRows.h"
+#include "sheet/SongStartView.h"
+#include "window/ContentView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace fv;
+
+const char* const kSheet = "[Verse]\n"
+                           "There [Am]is a [C]house\n"
+                           "\n"
+                           "In New [D]Orleans\n"
+                           "[Chorus]\n"
+                           "They call the [F]Rising Sun";
+
+class SheetPageView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installTranslations(QStringLiteral("none"));
+        ASSERT_TRUE(dir.isValid());
+        fv::AppServices s;
+        s.createEngine = [] { return fv::test::sharedEngine(); };
+        s.settingsFile = dir.filePath(QStringLiteral("config/Fretvane.ini"));
+        s.dataFolder = dir.filePath(QStringLiteral("data"));
+        s.musicFolder = dir.filePath(QStringLiteral("Music"));
+        s.clock = clock;
+        model = std::make_unique<AppModel>(false, s);
+    }
+    void TearDown() override {
+        page.reset();
+        model.reset();
+        fv::test::drainEvents();
+    }
+
+    SheetPage& show(bool scrolls = true) {
+        page = std::make_unique<SheetPage>(*model, scrolls);
+        page->resize(900, 700);
+        page->show();
+        fv::test::drainEvents();
+        return *page;
+    }
+
+    Song song(const char* id, const char* name, double opened) {
+        Song s;
+        s.id = id;
+        s.name = name;
+        s.opened = opened;
+        return s;
+    }
+
+    QWidget* current() const { return page->area()->currentWidget(); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<fv::test::ManualClock> clock = std::make_shared<fv::test::ManualClock>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<SheetPage> page;
+};
+
+TEST_F(SheetPageView, TheAreaShowsTheStartPageTheEmptyStateTheEditorOrTheSheet) {
+    SheetPage& p = show();
+    EXPECT_EQ(current(), p.startPage());
+    const QList<QPushButton*> starters =
+        p.startPage()->findChild<QWidget*>(QStringLiteral("SheetStarters"))->findChildren<QPushButton*>();
+    ASSERT_EQ(starters.size(), 4);
+    EXPECT_EQ(starters[0]->text(), QStringLiteral("Paste Lyrics"));
+    EXPECT_EQ(starters[3]->text(), QStringLiteral("Open a Sheet…"));
+
+    model->songs = std::vector<Song>{song("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", "House", 10)};
+    model->currentSongID = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+    EXPECT_EQ(current(), p.emptyState());
+
+    // "Type Them In" opens the editor on the sheet's text; typing fills the draft.
+    p.emptyState()
+        ->findChild<QWidget*>(QStringLiteral("SheetStarters"))
+        ->findChildren<QPushButton*>()[1]
+        ->click();
+    EXPECT_EQ(current(), p.editor());
+    EXPECT_TRUE(model->chordBook.editingText());
+    p.editorText()->setFocus();
+    QTest::keyClicks(p.editorText(), QStringLiteral("Am"));
+    QTest::keyClick(p.editorText(), Qt::Key_Return);
+    QTest::keyClicks(p.editorText(), QStringLiteral("Hello"));
+    EXPECT_EQ(p.state().draft(), "Am\nHello");
+    p.state().finishEditing();
+    EXPECT_EQ(model->chordBook.lyrics(), "[Am]Hello");
+    EXPECT_EQ(current(), p.scroller());
+
+    // "Add a Tab" on an empty sheet: a block to write in, brought into view.
+    model->chordBook.lyrics = std::string();
+    p.emptyState()
+        ->findChild<QWidget*>(QStringLiteral("SheetStarters"))
+        ->findChildren<QPushButton*>()[2]
+        ->click();
+    EXPECT_EQ(current(), p.scroller());
+    ASSERT_TRUE(p.state().tabEdit());
+    EXPECT_TRUE(p.content()->row(p.state().tabEdit()->line));
+    fv::test::drainEvents();
+    EXPECT_FALSE(p.state().newTab()) << "scrolled to, then cleared";
+}
+
+TEST_F(SheetPageView, PasteLyricsTakesTheClipboardOrOpensTheEditor) {
+    SheetPage& p = show();
+    QPushButton* paste =
+        p.startPage()->findChild<QWidget*>(QStringLiteral("SheetStarters"))->findChildren<QPushButton*>()[0];
+    QGuiApplication::clipboard()->setText(QString());
+    paste->click();
+    EXPECT_EQ(current(), p.editor());
+    p.state().cancelEditing();
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Am         C\nThere is a house"));
+    paste->click();
+    EXPECT_EQ(model->chordBook.lyrics(), "[Am]There is a [C]house");
+    EXPECT_EQ(current(), p.scroller());
+}
+
+TEST_F(SheetPageView, TheStartPageListsEverySongNewestFirstAndATileOpensIt) {
+    SheetPage& p = show();
+    SongStartView& start = *p.startPage();
+    EXPECT_EQ(start.title(), QStringLiteral("Start with a song"));
+    EXPECT_EQ(start.beginLabel(), QStringLiteral("BEGIN"));
+    EXPECT_TRUE(start.tiles().empty());
+
+    Song old = song("11111111-1111-1111-1111-111111111111", "Old", 100);
+    Song newest = song("22222222-2222-2222-2222-222222222222", "Newest", 300);
+    newest.lyrics = "[G]Hello there";
+    Song middle = song("33333333-3333-3333-3333-333333333333", "Middle", 200);
+    model->songs = std::vector<Song>{old, newest, middle};
+    fv::test::drainEvents();
+    EXPECT_EQ(start.title(), QStringLiteral("Pick up where you left off"));
+    EXPECT_EQ(start.beginLabel(), QStringLiteral("OR START A NEW ONE"));
+    const std::vector<SongTile*> tiles = start.tiles();
+    ASSERT_EQ(tiles.size(), 3u);
+    EXPECT_EQ(tiles[0]->tile().name, QStringLiteral("Newest"));
+    EXPECT_EQ(tiles[1]->tile().name, QStringLiteral("Middle"));
+    EXPECT_EQ(tiles[2]->tile().name, QStringLiteral("Old"));
+    for (SongTile* t : tiles) {
+        EXPECT_GE(t->width(), SongStart::kTileMinWidth);
+        EXPECT_LE(t->width(), SongStart::kTileMaxWidth);
+        EXPECT_GE(t->height(), SongTile::kMinHeight);
+    }
+
+    start.newSongButton()->click();
+    EXPECT_EQ(model->songNaming(), SongNaming::copy);
+
+    tiles[0]->click();
+    EXPECT_EQ(model->currentSongID(), QStringLiteral("22222222-2222-2222-2222-222222222222"));
+    EXPECT_EQ(current(), p.scroller()) << "the song's sheet replaces the start page";
+}
+
+TEST_F(SheetPageView, RowsAreKeptByLineIdAndPublishTheirExtents) {
+    model->chordBook.lyrics = std::string(kSheet);
+    SheetPage& p = show();
+    SheetContent& content = *p.content();
+    EXPECT_EQ(content.lines(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(dynamic_cast<SectionHeading*>(content.row(4))->text(), QStringLiteral("CHORUS"));
+    const int made = content.rowsMade();
+    QWidget* verse = content.row(0);
+    QWidget* last = content.row(5);
+
+    // A chord placed on one line: every row stays the same widget.
+    model->chordBook.lyrics = LyricSheet::placeChord("G", 3, 0, model->chordBook.lyrics());
+    EXPECT_EQ(content.rowsMade(), made);
+    EXPECT_EQ(content.row(0), verse);
+    EXPECT_EQ(content.row(5), last);
+
+    fv::test::drainEvents();
+    const std::map<int, SheetSpan> spans = p.state().spans();
+    EXPECT_EQ(spans.size(), 3u) << "lyric rows only: headings and blank lines report nothing";
+    ASSERT_TRUE(spans.contains(1) && spans.contains(3) && spans.contains(5));
+    EXPECT_LT(spans.at(1).first, spans.at(1).second);
+    EXPECT_LT(spans.at(1).second, spans.at(3).first);
+    EXPECT_DOUBLE_EQ(spans.at(1).first, content.row(1)->y());
+
+    // A bigger text size moves the rows, and the extents follow.
+    model->chordBook.lyricsFontSize = 40;
+    fv::test::drainEvents();
+    EXPECT_GT(p.state().spans().at(3).first, spans.at(3).first);
+
+    // A line that becomes a heading gets a new row; its neighbours stay.
+    const int madeAtForty = content.rowsMade();
+    last = content.row(5);
+    std::vector<std::string> lines = splitLines(model->chordBook.lyrics());
+    lines[2] = "[Bridge]";
+    model->chordBook.lyrics = joinLines(lines);
+    EXPECT_EQ(content.rowsMade(), madeAtForty + 1);
+    EXPECT_EQ(content.row(5), last);
+}
+
+TEST_F(SheetPageView, EscapeAndDeleteReachTheSheetOnlyOutsideTextFields) {
+    model->chordBook.lyrics = std::string(kSheet);
+    SheetPage& p = show();
+    QWidget* window = p.window();
+    window->activateWindow();
+    ASSERT_TRUE(p.keyCatcher()->running());
+    ChordBook& book = model->chordBook;
+
+    book.placing = Chord::parse("G");
+    p.state().picked = LyricTarget{1, 1, 0};
+    p.state().tapping = true;
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(book.placing());
+    EXPECT_TRUE(p.state().picked());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(p.state().picked());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(p.state().tapping());
+
+    // Delete removes a picked chord.
+    p.state().picked = LyricTarget{1, 1, 0};
+    QTest::keyClick(window, Qt::Key_Delete);
+    EXPECT_EQ(book.lyrics().substr(0, 30), "[Verse]\nThere is a [C]house\n\nI");
+
+    // Typed into a text field of the window, Delete edits the field and leaves the pick alone.
+    auto* field = new QLineEdit(QStringLiteral("abc"), &p);
+    field->show();
+    field->setFocus();
+    field->setCursorPosition(0);
+    p.state().picked = LyricTarget{1, 1, 0};
+    const std::string before = book.lyrics();
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("bc"));
+    EXPECT_EQ(book.lyrics(), before);
+    EXPECT_TRUE(p.state().picked());
+    delete field;
+
+    // The editor open: keys go to it.
+    p.state().startEditing();
+    p.editorText()->setFocus();
+    p.editorText()->moveCursor(QTextCursor::Start);
+    QTest::keyClick(p.editorText(), Qt::Key_Delete);
+    EXPECT_EQ(p.state().draft(), before.substr(1));
+    book.placing = Chord::parse("G");
+    p.state().cancelEditing();
+
+    // A key in another window reaches that window untouched.
+    QLineEdit other;
+    other.setText(QStringLiteral("xyz"));
+    other.show();
+    other.setFocus();
+    other.setCursorPosition(0);
+    book.placing = Chord::parse("G");
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_TRUE(book.placing());
+    QWidget plain;
+    plain.show();
+    QTest::keyClick(&plain, Qt::Key_Escape);
+    EXPECT_TRUE(book.placing()) << "another window's Escape is not the sheet's";
+}
+
+TEST_F(SheetPageView, ADroppedSheetFileOpensOnTheNextTurn) {
+    const QString path = dir.filePath(QStringLiteral("Drop.CHO"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Em]Dropped in\n");
+    f.close();
+
+    SheetPage& p = show();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("x.wav"))), QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&p, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&p, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(model->chordBook.lyrics(), "");
+    fv::test::drainEvents();
+    EXPECT_EQ(model->chordBook.lyrics(), "[Em]Dropped in");
+
+    QMimeData wrong;
+    wrong.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("x.wav")))});
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &wrong, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&p, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(SheetPageView, TheHintFloatsAtTheTopWithKeepPlacingBoundToTheBook) {
+    model->chordBook.lyrics = std::string(kSheet);
+    SheetPage& p = show();
+    EXPECT_FALSE(p.hint()->isVisible());
+    model->chordBook.placing = Chord::parse("Am");
+    ASSERT_TRUE(p.hint()->isVisible());
+    EXPECT_EQ(p.hint()->y(), 56);
+    EXPECT_EQ(p.hint()->height(), HintCapsule::kHeight);
+    EXPECT_NEAR(p.hint()->x() + p.hint()->width() / 2.0, p.width() / 2.0, 1);
+    auto* keep = p.hint()->findChild<QCheckBox*>(QStringLiteral("KeepPlacing"));
+    ASSERT_TRUE(keep);
+    EXPECT_EQ(keep->isChecked(), model->chordBook.placementStays());
+    keep->click();
+    EXPECT_EQ(keep->isChecked(), model->chordBook.placementStays());
+    model->chordBook.placementStays = !model->chordBook.placementStays();
+    EXPECT_EQ(keep->isChecked(), model->chordBook.placementStays()) << "the box follows the book";
+
+    p.state().startEditing();
+    EXPECT_FALSE(p.hint()->isVisible());
+}
+
+TEST_F(SheetPageView, AStillRenderShowsTheLinePlayedAtOnceAndTheAimedPlace) {
+    model->chordBook.lyrics = std::string(kSheet);
+    page = std::make_unique<SheetPage>(*model, false, 3, LyricTarget{3, 1, 2});
+    page->resize(900, 700);
+    page->show();
+    fv::test::drainEvents();
+    EXPECT_EQ(current(), page->area()->widget(3));
+    EXPECT_FALSE(page->scroller());
+    auto* played = dynamic_cast<SheetLine*>(page->content()->row(3));
+    ASSERT_TRUE(played);
+    EXPECT_DOUBLE_EQ(played->highlight(), SheetLine::kActiveOpacity) << "no fade to wait for";
+    EXPECT_DOUBLE_EQ(dynamic_cast<SheetLine*>(page->content()->row(1))->highlight(), 0);
+    EXPECT_FALSE(page->keyCatcher()->running()) << "a picture takes no keys";
+    EXPECT_FALSE(page->acceptDrops());
+}
+
+TEST_F(SheetPageView, ATabRowInANarrowSheetIsLaidOut200Wide) {
+    model->chordBook.lyrics = std::string("e|---|\nB|---|\nG|---|\nD|---|\nA|---|\nE|---|");
+    SheetPage& p = show();
+    ASSERT_TRUE(p.content()->tabSection(0));
+    EXPECT_DOUBLE_EQ(p.content()->tabWidth(), p.scroller()->viewport()->width() - 80)
+        << "the width the scroll area offers, less 80";
+    p.content()->setOfferedWidth(230);
+    EXPECT_DOUBLE_EQ(p.content()->tabWidth(), 200) << "a 150-point sheet still lays tabs out 200 wide";
+}
+
+TEST_F(SheetPageView, PerformanceModeAtASteadySpeedTakesNoClicks) {
+    model->chordBook.lyrics = std::string(kSheet);
+    SheetPage& p = show();
+    EXPECT_FALSE(p.content()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    model->performanceMode = true;
+    EXPECT_TRUE(p.content()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    model->chordBook.rhythmScroll = true;
+    EXPECT_FALSE(p.content()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(SheetPageView, TheTonePageEndsPlacingAndTheEditorFlag) {
+    model->chordBook.lyrics = std::string(kSheet);
+    ContentView view(*model);
+    view.resize(1280, 900);
+    view.show();
+    fv::test::drainEvents();
+    auto* sheet = dynamic_cast<SheetPage*>(view.panel(QStringLiteral("LyricsView")));
+    ASSERT_TRUE(sheet);
+    sheet->state().startEditing();
+    model->chordBook.placing = Chord::parse("G");
+    EXPECT_TRUE(model->chordBook.editingText());
+    model->chordBook.lyricsVisible = false;
+    EXPECT_FALSE(model->chordBook.editingText());
+    EXPECT_FALSE(model->chordBook.placing());
+    EXPECT_FALSE(sheet->keyCatcher()->running());
+    model->chordBook.lyricsVisible = true;
+    EXPECT_TRUE(sheet->keyCatcher()->running());
+    EXPECT_EQ(sheet->area()->currentWidget(), sheet->scroller());
+}
+
+} // namespace
