@@ -1,10 +1,11 @@
 // A chord finder for model tests whose calls wait at a gate until the test lets them through. Each call
 // reports 0.25 on arrival, waits for its turn, reports 0.75 and answers what the test gave for that call
-// (the last answer for later calls), or none when told to stop. Meant to replace the sync test's own copy.
+// (the last answer for later calls), or none when told to stop.
 #pragma once
 
 #include "core/AppServices.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -42,7 +43,7 @@ public:
         std::lock_guard lock(mutex_);
         answers_ = std::move(answers);
     }
-    // Lets the first `count` calls through their gate.
+    // Lets the first `count` calls through their gate; a number of calls to come lets them pass at once.
     void release(size_t count) {
         std::lock_guard lock(mutex_);
         released_ = count;
@@ -52,7 +53,11 @@ public:
         std::lock_guard lock(mutex_);
         return audios_.size();
     }
-    // Calls that have made their first report.
+    const TrackAudio* audioOf(size_t call) const {
+        std::lock_guard lock(mutex_);
+        return audios_.at(call);
+    }
+    // Calls whose first report is on its way to the main thread.
     size_t arrived() const {
         std::lock_guard lock(mutex_);
         return arrived_;
