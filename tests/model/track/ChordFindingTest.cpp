@@ -60,9 +60,7 @@ std::shared_ptr<const TrackAudio> fourChords(double seconds) {
     constexpr double rate = 22050;
     const auto frames = static_cast<size_t>(seconds * rate);
     std::vector<float> mix(frames, 0.0f);
-    const struct {
-        int root, third;
-    } chords[] = {{0, 4}, {9, 3}, {5, 4}, {7, 4}};
+    const struct { int root, third; } chords[] = {{0, 4}, {9, 3}, {5, 4}, {7, 4}};
     const auto beat = static_cast<size_t>(0.5 * rate);
     const auto lead = static_cast<size_t>(0.25 * rate);
     for (size_t b = 0; lead + (b + 1) * beat <= frames; ++b) {
@@ -168,11 +166,8 @@ TEST_F(ChordFindingTest, ASuggestionOpensTheReviewInTheTracksKey) {
         bool follow;
         std::vector<std::string> chords;
     } cases[] = {
-        {2, true, {"D", "C", "F#m"}},
-        {2, false, {"C", "Bb", "Em"}},
-        {12, true, {"C", "Bb", "Em"}},
-        {-1, true, {"B", "A", "Ebm"}},
-        {0, true, {"C", "Bb", "Em"}},
+        {2, true, {"D", "C", "F#m"}},  {2, false, {"C", "Bb", "Em"}}, {12, true, {"C", "Bb", "Em"}},
+        {-1, true, {"B", "A", "Ebm"}}, {0, true, {"C", "Bb", "Em"}},
     };
     finder->answer({found({"C", "Bb", "Em"})});
     size_t call = 0;
