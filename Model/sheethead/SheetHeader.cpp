@@ -24,7 +24,8 @@ std::optional<QString> present(const std::optional<std::string>& text) {
 } // namespace
 
 bool hasContent(const LyricSheet& sheet) {
-    return std::any_of(sheet.lines.begin(), sheet.lines.end(), [](const LyricLine& l) { return !l.isBlank(); });
+    return std::any_of(sheet.lines.begin(), sheet.lines.end(),
+                       [](const LyricLine& l) { return !l.isBlank(); });
 }
 
 std::optional<SheetSubLine> subLine(const LyricSheet& sheet, const OptionalText& sheetError) {
@@ -112,7 +113,8 @@ void largerText(ChordBook& book) {
 void keepChords(ChordBook& book) {
     const std::vector<Chord> keep = chordsToKeep(book.sheet(), book.chords());
     if (!keep.empty())
-        book.chords.modify([&](std::vector<Chord>& list) { list.insert(list.end(), keep.begin(), keep.end()); });
+        book.chords.modify(
+            [&](std::vector<Chord>& list) { list.insert(list.end(), keep.begin(), keep.end()); });
     book.visible = true;
 }
 

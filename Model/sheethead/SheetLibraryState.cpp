@@ -31,9 +31,10 @@ QString trimmedQuery(const QString& search) {
     return search.mid(from, to - from);
 }
 
-SheetLibraryRow row(const QString& path, const QString& sheetFolder, const std::optional<SheetFileTrace>& file,
-                    const std::string& lyrics) {
-    return {path, QFileInfo(path).completeBaseName(), folderOf(path, sheetFolder), onScreen(path, file, lyrics)};
+SheetLibraryRow row(const QString& path, const QString& sheetFolder,
+                    const std::optional<SheetFileTrace>& file, const std::string& lyrics) {
+    return {path, QFileInfo(path).completeBaseName(), folderOf(path, sheetFolder),
+            onScreen(path, file, lyrics)};
 }
 
 } // namespace
@@ -76,11 +77,12 @@ SheetLibraryListing listing(const QStringList& recentSheets, const QStringList& 
         out.others.push_back(row(path, sheetFolder, file, lyrics));
     out.folderTitle = tr("IN %1").arg(QFileInfo(sheetFolder).fileName().toUpper());
     if (out.others.empty())
-        out.notice = search.isEmpty()
-                         ? tr("Nothing else here yet. Export a sheet to this folder, or put ChordPro files (.cho, "
-                              ".crd, .pro), Guitar Pro files (.gp, .gpx, .gp5, .gp4) and chord sheets or tabs "
-                              "saved as text in it.")
-                         : tr("No sheets match “%1”.").arg(search);
+        out.notice =
+            search.isEmpty()
+                ? tr("Nothing else here yet. Export a sheet to this folder, or put ChordPro files (.cho, "
+                     ".crd, .pro), Guitar Pro files (.gp, .gpx, .gp5, .gp4) and chord sheets or tabs "
+                     "saved as text in it.")
+                : tr("No sheets match “%1”.").arg(search);
     return out;
 }
 

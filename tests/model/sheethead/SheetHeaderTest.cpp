@@ -109,7 +109,8 @@ TEST(SheetHeaderRules, TheCapoChipFromTheFirstFret) {
         EXPECT_EQ(SheetHeader::elements(sheet, false, false, std::nullopt).capo, c.chip);
     }
     // No chip without content, whatever the directive says.
-    EXPECT_FALSE(SheetHeader::elements(LyricSheet{std::string("{capo: 3}\n")}, false, false, std::nullopt).capo);
+    EXPECT_FALSE(
+        SheetHeader::elements(LyricSheet{std::string("{capo: 3}\n")}, false, false, std::nullopt).capo);
     EXPECT_EQ(SheetHeader::capoChip(1), QStringLiteral("Capo 1"));
 }
 
@@ -148,7 +149,8 @@ TEST(SheetHeaderRules, TheChordsToKeepCompareRootSuffixAndBass) {
     EXPECT_EQ(names(SheetHeader::chordsToKeep(sheet, {chord("C"), chord("Am"), chord("G")})), "C/G D7 ")
         << "C/G differs from C only in its bass and still counts";
     EXPECT_TRUE(
-        SheetHeader::chordsToKeep(sheet, {chord("D7"), chord("C/G"), chord("Am"), chord("G"), chord("E")}).empty());
+        SheetHeader::chordsToKeep(sheet, {chord("D7"), chord("C/G"), chord("Am"), chord("G"), chord("E")})
+            .empty());
     EXPECT_EQ(SheetHeader::keepItem(2), QStringLiteral("Keep the 2 Chords Used Here"));
 }
 
@@ -159,9 +161,9 @@ TEST(SheetHeaderRules, TheWrittenKeyKeepsEachNotesOwnSign) {
         const char* written;
     };
     const Case cases[] = {
-        {"G", 0, "G"},   {"A", 2, "G"},   {"B", 1, "B♭"},   {"D", 1, "C♯"},  {"Em", 2, "Dm"},
-        {"C#m", 1, "Cm"}, {"Bb", -1, "B"}, {"Eb", 3, "C"},   {"F", -5, "B♭"}, {"C", 6, "F♯"},
-        {"E", 12, "E"},  {"G/B", 2, "F/A"}, {"F#/A#", 1, "F/A"},
+        {"G", 0, "G"},    {"A", 2, "G"},     {"B", 1, "B♭"},      {"D", 1, "C♯"},  {"Em", 2, "Dm"},
+        {"C#m", 1, "Cm"}, {"Bb", -1, "B"},   {"Eb", 3, "C"},      {"F", -5, "B♭"}, {"C", 6, "F♯"},
+        {"E", 12, "E"},   {"G/B", 2, "F/A"}, {"F#/A#", 1, "F/A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.current) + " at " + std::to_string(c.transposition));

@@ -1,10 +1,10 @@
 // The sheet library as a player meets it: the search over file and folder names, the recent sheets and
 // the folder's files each listed once, the folder names at the right, the row of the sheet on screen,
 // the notices, and the buttons and rows that close the library before asking or opening.
-#include "sheethead/SheetLibraryState.h"
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
+#include "sheethead/SheetLibraryState.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,9 +90,9 @@ TEST_F(SheetLibraryTest, TheSearchMatchesFileNamesAndTheImmediateFolder) {
         {"song", "Song (Blues), Song (Folk)"},
         {"blues", "Song (Blues)"}, // not the sheet one folder further down
         {"deep", "Low (Deep)"},
-        {"sheets", ""},            // the sheet folder's own name matches nothing by folder
+        {"sheets", ""}, // the sheet folder's own name matches nothing by folder
         {".cho", "Alpha, Low (Deep), Song (Blues), Song (Folk)"},
-        {"alpha\n", ""},           // line breaks are not trimmed
+        {"alpha\n", ""}, // line breaks are not trimmed
         {"zzz", ""},
     };
     for (const Case& c : cases) {
@@ -122,7 +122,8 @@ TEST_F(SheetLibraryTest, AnEmptyFolderSaysWhatBelongsThereUnlessSomethingIsTyped
 
     library->search = QStringLiteral("  ");
     listing = library->listing();
-    EXPECT_EQ(listing.notice, QStringLiteral("No sheets match “  ”.")) << "spaces filter nothing yet are a search";
+    EXPECT_EQ(listing.notice, QStringLiteral("No sheets match “  ”."))
+        << "spaces filter nothing yet are a search";
 
     model->sheetFolder = path("missing");
     library->appear();
@@ -216,7 +217,8 @@ TEST_F(SheetLibraryTest, OpenFileAndRowsCloseTheLibraryBeforeAsking) {
 
 TEST(SheetLibraryRules, TheFolderNameIsLeftOutOnlyForTheSheetFolderItself) {
     EXPECT_FALSE(SheetLibraryRules::folderOf(QStringLiteral("/m/sheets/A.cho"), QStringLiteral("/m/sheets")));
-    EXPECT_FALSE(SheetLibraryRules::folderOf(QStringLiteral("/m/sheets/A.cho"), QStringLiteral("/m/./sheets/")));
+    EXPECT_FALSE(
+        SheetLibraryRules::folderOf(QStringLiteral("/m/sheets/A.cho"), QStringLiteral("/m/./sheets/")));
     EXPECT_EQ(SheetLibraryRules::folderOf(QStringLiteral("/m/sheets/x/A.cho"), QStringLiteral("/m/sheets")),
               QStringLiteral("x"));
     EXPECT_EQ(SheetLibraryRules::folderOf(QStringLiteral("/m/A.cho"), QStringLiteral("/m/sheets")),
