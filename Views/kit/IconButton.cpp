@@ -8,7 +8,8 @@
 
 namespace fv {
 
-IconButton::IconButton(Look look, const QString& help, QWidget* parent) : QToolButton(parent), look_(std::move(look)) {
+IconButton::IconButton(Look look, const QString& help, QWidget* parent)
+    : QToolButton(parent), look_(std::move(look)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -18,11 +19,13 @@ IconButton::IconButton(Look look, const QString& help, QWidget* parent) : QToolB
 }
 
 IconButton* IconButton::sizeButton(const QString& symbol, const QString& help, QWidget* parent) {
-    return new IconButton({.symbol = symbol, .symbolSize = 13, .box = {26, 24}, .filled = true}, help, parent);
+    return new IconButton({.symbol = symbol, .symbolSize = 13, .box = {26, 24}, .filled = true}, help,
+                          parent);
 }
 
 IconButton* IconButton::keyStep(const QString& symbol, const QString& help, QWidget* parent) {
-    return new IconButton({.symbol = symbol, .symbolSize = 10, .box = {24, 24}, .filled = false}, help, parent);
+    return new IconButton({.symbol = symbol, .symbolSize = 10, .box = {24, 24}, .filled = false}, help,
+                          parent);
 }
 
 void IconButton::setHelp(const QString& help) {

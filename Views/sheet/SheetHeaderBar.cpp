@@ -45,8 +45,8 @@ double advance(const QFont& font, const QString& text) {
 
 // The title and sub-line fitted into `width`: the sub-line is cut first, and dropped when not even its
 // ellipsis fits; then the title is cut.
-std::pair<QString, QString> fitted(const std::optional<QString>& title, const std::optional<SheetSubLine>& sub,
-                                   double width) {
+std::pair<QString, QString> fitted(const std::optional<QString>& title,
+                                   const std::optional<SheetSubLine>& sub, double width) {
     const QString t = title.value_or(QString());
     const QString s = sub ? sub->text : QString();
     const double tw = title ? advance(titleFont(), t) : 0;
@@ -174,7 +174,8 @@ void KeyButton::paintEvent(QPaintEvent*) {
     };
     text(SheetHeader::keyLabel(), keyCaptionFont(), Theme::secondary());
     text(face_.written, Theme::font(12, QFont::Bold), face_.moved ? Theme::secondary() : Theme::text());
-    Icons::paint(p, QStringLiteral("arrow.right"), QRectF(x, (h - kArrow) / 2, kArrow, kArrow), Theme::secondary());
+    Icons::paint(p, QStringLiteral("arrow.right"), QRectF(x, (h - kArrow) / 2, kArrow, kArrow),
+                 Theme::secondary());
     x += kArrow + kKeyGap;
     text(face_.current, Theme::font(12, Theme::kHeavy), face_.moved ? Theme::accent() : Theme::text());
 }
@@ -272,7 +273,8 @@ void PerformanceButton::setFace(const PerformanceFace& face) {
 }
 
 QSize PerformanceButton::sizeHint() const {
-    return {int(12 + kPerformanceSymbol + kPerformanceGap + advance(performanceFont(), face_.title) + 12), 28};
+    return {int(12 + kPerformanceSymbol + kPerformanceGap + advance(performanceFont(), face_.title) + 12),
+            28};
 }
 
 void PerformanceButton::paintEvent(QPaintEvent*) {
@@ -343,7 +345,8 @@ SheetHeaderBar::SheetHeaderBar(SheetPageState& page, QWidget* parent)
     row->addWidget(scrollSlot_);
     smaller_ =
         IconButton::sizeButton(QStringLiteral("textformat.size.smaller"), SheetHeader::smallerHelp(), this);
-    larger_ = IconButton::sizeButton(QStringLiteral("textformat.size.larger"), SheetHeader::largerHelp(), this);
+    larger_ =
+        IconButton::sizeButton(QStringLiteral("textformat.size.larger"), SheetHeader::largerHelp(), this);
     row->addWidget(smaller_);
     row->addWidget(larger_);
     edit_ = IconButton::sizeButton(QStringLiteral("pencil"), SheetHeader::editHelp(), this);
@@ -360,7 +363,8 @@ SheetHeaderBar::SheetHeaderBar(SheetPageState& page, QWidget* parent)
     AppModel* m = &model_;
     connect(library_, &QAbstractButton::clicked, this, [m] { m->showSheetLibrary = true; });
     connect(paste_, &QAbstractButton::clicked, this, [p] {
-        const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+        const QMimeData* data =
+            QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
         if (data && data->hasText()) p->pasteDraft(data->text());
     });
     connect(cancel_, &QAbstractButton::clicked, this, [p] { p->cancelEditing(); });
@@ -371,7 +375,9 @@ SheetHeaderBar::SheetHeaderBar(SheetPageState& page, QWidget* parent)
     connect(menu_, &QMenu::aboutToShow, this, [this] { rebuildMenu(); });
     connect(performance_, &QAbstractButton::clicked, this, [m] { SheetHeader::togglePerformance(*m); });
 
-    auto watch = [this](const auto& field) { subscriptions_.push_back(field.subscribe([this] { refresh(); })); };
+    auto watch = [this](const auto& field) {
+        subscriptions_.push_back(field.subscribe([this] { refresh(); }));
+    };
     watch(page_.editing);
     watch(page_.book.sheet);
     watch(page_.book.transposition);
@@ -423,7 +429,8 @@ void SheetHeaderBar::rebuildMenu() {
     ChordBook* book = &page_.book;
     menu_->addAction(SheetHeader::addTabItem(), this, [p] { SheetHeader::addTab(*p); });
     const int keep = int(SheetHeader::chordsToKeep(book->sheet(), book->chords()).size());
-    if (keep >= 1) menu_->addAction(SheetHeader::keepItem(keep), this, [book] { SheetHeader::keepChords(*book); });
+    if (keep >= 1)
+        menu_->addAction(SheetHeader::keepItem(keep), this, [book] { SheetHeader::keepChords(*book); });
     if (SheetHeader::hasContent(book->sheet())) {
         menu_->addSeparator();
         menu_->addAction(SheetHeader::exportItem(), this, [p] { SheetHeader::exportSheet(*p); });

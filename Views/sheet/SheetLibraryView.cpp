@@ -75,7 +75,8 @@ std::pair<QString, QString> fittedRow(const SheetLibraryRow& row, double width) 
 
 // ---- SheetLibraryList
 
-SheetLibraryList::SheetLibraryList(SheetLibraryState& state, QWidget* parent) : QWidget(parent), state_(state) {
+SheetLibraryList::SheetLibraryList(SheetLibraryState& state, QWidget* parent)
+    : QWidget(parent), state_(state) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refresh();
@@ -182,9 +183,10 @@ void SheetLibraryList::paintEvent(QPaintEvent* event) {
         case Item::Kind::row: {
             const SheetLibraryRow& row = item.row;
             const double mid = box.center().y();
-            Icons::paint(p, row.onScreen ? QStringLiteral("doc.text.fill") : QStringLiteral("doc.text"),
-                         QRectF(kPad + (kIconWidth - kIconSize) / 2, mid - kIconSize / 2, kIconSize, kIconSize),
-                         row.onScreen ? Theme::accent() : Theme::secondary());
+            Icons::paint(
+                p, row.onScreen ? QStringLiteral("doc.text.fill") : QStringLiteral("doc.text"),
+                QRectF(kPad + (kIconWidth - kIconSize) / 2, mid - kIconSize / 2, kIconSize, kIconSize),
+                row.onScreen ? Theme::accent() : Theme::secondary());
             const double x = kPad + kIconWidth + kGap;
             const double room = box.width() - x - kPad;
             const auto [name, folder] = fittedRow(row, room);
@@ -194,7 +196,8 @@ void SheetLibraryList::paintEvent(QPaintEvent* event) {
             if (!folder.isEmpty()) {
                 p.setFont(folderFont());
                 p.setPen(Theme::secondary());
-                p.drawText(QRectF(x, box.top(), room, box.height()), Qt::AlignRight | Qt::AlignVCenter, folder);
+                p.drawText(QRectF(x, box.top(), room, box.height()), Qt::AlignRight | Qt::AlignVCenter,
+                           folder);
             }
             break;
         }
@@ -282,7 +285,9 @@ SheetLibraryView::SheetLibraryView(AppModel& model, QWidget* parent) : QWidget(p
     connect(showFolder_, &QPushButton::clicked, this, [this] { state_.showFolder(); });
     connect(changeFolder_, &QPushButton::clicked, this, [this] { state_.changeFolder(); });
 
-    auto watch = [this](const auto& field) { subscriptions_.push_back(field.subscribe([this] { refresh(); })); };
+    auto watch = [this](const auto& field) {
+        subscriptions_.push_back(field.subscribe([this] { refresh(); }));
+    };
     watch(state_.search);
     watch(state_.library);
     watch(model.recentSheets);

@@ -182,7 +182,8 @@ TEST_F(SheetHeaderView, CancelLeavesTheTextAndDoneStoresItMerged) {
     EXPECT_NE(page->state().draft(), book.lyrics());
     QTest::keyClick(editor, Qt::Key_Escape);
     // A button's shortcut clicks it the way a press would, after a short flash.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->state().editing(); }, 2000)) << "Escape is the editor's Cancel";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->state().editing(); }, 2000))
+        << "Escape is the editor's Cancel";
     EXPECT_EQ(book.lyrics(), "There [G]is a house");
 
     QTest::mouseClick(h.editButton(), Qt::LeftButton);
@@ -195,8 +196,10 @@ TEST_F(SheetHeaderView, CancelLeavesTheTextAndDoneStoresItMerged) {
     EXPECT_EQ(page->state().draft(), "     G        C\nThere is a house\n");
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->state().editing(); }, 2000)) << "Ctrl+Return is the editor's Done";
-    EXPECT_EQ(book.sheet().chords().size(), 2u) << "the chord line was merged into the lyrics: " << book.lyrics();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->state().editing(); }, 2000))
+        << "Ctrl+Return is the editor's Done";
+    EXPECT_EQ(book.sheet().chords().size(), 2u)
+        << "the chord line was merged into the lyrics: " << book.lyrics();
 }
 
 TEST_F(SheetHeaderView, TextSizeAndKeyButtons) {
@@ -237,8 +240,9 @@ TEST_F(SheetHeaderView, TheMenuAddsTabsKeepsChordsAndExportsAfterTheTab) {
     book.visible = false;
     book.lyrics = std::string(kSheet);
     show();
-    EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Add Tab"), QStringLiteral("Keep the 2 Chords Used Here"),
-                                        QStringLiteral("--"), QStringLiteral("Export as a ChordPro File…")}));
+    EXPECT_EQ(menuItems(),
+              (QStringList{QStringLiteral("Add Tab"), QStringLiteral("Keep the 2 Chords Used Here"),
+                           QStringLiteral("--"), QStringLiteral("Export as a ChordPro File…")}));
     menuItem(QStringLiteral("Keep the 2 Chords Used Here"))->trigger();
     EXPECT_EQ(book.chords().size(), 3u);
     EXPECT_TRUE(book.visible());
@@ -279,8 +283,9 @@ TEST_F(SheetHeaderView, TheSubLineGivesWayBeforeTheTitle) {
 }
 
 TEST_F(SheetHeaderView, TheLibraryOpensUnderItsButtonAndClosesWhenDismissed) {
-    for (const char* name : {"sheets/Alpha.cho", "sheets/Blues/Song.cho", "sheets/Folk/Song.cho",
-                             "sheets/A very long name of a sheet that will not fit.cho", "elsewhere/Other.cho"})
+    for (const char* name :
+         {"sheets/Alpha.cho", "sheets/Blues/Song.cho", "sheets/Folk/Song.cho",
+          "sheets/A very long name of a sheet that will not fit.cho", "elsewhere/Other.cho"})
         write(name, "[G]One [C]two\n");
     model->sheetFolder = path("sheets");
     model->recentSheets = QStringList{path("elsewhere/Other.cho"), path("sheets/Alpha.cho")};
@@ -310,8 +315,8 @@ TEST_F(SheetHeaderView, TheLibraryOpensUnderItsButtonAndClosesWhenDismissed) {
         texts.push_back(item.kind == SheetLibraryList::Item::Kind::row ? item.row.name.toStdString()
                                                                        : item.text.toStdString());
     const std::vector<std::string> expected{
-        "OPENED LATELY", "Alpha", "Other", "IN SHEETS", "A very long name of a sheet that will not fit", "Song",
-        "Song"};
+        "OPENED LATELY", "Alpha", "Other", "IN SHEETS", "A very long name of a sheet that will not fit",
+        "Song",          "Song"};
     EXPECT_EQ(texts, expected);
     look(*popover->view(), QStringLiteral("sheet-library"));
 
@@ -335,7 +340,8 @@ TEST_F(SheetHeaderView, TheLibraryOpensUnderItsButtonAndClosesWhenDismissed) {
     EXPECT_TRUE(popover->view()->searchField()->text().isEmpty());
     const SheetLibraryList::Item* other = nullptr;
     for (const SheetLibraryList::Item& item : popover->view()->list()->items())
-        if (item.kind == SheetLibraryList::Item::Kind::row && item.row.name == QStringLiteral("Other")) other = &item;
+        if (item.kind == SheetLibraryList::Item::Kind::row && item.row.name == QStringLiteral("Other"))
+            other = &item;
     ASSERT_TRUE(other);
     EXPECT_EQ(other->row.folder, QStringLiteral("elsewhere"));
     QTest::mouseClick(popover->view()->list(), Qt::LeftButton, {}, other->box.center().toPoint());
