@@ -3,9 +3,9 @@
 #include "DevTools.h"
 #include "core/AppModel.h"
 
+#include "stems/InstalledStemModels.h"
 #include "stems/Stem.h"
 #include "stems/StemMix.h"
-#include "stems/InstalledStemModels.h"
 #include "stems/StemSeparator.h"
 #include "track/WavWriter.h"
 

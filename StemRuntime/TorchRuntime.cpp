@@ -39,7 +39,8 @@ public:
             // The thread count belongs to the calling thread; setting it costs, so only when it differs.
             if (at::get_num_threads() != threads_) at::set_num_threads(threads_);
             const c10::InferenceMode inference;
-            const torch::Tensor in = torch::from_blob(const_cast<float*>(input.data()), shape, torch::kFloat32);
+            const torch::Tensor in =
+                torch::from_blob(const_cast<float*>(input.data()), shape, torch::kFloat32);
             const c10::IValue result = module_.forward({in});
             size_t used = 0;
             if (result.isTensor()) {

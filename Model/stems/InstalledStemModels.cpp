@@ -39,7 +39,8 @@ std::variant<StemRuntime*, QString> InstalledStemModels::runtime(const QString& 
     static std::map<QString, StemRuntime*> opened;
     const std::lock_guard lock(mutex);
     if (const auto found = opened.find(path); found != opened.end()) return found->second;
-    if (path.isEmpty()) return QStringLiteral("the stem model runtime (%1) isn't installed").arg(moduleName());
+    if (path.isEmpty())
+        return QStringLiteral("the stem model runtime (%1) isn't installed").arg(moduleName());
     QLibrary library(path);
     if (!library.load())
         return QStringLiteral("the stem model runtime can't be opened: %1").arg(library.errorString());

@@ -144,7 +144,8 @@ QStringList ModelSeparator::installed(const QStringList& folders) {
         QStringList found;
         const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
         for (const QFileInfo& entry : entries)
-            if (!entry.fileName().startsWith(QLatin1Char('.')) && entry.suffix().toLower() == QLatin1String("pt"))
+            if (!entry.fileName().startsWith(QLatin1Char('.')) &&
+                entry.suffix().toLower() == QLatin1String("pt"))
                 found.append(entry.filePath());
         SheetLibrary::sortByFileName(found);
         models += found;
@@ -188,9 +189,9 @@ int16_t ModelSeparator::toSample(float value) {
 
 StemModelLoad ModelSeparator::load(const QString& path, StemRuntime& runtime) {
     const QFileInfo info(path);
-    StemNetworkFile file = runtime.open(QFile::encodeName(info.absoluteFilePath()).toStdString(), inferenceThreads());
-    if (!file.network)
-        return StemModelFault{QString::fromStdString(file.error)};
+    StemNetworkFile file =
+        runtime.open(QFile::encodeName(info.absoluteFilePath()).toStdString(), inferenceThreads());
+    if (!file.network) return StemModelFault{QString::fromStdString(file.error)};
 
     auto model = std::shared_ptr<ModelSeparator>(new ModelSeparator);
     model->network_ = std::move(file.network);
@@ -206,7 +207,8 @@ StemModelLoad ModelSeparator::load(const QString& path, StemRuntime& runtime) {
 
     const auto shapeText = valueOf(metadata, "input_shape");
     const auto shape = shapeText ? readDims(*shapeText) : std::nullopt;
-    if (file.inputName.empty() || !shape) return SeparationError::model(message("The model takes no audio input."));
+    if (file.inputName.empty() || !shape)
+        return SeparationError::model(message("The model takes no audio input."));
     const size_t dims = shape->size();
     const bool fixed = std::all_of(shape->begin(), shape->end(), [](int64_t d) { return d >= 1; });
     if ((dims != 2 && dims != 3) || !fixed || (*shape)[dims - 2] != 2 || (*shape)[dims - 1] < 1024)
@@ -251,7 +253,8 @@ StemModelLoad ModelSeparator::load(const QString& path, StemRuntime& runtime) {
     return std::shared_ptr<const StemSeparator>(std::move(model));
 }
 
-const StemTensor* ModelSeparator::findOutput(const std::vector<StemTensor>& outputs, const QString& name) const {
+const StemTensor* ModelSeparator::findOutput(const std::vector<StemTensor>& outputs,
+                                             const QString& name) const {
     const std::string wanted = name.toStdString();
     for (const StemTensor& output : outputs)
         if (output.name == wanted || (output.name.empty() && name == soleOutput_)) return &output;

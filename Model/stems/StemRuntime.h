@@ -19,7 +19,7 @@ struct StemTensor {
     std::vector<float> values;
 };
 
-// One loaded network. `run` may be called from any thread, one call at a time per network or not.
+// One loaded network. `run` may be called from any thread; calls on one network take turns.
 class StemNetwork {
 public:
     virtual ~StemNetwork() = default;

@@ -1,7 +1,7 @@
 // The stem model: its settings and layout from the file's metadata, the chunked separation and its blend
 // on a fake network with fixed gains, and the real runtime module on the committed tiny models.
-#include "stems/InstalledStemModels.h"
 #include "stems/ModelSeparator.h"
+#include "stems/InstalledStemModels.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,8 @@ fv::TrackAudio track(int64_t frames, double rate = 44100) {
     for (int64_t i = 0; i < frames; ++i) {
         const double time = double(i) / rate;
         t.samples[size_t(2 * i)] = int16_t(std::lround(9000 * std::sin(2 * std::numbers::pi * 440 * time)));
-        t.samples[size_t(2 * i + 1)] = int16_t(std::lround(7000 * std::sin(2 * std::numbers::pi * 330 * time)));
+        t.samples[size_t(2 * i + 1)] =
+            int16_t(std::lround(7000 * std::sin(2 * std::numbers::pi * 330 * time)));
     }
     return t;
 }
@@ -160,8 +161,13 @@ TEST(ModelSeparatorLoad, LayoutAndStemsFromTheMetadata) {
     };
     const Layout stackedDefaults{Layout::Kind::stacked, {}, "sources", {"drums", "bass", "other", "vocals"}};
     const Case cases[] = {
-        {"stacked, default names", kStacked4, "mix", stackedDefaults, {"vocals", "bass", "drums", "other", "lead"},
-         44100, 1024},
+        {"stacked, default names",
+         kStacked4,
+         "mix",
+         stackedDefaults,
+         {"vocals", "bass", "drums", "other", "lead"},
+         44100,
+         1024},
         {"per stem by lower-cased name",
          kPerStem,
          "audio",
@@ -176,10 +182,20 @@ TEST(ModelSeparatorLoad, LayoutAndStemsFromTheMetadata) {
          {"vocals", "guitar", "bass", "piano", "drums", "other"},
          44100,
          4096},
-        {"two blocks", json({{"input_shape", "1,2,1024"}, {"outputs", "s:1,2,2,1024"}}), "x",
-         {Layout::Kind::stacked, {}, "s", {"vocals", "other"}}, {"vocals", "other", "lead"}, 44100, 1024},
-        {"three blocks are numbered", json({{"input_shape", "1,2,1024"}, {"outputs", "s:3,2,1024"}}), "x",
-         {Layout::Kind::stacked, {}, "s", {"stem1", "stem2", "stem3"}}, {"stem1", "stem2", "stem3"}, 44100, 1024},
+        {"two blocks",
+         json({{"input_shape", "1,2,1024"}, {"outputs", "s:1,2,2,1024"}}),
+         "x",
+         {Layout::Kind::stacked, {}, "s", {"vocals", "other"}},
+         {"vocals", "other", "lead"},
+         44100,
+         1024},
+        {"three blocks are numbered",
+         json({{"input_shape", "1,2,1024"}, {"outputs", "s:3,2,1024"}}),
+         "x",
+         {Layout::Kind::stacked, {}, "s", {"stem1", "stem2", "stem3"}},
+         {"stem1", "stem2", "stem3"},
+         44100,
+         1024},
         {"named blocks, trimmed and lower-cased, empties dropped",
          json({{"input_shape", "1,2,1024"},
                {"outputs", "s:1,4,2,1024"},
@@ -191,27 +207,41 @@ TEST(ModelSeparatorLoad, LayoutAndStemsFromTheMetadata) {
          22050.5,
          1024},
         {"names that don't fit the blocks are not used",
-         json({{"input_shape", "1,2,1024"}, {"outputs", "s:1,4,2,1024"}, {"stems", "vocals,other"}}), "x",
-         {Layout::Kind::stacked, {}, "s", stackedDefaults.names}, {"vocals", "bass", "drums", "other", "lead"},
-         44100, 1024},
+         json({{"input_shape", "1,2,1024"}, {"outputs", "s:1,4,2,1024"}, {"stems", "vocals,other"}}),
+         "x",
+         {Layout::Kind::stacked, {}, "s", stackedDefaults.names},
+         {"vocals", "bass", "drums", "other", "lead"},
+         44100,
+         1024},
         {"no vocals, no lead; an unusable rate",
-         json({{"input_shape", "1,2,2048"}, {"outputs", "Drums:1,2,2048;keys:1,2,2048"}, {"sample_rate", "fast"}}),
+         json({{"input_shape", "1,2,2048"},
+               {"outputs", "Drums:1,2,2048;keys:1,2,2048"},
+               {"sample_rate", "fast"}}),
          "x",
          {Layout::Kind::perStem, {{"drums", "Drums"}, {"keys", "keys"}}, {}, {}},
          {"drums", "keys"},
          44100,
          2048},
         {"a rate of zero is unusable",
-         json({{"input_shape", "1,2,1024"}, {"outputs", "vocals:1,2,1024"}, {"sample_rate", "0"}}), "x",
-         {Layout::Kind::perStem, {{"vocals", "vocals"}}, {}, {}}, {"vocals", "lead"}, 44100, 1024},
-        {"one block is a stem of its own", json({{"input_shape", "1,2,1024"}, {"outputs", "mix:1,1,2,1024"}}),
-         "x", {Layout::Kind::perStem, {{"mix", "mix"}}, {}, {}}, {"mix"}, 44100, 1024},
+         json({{"input_shape", "1,2,1024"}, {"outputs", "vocals:1,2,1024"}, {"sample_rate", "0"}}),
+         "x",
+         {Layout::Kind::perStem, {{"vocals", "vocals"}}, {}, {}},
+         {"vocals", "lead"},
+         44100,
+         1024},
+        {"one block is a stem of its own",
+         json({{"input_shape", "1,2,1024"}, {"outputs", "mix:1,1,2,1024"}}),
+         "x",
+         {Layout::Kind::perStem, {{"mix", "mix"}}, {}, {}},
+         {"mix"},
+         44100,
+         1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeRuntime runtime;
-        runtime.file = {std::make_shared<GainNetwork>(std::vector<GainNetwork::Output>{}), {}, c.metadata,
-                        c.inputName};
+        runtime.file = {
+            std::make_shared<GainNetwork>(std::vector<GainNetwork::Output>{}), {}, c.metadata, c.inputName};
         const auto model = loaded(ModelSeparator::load(QStringLiteral("/models/Big Model.v2.pt"), runtime));
         ASSERT_TRUE(model);
         EXPECT_EQ(model->layout(), c.layout);
@@ -241,22 +271,24 @@ TEST(ModelSeparatorLoad, Refusals) {
         {json({{"input_shape", "1,2,1023"}, {"outputs", outputs}}), "x", notStereo},
         {json({{"input_shape", "1,3,1024"}, {"outputs", outputs}}), "x", notStereo},
         {json({{"input_shape", "-1,2,1024"}, {"outputs", outputs}}), "x", notStereo},
-        {json({{"input_shape", "1,2,1024"}, {"outputs", outputs}}), "", noInput},  // its input is no array
-        {json({{"outputs", outputs}}), "x", noInput},                            // no shape
-        {json({{"input_shape", "1,2,many"}, {"outputs", outputs}}), "x", noInput}, // unreadable shape
+        {json({{"input_shape", "1,2,1024"}, {"outputs", outputs}}), "", noInput},    // its input is no array
+        {json({{"outputs", outputs}}), "x", noInput},                                // no shape
+        {json({{"input_shape", "1,2,many"}, {"outputs", outputs}}), "x", noInput},   // unreadable shape
         {R"({"input_shape": [1, 2, 1024], "outputs": "s:1,2,1024"})", "x", noInput}, // not all strings: none
         {"not json", "x", noInput},
         {json({{"input_shape", "1,2,1024"}}), "x", noOutput},
         {json({{"input_shape", "1,2,1024"}, {"outputs", "a:1,2,1024;b:1,x"}}), "x", noOutput},
         {json({{"input_shape", "1,2,1024"}, {"outputs", ":1,2,1024"}}), "x", noOutput},
-        {json({{"input_shape", "1,2,1024"}, {"outputs", "s:1,4,2,1024"}, {"stems", "drums,bass,vocals,Vocals"}}), "x",
-         "The model names a stem twice."},
+        {json({{"input_shape", "1,2,1024"},
+               {"outputs", "s:1,4,2,1024"},
+               {"stems", "drums,bass,vocals,Vocals"}}),
+         "x", "The model names a stem twice."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.metadata);
         FakeRuntime runtime;
-        runtime.file = {std::make_shared<GainNetwork>(std::vector<GainNetwork::Output>{}), {}, c.metadata,
-                        c.inputName};
+        runtime.file = {
+            std::make_shared<GainNetwork>(std::vector<GainNetwork::Output>{}), {}, c.metadata, c.inputName};
         const fv::StemModelLoad load = ModelSeparator::load(QStringLiteral("/models/m.pt"), runtime);
         ASSERT_TRUE(std::holds_alternative<SeparationError>(load));
         EXPECT_EQ(std::get<SeparationError>(load), SeparationError::model(c.message));
@@ -271,14 +303,15 @@ TEST(ModelSeparatorLoad, Refusals) {
 
 TEST(ModelSeparatorLoad, ComputeUnitsInLowerCase) {
     using Units = ModelSeparator::ComputeUnits;
-    const std::pair<const char*, Units> cases[] = {
-        {"CPU_AND_GPU", Units::cpuAndGPU}, {"cpu_only", Units::cpuOnly},
-        {"Cpu_And_Neural_Engine", Units::cpuAndNeuralEngine}, {"gpu", Units::all}, {"", Units::all}};
+    const std::pair<const char*, Units> cases[] = {{"CPU_AND_GPU", Units::cpuAndGPU},
+                                                   {"cpu_only", Units::cpuOnly},
+                                                   {"Cpu_And_Neural_Engine", Units::cpuAndNeuralEngine},
+                                                   {"gpu", Units::all},
+                                                   {"", Units::all}};
     for (const auto& [value, units] : cases)
         EXPECT_EQ(ModelSeparator::computeUnitsOf(value), units) << value;
-    const Fake withUnits =
-        fakeModel(json({{"input_shape", "1,2,1024"}, {"outputs", "v:1,2,1024"}, {"compute_units", "CPU_AND_GPU"}}),
-                  {});
+    const Fake withUnits = fakeModel(
+        json({{"input_shape", "1,2,1024"}, {"outputs", "v:1,2,1024"}, {"compute_units", "CPU_AND_GPU"}}), {});
     EXPECT_EQ(withUnits.model->computeUnits(), Units::cpuAndGPU);
     EXPECT_EQ(stacked4().model->computeUnits(), Units::all);
 }
@@ -290,7 +323,8 @@ TEST(ModelSeparatorLoad, TheIdFollowsTheFilesModificationTime) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("model");
     file.flush();
-    ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000), QFileDevice::FileModificationTime));
     file.close();
     FakeRuntime runtime;
     runtime.file = {std::make_shared<GainNetwork>(std::vector<GainNetwork::Output>{}), {}, kStacked4, "mix"};
@@ -302,7 +336,8 @@ TEST(ModelSeparatorLoad, TheIdFollowsTheFilesModificationTime) {
 
     QFile touched(path);
     ASSERT_TRUE(touched.open(QIODevice::Append));
-    ASSERT_TRUE(touched.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'100), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        touched.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'100), QFileDevice::FileModificationTime));
     touched.close();
     EXPECT_EQ(loaded(ModelSeparator::load(path, runtime))->id(), "model:Stems v1:1700000100");
 }
@@ -345,10 +380,10 @@ TEST(ModelSeparatorSeparate, ChunkStarts) {
 }
 
 TEST(ModelSeparatorSeparate, SamplesRoundHalfAwayAndClamp) {
-    const std::pair<float, int16_t> cases[] = {
-        {0.5f / 32768, 1},    {-0.5f / 32768, -1},  {1.49f / 32768, 1}, {-2.5f / 32768, -3},
-        {1.0f, 32767},        {-1.0f, -32768},      {3.0f, 32767},      {-7.0f, -32768},
-        {std::nanf(""), 0},   {INFINITY, 32767},    {-INFINITY, -32768}};
+    const std::pair<float, int16_t> cases[] = {{0.5f / 32768, 1},   {-0.5f / 32768, -1}, {1.49f / 32768, 1},
+                                               {-2.5f / 32768, -3}, {1.0f, 32767},       {-1.0f, -32768},
+                                               {3.0f, 32767},       {-7.0f, -32768},     {std::nanf(""), 0},
+                                               {INFINITY, 32767},   {-INFINITY, -32768}};
     for (const auto& [value, sample] : cases)
         EXPECT_EQ(ModelSeparator::toSample(value), sample) << value;
 }
@@ -392,8 +427,9 @@ TEST(ModelSeparatorSeparate, ResamplesOnlyBeyondHalfAHertz) {
     };
     for (const Case c : {Case{48000, 48000}, Case{44100.4, 44100}, Case{44099.6, 44100}}) {
         SCOPED_TRACE(c.modelRate);
-        const std::string metadata = json(
-            {{"input_shape", "1,2,1024"}, {"outputs", "v:1,2,1024"}, {"sample_rate", std::to_string(c.modelRate)}});
+        const std::string metadata = json({{"input_shape", "1,2,1024"},
+                                           {"outputs", "v:1,2,1024"},
+                                           {"sample_rate", std::to_string(c.modelRate)}});
         const Fake fake = fakeModel(metadata, {{"v", {0.5f}}});
         const fv::TrackAudio t = countingTrack(44100);
         const Stems stems = separated(*fake.model, t);
@@ -408,8 +444,9 @@ TEST(ModelSeparatorSeparate, ResamplesOnlyBeyondHalfAHertz) {
         }
     }
     // Resampled there and back, a 440 Hz tone comes back as itself, at half the level.
-    const Fake fake = fakeModel(json({{"input_shape", "1,2,1024"}, {"outputs", "v:1,2,1024"}, {"sample_rate", "48000"}}),
-                                {{"v", {0.5f}}});
+    const Fake fake =
+        fakeModel(json({{"input_shape", "1,2,1024"}, {"outputs", "v:1,2,1024"}, {"sample_rate", "48000"}}),
+                  {{"v", {0.5f}}});
     const fv::TrackAudio t = track(44100);
     const std::vector<int16_t> v = separated(*fake.model, t).at("v");
     double error = 0;
@@ -513,8 +550,9 @@ TEST(ModelSeparatorSeparate, OutputsThatFallShort) {
     }
     {
         SCOPED_TRACE("one of two outputs missing: that stem is silent");
-        const Fake fake = fakeModel(json({{"input_shape", "1,2,1024"}, {"outputs", "vocals:1,2,1024;other:1,2,1024"}}),
-                                    {{"vocals", {0.5f}}});
+        const Fake fake =
+            fakeModel(json({{"input_shape", "1,2,1024"}, {"outputs", "vocals:1,2,1024;other:1,2,1024"}}),
+                      {{"vocals", {0.5f}}});
         const Stems stems = separated(*fake.model, t);
         expectScaled(stems.at("vocals"), t, 0.5);
         EXPECT_EQ(stems.at("other"), std::vector<int16_t>(t.samples.size(), 0));
@@ -541,7 +579,8 @@ TEST(StemRuntimeModule, LoadsTheCommittedModels) {
     fv::StemRuntime& runtime = realRuntime();
     const auto stacked = loaded(ModelSeparator::load(kModels + "stacked4.pt", runtime));
     ASSERT_TRUE(stacked);
-    EXPECT_EQ(stacked->layout(), (Layout{Layout::Kind::stacked, {}, "sources", {"drums", "bass", "other", "vocals"}}));
+    EXPECT_EQ(stacked->layout(),
+              (Layout{Layout::Kind::stacked, {}, "sources", {"drums", "bass", "other", "vocals"}}));
     EXPECT_EQ(stacked->stems(), QStringList({"vocals", "bass", "drums", "other", "lead"}));
     EXPECT_EQ(stacked->inputName(), "mix");
     EXPECT_EQ(stacked->rate(), 44100);
@@ -616,7 +655,8 @@ TEST(StemRuntimeModule, TheInstalledModelsService) {
     const fv::InstalledStemModels missing({user.path()}, user.filePath("libnothing.so"));
     const fv::StemModelLoad load = missing.load(user.filePath("stacked4.pt"));
     ASSERT_TRUE(std::holds_alternative<StemModelFault>(load));
-    EXPECT_TRUE(std::get<StemModelFault>(load).description.startsWith("the stem model runtime can't be opened"));
+    EXPECT_TRUE(
+        std::get<StemModelFault>(load).description.startsWith("the stem model runtime can't be opened"));
 }
 #endif
 
