@@ -48,8 +48,9 @@ TEST(ServerPeriods, TheDevicePeriodIsWholeSlicesNoShorterThanTheServerKeepsUpWit
         {true, 64, 44100, 256},  {true, 64, 96000, 512},   {true, 16, 48000, 256},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slice) + (c.server ? " on a server at " : " on a card at ") +
                      std::to_string(c.rate));
-                     EXPECT_EQ(vn::hal::devicePeriodFor(c.server, c.slice, c.rate), c.period);
+        EXPECT_EQ(vn::hal::devicePeriodFor(c.server, c.slice, c.rate), c.period);
     }
 }
 
@@ -117,6 +118,7 @@ TEST(ServerKinds, TheServersOwnPcmsAreOrdinaryDevicesAndTheDefaultWhileItsLoopba
     const vn::hal::ObjectId defaultIn = alsa.defaultDevice(vn::hal::Scope::Input);
     const vn::hal::ObjectId defaultOut = alsa.defaultDevice(vn::hal::Scope::Output);
     for (const Expect& e : expected) {
+        SCOPED_TRACE(e.uid);
         vn::hal::ObjectId found = vn::hal::kNoObject;
         for (vn::hal::ObjectId d : devices)
             if (alsa.uid(d) == e.uid) found = d;
