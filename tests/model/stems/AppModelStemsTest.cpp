@@ -5,8 +5,8 @@
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
 
-#include "stems/StemCache.h"
 #include "stems/InstalledStemModels.h"
+#include "stems/StemCache.h"
 #include "stems/StemModels.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +124,8 @@ protected:
         drainEvents();
     }
 
-    void makeModel(bool persisting, QStringList arguments = {}, std::shared_ptr<fv::StemModels> stemModels = nullptr) {
+    void makeModel(bool persisting, QStringList arguments = {},
+                   std::shared_ptr<fv::StemModels> stemModels = nullptr) {
         if (model) {
             for (auto& s : separators)
                 s->release();
@@ -476,8 +477,9 @@ TEST_F(AppModelStemsTest, LoadingTheStemModel) {
 TEST_F(AppModelStemsTest, AnInstalledStemModelSplitsTheTrack) {
     ASSERT_TRUE(QDir().mkpath(dir.filePath("data/Models")));
     ASSERT_TRUE(QFile::copy(FV_TEST_DATA "/stems/stacked4.pt", dir.filePath("data/Models/stacked4.pt")));
-    makeModel(false, {}, std::make_shared<fv::InstalledStemModels>(QStringList{dir.filePath("data/Models")},
-                                                                    QStringLiteral(FV_STEM_RUNTIME_MODULE)));
+    makeModel(false, {},
+              std::make_shared<fv::InstalledStemModels>(QStringList{dir.filePath("data/Models")},
+                                                        QStringLiteral(FV_STEM_RUNTIME_MODULE)));
     AppModel& m = *model;
     ASSERT_NE(m.stemModel(), nullptr) << m.stemModelError().value_or("").toStdString();
     EXPECT_EQ(m.stemModelName(), "stacked4");
