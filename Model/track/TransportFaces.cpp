@@ -135,8 +135,13 @@ BarFace mainButton(int32_t state) {
 }
 
 BarFace stopButton(int32_t state) {
-    return {QStringLiteral("stop.fill"), std::nullopt, BarPaint::text, BarPaint::wash, BarPaint::none,
-            state != 0 && state != 4, withShortcut("Stop the loop (%1)", Command::looperStop)};
+    return {QStringLiteral("stop.fill"),
+            std::nullopt,
+            BarPaint::text,
+            BarPaint::wash,
+            BarPaint::none,
+            state != 0 && state != 4,
+            withShortcut("Stop the loop (%1)", Command::looperStop)};
 }
 
 BarFace undoButton(const Facts& f) {
@@ -152,8 +157,8 @@ BarFace undoButton(const Facts& f) {
 }
 
 BarFace clearButton(int32_t state) {
-    return {QStringLiteral("trash"), std::nullopt, BarPaint::text, BarPaint::wash, BarPaint::none,
-            state != 0,              tr("Clear the loop")};
+    return {QStringLiteral("trash"), std::nullopt, BarPaint::text,      BarPaint::wash,
+            BarPaint::none,          state != 0,   tr("Clear the loop")};
 }
 
 } // namespace Looper
@@ -173,7 +178,8 @@ bool recordEnabled(bool audioRunning, bool recording) {
 
 QString recordHelp(bool recording, const QString& folder) {
     if (recording) return withShortcut("Stop recording (%1)", Command::toggleRecording);
-    return withShortcut("Record what you hear to %2 (%1)", Command::toggleRecording).replace(QStringLiteral("%2"), folder);
+    return withShortcut("Record what you hear to %2 (%1)", Command::toggleRecording)
+        .replace(QStringLiteral("%2"), folder);
 }
 
 QString shownFolder(const QString& folder, const QString& home) {
@@ -274,7 +280,8 @@ QString titleHelp(const Facts& f) {
     lines << *f.path;
     if (auto kept = keptLength(f.clip))
         // The trim editor's clock without tenths: a hair added so 2:04.9999 reads as 2:05.
-        lines << tr("Trimmed: %1 of the file is played.").arg(minutesAndSeconds(wholeSeconds(*kept + 0.0001)));
+        lines
+            << tr("Trimmed: %1 of the file is played.").arg(minutesAndSeconds(wholeSeconds(*kept + 0.0001)));
     lines << base << tr("Right-click to trim or rename it.");
     return lines.join(QLatin1Char('\n'));
 }
@@ -418,9 +425,9 @@ QString toolsHelp(int pitch, const SeparationState& separation, bool stemsReduce
         parts << tr("separating…");
     else if (stemsReduced)
         parts << tr("parts turned down");
-    const QString base = withShortcut(
-        "Track tools: change the key, take out the vocals and lead to play in their place, find the chords (%1)",
-        Command::trackTools);
+    const QString base = withShortcut("Track tools: change the key, take out the vocals and lead to play in "
+                                      "their place, find the chords (%1)",
+                                      Command::trackTools);
     if (parts.isEmpty()) return base;
     return parts.join(QStringLiteral(", ")) + QStringLiteral(". ") + base;
 }
@@ -443,7 +450,8 @@ Stepper speedControl(float speed, bool loaded) {
     s.canRaise = speed < 0.999f;
     s.lowerHelp = withShortcut("Slower, without changing the pitch (%1)", Command::slower);
     s.raiseHelp = withShortcut("Faster (%1)", Command::faster);
-    s.valueHelp = tr("Speed: slow the track down without changing its pitch. Click to go back to full speed.");
+    s.valueHelp =
+        tr("Speed: slow the track down without changing its pitch. Click to go back to full speed.");
     return s;
 }
 
@@ -524,7 +532,8 @@ BarFace sectionPill(const SectionFacts& f, bool roomy) {
         b.symbol = QStringLiteral("arrow.left.and.right");
         b.title = roomy ? tr("Set Loop Start") : QStringLiteral("A") + kEnDash + QLatin1Char('B');
         b.tint = BarPaint::text;
-        b.help = withShortcut("Loop a section: click at its start, then again at its end (%1)", Command::markSection);
+        b.help = withShortcut("Loop a section: click at its start, then again at its end (%1)",
+                              Command::markSection);
     }
     if (f.mark) b.outline = BarPaint::accent;
     return b;

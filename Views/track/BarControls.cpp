@@ -200,8 +200,8 @@ void Pill::paintEvent(QPaintEvent*) {
         x += kSymbol + kGap;
         p.setFont(titleFont());
         p.setPen(colour);
-        p.drawText(QRectF(x, 0, titleWidth + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   *face_.title);
+        p.drawText(QRectF(x, 0, titleWidth + 1, box.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *face_.title);
     }
 }
 
@@ -279,8 +279,8 @@ void StepControl::paintEvent(QPaintEvent*) {
     }
     p.setFont(f);
     p.setPen(c);
-    p.drawText(QRectF(x, g.top(), textWidth + 1, g.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               face_.value);
+    p.drawText(QRectF(x, g.top(), textWidth + 1, g.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, face_.value);
 }
 
 // ---- ProgressTrack

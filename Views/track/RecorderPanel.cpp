@@ -83,8 +83,8 @@ RecorderPanel::RecorderPanel(AppModel& model, QWidget* parent) : QWidget(parent)
     row->addWidget(di_);
 
     folder_ = new RoundButton(30, this);
-    folder_->setFace({QStringLiteral("folder"), std::nullopt, BarPaint::text, BarPaint::wash, BarPaint::none, true,
-                      Recorder::folderHelp()});
+    folder_->setFace({QStringLiteral("folder"), std::nullopt, BarPaint::text, BarPaint::wash, BarPaint::none,
+                      true, Recorder::folderHelp()});
     connect(folder_, &QAbstractButton::clicked, this, [this] { model_.revealRecordings(); });
     row->addWidget(folder_);
 
@@ -106,14 +106,14 @@ void RecorderPanel::refresh() {
 
     record_->setRecording(recording);
     record_->setEnabled(Recorder::recordEnabled(running, recording));
-    const QString folder = Recorder::shownFolder(QDir(model_.musicFolder()).filePath(QStringLiteral("Fretvane")),
-                                                 QDir::homePath());
+    const QString folder = Recorder::shownFolder(
+        QDir(model_.musicFolder()).filePath(QStringLiteral("Fretvane")), QDir::homePath());
     const QString help = Recorder::recordHelp(recording, folder);
     record_->setToolTip(help);
     record_->setAccessibleName(help);
 
-    const Recorder::Status status = Recorder::status(recording, model_.transport.recordSeconds(),
-                                                     model_.recordError());
+    const Recorder::Status status =
+        Recorder::status(recording, model_.transport.recordSeconds(), model_.recordError());
     status_->setText(status.text);
     status_->setToolTip(status.colour == BarPaint::warn ? status.text : QString());
     QPalette pal = status_->palette();

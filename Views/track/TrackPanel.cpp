@@ -124,7 +124,8 @@ void SeparationBadge::setRoomy(bool roomy) {
 
 QSize SeparationBadge::sizeHint() const {
     double w = 14;
-    if (roomy_) w += 6 + QFontMetricsF(Theme::font(11, QFont::Bold)).horizontalAdvance(TrackFaces::badgeText()) + 18;
+    if (roomy_)
+        w += 6 + QFontMetricsF(Theme::font(11, QFont::Bold)).horizontalAdvance(TrackFaces::badgeText()) + 18;
     return {int(std::ceil(std::max(28.0, w))), 24};
 }
 
@@ -149,8 +150,8 @@ void SeparationBadge::paintEvent(QPaintEvent*) {
     QPainterPath plate;
     plate.addRoundedRect(QRectF(rect()), 7, 7);
     p.fillPath(plate, Theme::grey(1.0, 0.08));
-    const double text = roomy_ ? QFontMetricsF(Theme::font(11, QFont::Bold)).horizontalAdvance(TrackFaces::badgeText())
-                               : 0;
+    const double text =
+        roomy_ ? QFontMetricsF(Theme::font(11, QFont::Bold)).horizontalAdvance(TrackFaces::badgeText()) : 0;
     const double content = 14 + (roomy_ ? 6 + text : 0);
     double x = (width() - content) / 2;
     // Eight spokes at 70 %, the leading one brightest.
@@ -167,7 +168,8 @@ void SeparationBadge::paintEvent(QPaintEvent*) {
     if (roomy_) {
         p.setFont(Theme::font(11, QFont::Bold));
         p.setPen(Theme::secondary());
-        p.drawText(QRectF(x + 20, 0, text + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, TrackFaces::badgeText());
+        p.drawText(QRectF(x + 20, 0, text + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   TrackFaces::badgeText());
     }
 }
 
@@ -204,7 +206,8 @@ TrackPanel::TrackPanel(AppModel& model, QWidget* parent) : QWidget(parent), mode
     row->setSpacing(12);
 
     play_ = new RoundButton(48, this);
-    connect(play_, &QAbstractButton::clicked, this, [this] { model_.playTrack(!model_.transport.trackPlaying()); });
+    connect(play_, &QAbstractButton::clicked, this,
+            [this] { model_.playTrack(!model_.transport.trackPlaying()); });
     new MIDILearnable(model_, MIDITarget::action(MIDIAction::trackPlay), play_);
     row->addWidget(play_);
 
@@ -233,7 +236,8 @@ TrackPanel::TrackPanel(AppModel& model, QWidget* parent) : QWidget(parent), mode
     first->addSpacing(6);
     first->addStretch(1);
     macAudio_ = new Pill(this);
-    connect(macAudio_, &QAbstractButton::clicked, this, [this] { model_.macAudioEnabled = !model_.macAudioEnabled(); });
+    connect(macAudio_, &QAbstractButton::clicked, this,
+            [this] { model_.macAudioEnabled = !model_.macAudioEnabled(); });
     capture_ = new Pill(this);
     connect(capture_, &QAbstractButton::clicked, this, [this] { model_.toggleCapture(); });
     tools_ = new Pill(this);
@@ -289,10 +293,12 @@ TrackPanel::TrackPanel(AppModel& model, QWidget* parent) : QWidget(parent), mode
     level_ = new Knob(bindParam(model_, VN_PARAM_TRACK_LEVEL), style, this);
     row->addWidget(level_);
 
-    library_ = new Popover(track_, model_.showTrackLibrary,
-                           [](QWidget* parent) { return standIn("Track Library", {360, 420}, parent); });
-    toolsPopover_ = new Popover(tools_, model_.showTrackTools,
-                                [](QWidget* parent) { return standIn("Track Tools", {380, 460}, parent); });
+    library_ = new Popover(track_, model_.showTrackLibrary, [](QWidget* parent) {
+        return standIn("Track Library", {360, 420}, parent);
+    });
+    toolsPopover_ = new Popover(tools_, model_.showTrackTools, [](QWidget* parent) {
+        return standIn("Track Tools", {380, 460}, parent);
+    });
     renamePopover_ = new Popover(track_, renaming, [this](QWidget* parent) {
         auto* box = new QWidget(parent);
         box->setObjectName(QStringLiteral("RenamePopover"));
@@ -395,7 +401,8 @@ void TrackPanel::refreshTime() {
     settingSlider_ = true;
     slider_->setEnabled(f.loaded);
     slider_->setRange(0, int(std::lround(TrackFaces::sliderEnd(f.length) * kTicks)));
-    slider_->setValue(int(std::lround(std::clamp(f.position, 0.0, TrackFaces::sliderEnd(f.length)) * kTicks)));
+    slider_->setValue(
+        int(std::lround(std::clamp(f.position, 0.0, TrackFaces::sliderEnd(f.length)) * kTicks)));
     settingSlider_ = false;
 }
 

@@ -4,10 +4,10 @@
 #include "core/AppModel.h"
 #include "kit/DarkTheme.h"
 #include "kit/Theme.h"
-#include "track/TrackPanel.h"
 #include "sheet/LyricRow.h"
 #include "sheet/SheetContent.h"
 #include "sheet/SheetPage.h"
+#include "track/TrackPanel.h"
 #include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/MainWindow.h"
@@ -621,9 +621,10 @@ TEST_F(LiveWindowTest, TheTrackFlagPutsTheFilesNameOnTheTrackButton) {
     ASSERT_GT(place.titledWidth, place.button.width());
 
     const QString shots = file("shots");
-    const Outcome r = run({QStringLiteral("--no-audio"), QStringLiteral("--track"), track, QStringLiteral("--script"),
-                           QStringLiteral("3:shot;4:quit"), QStringLiteral("--shots"), shots},
-                          env);
+    const Outcome r =
+        run({QStringLiteral("--no-audio"), QStringLiteral("--track"), track, QStringLiteral("--script"),
+             QStringLiteral("3:shot;4:quit"), QStringLiteral("--shots"), shots},
+            env);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     const QImage shot(QDir(shots).filePath(QStringLiteral("shot-1.png")));

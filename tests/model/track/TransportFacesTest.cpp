@@ -1,9 +1,9 @@
 // What the transport bar shows and what its clicks do, as tables over the pure rules: the clock text, the
 // looper by state, the recorder's status, the track button's title, help, look and menu, the pills, the
 // speed and key steppers, the vocals and section pills and the section's mark.
+#include "track/TransportFaces.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
-#include "track/TransportFaces.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +25,11 @@ protected:
 
 TEST_F(TransportFacesTest, TimeStringFloorsAndNeverGoesBelowZero) {
     const std::pair<double, const char*> cases[] = {
-        {0, "0:00"},      {0.99, "0:00"},     {-5, "0:00"},     {59.999, "0:59"},
-        {60, "1:00"},     {75.6, "1:15"},     {3725.4, "62:05"}, {NAN, "0:00"},
+        {0, "0:00"},  {0.99, "0:00"}, {-5, "0:00"},      {59.999, "0:59"},
+        {60, "1:00"}, {75.6, "1:15"}, {3725.4, "62:05"}, {NAN, "0:00"},
     };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(timeString(seconds), q(text)) << seconds;
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(timeString(seconds), q(text)) << seconds;
 }
 
 TEST_F(TransportFacesTest, AFractionIsHeldToTheBar) {
@@ -250,8 +251,8 @@ TEST_F(TransportFacesTest, PlayTimeAndSlider) {
     f = loadedTrack();
     f.playing = true;
     f.position = 65;
-    EXPECT_EQ(TrackFaces::playButton(f), (BarFace{q("pause.fill"), std::nullopt, BP::ink, BP::ok, BP::none,
-                                                    true, q("Pause (Ctrl+P)")}));
+    EXPECT_EQ(TrackFaces::playButton(f),
+              (BarFace{q("pause.fill"), std::nullopt, BP::ink, BP::ok, BP::none, true, q("Pause (Ctrl+P)")}));
     EXPECT_EQ(TrackFaces::timeText(f), q("1:05 / 3:40"));
     EXPECT_TRUE(TrackFaces::showsTime(f));
     f.capturing = true;
@@ -266,7 +267,8 @@ TEST_F(TransportFacesTest, PlayTimeAndSlider) {
 }
 
 TEST_F(TransportFacesTest, ADropLoadsItsFirstTrack) {
-    EXPECT_EQ(TrackFaces::droppedTrack({q("/a/notes.txt"), q("/a/Song.MP3"), q("/a/b.wav")}), q("/a/Song.MP3"));
+    EXPECT_EQ(TrackFaces::droppedTrack({q("/a/notes.txt"), q("/a/Song.MP3"), q("/a/b.wav")}),
+              q("/a/Song.MP3"));
     EXPECT_EQ(TrackFaces::droppedTrack({q("/a/notes.txt")}), std::nullopt);
     EXPECT_EQ(TrackFaces::droppedTrack({q("/a/mp3")}), std::nullopt);
     EXPECT_EQ(TrackFaces::droppedTrack({}), std::nullopt);
@@ -307,8 +309,9 @@ TEST_F(TransportFacesTest, ComputerAudioCaptureAndTools) {
 }
 
 TEST_F(TransportFacesTest, ToolsHelp) {
-    const QString base = q("Track tools: change the key, take out the vocals and lead to play in their place, "
-                           "find the chords (Ctrl+Alt+T)");
+    const QString base =
+        q("Track tools: change the key, take out the vocals and lead to play in their place, "
+          "find the chords (Ctrl+Alt+T)");
     const SeparationState idle;
     const SeparationState working{SeparationState::Kind::working, 0.3, {}};
     EXPECT_EQ(TrackFaces::toolsHelp(0, idle, false), base);
@@ -344,7 +347,7 @@ TEST_F(TransportFacesTest, TheKeyAndItsLimits) {
         bool lower, raise;
     };
     const Case cases[] = {
-        {0, "Key 0", true, true},           {2, "Key +2", true, true},      {12, "Key +12", true, false},
+        {0, "Key 0", true, true},          {2, "Key +2", true, true},          {12, "Key +12", true, false},
         {-11, "Key \u221211", true, true}, {-12, "Key \u221212", false, true},
     };
     for (const Case& c : cases) {
@@ -370,7 +373,8 @@ TEST_F(TransportFacesTest, TheVocalsPill) {
     EXPECT_EQ(out.symbol, q("mic.slash.fill"));
     EXPECT_EQ(out.fill, BP::accent);
     EXPECT_EQ(out.tint, BP::ink);
-    EXPECT_EQ(out.help, q("The vocals and the lead are out of the track. Click to bring them back (Ctrl+Shift+V)."));
+    EXPECT_EQ(out.help,
+              q("The vocals and the lead are out of the track. Click to bring them back (Ctrl+Shift+V)."));
     EXPECT_EQ(TrackFaces::leadPill({.out = true}, false).title, std::nullopt);
     EXPECT_FALSE(TrackFaces::leadPill({}, false).enabled);
 }
@@ -390,8 +394,8 @@ TEST_F(TransportFacesTest, TheSectionPillInBothWidths) {
          BP::wash, BP::none, "Loop a section: click at its start, then again at its end (Ctrl+B)"},
         {S{.loaded = true, .mark = 30.0, .length = 200}, "Set Loop End", "A\u2013?", "arrow.left.and.right",
          BP::accent, BP::wash, BP::accent, "Section starts at 0:30. Click again where it should end."},
-        {S{.loaded = true, .start = 30, .end = 45, .length = 200}, "0:30\u20130:45", "0:30\u20130:45", "xmark",
-         BP::ink, BP::accent, BP::none, "Looping 0:30\u20130:45. Click to play the whole track."},
+        {S{.loaded = true, .start = 30, .end = 45, .length = 200}, "0:30\u20130:45", "0:30\u20130:45",
+         "xmark", BP::ink, BP::accent, BP::none, "Looping 0:30\u20130:45. Click to play the whole track."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.roomy);
@@ -413,7 +417,8 @@ TEST_F(TransportFacesTest, TheSectionMark) {
     EXPECT_FALSE(TrackFaces::sectionMarkRect(S{.length = 200}, 400));
     EXPECT_FALSE(TrackFaces::sectionMarkRect(S{.mark = 3.0, .length = 0}, 400));
     EXPECT_EQ(TrackFaces::sectionMarkRect(S{.mark = 50.0, .length = 200}, 400), QRectF(100, 0, 2, 2));
-    EXPECT_EQ(TrackFaces::sectionMarkRect(S{.start = 30, .end = 45, .length = 200}, 400), QRectF(60, 0, 30, 2));
+    EXPECT_EQ(TrackFaces::sectionMarkRect(S{.start = 30, .end = 45, .length = 200}, 400),
+              QRectF(60, 0, 30, 2));
     // A very short section is still 2 points wide.
     EXPECT_EQ(TrackFaces::sectionMarkRect(S{.start = 100, .end = 100.1, .length = 200}, 400),
               QRectF(200, 0, 2, 2));

@@ -86,7 +86,8 @@ protected:
         image.fill(Qt::transparent);
         w.render(&image);
         const QString shots = qEnvironmentVariable("FRETVANE_SHOTS");
-        if (!shots.isEmpty()) image.save(QDir(shots).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+        if (!shots.isEmpty())
+            image.save(QDir(shots).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
         return image;
     }
     void drop(QWidget* target, const QStringList& paths) {
@@ -103,9 +104,8 @@ protected:
     }
     QString writeTrack(const char* name, const fixtures::AudioSpec& spec) {
         const QString path = dir.filePath(QString::fromLatin1(name));
-        EXPECT_TRUE(fixtures::writeAudio(path, spec, [](long frame, int) {
-            return 0.3f * std::sin(2 * M_PI * 220.0 * frame / 44100.0);
-        }));
+        EXPECT_TRUE(fixtures::writeAudio(
+            path, spec, [](long frame, int) { return 0.3f * std::sin(2 * M_PI * 220.0 * frame / 44100.0); }));
         return path;
     }
     // A loaded track as the poll would show it, without going through the engine.
@@ -160,13 +160,14 @@ TEST_F(TransportBarTest, PillsRoundButtonsSteppersAndBars) {
     Pill pill;
     pill.setFace({QStringLiteral("repeat"), std::nullopt, BarPaint::accent, BarPaint::wash});
     EXPECT_EQ(pill.sizeHint(), QSize(28, 24));
-    pill.setFace({QStringLiteral("repeat"), QStringLiteral("Take Out Vocals"), BarPaint::accent, BarPaint::wash});
+    pill.setFace(
+        {QStringLiteral("repeat"), QStringLiteral("Take Out Vocals"), BarPaint::accent, BarPaint::wash});
     EXPECT_GT(pill.sizeHint().width(), 28 + 18 + 60);
     EXPECT_EQ(pill.sizeHint().height(), 24);
 
     RoundButton round(28);
-    round.setFace({QStringLiteral("trash"), std::nullopt, BarPaint::text, BarPaint::wash, BarPaint::none, false,
-                   QStringLiteral("Clear the loop")});
+    round.setFace({QStringLiteral("trash"), std::nullopt, BarPaint::text, BarPaint::wash, BarPaint::none,
+                   false, QStringLiteral("Clear the loop")});
     EXPECT_FALSE(round.isEnabled());
     EXPECT_EQ(round.symbolColour(), Theme::withOpacity(Theme::secondary(), 0.5));
     // The fill stays.
@@ -204,9 +205,10 @@ TEST_F(TransportBarTest, PillsRoundButtonsSteppersAndBars) {
 
 TEST_F(TransportBarTest, EverySymbolTheBarNamesIsInTheIconSet) {
     for (const char* name :
-         {"record.circle", "play.fill", "pause.fill", "stop.fill", "arrow.uturn.backward", "arrow.uturn.forward",
-          "trash", "folder", "scissors", "repeat", "desktopcomputer", "wand.and.stars", "speedometer",
-          "mic.slash", "mic.slash.fill", "arrow.left.and.right", "xmark", "plus", "minus", "music.note.list",
+         {"record.circle",        "play.fill",      "pause.fill",  "stop.fill", "arrow.uturn.backward",
+          "arrow.uturn.forward",  "trash",          "folder",      "scissors",  "repeat",
+          "desktopcomputer",      "wand.and.stars", "speedometer", "mic.slash", "mic.slash.fill",
+          "arrow.left.and.right", "xmark",          "plus",        "minus",     "music.note.list",
           "chevron.down"})
         EXPECT_TRUE(Icons::exists(QString::fromLatin1(name))) << name;
 }
@@ -227,9 +229,12 @@ TEST_F(TransportBarTest, TheLooperFollowsTheModelAndItsButtonsLearnMIDI) {
     EXPECT_EQ(looper.mainButton()->face().help, QStringLiteral("Play the loop (Ctrl+L)"));
 
     const std::pair<QWidget*, MIDIAction> learnable[] = {
-        {looper.mainButton(), MIDIAction::looperRecord},  {looper.stopButton(), MIDIAction::looperStop},
-        {looper.undoButton(), MIDIAction::looperUndo},    {looper.clearButton(), MIDIAction::looperClear},
-        {b.trackPanel()->playButton(), MIDIAction::trackPlay}, {b.trackPanel()->sectionPill(), MIDIAction::trackSection},
+        {looper.mainButton(), MIDIAction::looperRecord},
+        {looper.stopButton(), MIDIAction::looperStop},
+        {looper.undoButton(), MIDIAction::looperUndo},
+        {looper.clearButton(), MIDIAction::looperClear},
+        {b.trackPanel()->playButton(), MIDIAction::trackPlay},
+        {b.trackPanel()->sectionPill(), MIDIAction::trackSection},
     };
     for (const auto& [control, action] : learnable) {
         const MIDILearnable* l = midiLearnableOf(control);
@@ -339,7 +344,8 @@ TEST_F(TransportBarTest, ReturnInTheRenamePopoverRenamesAndClosesIt) {
     const QString path = dir.filePath(QStringLiteral("Captured 2026-12-17 at 10.00.00.wav"));
     model->clips.modify([&](ClipMap& clips) { clips[path].name = QStringLiteral("Wish - 01:10"); });
     showLoaded(path, 30);
-    EXPECT_EQ(t.menuTitles(), QStringList({QStringLiteral("Trim This Track…"), QStringLiteral("Rename This Track…")}));
+    EXPECT_EQ(t.menuTitles(),
+              QStringList({QStringLiteral("Trim This Track…"), QStringLiteral("Rename This Track…")}));
     t.runMenuEntry(1);
     EXPECT_TRUE(t.renaming());
     ASSERT_NE(t.renameField(), nullptr);
