@@ -23,7 +23,6 @@ bool AppModel::stemsReduced() const {
 
 // Filled in by the backing tracks, recording and capture.
 void AppModel::openTrackTrim() {}
-void AppModel::detectChords() {}
 void AppModel::toggleCapture() {}
 void AppModel::toggleRecording() {}
 void AppModel::revealRecordings() {}

@@ -22,5 +22,13 @@
         <source>Choose the folder where you keep songs and backing tracks</source>
         <translation>曲やバッキングトラックを保存しているフォルダを選んでください</translation>
     </message>
+    <message>
+        <source>The track is too short to read chords from</source>
+        <translation>このトラックは短すぎてコードを読み取れません</translation>
+    </message>
+    <message>
+        <source>Couldn't find a steady beat in this track</source>
+        <translation>このトラックには安定したビートが見つかりませんでした</translation>
+    </message>
 </context>
 </TS>
