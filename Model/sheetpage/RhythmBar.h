@@ -23,9 +23,9 @@ struct RhythmBarFace {
     // The time a press or drag at `x` on a track this wide seeks to.
     static double seekTime(double x, double trackWidth, double total);
 
-    static QString help();        // the track's help text
-    static QString note();        // the text after the track
-    static QString accessible();  // the row's accessible name
+    static QString help();       // the track's help text
+    static QString note();       // the text after the track
+    static QString accessible(); // the row's accessible name
 };
 
 } // namespace fv

@@ -5,8 +5,8 @@
 #include "sheet/LyricSheet.h"
 #include "sheet/SheetFile.h"
 #include "song/SyncMap.h"
-#include "track/TrackAudio.h"
 #include "text/Text.h"
+#include "track/TrackAudio.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -253,8 +253,7 @@ void SheetPageState::keepAudio(double time, const RhythmTrack& map) {
         return;
     }
     const auto k = static_cast<double>(chordCells.size());
-    const auto index =
-        static_cast<std::size_t>(std::clamp(std::floor(k * (y - s) / (u - s)), 0.0, k - 1));
+    const auto index = static_cast<std::size_t>(std::clamp(std::floor(k * (y - s) / (u - s)), 0.0, k - 1));
     sounding = LyricTarget{*line, chordCells[index], 0};
 }
 

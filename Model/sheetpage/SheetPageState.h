@@ -9,8 +9,8 @@
 #include "core/Observable.h"
 #include "lyrics/CellRules.h"
 #include "notation/RhythmPlan.h"
-#include "sheetpage/AutoScrollDriver.h"
 #include "sheet/ChordDrag.h"
+#include "sheetpage/AutoScrollDriver.h"
 #include "song/SheetSync.h"
 #include "tabs/TabEditor.h"
 
