@@ -21,11 +21,7 @@ bool AppModel::stemsReduced() const {
     return false;
 }
 
-// Filled in by the backing tracks, recording and capture.
-void AppModel::openTrackTrim() {}
+// Filled in by the chord finding.
 void AppModel::detectChords() {}
-void AppModel::toggleCapture() {}
-void AppModel::toggleRecording() {}
-void AppModel::revealRecordings() {}
 
 } // namespace fv

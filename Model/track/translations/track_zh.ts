@@ -22,5 +22,20 @@
         <source>Choose the folder where you keep songs and backing tracks</source>
         <translation>选择存放歌曲和伴奏音轨的文件夹</translation>
     </message>
+    <message>
+        <source>Nothing was playing to capture</source>
+        <translation>没有正在播放的内容可供捕获</translation>
+    </message>
+</context>
+<context>
+    <name>LK</name>
+    <message>
+        <source>Couldn't create %1</source>
+        <translation>无法创建 %1</translation>
+    </message>
+    <message>
+        <source>Couldn't write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
 </context>
 </TS>
