@@ -3,15 +3,18 @@
 #include "DevTools.h"
 #include "core/AppModel.h"
 
+#include "stems/InstalledStemModels.h"
 #include "stems/Stem.h"
 #include "stems/StemMix.h"
-#include "stems/StemModels.h"
 #include "stems/StemSeparator.h"
 #include "track/WavWriter.h"
+
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -57,7 +60,9 @@ int separate(const QString& path) {
 
     std::shared_ptr<const StemSeparator> separator = std::make_shared<CenterSeparator>();
     if (const std::optional<QString> model = value(QStringLiteral("--stem-model"))) {
-        const StemModelLoad loaded = StemModels().load(*model);
+        // What the tool prints is its report; the loader's notes on the model stay out of it.
+        QLoggingCategory::setFilterRules(QStringLiteral("com.fretvane.Fretvane.track.info=false"));
+        const StemModelLoad loaded = InstalledStemModels({}, InstalledStemModels::modulePath()).load(*model);
         if (const auto* error = std::get_if<SeparationError>(&loaded))
             fail(QStringLiteral("can't use the model: ") + error->description());
         if (const auto* fault = std::get_if<StemModelFault>(&loaded))
@@ -70,7 +75,12 @@ int separate(const QString& path) {
         outStems = list->split(QLatin1Char(','), Qt::SkipEmptyParts);
 
     const auto started = std::chrono::steady_clock::now();
-    Separated<Stems> result = separator->separate(track, [](double) { return true; });
+    Separated<Stems> result = SeparationError::cancelled();
+    try {
+        result = separator->separate(track, [](double) { return true; });
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("separation failed: ") + QString::fromUtf8(e.what()));
+    }
     if (const auto* error = std::get_if<SeparationError>(&result))
         fail(QStringLiteral("separation failed: ") + error->description());
     const Stems& stems = std::get<Stems>(result);

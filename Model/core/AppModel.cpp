@@ -4,6 +4,7 @@
 #include "core/QueuedCall.h"
 #include "midi/MIDIInput.h"
 #include "remote/ComputerName.h"
+#include "stems/InstalledStemModels.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,7 +64,7 @@ AppServices AppServices::standard() {
     s.decodeTrack = [](const QString& path, const std::function<bool()>& stop) {
         return AppModel::decodeTrack(path, stop);
     };
-    s.stemModels = std::make_shared<StemModels>();
+    s.stemModels = InstalledStemModels::standard(s.dataFolder);
     s.swapTrack = vn_engine_swap_track;
     s.nowPlaying = std::make_shared<MprisPlayers>();
     s.updates = std::make_shared<StandardUpdateService>();
@@ -92,7 +93,7 @@ AppServices AppServices::completed() const {
     if (!s.tracks) s.tracks = standard.tracks;
     if (!s.decodeTrack) s.decodeTrack = standard.decodeTrack;
     if (s.arguments.isEmpty()) s.arguments = standard.arguments;
-    if (!s.stemModels) s.stemModels = standard.stemModels;
+    if (!s.stemModels) s.stemModels = InstalledStemModels::standard(s.dataFolder);
     if (!s.swapTrack) s.swapTrack = standard.swapTrack;
     if (!s.nowPlaying) s.nowPlaying = standard.nowPlaying;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;

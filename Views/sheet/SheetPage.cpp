@@ -5,6 +5,7 @@
 #include "sheet/HintCapsule.h"
 #include "sheet/KeyCatcher.h"
 #include "sheet/SheetContent.h"
+#include "sheet/SheetHeaderBar.h"
 #include "sheet/SongStartView.h"
 
 #include <QBoxLayout>
@@ -77,6 +78,8 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
     headerSlot_->setObjectName(QStringLiteral("SheetHeaderSlot"));
     new QVBoxLayout(headerSlot_);
     headerSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+    header_ = new SheetHeaderBar(*state_, headerSlot_);
+    headerSlot_->layout()->addWidget(header_);
     column->addWidget(headerSlot_);
     auto* divider = new QWidget(this);
     divider->setObjectName(QStringLiteral("SheetDivider"));

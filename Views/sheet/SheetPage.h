@@ -24,6 +24,7 @@ class AppModel;
 class HintCapsule;
 class KeyCatcher;
 class SheetContent;
+class SheetHeaderBar;
 class SongStartView;
 
 class SheetPage final : public QWidget {
@@ -36,6 +37,7 @@ public:
 
     // The parts, for the header and scrolling to fill in and for tests.
     QWidget* headerSlot() const { return headerSlot_; }
+    SheetHeaderBar* header() const { return header_; }
     QWidget* rhythmSlot() const { return rhythmSlot_; }
     QStackedWidget* area() const { return area_; }
     QWidget* editor() const { return editor_; }
@@ -68,6 +70,7 @@ private:
 
     std::unique_ptr<SheetPageState> state_;
     QWidget* headerSlot_;
+    SheetHeaderBar* header_;
     QWidget* rhythmSlot_;
     QStackedWidget* area_;
     QWidget* editor_ = nullptr;

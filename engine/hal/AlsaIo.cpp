@@ -194,6 +194,12 @@ Status AlsaBackend::openIo(Io& io) {
             b.readRate = s->capture ? io.rate : s->rate;
             b.writePeriod = s->capture ? s->period : io.period;
             b.readPeriod = s->capture ? io.period : s->period;
+            if (s->server || clock->server) {
+                // A sound server takes and gives in periods that slip against the other side's now and
+                // then: a margin of two periods and a slower loop.
+                b.margin = 2 * std::max(s->period, io.devicePeriod);
+                b.loopHz = 0.02;
+            }
             s->bridge->prepare(b);
         }
         (s->capture ? ins : outs).push_back(s.get());

@@ -3,6 +3,7 @@
 #include <zita-resampler/vresampler.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -13,6 +14,8 @@ namespace {
 constexpr unsigned kFilterLength = 32; // half the resampler's filter, in input frames
 constexpr double kDamping = 0.7;
 constexpr double kMaxCorrection = 0.01; // no two working clocks are 1 % apart
+constexpr double kLearnSeconds = 0.1;   // the fill is averaged this long before it is held
+constexpr int kStepLooks = 4;           // looks in a row away from the level that make a step
 
 } // namespace
 
@@ -55,6 +58,11 @@ void ClockBridge::prepare(const Setup& setup) {
     const double writeInRing = setup_.resampleOnWrite ? setup_.writePeriod * ratio : setup_.writePeriod;
     const double readInRing = setup_.resampleOnWrite ? setup_.readPeriod : setup_.readPeriod / ratio;
     target_ = std::ceil(writeInRing + readInRing + setup_.margin);
+    dropAbove_ = target_ + writeInRing + readInRing;
+    // Steps of a period are told from drift where the fill comes steadily; a producer in bursts moves
+    // it by more than a period all the time, and its averaged fill is steered as it is.
+    stepAbove_ = setup_.smoothing > 0 ? 0 : 0.75 * std::min(writeInRing, readInRing);
+    floor_ = setup_.margin;
     const double otherPeriod =
         setup_.resampleOnWrite ? setup_.readPeriod / setup_.readRate : setup_.writePeriod / setup_.writeRate;
     hold_ = 2 * otherPeriod;
@@ -67,7 +75,10 @@ void ClockBridge::prepare(const Setup& setup) {
     ki_ = w * w;
     integral_ = 0;
     smoothed_ = 0;
+    relearn();
     primed_ = false;
+    taking_ = false;
+    wasTaking_ = false;
     writerStamp_.sequence.store(0);
     readerStamp_.sequence.store(0);
     underruns_ = 0;
@@ -76,18 +87,71 @@ void ClockBridge::prepare(const Setup& setup) {
     correction_ = 1;
 }
 
-void ClockBridge::steer(double fill, double seconds) {
-    double error = (fill - target_) / ringRate_; // seconds of sound too many in the ring
-    if (setup_.smoothing > 0) {
-        smoothed_ += (error - smoothed_) * (1 - std::exp(-seconds / setup_.smoothing));
-        error = smoothed_;
+void ClockBridge::relearn() {
+    learnSum_ = 0;
+    learnTime_ = 0;
+    level_ = 0;
+    dropping_ = false;
+    looks_ = 0;
+    away_ = 0;
+    pad_ = 0;
+}
+
+bool ClockBridge::steer(double fill, double seconds) {
+    // The median of the last few looks: a late wake-up of either side moves one look, not the median.
+    recent_[static_cast<size_t>(looks_ % kLooks)] = fill;
+    ++looks_;
+    std::array<double, kLooks> sorted = recent_;
+    const auto n = static_cast<size_t>(std::min<int64_t>(looks_, kLooks));
+    std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.begin() + n);
+    const double median = sorted[n / 2];
+    fillError_.store(median - (level_ > 0 ? level_ : target_), std::memory_order_relaxed);
+    // Far too full (a device that stalled while the other side went on): the excess goes at once,
+    // and the loop, which follows drift, learns nothing from it.
+    const double measured = setup_.smoothing > 0 && level_ > 0 ? smoothed_ : median;
+    if (measured - target_ > dropAbove_ || (dropping_ && measured > target_)) {
+        dropping_ = true;
+        return false;
     }
+    if (dropping_) relearn();
+    // The fill it starts at is the one it holds: where the two sides' periods fall against each other
+    // is chance, and steering that away would bend the pitch for seconds.
+    if (level_ <= 0) {
+        learnSum_ += median * seconds;
+        learnTime_ += seconds;
+        if (learnTime_ < kLearnSeconds + setup_.smoothing) {
+            resampler_->set_rratio(1.0 / (1.0 + integral_));
+            return true;
+        }
+        level_ = std::max(learnSum_ / learnTime_, floor_);
+        smoothed_ = level_;
+        return true;
+    }
+    // A side that missed or gained a period moves the fill by a period and it stays there; drift moves
+    // it a fraction of a frame per period. The producer that missed one (a late thread's xrun) left a
+    // gap on its own device: the same gap here, as silence, brings the fill back without bending the
+    // pitch. A consumer that missed one (its device ran dry) leaves the fill higher: held there.
+    if (stepAbove_ > 0) {
+        away_ = std::abs(median - level_) > stepAbove_ ? away_ + 1 : 0;
+        if (away_ >= kStepLooks) {
+            away_ = 0;
+            if (median > level_) {
+                level_ = median;
+            } else {
+                pad_ += level_ - median;
+                looks_ = 0; // the looks before the silence are no measure any more
+                return true;
+            }
+        }
+    }
+    if (setup_.smoothing > 0) smoothed_ += (median - smoothed_) * (1 - std::exp(-seconds / setup_.smoothing));
+    const double error = ((setup_.smoothing > 0 ? smoothed_ : median) - level_) / ringRate_; // seconds
     integral_ = std::clamp(integral_ + ki_ * error * seconds, -kMaxCorrection, kMaxCorrection);
     const double correction = std::clamp(kp_ * error + integral_, -kMaxCorrection, kMaxCorrection);
     // Too full: take more input for each output frame.
     resampler_->set_rratio(1.0 / (1.0 + correction));
-    fillError_.store(fill - target_, std::memory_order_relaxed);
     correction_.store(1.0 / (1.0 + correction), std::memory_order_relaxed);
+    return true;
 }
 
 void ClockBridge::write(const float* frames, int32_t count, double now) {
@@ -99,9 +163,26 @@ void ClockBridge::write(const float* frames, int32_t count, double now) {
     }
     int64_t readFrames = 0;
     double readTime = 0;
-    if (readerStamp_.load(&readFrames, &readTime)) {
+    const bool taking = taking_.load(std::memory_order_acquire);
+    if (taking != wasTaking_) relearn();
+    wasTaking_ = taking;
+    if (!taking) {
+        // The device has not begun to take, or ran dry: up to the target and no further, so that it
+        // starts at the latency the loop holds. What comes before is not heard.
+        if (ring_.readable() >= static_cast<int64_t>(target_)) return;
+    } else if (readerStamp_.load(&readFrames, &readTime)) {
         const double ahead = std::clamp(now - readTime, 0.0, hold_) * ringRate_;
-        steer(static_cast<double>(ring_.written() - readFrames) - ahead, count / setup_.writeRate);
+        if (!steer(static_cast<double>(ring_.written() - readFrames) - ahead, count / setup_.writeRate))
+            return; // this block goes, until the fill is back at its target
+        for (int64_t span = 0; pad_ >= 1;) {
+            float* to = ring_.writeSpan(&span);
+            span = std::min(span, static_cast<int64_t>(pad_));
+            if (span <= 0) break;
+            std::fill_n(to, static_cast<size_t>(span) * static_cast<size_t>(setup_.channels), 0.0f);
+            ring_.commitWrite(span);
+            pad_ -= static_cast<double>(span);
+        }
+        pad_ = 0;
     }
     VResampler& r = *resampler_;
     r.inp_count = static_cast<unsigned>(count);
@@ -133,17 +214,34 @@ void ClockBridge::read(float* frames, int32_t count, double now) {
             return;
         }
         primed_ = true;
+        taking_.store(true, std::memory_order_release);
+        if (!setup_.resampleOnWrite) relearn();
     }
     if (!setup_.resampleOnWrite) {
         int64_t written = 0;
         double writeTime = 0;
         if (writerStamp_.load(&written, &writeTime)) {
             const double ahead = std::clamp(now - writeTime, 0.0, hold_) * ringRate_;
-            steer(static_cast<double>(written - ring_.read()) + ahead, count / setup_.readRate);
+            const double fill = static_cast<double>(written - ring_.read()) + ahead;
+            if (!steer(fill, count / setup_.readRate)) {
+                // A producer that stalled and then delivered its backlog: skip to the target.
+                const auto skip = std::min(static_cast<int64_t>(fill - target_), ring_.readable() - 1);
+                if (skip > 0) ring_.commitRead(skip);
+                relearn();
+            }
+        }
+        // Silence for a step the producer missed, in the consumer's frames, before the ring plays on.
+        int32_t silent = 0;
+        if (pad_ >= 1) {
+            const double ratio = setup_.readRate / setup_.writeRate;
+            silent = static_cast<int32_t>(std::min<double>(count, pad_ * ratio));
+            std::fill_n(frames, static_cast<size_t>(silent) * static_cast<size_t>(setup_.channels), 0.0f);
+            pad_ = std::max(pad_ - silent / ratio, 0.0);
+            if (pad_ < 1) pad_ = 0;
         }
         VResampler& r = *resampler_;
-        r.out_count = static_cast<unsigned>(count);
-        r.out_data = frames;
+        r.out_count = static_cast<unsigned>(count - silent);
+        r.out_data = frames + static_cast<size_t>(silent) * static_cast<size_t>(setup_.channels);
         while (r.out_count > 0) {
             int64_t span = 0;
             const float* from = ring_.readSpan(&span);
@@ -154,6 +252,7 @@ void ClockBridge::read(float* frames, int32_t count, double now) {
                 r.process();
                 underruns_.fetch_add(1, std::memory_order_relaxed);
                 primed_ = false;
+                taking_.store(false, std::memory_order_release);
                 break;
             }
             r.inp_data = const_cast<float*>(from);
@@ -168,6 +267,7 @@ void ClockBridge::read(float* frames, int32_t count, double now) {
         std::fill_n(frames + got * setup_.channels, static_cast<size_t>(count - got) * setup_.channels, 0.0f);
         underruns_.fetch_add(1, std::memory_order_relaxed);
         primed_ = false;
+        taking_.store(false, std::memory_order_release);
     }
     readerStamp_.publish(ring_.read(), now);
 }

@@ -3,10 +3,17 @@
 // fill, so drift between the two clocks never runs the ring dry or over. The fill is read in time, not
 // in frames: the other side's last frame count is carried forward to now at its nominal rate, which
 // takes out the saw-tooth of its periods and leaves only the slow drift for the loop to follow.
+// The loop follows drift only, and bends the pitch by a few cents at most: it never slews a fill back to
+// a level (at its limit that would be seconds of sharp or flat sound). A playback device that has not
+// begun to take gets the ring filled to its target and no further; the fill it then starts at is the
+// one held; a step of a period (one side missed one) is held where it went up and filled with silence
+// where it went down, as the side that missed it played a gap too; a fill far over its target is
+// dropped back to it at once.
 #pragma once
 
 #include "hal/FrameRing.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -53,7 +60,8 @@ public:
     double latencyFrames() const;
     int64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
     int64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
-    // How far the fill stands from its target, in frames of the ring, as last measured.
+    // How far the fill stands from the level held (from its target while learning), in frames of the
+    // ring, as last measured.
     double fillError() const { return fillError_.load(std::memory_order_relaxed); }
     // The ratio the resampler runs at, relative to the nominal rates' ratio.
     double correction() const { return correction_.load(std::memory_order_relaxed); }
@@ -70,19 +78,35 @@ private:
         bool load(int64_t* f, double* t) const;
     };
 
-    // Runs the loop once on the resampling side and sets the resampler's ratio.
-    void steer(double fill, double seconds);
+    // Runs the loop once on the resampling side and sets the resampler's ratio. False while the fill
+    // is so far over its target that the caller drops frames to get back to it instead.
+    bool steer(double fill, double seconds);
+    // The resampling side: the fill to hold is measured afresh (at a start, after a drop).
+    void relearn();
 
     Setup setup_;
     FrameRing ring_;
     std::unique_ptr<VResampler> resampler_;
     double ringRate_ = 48000;
     double target_ = 0;
-    double hold_ = 0; // longest the other side's stamp is carried forward, in seconds
+    double dropAbove_ = 0; // a fill error beyond this many frames is dropped, not steered away
+    double stepAbove_ = 0; // a median this far from the level for a few looks is a step; 0: none
+    double floor_ = 0;     // the least fill held: below it the loop steers up
+    double hold_ = 0;      // longest the other side's stamp is carried forward, in seconds
     double integral_ = 0;
     double smoothed_ = 0;
+    double level_ = 0; // the fill held, once learnt; 0 while learning
+    double learnSum_ = 0, learnTime_ = 0;
+    static constexpr int kLooks = 7;
+    std::array<double, kLooks> recent_{}; // the last looks at the fill
+    int64_t looks_ = 0;
+    int away_ = 0;   // looks in a row with the median away from the level
+    double pad_ = 0; // silence owed to the ring for a step the producer missed, in ring frames
     double kp_ = 0, ki_ = 0;
-    bool primed_ = false; // the consumer's side
+    bool primed_ = false;             // the consumer's side
+    bool dropping_ = false;           // the resampling side: down to the target before steering again
+    bool wasTaking_ = false;          // the producer's last look at taking_
+    std::atomic<bool> taking_{false}; // the consumer plays from the ring (primed), for the producer
     Stamp writerStamp_, readerStamp_;
     std::atomic<int64_t> underruns_{0}, overruns_{0};
     std::atomic<double> fillError_{0}, correction_{1};

@@ -299,6 +299,89 @@ TEST_F(AlsaServer, AThreadHeldUpCostsAShortDropoutNotSeconds) {
     EXPECT_GT(played.size(), 48000u * 2);
 }
 
+// The pitch of a tone in a recording, relative to `expected` Hz, over [from, to) seconds: the slope of
+// its phase, demodulated in 10 ms blocks and unwrapped, fitted by least squares. 1.001 is 0.1 % sharp.
+double pitchRatio(const std::vector<float>& x, double expected, double from, double to) {
+    constexpr double kRate = 48000;
+    constexpr int32_t kBlock = 480;
+    const double omega = 2 * M_PI * expected / kRate;
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, last = 0;
+    const auto first = static_cast<size_t>(from * kRate), end = std::min(x.size(), size_t(to * kRate));
+    for (size_t at = first; at + kBlock <= end; at += kBlock) {
+        double re = 0, im = 0;
+        for (size_t i = at; i < at + kBlock; ++i) {
+            re += x[i] * std::cos(omega * double(i));
+            im -= x[i] * std::sin(omega * double(i));
+        }
+        double phase = std::atan2(im, re);
+        if (n > 0) phase = last + std::remainder(phase - last, 2 * M_PI);
+        last = phase;
+        const double t = double(at);
+        n += 1;
+        sx += t;
+        sy += phase;
+        sxx += t * t;
+        sxy += t * phase;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx); // radians per sample, beyond omega
+    return 1 + slope / omega;
+}
+
+TEST_F(AlsaServer, ASendToAnotherServerDeviceKeepsThePitchItWasPlayedAt) {
+    // A call program's loopback: a second sink of the server at its default 44.1 kHz, fed from the rig
+    // at 48 kHz through the clock bridge, beside the server's own PCM as the rig's clock.
+    server.listen();
+    ASSERT_EQ(fv::test::PrivatePulse::run("pactl load-module module-null-sink sink_name=sendbus rate=44100"),
+              0);
+    vn::hal::ObjectId send = vn::hal::kNoObject;
+    ASSERT_TRUE(waitFor([&] { return (send = deviceWith("pulse:DEVICE=sendbus")) != vn::hal::kNoObject; }));
+    vn::hal::AggregateDescription description;
+    description.uid = "test:meeting";
+    description.members = {{"default", false}, {"pulse:DEVICE=sendbus", true}};
+    vn::hal::ObjectId aggregate = vn::hal::kNoObject;
+    ASSERT_TRUE(vn::hal::ok(alsa->createAggregate(description, &aggregate)));
+    ASSERT_TRUE(vn::hal::ok(alsa->setBufferFrames(aggregate, 256)));
+    vn::hal::IoId io = 0;
+    ASSERT_TRUE(vn::hal::ok(alsa->createIo(aggregate, &toneIo, &heard, &io)));
+    ASSERT_TRUE(vn::hal::ok(alsa->startIo(io)));
+    const std::vector<float> sent = fv::test::PrivatePulse::record(12.0, "sendbus.monitor");
+    alsa->destroyIo(io);
+    ASSERT_GT(sent.size(), 48000u * 11);
+
+    size_t first = 0;
+    while (first < sent.size() && std::abs(sent[first]) < 1e-6f)
+        ++first;
+    ASSERT_LT(first, 48000u * 2) << "the send stayed silent";
+    const std::vector<float> played(sent.begin() + static_cast<std::ptrdiff_t>(first), sent.end());
+    // A dropout on a busy machine costs a short gap, as on the rig's own output.
+    const fv::test::Gaps gaps = fv::test::silentStretches(played, 48);
+    EXPECT_LE(gaps.longest, 48 * 200) << gaps.longest / 48 << " ms of silence in the send";
+
+    // The pitch over each stretch of sound between gaps (a gap breaks the tone's phase), from the first
+    // second on, in which the bridge learns its fill. A player hears a few cents: every stretch of a
+    // second or more is within 0.3 % (5 cents), and all of them together within 0.1 %; the bridge
+    // held the send at its 1 % limit before.
+    double weighted = 0, seconds = 0;
+    size_t at = 48000;
+    while (at < played.size()) {
+        size_t end = at;
+        for (int64_t silent = 0; end < played.size() && silent <= 48; ++end)
+            silent = std::abs(played[end]) < 1e-6f ? silent + 1 : 0;
+        const double length = double(end - at) / 48000;
+        if (length >= 1.0) {
+            const double ratio = pitchRatio(played, 220.0, double(at) / 48000, double(end) / 48000 - 0.01);
+            EXPECT_NEAR(ratio, 1.0, 0.003) << "over " << length << " s from " << double(at) / 48000 << " s";
+            weighted += ratio * length;
+            seconds += length;
+        }
+        at = end;
+        while (at < played.size() && std::abs(played[at]) < 1e-6f)
+            ++at;
+    }
+    ASSERT_GT(seconds, 5.0) << "too little sound between the gaps to measure";
+    EXPECT_NEAR(weighted / seconds, 1.0, 0.001);
+}
+
 TEST_F(AlsaServer, AServerThatDiesIsReportedLostAndItsReturnChangesTheList) {
     server.listen();
     vn::Engine engine(*alsa);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs `fretvane --separate` with the built-in separator on stereo tones it writes itself and checks what
-# it prints, the mixes it writes, its failure messages and its exit statuses.
-#   separate.sh FRETVANE
+# it prints, the mixes it writes, its failure messages and its exit statuses; then with the tiny stem
+# models of the test data when the stem model runtime sits beside the program.
+#   separate.sh FRETVANE DATA
 set -u
 app=$1
+data=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" HOME="$scratch" LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=
@@ -119,6 +121,28 @@ label="a model that does not load"
 run --separate "$track" --stem-model "$scratch/model.pt"
 [ "$status" -eq 1 ] || fail "$label: status $status"
 [[ "$err" == "can't use the model: "* ]] || fail "$label: error '$err'"
+
+if [ -f "$(dirname "$app")/libfvtorch.so" ]; then
+  label="a stem model"
+  run --separate "$track" --stem-model "$data/stems/stacked4.pt" --stems vocals,drums --out "$scratch/model.wav"
+  expect_success
+  [[ "$(printf '%s\n' "$out" | sed -n 1p)" =~ ^"stacked4 split 4.0 s of audio into vocals, lead, bass, drums, other in " ]] ||
+    fail "$label: summary '$out'"
+  [ "$(printf '%s\n' "$out" | wc -l)" -eq 7 ] || fail "$label: printed '$out'"
+  # The model's vocals are 1/16 of the track and its drums half: what is left is 7/16 of it.
+  near "$label: the centre" "$(level "$scratch/model.wav" 440 1)" 0.125 0.138
+  near "$label: the left tone" "$(level "$scratch/model.wav" 660 0)" 0.125 0.138
+
+  label="a model the separator refuses"
+  run --separate "$track" --stem-model "$data/stems/narrow.pt"
+  expect_failure "can't use the model: The model's input isn't stereo audio of a fixed length."
+
+  label="a file that is no model"
+  printf 'not a model\n' >"$scratch/notes.pt"
+  run --separate "$track" --stem-model "$scratch/notes.pt"
+  [ "$status" -eq 1 ] || fail "$label: status $status"
+  [[ "$err" == "can't use the model: "?* ]] || fail "$label: error '$err'"
+fi
 
 [ "$failures" -eq 0 ] && echo "separate: all checks passed"
 exit $((failures > 0))

@@ -160,6 +160,111 @@ INSTANTIATE_TEST_SUITE_P(
                            1.0}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// What a sound server and a busy machine do to a send from the rig (48 kHz, 256-frame periods) to a
+// server's device (44.1 kHz, 235-frame periods), with the settings the ALSA backend gives such a
+// bridge: the device starts taking late, one side misses or gains a period, the device stalls, or
+// every wake-up comes up to 2 ms late. None of it bends the pitch: from a second after the upset on,
+// every two seconds of the tone are within a cent of where they belong (the loop used to slew such
+// a fill back at its 1 % limit: 17 cents for seconds).
+enum class Upset {
+    LateStart,
+    ProducerMissesAPeriod,
+    ConsumerMissesAPeriod,
+    ConsumerTakesAnExtraPeriod,
+    ConsumerStalls,
+    LateWakeUps
+};
+
+class ClockBridgeUpset : public ::testing::TestWithParam<std::pair<const char*, Upset>> {};
+
+TEST_P(ClockBridgeUpset, LeavesThePitchAlone) {
+    const Upset upset = GetParam().second;
+    ClockBridge bridge;
+    ClockBridge::Setup setup;
+    setup.channels = 1;
+    setup.writeRate = 48000;
+    setup.readRate = 44100;
+    setup.writePeriod = 256;
+    setup.readPeriod = 235;
+    setup.resampleOnWrite = true;
+    setup.margin = 512;
+    setup.loopHz = 0.02;
+    bridge.prepare(setup);
+
+    constexpr double kSeconds = 40, kAt = 10, kTone = 997;
+    const double writeSeconds = 256 / 48000.0, readSeconds = 235 / 44100.0;
+    const double readerStart = upset == Upset::LateStart ? 0.5 : 0.0;
+    const double from = (upset == Upset::LateStart ? readerStart : kAt) + 1.0;
+    PitchMeter meter(kTone / 44100, 4410);
+    std::vector<double> blockEnds; // when each of the meter's blocks was complete
+    std::vector<float> in(256), out(235);
+    uint32_t random = 12345;
+    auto late = [&] {
+        if (upset != Upset::LateWakeUps) return 0.0;
+        random = random * 1664525u + 1013904223u;
+        return 0.002 * (random >> 8) / double(1u << 24);
+    };
+    int64_t written = 0, writes = 0, reads = 0;
+    bool started = false, missed = false, extra = false;
+    auto readOnce = [&](double t) {
+        bridge.read(out.data(), 235, t + late());
+        for (float x : out) {
+            started = started || x != 0.0f;
+            if (started) meter.push(x);
+        }
+        while (blockEnds.size() < meter.blocks())
+            blockEnds.push_back(t);
+    };
+    while (true) {
+        const double tw = static_cast<double>(writes) * writeSeconds;
+        const double tr = readerStart + static_cast<double>(reads) * readSeconds;
+        if (std::min(tw, tr) > kSeconds) break;
+        if (tw <= tr) {
+            ++writes;
+            if (upset == Upset::ProducerMissesAPeriod && tw >= kAt && !missed) {
+                missed = true;
+                continue;
+            }
+            for (float& x : in)
+                x = static_cast<float>(0.5 *
+                                       std::sin(2 * std::numbers::pi * kTone * double(written++) / 48000));
+            bridge.write(in.data(), 256, tw + late());
+        } else {
+            ++reads;
+            const bool skip = (upset == Upset::ConsumerMissesAPeriod && tr >= kAt && !missed) ||
+                              (upset == Upset::ConsumerStalls && tr >= kAt && tr < kAt + 0.2);
+            if (skip) {
+                missed = upset == Upset::ConsumerMissesAPeriod;
+                continue;
+            }
+            readOnce(tr);
+            if (upset == Upset::ConsumerTakesAnExtraPeriod && tr >= kAt && !extra) {
+                extra = true;
+                readOnce(tr);
+            }
+        }
+    }
+
+    EXPECT_EQ(bridge.underruns(), 0);
+    EXPECT_LT(std::abs(bridge.fillError()), 50.0);
+    size_t first = 0;
+    while (first < blockEnds.size() && blockEnds[first] < from)
+        ++first;
+    ASSERT_GT(blockEnds.size(), first + 200);
+    for (size_t at = first; at + 20 <= blockEnds.size(); at += 20)
+        EXPECT_LT(std::abs(meter.cents(at, at + 20)), 1.0) << "two seconds from " << blockEnds[at] << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(ASendToASoundServer, ClockBridgeUpset,
+                         ::testing::Values(std::pair{"LateStart", Upset::LateStart},
+                                           std::pair{"ProducerMissesAPeriod", Upset::ProducerMissesAPeriod},
+                                           std::pair{"ConsumerMissesAPeriod", Upset::ConsumerMissesAPeriod},
+                                           std::pair{"ConsumerTakesAnExtraPeriod",
+                                                     Upset::ConsumerTakesAnExtraPeriod},
+                                           std::pair{"ConsumerStalls", Upset::ConsumerStalls},
+                                           std::pair{"LateWakeUps", Upset::LateWakeUps}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
 // A writer that stops: the reader plays silence, counts one underrun and fills up again before it
 // plays on, so a stalled card gives a gap, not a stutter.
 TEST(ClockBridge, AStalledWriterGivesOneUnderrunThenRecovers) {

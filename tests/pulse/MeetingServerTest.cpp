@@ -157,24 +157,23 @@ TEST_F(MeetingServerTest, ThePairIsMadeOnceListedAndCarriesTheSendToTheCallsMicr
     char error[256] = {};
     ASSERT_TRUE(vn_engine_tuner_listen(m.engine, microphone->uid.toUtf8().constData(), error, sizeof error))
         << error;
-    // A second of readings after the first few seconds, in which the send's clock bridge settles.
-    spinUntil([] { return false; }, 4000);
+    // Readings every 50 ms over three seconds, after the first few, in which the send's clock bridge
+    // learns its fill: a dropout on a busy machine upsets a few readings, not their median.
+    spinUntil([] { return false; }, 3000);
     std::vector<float> readings;
-    spinUntil(
-        [&] {
-            vn_tuner_reading r{};
-            vn_engine_tuner(m.engine, &r);
-            if (r.frequency > 0) readings.push_back(r.frequency);
-            return readings.size() >= 60;
-        },
-        10000);
+    for (int i = 0; i < 60; ++i) {
+        spinUntil([] { return false; }, 50);
+        vn_tuner_reading r{};
+        vn_engine_tuner(m.engine, &r);
+        if (r.frequency > 0) readings.push_back(r.frequency);
+    }
     vn_engine_tuner_listen_stop(m.engine);
     ASSERT_GE(readings.size(), 20u) << "the microphone heard no pitch";
     std::sort(readings.begin(), readings.end());
     const float heard = readings[readings.size() / 2];
-    // The pitch of what the call program would hear. The send crosses from the rig's clock to the
-    // loopback's through a drift-following resampler, which a loaded server can hold at its 1 % limit.
-    EXPECT_NEAR(heard, 440.0f, 8.8f);
+    // The pitch the call program hears: the send crosses from the rig's clock to the loopback's (and
+    // from 48 to 44.1 kHz) through a drift-following resampler, within a few cents.
+    EXPECT_NEAR(heard, 440.0f, 440.0f * 0.003f);
 }
 
 TEST_F(MeetingServerTest, WithTheServerGoneTheCallSaysWhy) {

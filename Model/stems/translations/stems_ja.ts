@@ -51,4 +51,31 @@
         <translation>このトラックを分離できませんでした</translation>
     </message>
 </context>
+<context>
+    <name>ModelSeparator</name>
+    <message>
+        <source>The model takes no audio input.</source>
+        <translation>このモデルはオーディオを入力として受け取りません。</translation>
+    </message>
+    <message>
+        <source>The model&apos;s input isn&apos;t stereo audio of a fixed length.</source>
+        <translation>このモデルの入力は固定長のステレオオーディオではありません。</translation>
+    </message>
+    <message>
+        <source>The model gives no audio back.</source>
+        <translation>このモデルはオーディオを返しません。</translation>
+    </message>
+    <message>
+        <source>The model gave nothing back.</source>
+        <translation>モデルから何も返ってきませんでした。</translation>
+    </message>
+    <message>
+        <source>The model&apos;s output isn&apos;t the size of its input.</source>
+        <translation>このモデルの出力は入力と同じ大きさではありません。</translation>
+    </message>
+    <message>
+        <source>The model names a stem twice.</source>
+        <translation>このモデルは同じステム名を二度使っています。</translation>
+    </message>
+</context>
 </TS>

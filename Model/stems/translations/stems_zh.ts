@@ -51,4 +51,31 @@
         <translation>无法分离此音轨</translation>
     </message>
 </context>
+<context>
+    <name>ModelSeparator</name>
+    <message>
+        <source>The model takes no audio input.</source>
+        <translation>该模型不接受音频输入。</translation>
+    </message>
+    <message>
+        <source>The model&apos;s input isn&apos;t stereo audio of a fixed length.</source>
+        <translation>该模型的输入不是固定长度的立体声音频。</translation>
+    </message>
+    <message>
+        <source>The model gives no audio back.</source>
+        <translation>该模型不输出音频。</translation>
+    </message>
+    <message>
+        <source>The model gave nothing back.</source>
+        <translation>该模型没有返回任何结果。</translation>
+    </message>
+    <message>
+        <source>The model&apos;s output isn&apos;t the size of its input.</source>
+        <translation>该模型的输出与其输入大小不符。</translation>
+    </message>
+    <message>
+        <source>The model names a stem twice.</source>
+        <translation>该模型两次使用了同一个分轨名称。</translation>
+    </message>
+</context>
 </TS>

@@ -5,6 +5,7 @@
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
 
+#include "stems/InstalledStemModels.h"
 #include "stems/StemCache.h"
 #include "stems/StemModels.h"
 
@@ -123,7 +124,8 @@ protected:
         drainEvents();
     }
 
-    void makeModel(bool persisting, QStringList arguments = {}) {
+    void makeModel(bool persisting, QStringList arguments = {},
+                   std::shared_ptr<fv::StemModels> stemModels = nullptr) {
         if (model) {
             for (auto& s : separators)
                 s->release();
@@ -135,7 +137,7 @@ protected:
         s.settingsFile = dir.filePath("config/Fretvane.ini");
         s.dataFolder = dir.filePath("data");
         s.clock = std::make_shared<fv::test::ManualClock>();
-        s.stemModels = models;
+        s.stemModels = stemModels ? stemModels : models;
         s.arguments = arguments;
         s.swapTrack = [this](vn_engine*, const int16_t* samples, int64_t frames, double rate) {
             swaps.push_back({std::vector<int16_t>(samples, samples + 2 * frames), rate});
@@ -468,5 +470,38 @@ TEST_F(AppModelStemsTest, LoadingTheStemModel) {
     EXPECT_EQ(model->stemModelName(), std::nullopt);
     EXPECT_EQ(model->stemModelError(), std::nullopt);
 }
+
+#ifdef FV_STEM_RUNTIME_MODULE
+// The real service: the model in the user's folder loads through the runtime module at start-up and
+// splits the track; its drums (half the track) out leave the other half.
+TEST_F(AppModelStemsTest, AnInstalledStemModelSplitsTheTrack) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("data/Models")));
+    ASSERT_TRUE(QFile::copy(FV_TEST_DATA "/stems/stacked4.pt", dir.filePath("data/Models/stacked4.pt")));
+    makeModel(false, {},
+              std::make_shared<fv::InstalledStemModels>(QStringList{dir.filePath("data/Models")},
+                                                        QStringLiteral(FV_STEM_RUNTIME_MODULE)));
+    AppModel& m = *model;
+    ASSERT_NE(m.stemModel(), nullptr) << m.stemModelError().value_or("").toStdString();
+    EXPECT_EQ(m.stemModelName(), "stacked4");
+    EXPECT_EQ(m.separator()->stems(), QStringList({"vocals", "bass", "drums", "other", "lead"}));
+
+    auto t = std::make_shared<TrackAudio>();
+    t->path = dir.filePath("song.wav");
+    t->rate = 44100;
+    for (int i = 0; i < 5000; ++i) {
+        t->samples.push_back(static_cast<int16_t>(std::lround(8000 * std::sin(i * 0.05))));
+        t->samples.push_back(static_cast<int16_t>(std::lround(6000 * std::sin(i * 0.03))));
+    }
+    m.trackDecoded(t, 0, {{"drums", StemLevel::off}});
+    settle();
+    EXPECT_EQ(m.separation(), SeparationState{});
+    ASSERT_EQ(m.trackStems.size(), 5u);
+    ASSERT_FALSE(swaps.empty());
+    const std::vector<int16_t>& mix = swaps.back().samples;
+    ASSERT_EQ(mix.size(), t->samples.size());
+    for (size_t i = 0; i < mix.size(); ++i)
+        ASSERT_LE(std::abs(mix[i] - 0.5 * t->samples[i]), 1.0) << i;
+}
+#endif
 
 } // namespace
