@@ -336,6 +336,8 @@ public:
     QDateTime clipAdded(const QString& path) const;
     // Writes "Clips.json" when persisting.
     void saveClips();
+    // The file's record stored and saved, or removed when nothing in it is worth keeping.
+    void storeClip(const QString& path, const ClipInfo& record);
     // Asks the music players what they play, at most once a second and one ask at a time; the answer
     // comes back on the main thread into `capturePlaying` and, once per capture, `captureTrack`.
     void askWhatIsPlaying(double captured);
@@ -601,8 +603,8 @@ private:
     void keepTrimmedFile(const QString& path, bool whole, bool cut, const TrimRegion& region,
                          const TrimSave& save, const QString& typed);
     // The region written as `file`: its record, and the open song's progression and sync moved onto it.
-    void adoptNewTrack(const QString& path, const QString& file, const QString& name, const TrimRegion& region,
-                       const std::optional<ClipInfo>& old, bool songGoes);
+    void adoptNewTrack(const QString& path, const QString& file, const QString& name,
+                       const TrimRegion& region, const std::optional<ClipInfo>& old, bool songGoes);
     // Bar times following the track move earlier by `by` seconds (the open song's and the stored ones);
     // nothing for 0.0005 s or less.
     void shiftBars(const QString& track, double by);

@@ -128,13 +128,12 @@ void AppModel::finishCapture() {
         record.player = track->player;
         record.name = track->song + QStringLiteral(" - ") + PlayingTrack::clock(track->position);
         const QString folder = info.absolutePath();
-        const QString named = QDir(folder).filePath(ClipStore::fileName(track->song, track->position, folder) +
-                                                    QStringLiteral(".wav"));
+        const QString named = QDir(folder).filePath(
+            ClipStore::fileName(track->song, track->position, folder) + QStringLiteral(".wav"));
         // A move that fails leaves the clip under its first name.
         if (QFile::rename(first, named)) file = named;
     }
-    clips.modify([&](ClipMap& all) { all[file] = record; });
-    saveClips();
+    storeClip(file, record);
     loadTrack(file, 1.0f, 0, {}, false);
 }
 

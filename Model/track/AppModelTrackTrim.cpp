@@ -59,7 +59,8 @@ void AppModel::cancelTrimCommit() {
 }
 
 void AppModel::commitTrim(const QString& path, double duration, const TrimSave& save,
-                          std::function<void(const TrimOutcome&)> done, const std::optional<QString>& newTracks) {
+                          std::function<void(const TrimOutcome&)> done,
+                          const std::optional<QString>& newTracks) {
     bool whole = true;
     TrimRegion region;
     if (save.region) {
@@ -67,12 +68,13 @@ void AppModel::commitTrim(const QString& path, double duration, const TrimSave& 
         whole = region.lower <= kWholeSlack && region.upper >= duration - kWholeSlack;
         if (whole) region = TrimRegion{};
     }
-    const QString typed =
-        QString::fromStdString(std::string(text::trimWhiteSpace(save.name.value_or(QString()).toStdString())));
+    const QString typed = QString::fromStdString(
+        std::string(text::trimWhiteSpace(save.name.value_or(QString()).toStdString())));
 
     // Runs the file work as the model's one trim job; `apply` changes the model once it succeeded.
-    auto fileWork = [this, done](std::function<std::optional<TrackFileError>(const TrackFile::Progress&)> work,
-                                 QString result, std::function<void(AppModel&)> apply) {
+    auto fileWork = [this,
+                     done](std::function<std::optional<TrackFileError>(const TrackFile::Progress&)> work,
+                           QString result, std::function<void(AppModel&)> apply) {
         if (trimJob) trimJob->cancel();
         trimSaving = 0.0;
         QPointer<AppModel> self(this);
@@ -106,10 +108,10 @@ void AppModel::commitTrim(const QString& path, double duration, const TrimSave& 
             if (done) done(path);
             return;
         }
-        fileWork([path, region](const TrackFile::Progress& progress) {
-            return TrackFile::cut(path, region, progress);
-        },
-                 path, [path, region, save, typed](AppModel& m) {
+        fileWork([path, region](
+                     const TrackFile::Progress& progress) { return TrackFile::cut(path, region, progress); },
+                 path,
+                 [path, region, save, typed](AppModel& m) {
                      m.keepTrimmedFile(path, false, true, region, save, typed);
                  });
         return;
@@ -124,15 +126,18 @@ void AppModel::commitTrim(const QString& path, double duration, const TrimSave& 
     const std::optional<ClipInfo> old =
         found != clips().end() ? std::optional(found->second) : std::optional<ClipInfo>();
     const bool songGoes = save.keepSong && old && old->song;
-    const QString name = !typed.isEmpty() ? typed : TrimNaming::suggestion(displayName(path), old, region, songGoes);
+    const QString name =
+        !typed.isEmpty() ? typed : TrimNaming::suggestion(displayName(path), old, region, songGoes);
     const QString file =
         QDir(folder).absoluteFilePath(TrimNaming::fileName(name, folder) + QStringLiteral(".wav"));
-    fileWork([path, region, file](const TrackFile::Progress& progress) {
-        return TrackFile::write(path, region, file, progress);
-    },
-             file, [path, file, name, region, old, songGoes](AppModel& m) {
-                 m.adoptNewTrack(path, file, name, region, old, songGoes);
-             });
+    fileWork(
+        [path, region, file](const TrackFile::Progress& progress) {
+            return TrackFile::write(path, region, file, progress);
+        },
+        file,
+        [path, file, name, region, old, songGoes](AppModel& m) {
+            m.adoptNewTrack(path, file, name, region, old, songGoes);
+        });
 }
 
 void AppModel::keepTrimmedFile(const QString& path, bool whole, bool cut, const TrimRegion& region,
@@ -166,13 +171,7 @@ void AppModel::keepTrimmedFile(const QString& path, bool whole, bool cut, const 
     }
     if (!typed.isEmpty() && typed != displayName(path)) record.name = typed;
 
-    clips.modify([&](ClipMap& all) {
-        if (record.isEmpty())
-            all.erase(path);
-        else
-            all[path] = record;
-    });
-    saveClips();
+    storeClip(path, record);
     shiftBars(path, (whole ? 0.0 : region.lower) - oldStart);
     if (trackPath() == path) trackName = displayName(path);
 }
@@ -188,8 +187,7 @@ void AppModel::adoptNewTrack(const QString& path, const QString& file, const QSt
         record.player = old->player;
         if (old->position) record.position = *old->position + region.lower;
     }
-    clips.modify([&](ClipMap& all) { all[file] = record; });
-    saveClips();
+    storeClip(file, record);
 
     const std::string from = path.toStdString();
     const std::string to = file.toStdString();
@@ -205,7 +203,8 @@ void AppModel::adoptNewTrack(const QString& path, const QString& file, const QSt
 void AppModel::shiftBars(const QString& track, double by) {
     if (std::fabs(by) <= kSmallestShift) return;
     const std::string path = track.toStdString();
-    if (followsBars(chordBook.progression(), path)) chordBook.progression = barsEarlier(chordBook.progression(), by);
+    if (followsBars(chordBook.progression(), path))
+        chordBook.progression = barsEarlier(chordBook.progression(), by);
     bool changed = false;
     std::vector<Song> all = songs();
     for (Song& song : all)

@@ -97,7 +97,8 @@ using Progress = std::function<bool(double)>;
 std::optional<TrackFileError> write(const QString& source, const TrimRegion& region,
                                     const QString& destination, const Progress& progress = {});
 // Replaces `file` by its region; the file changes only when the whole region was written.
-std::optional<TrackFileError> cut(const QString& file, const TrimRegion& region, const Progress& progress = {});
+std::optional<TrackFileError> cut(const QString& file, const TrimRegion& region,
+                                  const Progress& progress = {});
 
 } // namespace TrackFile
 

@@ -159,7 +159,9 @@ protected:
     static bool captured(double seconds) {
         return spinUntil([&] { return vn_engine_capture_seconds(sharedEngine()) >= seconds; });
     }
-    static void loaded(AppModel& m) { ASSERT_TRUE(spinUntil([&] { return !m.trackLoading(); })); }
+    static void loaded(AppModel& m) {
+        ASSERT_TRUE(spinUntil([&] { return !m.trackLoading(); }));
+    }
 
     QTemporaryDir dir;
     std::shared_ptr<fv::test::ManualClock> clock = std::make_shared<fv::test::ManualClock>();
@@ -229,8 +231,9 @@ TEST_F(AppModelRecordingTest, TwoRecordingsInOneSecondKeepTwoPairsOfFiles) {
         m.toggleRecording();
     }
     const std::string s = stamp().toStdString();
-    EXPECT_EQ(files(), (std::vector<std::string>{"Fretvane " + s + " (2) DI.wav", "Fretvane " + s + " (2).wav",
-                                                  "Fretvane " + s + " DI.wav", "Fretvane " + s + ".wav"}));
+    EXPECT_EQ(files(),
+              (std::vector<std::string>{"Fretvane " + s + " (2) DI.wav", "Fretvane " + s + " (2).wav",
+                                        "Fretvane " + s + " DI.wav", "Fretvane " + s + ".wav"}));
     EXPECT_EQ(m.lastRecording(), inFolder(QString::fromStdString("Fretvane " + s + " (2).wav")));
     for (const std::string& f : files())
         EXPECT_GT(peakOf(inFolder(QString::fromStdString(f))), 0.01) << f;

@@ -32,7 +32,8 @@ using fv::test::spinUntil;
 constexpr int kRate = 8000;
 
 SyncAnchor tie(int line, double time) {
-    return SyncAnchor{line, "line " + std::to_string(line), std::nullopt, time, SyncAnchor::Source::tapped, {}};
+    return SyncAnchor{line, "line " + std::to_string(line), std::nullopt,
+                      time, SyncAnchor::Source::tapped,     {}};
 }
 
 std::vector<double> timesOf(const std::vector<SyncAnchor>& ties) {
@@ -89,14 +90,16 @@ protected:
         p.barTimes = std::vector<double>{2, 3, 4};
         p.barTrack = path.toStdString();
         m.chordBook.progression = p;
-        m.chordBook.sync = SheetSync{path.toStdString(), {tie(1, 0.5), tie(2, 2), tie(3, 5)}, {tie(4, 7)}, 0.5};
+        m.chordBook.sync =
+            SheetSync{path.toStdString(), {tie(1, 0.5), tie(2, 2), tie(3, 5)}, {tie(4, 7)}, 0.5};
     }
 
     // Commits and waits for the outcome.
     static AppModel::TrimOutcome commit(AppModel& m, const QString& path, const TrimSave& save,
                                         const std::optional<QString>& folder = std::nullopt) {
         std::optional<AppModel::TrimOutcome> outcome;
-        m.commitTrim(path, 15, save, [&](const AppModel::TrimOutcome& o) { outcome = o; }, folder);
+        m.commitTrim(
+            path, 15, save, [&](const AppModel::TrimOutcome& o) { outcome = o; }, folder);
         EXPECT_TRUE(spinUntil([&] { return outcome.has_value(); }));
         return outcome.value_or(TrackFileError{"no outcome"});
     }
@@ -108,7 +111,8 @@ protected:
 
     static fv::DecodedTrack decoded(const QString& path) {
         auto d = AppModel::decodeTrack(path, {});
-        return std::holds_alternative<fv::DecodedTrack>(d) ? std::get<fv::DecodedTrack>(d) : fv::DecodedTrack{};
+        return std::holds_alternative<fv::DecodedTrack>(d) ? std::get<fv::DecodedTrack>(d)
+                                                           : fv::DecodedTrack{};
     }
 
     QTemporaryDir dir;
@@ -126,11 +130,18 @@ TEST_F(AppModelTrackTrimTest, KeptTrimsOfThePlayersOwnFile) {
     };
     const Case cases[] = {
         {"a kept trim", TrimRegion{1, 14.2}, false, TrimRegion{1, 14.2}, {1, 2, 3}},
-        {"a permanent cut is never made of the player's file", TrimRegion{1, 14.2}, true, TrimRegion{1, 14.2},
+        {"a permanent cut is never made of the player's file",
+         TrimRegion{1, 14.2},
+         true,
+         TrimRegion{1, 14.2},
          {1, 2, 3}},
         {"within 0.01 s of both ends", TrimRegion{0.005, 14.995}, false, std::nullopt, {2, 3, 4}},
         {"no region", std::nullopt, false, std::nullopt, {2, 3, 4}},
-        {"a shift too small to move the bars", TrimRegion{0.0004, 14}, false, TrimRegion{0.0004, 14}, {2, 3, 4}},
+        {"a shift too small to move the bars",
+         TrimRegion{0.0004, 14},
+         false,
+         TrimRegion{0.0004, 14},
+         {2, 3, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,7 +258,8 @@ TEST_F(AppModelTrackTrimTest, ARegionSavedAsANewTrackTakesTheSongAlong) {
     typed.name = QStringLiteral("My Take: two");
     const Case cases[] = {
         {"named from the song", std::nullopt, true, QStringLiteral("Song - 01-02.wav"), named},
-        {"a typed name", QStringLiteral("  My Take: two\n"), false, QStringLiteral("My Take- two.wav"), typed},
+        {"a typed name", QStringLiteral("  My Take: two\n"), false, QStringLiteral("My Take- two.wav"),
+         typed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,7 +285,8 @@ TEST_F(AppModelTrackTrimTest, ARegionSavedAsANewTrackTakesTheSongAlong) {
         save.keepSong = c.keepSong;
         const QString file = QDir(folder).filePath(c.file);
         const AppModel::TrimOutcome outcome = commit(m, path, save, folder);
-        ASSERT_TRUE(std::holds_alternative<QString>(outcome)) << std::get<TrackFileError>(outcome).description.toStdString();
+        ASSERT_TRUE(std::holds_alternative<QString>(outcome))
+            << std::get<TrackFileError>(outcome).description.toStdString();
         EXPECT_EQ(std::get<QString>(outcome).toStdString(), file.toStdString());
 
         const fv::DecodedTrack written = decoded(file);
@@ -356,7 +369,8 @@ TEST_F(AppModelTrackTrimTest, AFailedOrCancelledSaveChangesNothing) {
     {
         SCOPED_TRACE("cancelled");
         std::optional<AppModel::TrimOutcome> outcome;
-        m.commitTrim(path, 120, save, [&](const AppModel::TrimOutcome& o) { outcome = o; }, folder);
+        m.commitTrim(
+            path, 120, save, [&](const AppModel::TrimOutcome& o) { outcome = o; }, folder);
         EXPECT_EQ(m.trimSaving(), std::optional(0.0));
         m.cancelTrimCommit();
         ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
