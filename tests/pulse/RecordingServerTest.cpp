@@ -80,9 +80,9 @@ protected:
     AppModel& launch() {
         {
             fv::SettingsStore s(true, dir.filePath(QStringLiteral("Fretvane.ini")));
-            s.setData(QStringLiteral("audio.config"),
-                      AudioConfig{QStringLiteral("default"), 0, QStringLiteral("default"), 0, 256, 0}
-                          .toJson());
+            s.setData(
+                QStringLiteral("audio.config"),
+                AudioConfig{QStringLiteral("default"), 0, QStringLiteral("default"), 0, 256, 0}.toJson());
             s.setBool(QStringLiteral("setup.done"), true);
             s.sync();
         }
