@@ -3,7 +3,7 @@
 // process's share, the round trip the engine reports, and how much of what the speakers played was
 // digital silence (gaps) while a steady tone played into the input. Optional busy processes load the
 // machine. Needs pulseaudio and pulseaudio-utils (./dev bench installs them); skips without them.
-#include "../tests/alsa/PrivatePulse.h"
+#include "../tests/support/PrivatePulse.h"
 #include "vn_engine.h"
 
 #include <benchmark/benchmark.h>

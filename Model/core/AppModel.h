@@ -487,7 +487,14 @@ public:
     // `syncAnalysis` follows its progress and `syncNotice` says when it found nothing to offer.
     void suggestSync();
 
-    // ---- Chords found in the track (AppModelTrackChords.cpp) ----
+    // ---- Chords found in the track (AppModelChordFinding.cpp, AppModelTrackChords.cpp) ----
+    // Finds the loaded track's chords on a worker (nothing without a track or while a search runs):
+    // `chordDetection` follows its progress, then `chordSuggestion` opens the review or
+    // `chordDetectionError` says why nothing was found. The chords are named in the track's current key
+    // when they follow it.
+    void detectChords();
+    // Stops the search: it ends at the finder's next progress report and leaves no message.
+    void cancelChordDetection();
     // Makes the text (as the review kept it) the song's progression at the suggestion's tempo and metre,
     // with bar times tied to the suggestion's track when `following`, and closes the review.
     void useChords(const ChordSuggestion& suggestion, const std::string& text, bool following);
@@ -543,7 +550,6 @@ public:
     void looperCommand(int32_t command);
     void playTrack(bool playing);
     bool stemsReduced() const;
-    void detectChords();
 
     // ---- Updates (AppModelUpdates.cpp) ----
     // Looks for a newer release in `feed` (the feed setting's, else the maker's), unless a check runs or

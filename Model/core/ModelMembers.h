@@ -131,6 +131,7 @@ struct TrackMembers {
     // The running separation, and the mix being made for the latest levels.
     std::shared_ptr<Job> separationTask;
     std::shared_ptr<Job> stemMixJob;
+    std::shared_ptr<Job> detectionTask; // the running chord finding; none when idle
 };
 
 struct RecordMembers {

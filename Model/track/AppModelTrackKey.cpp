@@ -26,7 +26,7 @@ void AppModel::trackDecoded(std::shared_ptr<const TrackAudio> audio, int pitch,
                             const std::map<QString, StemLevel>& stems) {
     cancelSyncAnalysis();
     syncNotice = std::nullopt;
-    chordDetection = std::nullopt;
+    cancelChordDetection();
     chordDetectionError = std::nullopt;
     stopStemJobs();
     trackAudio = std::move(audio);
@@ -41,7 +41,7 @@ void AppModel::trackDecoded(std::shared_ptr<const TrackAudio> audio, int pitch,
 void AppModel::trackForgotten() {
     cancelSyncAnalysis();
     syncNotice = std::nullopt;
-    chordDetection = std::nullopt;
+    cancelChordDetection();
     stopStemJobs();
     trackAudio.reset();
     trackStems.clear();

@@ -21,7 +21,4 @@ bool AppModel::stemsReduced() const {
     return false;
 }
 
-// Filled in by the chord finding.
-void AppModel::detectChords() {}
-
 } // namespace fv

@@ -343,6 +343,7 @@ SheetHeaderBar::SheetHeaderBar(SheetPageState& page, QWidget* parent)
     slotRow->setContentsMargins(0, 0, 0, 0);
     slotRow->setSpacing(10);
     row->addWidget(scrollSlot_);
+    scrollSlot_->installEventFilter(this);
     smaller_ =
         IconButton::sizeButton(QStringLiteral("textformat.size.smaller"), SheetHeader::smallerHelp(), this);
     larger_ =
@@ -448,6 +449,14 @@ void SheetHeaderBar::followLibrary() {
     auto* popover = new SheetLibraryPopover(model_, this);
     popover_ = popover;
     popover->showUnder(library_);
+}
+
+bool SheetHeaderBar::eventFilter(QObject* watched, QEvent* event) {
+    // The scroll controls are put into their slot from outside: the slot follows what it holds.
+    if (watched == scrollSlot_ &&
+        (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+        QTimer::singleShot(0, this, [this] { refresh(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void SheetHeaderBar::showEvent(QShowEvent* event) {

@@ -118,7 +118,8 @@ public:
     SheetHeaderBar(SheetPageState& page, QWidget* parent = nullptr);
     ~SheetHeaderBar() override;
 
-    // The elements, for the scroll controls to fill their slot and for tests.
+    // The elements, for the scroll controls to fill their slot (it shows once it holds a widget and the
+    // sheet has content) and for tests.
     QLabel* caption() const { return caption_; }
     IconButton* libraryButton() const { return library_; }
     SheetTitleBlock* titleBlock() const { return titleBlock_; }
@@ -141,6 +142,7 @@ public:
     void rebuildMenu();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

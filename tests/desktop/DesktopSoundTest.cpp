@@ -1,6 +1,7 @@
 // The rig on a desktop with a sound server, as a player meets it: a PulseAudio daemon of the test's own
 // (a null sink for the speakers, a second null sink whose monitor is the default source and plays a
 // rendered guitar loop), the model started with nothing set, and what the speakers' monitor hears.
+#include "PrivatePulse.h"
 #include "core/AppModel.h"
 #include "core/ModelClock.h"
 #include "core/SettingsStore.h"
@@ -19,20 +20,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -83,78 +77,7 @@ std::vector<float> renderGuitar() {
     return out;
 }
 
-// A PulseAudio daemon in a private runtime folder, started and killed by the test.
-class PrivateServer {
-public:
-    explicit PrivateServer(fs::path dir) : dir_(std::move(dir)) {}
-    ~PrivateServer() { kill(); }
-
-    fs::path runtime() const { return dir_ / "run"; }
-
-    // Empty when the daemon runs, else why it could not.
-    std::string start() {
-        const fs::path script = dir_ / "server.pa";
-        std::ofstream(script) << "load-module module-native-protocol-unix\n"
-                                 "load-module module-null-sink sink_name=speakers format=float32le "
-                                 "rate=48000 channels=2\n"
-                                 "load-module module-null-sink sink_name=guitar format=float32le "
-                                 "rate=48000 channels=2\n"
-                                 "set-default-sink speakers\n"
-                                 "set-default-source guitar.monitor\n";
-        const fs::path log = dir_ / "server.log";
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            execlp("pulseaudio", "pulseaudio", "-n", "-F", script.c_str(), "--daemonize=no",
-                   "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid_ < 0) return "fork failed";
-        const fs::path socket = runtime() / "pulse" / "native";
-        for (int i = 0; i < 200; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                std::ifstream in(log);
-                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                return "pulseaudio exited at start: " +
-                       text.substr(text.size() > 600 ? text.size() - 600 : 0);
-            }
-            if (std::error_code ec; fs::exists(socket, ec) && answers()) return {};
-            std::this_thread::sleep_for(50ms);
-        }
-        return "pulseaudio did not answer within 10 s";
-    }
-
-    void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-    bool running() const { return pid_ > 0; }
-
-private:
-    static bool answers() {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
-        pa_simple* s = pa_simple_new(nullptr, "fv-test", PA_STREAM_RECORD, "speakers.monitor", "probe", &spec,
-                                     nullptr, nullptr, nullptr);
-        if (!s) return false;
-        pa_simple_free(s);
-        return true;
-    }
-
-    fs::path dir_;
-    pid_t pid_ = -1;
-};
-
-// Plays the guitar loop into the "guitar" sink for as long as it lives, through server restarts.
+// Plays the guitar loop into the "guitarbus" sink for as long as it lives, through server restarts.
 class GuitarFeed {
 public:
     explicit GuitarFeed(std::vector<float> mono) : mono_(std::move(mono)) {
@@ -178,7 +101,7 @@ private:
         size_t at = 0;
         std::vector<float> chunk(2 * 480);
         while (!stop_) {
-            pa_simple* s = pa_simple_new(nullptr, "fv-test", PA_STREAM_PLAYBACK, "guitar", "guitar", &spec,
+            pa_simple* s = pa_simple_new(nullptr, "fv-test", PA_STREAM_PLAYBACK, "guitarbus", "guitar", &spec,
                                          nullptr, &attr, nullptr);
             if (!s) {
                 std::this_thread::sleep_for(100ms);
@@ -226,7 +149,7 @@ Heard listen(double seconds) {
     Heard h;
     std::atomic<int> done{0};
     std::thread in([&] {
-        h.input = record("guitar.monitor", seconds);
+        h.input = record("guitarbus.monitor", seconds);
         ++done;
     });
     std::thread out([&] {
@@ -338,18 +261,17 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new QTemporaryDir();
         const fs::path root = dir_->path().toStdString();
-        fs::create_directories(root / "run");
         fs::create_directories(root / "home");
-        ::chmod((root / "run").c_str(), 0700);
-        // Only this test's server is reachable, whatever the machine runs.
-        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        // Only this test's server is reachable, whatever the machine runs (the server points
+        // XDG_RUNTIME_DIR at its own folder).
         setenv("HOME", (root / "home").c_str(), 1);
         for (const char* v :
              {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "PULSE_RUNTIME_PATH", "PIPEWIRE_RUNTIME_DIR",
               "PIPEWIRE_REMOTE", "ALSA_CONFIG_PATH", "DBUS_SESSION_BUS_ADDRESS"})
             unsetenv(v);
-        server_ = new PrivateServer(root);
-        why_ = new std::string(server_->start());
+        server_ = new fv::test::PrivatePulse;
+        why_ = new std::string;
+        if (server_->start(why_)) why_->clear();
         if (why_->empty()) feed_ = new GuitarFeed(renderGuitar());
     }
     static void TearDownTestSuite() {
@@ -363,8 +285,8 @@ protected:
         if (!why_->empty()) {
             GTEST_SKIP() << "no PulseAudio daemon of our own: " << *why_;
         }
-        if (!server_->running()) {
-            ASSERT_EQ(server_->start(), "");
+        if (std::string why; !server_->running()) {
+            ASSERT_TRUE(server_->start(&why)) << why;
         }
     }
     void TearDown() override {
@@ -406,14 +328,14 @@ protected:
     }
 
     static QTemporaryDir* dir_;
-    static PrivateServer* server_;
+    static fv::test::PrivatePulse* server_;
     static GuitarFeed* feed_;
     static std::string* why_;
     std::unique_ptr<AppModel> model_;
 };
 
 QTemporaryDir* DesktopSound::dir_ = nullptr;
-PrivateServer* DesktopSound::server_ = nullptr;
+fv::test::PrivatePulse* DesktopSound::server_ = nullptr;
 GuitarFeed* DesktopSound::feed_ = nullptr;
 std::string* DesktopSound::why_ = nullptr;
 
@@ -472,7 +394,8 @@ TEST_F(DesktopSound, AServerRestartBringsANoticeThenTheSoundBackAndAStopInTheOut
     EXPECT_TRUE(m.wantsAudio);
 
     // The server's return brings the sound back by itself.
-    ASSERT_EQ(server_->start(), "");
+    std::string why;
+    ASSERT_TRUE(server_->start(&why)) << why;
     ASSERT_TRUE(runs(m, 20s)) << m.state().message().toStdString();
     EXPECT_TRUE(isServerPcm(m.config().outputUID));
     spinFor(2s);
@@ -489,7 +412,7 @@ TEST_F(DesktopSound, AServerRestartBringsANoticeThenTheSoundBackAndAStopInTheOut
     m.stopAudio();
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(m.state(), EngineState::stopped());
-    ASSERT_EQ(server_->start(), "");
+    ASSERT_TRUE(server_->start(&why)) << why;
 }
 
 } // namespace

@@ -23,6 +23,14 @@
         <translation>曲やバッキングトラックを保存しているフォルダを選んでください</translation>
     </message>
     <message>
+        <source>The track is too short to read chords from</source>
+        <translation>このトラックは短すぎてコードを読み取れません</translation>
+    </message>
+    <message>
+        <source>Couldn't find a steady beat in this track</source>
+        <translation>このトラックには安定したビートが見つかりませんでした</translation>
+    </message>
+    <message>
         <source>Nothing was playing to capture</source>
         <translation>キャプチャする再生中のオーディオがありませんでした</translation>
     </message>

@@ -23,6 +23,14 @@
         <translation>选择存放歌曲和伴奏音轨的文件夹</translation>
     </message>
     <message>
+        <source>The track is too short to read chords from</source>
+        <translation>此音轨太短，无法识别和弦</translation>
+    </message>
+    <message>
+        <source>Couldn't find a steady beat in this track</source>
+        <translation>在此音轨中找不到稳定的节拍</translation>
+    </message>
+    <message>
         <source>Nothing was playing to capture</source>
         <translation>没有正在播放的内容可供捕获</translation>
     </message>

@@ -1,6 +1,7 @@
 // Sheet lines tied to the backing track: tapping along at the engine's track position, removing and
 // taking ties, and the listening analysis on its worker, fed by a chord finder the test holds back and
 // releases run by run.
+#include "FakeChordFinder.h"
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <numbers>
 
 namespace {
@@ -24,6 +23,7 @@ using fv::SheetSync;
 using fv::SyncAnchor;
 using fv::TrackAudio;
 using fv::test::drainEvents;
+using fv::test::FakeChordFinder;
 using fv::test::sharedEngine;
 using fv::test::spinUntil;
 
@@ -48,67 +48,6 @@ ChordSuggestion heard(std::initializer_list<const char*> names, double start = 0
     }
     return s;
 }
-
-// The track service as the sync reaches it: a chord finder whose calls wait at a gate until the test lets
-// them through. Each call reports 0.25 on arrival, waits for its turn, reports 0.75 and answers what the
-// test gave for that call (the last answer for later calls), or none when told to stop.
-class FakeTracks final : public fv::TrackService {
-public:
-    std::optional<ChordSuggestion> detectChords(const TrackAudio& audio,
-                                                const ChordSuggestion::Progress& progress) override {
-        std::unique_lock lock(mutex_);
-        const size_t index = audios_.size();
-        audios_.push_back(&audio);
-        lock.unlock();
-        progress(0.25);
-        lock.lock();
-        changed_.wait(lock, [&] { return released_ > index; });
-        const auto answer = answers_.empty() ? std::nullopt : answers_[std::min(index, answers_.size() - 1)];
-        lock.unlock();
-        const bool goOn = progress(0.75);
-        lock.lock();
-        goOn_.push_back(goOn);
-        if (!goOn && !ignoresStop_) return std::nullopt;
-        return answer;
-    }
-
-    // A finder that answers even after being told to stop, as one may that was just finishing.
-    void ignoreStop() {
-        std::lock_guard lock(mutex_);
-        ignoresStop_ = true;
-    }
-    void answer(std::vector<std::optional<ChordSuggestion>> answers) {
-        std::lock_guard lock(mutex_);
-        answers_ = std::move(answers);
-    }
-    // Lets the first `count` calls through their gate; a number of calls to come lets them pass at once.
-    void release(size_t count) {
-        std::lock_guard lock(mutex_);
-        released_ = count;
-        changed_.notify_all();
-    }
-    size_t calls() const {
-        std::lock_guard lock(mutex_);
-        return audios_.size();
-    }
-    const TrackAudio* audioOf(size_t call) const {
-        std::lock_guard lock(mutex_);
-        return audios_.at(call);
-    }
-    std::vector<bool> goOn() const {
-        std::lock_guard lock(mutex_);
-        return goOn_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::optional<ChordSuggestion>> answers_;
-    std::vector<const TrackAudio*> audios_;
-    std::vector<bool> goOn_;
-    size_t released_ = 0;
-    bool ignoresStop_ = false;
-};
 
 std::shared_ptr<const TrackAudio> decoded(const QString& path, double offset = 0) {
     auto audio = std::make_shared<TrackAudio>();
@@ -173,7 +112,7 @@ protected:
     const std::string track = kTrack.toStdString();
     QTemporaryDir dir;
     std::shared_ptr<fv::test::ManualClock> clock = std::make_shared<fv::test::ManualClock>();
-    std::shared_ptr<FakeTracks> tracks = std::make_shared<FakeTracks>();
+    std::shared_ptr<FakeChordFinder> tracks = std::make_shared<FakeChordFinder>();
     std::shared_ptr<const TrackAudio> audio;
     std::unique_ptr<AppModel> model;
 };

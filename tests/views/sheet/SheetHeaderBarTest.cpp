@@ -171,6 +171,21 @@ TEST_F(SheetHeaderView, TheBarWhileReadingEditingAndInPerformance) {
     EXPECT_TRUE(h.titleBlock()->subLineShown().startsWith(QStringLiteral("song.cho")));
 }
 
+TEST_F(SheetHeaderView, TheScrollSlotShowsWhatIsPutInItWhileTheSheetHasContent) {
+    SheetHeaderBar& h = show();
+    auto* controls = new QLabel(QStringLiteral("scroll"));
+    h.scrollSlot()->layout()->addWidget(controls);
+    fv::test::drainEvents();
+    EXPECT_FALSE(h.scrollSlot()->isVisibleTo(&h)) << "no content on the sheet";
+    model->chordBook.lyrics = std::string(kSheet);
+    fv::test::drainEvents();
+    EXPECT_TRUE(h.scrollSlot()->isVisibleTo(&h));
+    EXPECT_TRUE(controls->isVisible());
+    delete controls;
+    fv::test::drainEvents();
+    EXPECT_FALSE(h.scrollSlot()->isVisibleTo(&h)) << "an empty slot takes no room";
+}
+
 TEST_F(SheetHeaderView, CancelLeavesTheTextAndDoneStoresItMerged) {
     ChordBook& book = model->chordBook;
     book.lyrics = std::string("There [G]is a house");

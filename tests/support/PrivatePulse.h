@@ -35,12 +35,15 @@ public:
         if (runtime_.empty()) {
             runtime_ = (fs::temp_directory_path() / ("fv-pulse-" + std::to_string(::getpid()))).string();
             fs::create_directories(runtime_ + "/pulse");
+            fs::permissions(runtime_, fs::perms::owner_all,
+                            fs::perm_options::replace); // a runtime folder's own
             std::ofstream script(runtime_ + "/setup.pa");
-            script << "load-module module-native-protocol-unix auth-anonymous=1\n"
-                   << "load-module module-null-sink sink_name=speakers rate=48000 channels=2\n"
-                   << "load-module module-null-sink sink_name=guitarbus rate=48000 channels=2\n"
-                   << "set-default-sink speakers\n"
-                   << "set-default-source guitarbus.monitor\n";
+            script
+                << "load-module module-native-protocol-unix auth-anonymous=1\n"
+                << "load-module module-null-sink sink_name=speakers format=float32le rate=48000 channels=2\n"
+                << "load-module module-null-sink sink_name=guitarbus format=float32le rate=48000 channels=2\n"
+                << "set-default-sink speakers\n"
+                << "set-default-source guitarbus.monitor\n";
         }
         std::signal(SIGPIPE, SIG_IGN); // a feeder or recorder that dies with the server is not ours
         if (!binary("pulseaudio")) {
