@@ -49,7 +49,9 @@ AutoScroller::AutoScroller(SheetPageState& state, QScrollArea& area, QObject* pa
 
     ChordBook& book = state_.book;
     AppModel& model = state_.model;
-    auto watch = [this](const auto& field) { subscriptions_.push_back(field.subscribe([this] { schedule(); })); };
+    auto watch = [this](const auto& field) {
+        subscriptions_.push_back(field.subscribe([this] { schedule(); }));
+    };
     watch(book.lyricsScrolling);
     watch(book.lyricsScrollSpeed);
     watch(book.lyricsFontSize);
@@ -73,7 +75,8 @@ AutoScroller::~AutoScroller() {
 void AutoScroller::schedule() {
     if (scheduled_) return;
     scheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] { updateDriver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { updateDriver(); }, Qt::QueuedConnection);
 }
 
 void AutoScroller::updateDriver() {
@@ -97,7 +100,8 @@ void AutoScroller::updateDriver() {
 
 bool AutoScroller::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &area_ && event->type() == QEvent::Show)
-        QMetaObject::invokeMethod(this, [this] { driver_.arrived(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { driver_.arrived(); }, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
 

@@ -102,8 +102,8 @@ void RhythmBarView::paintEvent(QPaintEvent*) {
     p.setFont(noteFont());
     const double noteLeft = track.right() + kGap;
     const QRect noteRect(int(noteLeft), 0, std::max(0, width() - kSide - int(noteLeft)), height());
-    const QString note = QFontMetrics(noteFont()).elidedText(RhythmBarFace::note(), Qt::ElideRight,
-                                                             noteRect.width());
+    const QString note =
+        QFontMetrics(noteFont()).elidedText(RhythmBarFace::note(), Qt::ElideRight, noteRect.width());
     p.drawText(noteRect, Qt::AlignLeft | Qt::AlignVCenter, note);
 }
 

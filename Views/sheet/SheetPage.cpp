@@ -2,8 +2,8 @@
 
 #include "core/AppModel.h"
 #include "kit/Theme.h"
-#include "sheet/HintCapsule.h"
 #include "sheet/AutoScroller.h"
+#include "sheet/HintCapsule.h"
 #include "sheet/KeyCatcher.h"
 #include "sheet/RhythmBarView.h"
 #include "sheet/SheetContent.h"

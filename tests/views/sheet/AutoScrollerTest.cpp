@@ -23,7 +23,8 @@ using namespace fv;
 
 std::string longSheet(int lines) {
     std::string text = "[Verse]";
-    for (int i = 1; i <= lines; ++i) text += "\n[Am]Line number " + std::to_string(i) + " of the [C]song";
+    for (int i = 1; i <= lines; ++i)
+        text += "\n[Am]Line number " + std::to_string(i) + " of the [C]song";
     return text;
 }
 
