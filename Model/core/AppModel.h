@@ -38,6 +38,7 @@
 #include "songs/SongStore.h"
 #include "stems/StemCache.h"
 #include "track/TrackDecoding.h"
+#include "track/TrackTrim.h"
 
 #include <QObject>
 #include <QTimer>
@@ -48,6 +49,7 @@ class QTemporaryDir;
 #include <functional>
 #include <map>
 #include <memory>
+#include <variant>
 
 namespace fv {
 
@@ -336,6 +338,8 @@ public:
     QDateTime clipAdded(const QString& path) const;
     // Writes "Clips.json" when persisting.
     void saveClips();
+    // The file's record stored and saved, or removed when nothing in it is worth keeping.
+    void storeClip(const QString& path, const ClipInfo& record);
     // Asks the music players what they play, at most once a second and one ask at a time; the answer
     // comes back on the main thread into `capturePlaying` and, once per capture, `captureTrack`.
     void askWhatIsPlaying(double captured);
@@ -422,7 +426,41 @@ public:
     // song's pitch and stems. No path: the track is unloaded and forgotten.
     void showTrack(const std::optional<QString>& path, float speed, int pitch,
                    const std::map<QString, StemLevel>& stems);
-    // Ends the running capture the engine stopped by itself.
+
+    // ---- Trims (Model/track/AppModelTrackTrim.cpp) ----
+    // Shows the trim editor while a track is loaded and neither a capture nor a load is under way. The
+    // track tools and the library close first; the editor follows 0.35 s later when one of them was open.
+    void openTrackTrim();
+    // The file's kept trim: its record's start and end when the start comes first.
+    std::optional<TrimRegion> trim(const QString& path) const;
+    // The track to load next, or why the trim could not be saved.
+    using TrimOutcome = std::variant<QString, TrackFileError>;
+    // Saves what the trim editor decided for the file of `duration` seconds: a kept trim in its record, a
+    // permanent cut of a clip, or the region as a new track in `newTracks` (else the recordings folder).
+    // The songs following the file stay in step. File work runs as a job (`trimSaving` its progress) and
+    // the model changes only once it succeeded; `done` is told the outcome on the main thread, at once
+    // when there is no file work. A failed or cancelled commit changes nothing and leaves no new file.
+    void commitTrim(const QString& path, double duration, const TrimSave& save,
+                    std::function<void(const TrimOutcome&)> done,
+                    const std::optional<QString>& newTracks = std::nullopt);
+    // Stops the commit's file work.
+    void cancelTrimCommit();
+    // Loads the file again, paused, with the current speed, pitch and stems.
+    void reloadTrack(const QString& path);
+
+    // ---- Recording and capturing the computer's audio (Model/track/AppModelRecording.cpp) ----
+    // "Fretvane" in the music folder: recordings, their dry files, captures and new tracks.
+    QString recordingsFolder() const;
+    // Stops a running recording, or starts one into "Fretvane <stamp>.wav" (and "… DI.wav" with
+    // `recordDI`); a refusal shows in `recordError`.
+    void toggleRecording();
+    // The last recording selected in the file manager, else the recordings folder opened.
+    void revealRecordings();
+    // Stops a running capture and finishes it, or starts one into "Captured <stamp>.wav"; a refusal
+    // shows in `trackError`.
+    void toggleCapture();
+    // Turns the capture that just ended into a clip named after what was playing, and loads it paused.
+    // Runs once per capture: a capture that holds nothing is removed.
     void finishCapture();
 
     // ---- Progression and tempo (AppModelProgression.cpp) ----
@@ -524,10 +562,6 @@ public:
     void looperCommand(int32_t command);
     void playTrack(bool playing);
     bool stemsReduced() const;
-    void openTrackTrim();
-    void toggleCapture();
-    void toggleRecording();
-    void revealRecordings();
 
     // ---- Updates (AppModelUpdates.cpp) ----
     // Looks for a newer release in `feed` (the feed setting's, else the maker's), unless a check runs or
@@ -580,6 +614,21 @@ private:
         std::optional<SeparationError> error;
         QString failure;
     };
+    // Why the engine ended the recording (or the capture) by itself after a failed write, in the
+    // interface language; none when it did not.
+    std::optional<QString> recorderStopReason(bool capture) const;
+    // A kept file's record after a trim (`whole`, a permanent `cut` or a kept trim of lower…upper).
+    void keepTrimmedFile(const QString& path, bool whole, bool cut, const TrimRegion& region,
+                         const TrimSave& save, const QString& typed);
+    // The region written as `file`: its record, and the open song's progression and sync moved onto it.
+    void adoptNewTrack(const QString& path, const QString& file, const QString& name,
+                       const TrimRegion& region, const std::optional<ClipInfo>& old, bool songGoes);
+    // Bar times following the track move earlier by `by` seconds (the open song's and the stored ones);
+    // nothing for 0.0005 s or less.
+    void shiftBars(const QString& track, double by);
+    // The sync of the open and the stored songs following the track, cut by `offset` seconds.
+    void cutSyncs(const QString& track, double offset);
+    std::unique_ptr<Debouncer> trimWork;
     // Cancels and forgets the running separation and mix, for a track that goes.
     void stopStemJobs();
     void startSeparation();

@@ -47,6 +47,8 @@ const std::vector<std::pair<QString, QRegularExpression>>& messageTemplates() {
             {"Couldn't start the audio device (%1).", R"(Couldn't start the audio device \(%S\)\.)"},
             {"Couldn't attach to the audio device (%1).", R"(Couldn't attach to the audio device \(%S\)\.)"},
             {"Couldn't listen to %1 (%2).", R"(Couldn't listen to (.+) \(%S\)\.)"},
+            {"Couldn't create %1", R"(Couldn't create (.+))"},
+            {"Couldn't write %1: %2", R"(Couldn't write (.+): ([^:]+))"},
         };
         std::vector<std::pair<QString, QRegularExpression>> out;
         for (const MessageTemplate& row : rows) {

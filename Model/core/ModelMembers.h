@@ -19,6 +19,7 @@
 #include "stems/StemSeparator.h"
 #include "track/ChordSuggestion.h"
 #include "track/Clips.h"
+#include "track/Recordings.h"
 #include "track/TrackAudio.h"
 #include "vn_engine.h"
 
@@ -124,6 +125,9 @@ struct TrackMembers {
     std::shared_ptr<const TrackAudio> trackAudio;
     // The newest load while it decodes; an older load's result is dropped.
     std::shared_ptr<Job> trackLoadJob;
+    // A trim's file work while it runs, and its share done.
+    std::shared_ptr<Job> trimJob;
+    Observed<std::optional<double>> trimSaving;
     // The running separation, and the mix being made for the latest levels.
     std::shared_ptr<Job> separationTask;
     std::shared_ptr<Job> stemMixJob;
@@ -146,6 +150,8 @@ struct RecordMembers {
     // The records of clips and of the player's named or trimmed tracks, by absolute path.
     Observed<ClipMap> clips;
     Instant macAudioSignalUntil = kDistantPast;
+    // How the recordings are shown in the file manager; nothing until the views hand it in.
+    FileReveal recordingsReveal;
 };
 
 struct SongMembers {

@@ -60,6 +60,11 @@ void AppModel::renameClip(const QString& path, const QString& name) {
     const auto found = clips().find(path);
     ClipInfo record = found != clips().end() ? found->second : ClipInfo{};
     record.name = trimmed.isEmpty() ? record.suggestedName() : std::optional<QString>(trimmed);
+    storeClip(path, record);
+    if (trackPath() == path) trackName = displayName(path);
+}
+
+void AppModel::storeClip(const QString& path, const ClipInfo& record) {
     clips.modify([&](ClipMap& all) {
         if (record.isEmpty())
             all.erase(path);
@@ -67,7 +72,6 @@ void AppModel::renameClip(const QString& path, const QString& name) {
             all[path] = record;
     });
     saveClips();
-    if (trackPath() == path) trackName = displayName(path);
 }
 
 QDateTime AppModel::clipAdded(const QString& path) const {

@@ -55,18 +55,26 @@ void AppModel::pollTransport() {
     vn_engine_track_status(engine, &track);
     TransportPoll::writeTrack(transport, track);
 
-    TransportPoll::writeRecorder(transport, vn_engine_is_recording(engine), vn_engine_record_seconds(engine));
+    const bool recording = vn_engine_is_recording(engine);
+    // A recording the engine ended by itself after a failed write says why; one ended because audio
+    // stopped has no reason.
+    if (!recording && transport.recording())
+        if (auto reason = recorderStopReason(false)) recordError = reason;
+    TransportPoll::writeRecorder(transport, recording, vn_engine_record_seconds(engine));
 
     const bool capturing = vn_engine_is_capturing(engine);
-    // A capture the engine ended by itself (audio stopped) is finished before it shows as stopped.
-    if (!capturing && transport.capturing()) finishCapture();
+    // A capture the engine ended by itself (audio stopped, a failed write) is finished before it shows as
+    // stopped, and a failed write says why.
+    if (!capturing && transport.capturing()) {
+        const std::optional<QString> reason = recorderStopReason(true);
+        finishCapture();
+        if (reason) trackError = reason;
+    }
     const double captured = vn_engine_capture_seconds(engine);
     TransportPoll::writeCapture(transport, capturing, captured);
     if (capturing) askWhatIsPlaying(captured);
 
     transport.midiBlink = now() < midiBlinkUntil;
 }
-
-void AppModel::finishCapture() {}
 
 } // namespace fv

@@ -52,6 +52,11 @@ std::optional<QString> ClipInfo::detail() const {
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
+QDateTime clipDate(std::chrono::system_clock::time_point when) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+}
+
 bool ClipInfo::isEmpty() const {
     return imported.value_or(false) && (!name || name->isEmpty()) && !hasKeptTrim();
 }

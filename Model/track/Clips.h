@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <optional>
 
@@ -39,6 +40,9 @@ struct ClipInfo {
 };
 
 using ClipMap = std::map<QString, ClipInfo>;
+
+// A capture date as records keep it: UTC, to the second.
+QDateTime clipDate(std::chrono::system_clock::time_point when);
 
 struct PlayingTrack {
     QString song;        // trimmed, never empty

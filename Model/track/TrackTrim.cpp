@@ -154,7 +154,7 @@ TrackFileError fileError(QString description) {
 
 // Streams the region of `source` into a new WAV file at `into`.
 std::optional<TrackFileError> writeRegion(const QString& source, const TrimRegion& region,
-                                          const QString& into) {
+                                          const QString& into, const TrackFile::Progress& progress) {
     auto opened = AudioReader::open(source);
     if (auto* error = std::get_if<DecodeError>(&opened)) return fileError(error->description);
     AudioReader& reader = *std::get<std::unique_ptr<AudioReader>>(opened);
@@ -183,6 +183,12 @@ std::optional<TrackFileError> writeRegion(const QString& source, const TrimRegio
         if (frames > skip)
             if (auto failure = out.write(planes, static_cast<int>(frames - skip))) return fileError(*failure);
         at += frames;
+        if (progress && !progress(static_cast<double>(std::min(at, end) - std::min(start, at)) /
+                                  static_cast<double>(end - start))) {
+            TrackFileError stopped = fileError(QStringLiteral("cancelled"));
+            stopped.cancelled = true;
+            return stopped;
+        }
     }
     if (out.frames() == 0) return fileError(QStringLiteral("the region holds no audio"));
     if (auto failure = out.finish()) return fileError(*failure);
@@ -192,11 +198,11 @@ std::optional<TrackFileError> writeRegion(const QString& source, const TrimRegio
 } // namespace
 
 std::optional<TrackFileError> TrackFile::write(const QString& source, const TrimRegion& region,
-                                               const QString& destination) {
+                                               const QString& destination, const Progress& progress) {
     const QFileInfo target(destination);
     const QString hidden = target.absoluteDir().filePath(
         QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".wav"));
-    std::optional<TrackFileError> failure = writeRegion(source, region, hidden);
+    std::optional<TrackFileError> failure = writeRegion(source, region, hidden, progress);
     // One file system: the rename replaces the destination whole or not at all.
     if (!failure && std::rename(QFile::encodeName(hidden).constData(),
                                 QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
@@ -205,8 +211,9 @@ std::optional<TrackFileError> TrackFile::write(const QString& source, const Trim
     return failure;
 }
 
-std::optional<TrackFileError> TrackFile::cut(const QString& file, const TrimRegion& region) {
-    return write(file, region, file);
+std::optional<TrackFileError> TrackFile::cut(const QString& file, const TrimRegion& region,
+                                             const Progress& progress) {
+    return write(file, region, file, progress);
 }
 
 } // namespace fv

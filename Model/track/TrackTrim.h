@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,6 +20,15 @@ struct TrimRegion {
     double lower = 0;
     double upper = 0;
     bool operator==(const TrimRegion&) const = default;
+};
+
+// What the trim editor decided to keep, and how.
+struct TrimSave {
+    std::optional<TrimRegion> region; // seconds from the start of the file; none: the whole file
+    bool asNewTrack = false;          // write the region as a new track
+    std::optional<QString> name;      // typed by the player
+    bool keepSong = false;            // the song details go with it
+    bool permanent = false;           // cut the file itself; for clips only
 };
 
 struct TrimJudgement {
@@ -71,19 +81,24 @@ QString fileName(const QString& name, const QString& folder);
 
 struct TrackFileError {
     QString description;
+    bool cancelled = false; // the progress callback asked to stop
     bool operator==(const TrackFileError&) const = default;
 };
 
 namespace TrackFile {
 
+// Told the share of the region written so far, 0 to 1, after every block; a false answer stops the work.
+using Progress = std::function<bool(double)>;
+
 // Writes frames round(lower × rate) up to round(upper × rate) of `source`, as the one audio reader
 // decodes it, into `destination` as a 24-bit WAV at the source's rate and channel count. The file is
 // filled under a hidden name in the destination's folder and renamed into place once whole; on failure
-// nothing is left there. A region holding no frame of the file fails.
+// or when stopped nothing is left there. A region holding no frame of the file fails.
 std::optional<TrackFileError> write(const QString& source, const TrimRegion& region,
-                                    const QString& destination);
+                                    const QString& destination, const Progress& progress = {});
 // Replaces `file` by its region; the file changes only when the whole region was written.
-std::optional<TrackFileError> cut(const QString& file, const TrimRegion& region);
+std::optional<TrackFileError> cut(const QString& file, const TrimRegion& region,
+                                  const Progress& progress = {});
 
 } // namespace TrackFile
 

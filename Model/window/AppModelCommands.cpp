@@ -21,10 +21,4 @@ bool AppModel::stemsReduced() const {
     return false;
 }
 
-// Filled in by the backing tracks, recording and capture.
-void AppModel::openTrackTrim() {}
-void AppModel::toggleCapture() {}
-void AppModel::toggleRecording() {}
-void AppModel::revealRecordings() {}
-
 } // namespace fv

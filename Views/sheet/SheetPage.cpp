@@ -2,8 +2,10 @@
 
 #include "core/AppModel.h"
 #include "kit/Theme.h"
+#include "sheet/AutoScroller.h"
 #include "sheet/HintCapsule.h"
 #include "sheet/KeyCatcher.h"
+#include "sheet/RhythmBarView.h"
 #include "sheet/SheetContent.h"
 #include "sheet/SheetHeaderBar.h"
 #include "sheet/SongStartView.h"
@@ -93,6 +95,8 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
     rhythmSlot_->setObjectName(QStringLiteral("RhythmBarSlot"));
     new QVBoxLayout(rhythmSlot_);
     rhythmSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+    rhythmBar_ = new RhythmBarView(*state_, rhythmSlot_);
+    rhythmSlot_->layout()->addWidget(rhythmBar_);
     column->addWidget(rhythmSlot_);
 
     area_ = new QStackedWidget(this);
@@ -111,6 +115,7 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
         scroller_->viewport()->setAutoFillBackground(false);
         scroller_->setWidget(content_);
         sheetHolder_ = scroller_;
+        autoScroller_ = new AutoScroller(*state_, *scroller_, this);
     } else {
         sheetHolder_ = new QWidget(area_);
         auto* still = new QVBoxLayout(sheetHolder_);
@@ -163,6 +168,9 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
 
 SheetPage::~SheetPage() {
     keys_->stop();
+    // These hold on to the state, which goes before the children.
+    delete autoScroller_;
+    delete rhythmBar_;
 }
 
 QWidget* SheetPage::makeEditor() {

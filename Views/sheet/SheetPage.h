@@ -21,8 +21,10 @@ class QStackedWidget;
 namespace fv {
 
 class AppModel;
+class AutoScroller;
 class HintCapsule;
 class KeyCatcher;
+class RhythmBarView;
 class SheetContent;
 class SheetHeaderBar;
 class SongStartView;
@@ -39,6 +41,9 @@ public:
     QWidget* headerSlot() const { return headerSlot_; }
     SheetHeaderBar* header() const { return header_; }
     QWidget* rhythmSlot() const { return rhythmSlot_; }
+    RhythmBarView* rhythmBar() const { return rhythmBar_; }
+    // The live page's auto-scroller; null on a still render.
+    AutoScroller* autoScroller() const { return autoScroller_; }
     QStackedWidget* area() const { return area_; }
     QWidget* editor() const { return editor_; }
     QPlainTextEdit* editorText() const { return editorText_; }
@@ -72,6 +77,8 @@ private:
     QWidget* headerSlot_;
     SheetHeaderBar* header_;
     QWidget* rhythmSlot_;
+    RhythmBarView* rhythmBar_;
+    AutoScroller* autoScroller_ = nullptr;
     QStackedWidget* area_;
     QWidget* editor_ = nullptr;
     QPlainTextEdit* editorText_ = nullptr;

@@ -76,6 +76,8 @@ void installFilePanels(AppModel& model, QWidget* window) {
     };
 
     model.packPanels.reveal = [](const QString& folder) { revealInFileManager(folder); };
+    model.recordingsReveal.select = [](const QString& file) { return selectInFileManager(file); };
+    model.recordingsReveal.open = [](const QString& folder) { revealInFileManager(folder); };
 }
 
 void removeFilePanels(AppModel& model) {
@@ -84,6 +86,7 @@ void removeFilePanels(AppModel& model) {
     model.packPanels.save = nullptr;
     model.packPanels.confirm = nullptr;
     model.packPanels.reveal = nullptr;
+    model.recordingsReveal = {};
 }
 
 } // namespace fv

@@ -30,5 +30,20 @@
         <source>Couldn't find a steady beat in this track</source>
         <translation>このトラックには安定したビートが見つかりませんでした</translation>
     </message>
+    <message>
+        <source>Nothing was playing to capture</source>
+        <translation>キャプチャする再生中のオーディオがありませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>LK</name>
+    <message>
+        <source>Couldn't create %1</source>
+        <translation>%1 を作成できませんでした</translation>
+    </message>
+    <message>
+        <source>Couldn't write %1: %2</source>
+        <translation>%1 に書き込めませんでした: %2</translation>
+    </message>
 </context>
 </TS>

@@ -30,5 +30,20 @@
         <source>Couldn't find a steady beat in this track</source>
         <translation>在此音轨中找不到稳定的节拍</translation>
     </message>
+    <message>
+        <source>Nothing was playing to capture</source>
+        <translation>没有正在播放的内容可供捕获</translation>
+    </message>
+</context>
+<context>
+    <name>LK</name>
+    <message>
+        <source>Couldn't create %1</source>
+        <translation>无法创建 %1</translation>
+    </message>
+    <message>
+        <source>Couldn't write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
 </context>
 </TS>

@@ -561,4 +561,30 @@ TEST_F(RemoteModelTest, APhonePlaysTheTrackChangesItsSpeedAndMarksASection) {
     vn_engine_set_track(sharedEngine(), nullptr, 0, 8000);
 }
 
+TEST_F(RemoteModelTest, APhoneRecordsWhatIsHeardAndStopsIt) {
+    AppModel& m = make(true, true);
+    ASSERT_TRUE(m.remote);
+    m.recordDI = false;
+    m.startAudio();
+    ASSERT_TRUE(spinUntil([&] { return m.state() == EngineState::running(); }));
+    Phone phone(m.remote->port());
+    ASSERT_TRUE(phone.connected());
+    phone.hello("0007");
+    ASSERT_TRUE(phone.waitLines(1));
+
+    phone.sendLine(R"({"record":{}})");
+    ASSERT_TRUE(spinUntil([&] { return m.transport.recording(); }));
+    EXPECT_TRUE(vn_engine_is_recording(sharedEngine()));
+    EXPECT_TRUE(m.remoteState().recording);
+    ASSERT_TRUE(m.lastRecording().has_value());
+    ASSERT_TRUE(spinUntil([&] { return vn_engine_record_seconds(sharedEngine()) >= 0.2; }));
+    phone.sendLine(R"({"record":{}})");
+    ASSERT_TRUE(spinUntil([&] { return !m.transport.recording(); }));
+    EXPECT_FALSE(vn_engine_is_recording(sharedEngine()));
+    EXPECT_FALSE(m.remoteState().recording);
+    // 0.2 s of stereo 24-bit at the engine's rate, at least, behind the header.
+    EXPECT_GT(QFileInfo(*m.lastRecording()).size(), 44 + 6 * 8000);
+    EXPECT_EQ(QFileInfo(*m.lastRecording()).path(), m.recordingsFolder());
+}
+
 } // namespace
