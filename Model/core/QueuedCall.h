@@ -14,7 +14,10 @@ namespace detail {
 
 // Every queued call is published through this counter as well as through the event queue, whose lock
 // lives inside Qt where a thread checker cannot see it: what the posting thread wrote before posting
-// (the results a call carries) is then visibly ordered before the call runs or is dropped.
+// (the results a call carries) is then visibly ordered before the call runs or is dropped. The call is
+// destroyed by whichever thread lets go of it last, which can be the posting one once the call has run;
+// the run publishes through the counter again, so what the call read is ordered before that destruction
+// and before whatever the posting thread frees after it.
 inline std::atomic<unsigned> queuedCalls{0};
 
 template <class Call> struct QueuedCall {
@@ -25,6 +28,7 @@ template <class Call> struct QueuedCall {
     void operator()() {
         (void)queuedCalls.load(std::memory_order_acquire);
         call();
+        queuedCalls.fetch_add(0, std::memory_order_release);
     }
 };
 
