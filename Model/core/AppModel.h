@@ -101,6 +101,8 @@ public:
     const SettingsStore& settings() const { return *settings_; }
     // The application-support folder of the presets, songs, clips, packs and stems.
     const QString& dataFolder() const { return services_.dataFolder; }
+    // The player's music folder; recordings go into its "Fretvane" folder.
+    const QString& musicFolder() const { return services_.musicFolder; }
     Instant now() const { return services_.clock->now(); }
 
     // ---- Parameters and presets ----
@@ -357,6 +359,10 @@ public:
     // No section and no mark; looping stays as it is, so a looping track loops whole.
     void clearSection();
     void setTrackLooping(bool on);
+    // Moves the track to `seconds` (never below 0) and shows the place at once, before the tick reads it.
+    void seekTrack(double seconds);
+    // Full speed again, in one step.
+    void resetTrackSpeed();
     // Play and pause of the loaded track; without one, the sheet's auto-scroll on or off, unsaved.
     void toggleSheetPlay();
     struct TrackClock {

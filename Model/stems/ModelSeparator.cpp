@@ -2,6 +2,7 @@
 #include "core/Log.h"
 #include "songs/SheetFiles.h"
 #include "stems/Stem.h"
+#include "stems/StemMix.h"
 
 #include "vn_engine.h"
 
@@ -178,13 +179,6 @@ std::vector<int64_t> ModelSeparator::chunkStarts(int64_t frames, int64_t chunk) 
         starts.push_back(s);
     if (chunk < frames && starts.back() + chunk < frames) starts.push_back(frames - chunk);
     return starts;
-}
-
-int16_t ModelSeparator::toSample(float value) {
-    const float scaled = std::round(value * 32768.0f);
-    if (scaled >= 32767.0f) return 32767;
-    if (scaled > -32768.0f) return static_cast<int16_t>(scaled);
-    return std::isnan(scaled) ? 0 : -32768;
 }
 
 StemModelLoad ModelSeparator::load(const QString& path, StemRuntime& runtime) {
@@ -366,8 +360,7 @@ Separated<Stems> ModelSeparator::separate(const TrackAudio& track, const Progres
             stem = std::move(back);
         }
         std::vector<int16_t> out(samples);
-        for (size_t i = 0; i < samples; ++i)
-            out[i] = toSample(stem[i]);
+        StemMix::toSamples(stem, 32768.0f, out);
         std::vector<float>().swap(stem);
         result[names[j]] = std::move(out);
     }
@@ -375,11 +368,7 @@ Separated<Stems> ModelSeparator::separate(const TrackAudio& track, const Progres
     if (addsLead_) {
         if (const auto vocals = result.find(QStringLiteral("vocals")); vocals != result.end()) {
             std::vector<int16_t> rest = track.samples;
-            if (vocals->second.size() == rest.size())
-                for (size_t i = 0; i < rest.size(); ++i) {
-                    const float v = static_cast<float>(rest[i]) - static_cast<float>(vocals->second[i]);
-                    rest[i] = static_cast<int16_t>(std::clamp<int64_t>(roundHalfAway(v), -32768, 32767));
-                }
+            StemMix::cut(rest, vocals->second, 1.0f); // only when they are the same length
             auto lead = CenterSeparator::centre(rest, track.rate,
                                                 [&](double f) { return goOn(progress, 0.9 + 0.1 * f); });
             if (auto* centre = std::get_if<std::vector<int16_t>>(&lead))

@@ -66,8 +66,6 @@ public:
     // Where the chunks of `frames` frames start: a quarter of a chunk overlaps the next, and the last
     // chunk ends at the last frame.
     static std::vector<int64_t> chunkStarts(int64_t frames, int64_t chunk);
-    // A float sample (full scale ±1) as 16 bits: rounded half away from zero, clamped, NaN as 0.
-    static int16_t toSample(float value);
 
 private:
     ModelSeparator() = default;

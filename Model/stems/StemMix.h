@@ -15,4 +15,8 @@ inline constexpr float kOffCut = 1.0f;
 // to 16 bits. Nothing happens when the factor is not above 0 or the stem's length differs from the mix's.
 void cut(std::span<int16_t> mix, std::span<const int16_t> stem, float factor);
 
+// out[i] = in[i] x scale, rounded half away from zero and clamped to 16 bits the same way (NaN gives 0),
+// for as many samples as both hold.
+void toSamples(std::span<const float> in, float scale, std::span<int16_t> out);
+
 } // namespace fv::StemMix

@@ -8,10 +8,10 @@
 #include "sheet/SheetPage.h"
 #include "tone/TonePage.h"
 #include "tone/ToneView.h"
+#include "track/TransportBar.h"
 #include "tuner/TunerView.h"
 #include "window/HeaderBar.h"
 #include "window/MIDILearnBanner.h"
-#include "window/PlaceholderPanel.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -27,13 +27,7 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent, StillSheet
     setPalette(pal);
     setFocusPolicy(Qt::StrongFocus);
 
-    // Each screen is made here under its type name; a screen still to be built stands as a placeholder.
-    auto make = [&](const char* name, QSize size) -> QWidget* {
-        QWidget* p = new PlaceholderPanel(QString::fromLatin1(name), size, this);
-        panels_.push_back(p);
-        return p;
-    };
-    // A built screen joins under its type name the same way.
+    // Each screen joins under its type name.
     auto adopt = [&](QWidget* screen, const char* name) -> QWidget* {
         screen->setObjectName(QString::fromLatin1(name));
         panels_.push_back(screen);
@@ -52,7 +46,7 @@ ContentView::ContentView(AppModel& model, Kind kind, QWidget* parent, StillSheet
     outputStrip_ = adopt(new OutputStrip(model, this), "OutputStrip");
     chordBar_ = new ChordBar(model, true, this);
     adopt(chordBar_, "ChordBar");
-    transportBar_ = make("TransportBar", {0, 72});
+    transportBar_ = adopt(new TransportBar(model, this), "TransportBar");
     midiBanner_ = adopt(new MIDILearnBanner(model, this), "MIDILearnBanner");
     tuner_ = adopt(new TunerOverlay(model, this), "TunerOverlay");
 

@@ -3,9 +3,11 @@
 #include "chords/ChordList.h"
 #include "core/AppModel.h"
 #include "kit/DarkTheme.h"
+#include "kit/Theme.h"
 #include "sheet/LyricRow.h"
 #include "sheet/SheetContent.h"
 #include "sheet/SheetPage.h"
+#include "track/TrackPanel.h"
 #include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/MainWindow.h"
@@ -552,3 +554,89 @@ TEST_F(LiveWindowTest, ScriptNeedsNoAudio) {
 }
 
 } // namespace
+
+namespace {
+
+// A second of quiet 16-bit stereo WAV.
+bool writeQuietWav(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    const quint32 rate = 44100, frames = rate, bytes = frames * 4;
+    QByteArray h;
+    auto u32 = [&](quint32 v) { h.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](quint16 v) { h.append(reinterpret_cast<const char*>(&v), 2); };
+    h.append("RIFF");
+    u32(36 + bytes);
+    h.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    h.append("data");
+    u32(bytes);
+    f.write(h);
+    f.write(QByteArray(int(bytes), '\0'));
+    return true;
+}
+
+// Where the track button stands in the window's content, and how wide it is with `title`, laid out here as
+// the program lays it out.
+struct TrackButtonPlace {
+    QRect button;
+    int titledWidth = 0;
+};
+
+TrackButtonPlace trackButtonPlace(const QTemporaryDir& dir, const QString& title) {
+    fv::AppServices services;
+    services.settingsFile = dir.filePath(QStringLiteral("here/config.ini"));
+    services.dataFolder = dir.filePath(QStringLiteral("here/data"));
+    services.musicFolder = dir.filePath(QStringLiteral("here/Music"));
+    services.midi = std::make_shared<fv::MIDIService>();
+    fv::AppModel model(false, services);
+    fv::applyDarkTheme(*qApp);
+    fv::MainWindow window(model);
+    window.show();
+    QApplication::processEvents();
+    TrackButtonPlace place;
+    if (auto* b = window.content()->findChild<fv::TrackButton*>()) {
+        place.button = QRect(b->mapTo(window.content(), QPoint(0, 0)), b->size());
+        model.trackName = title;
+        place.titledWidth = b->sizeHint().width();
+    }
+    return place;
+}
+
+} // namespace
+
+// "--track FILE" in the real window: the track button carries the file's name, on the quiet plate of a
+// loaded track instead of the accent of "Choose a Track…".
+TEST_F(LiveWindowTest, TheTrackFlagPutsTheFilesNameOnTheTrackButton) {
+    const QString track = file("Backing Take Seven.wav");
+    ASSERT_TRUE(writeQuietWav(track));
+    const TrackButtonPlace place = trackButtonPlace(dir, QStringLiteral("Backing Take Seven"));
+    ASSERT_FALSE(place.button.isEmpty());
+    ASSERT_GT(place.titledWidth, place.button.width());
+
+    const QString shots = file("shots");
+    const Outcome r =
+        run({QStringLiteral("--no-audio"), QStringLiteral("--track"), track, QStringLiteral("--script"),
+             QStringLiteral("3:shot;4:quit"), QStringLiteral("--shots"), shots},
+            env);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    const QImage shot(QDir(shots).filePath(QStringLiteral("shot-1.png")));
+    ASSERT_FALSE(shot.isNull());
+    // Along the plate's lower edge, below the text, from its left end to where the bar's panel shows again.
+    const int y = place.button.bottom() - 3;
+    const QRgb panel = shot.pixel(place.button.left() - 4, y);
+    int x = place.button.left() + 8;
+    while (x < shot.width() && shot.pixel(x, y) != panel)
+        ++x;
+    const int width = x - place.button.left();
+    EXPECT_NEAR(width, place.titledWidth, 6);
+    const QColor plate = shot.pixelColor(place.button.left() + 4, place.button.center().y());
+    EXPECT_NE(plate.rgb(), fv::Theme::accent().rgb());
+}

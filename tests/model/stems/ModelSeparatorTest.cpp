@@ -2,6 +2,7 @@
 // on a fake network with fixed gains, and the real runtime module on the committed tiny models.
 #include "stems/ModelSeparator.h"
 #include "stems/InstalledStemModels.h"
+#include "stems/StemMix.h"
 
 #include <gtest/gtest.h>
 
@@ -380,12 +381,17 @@ TEST(ModelSeparatorSeparate, ChunkStarts) {
 }
 
 TEST(ModelSeparatorSeparate, SamplesRoundHalfAwayAndClamp) {
-    const std::pair<float, int16_t> cases[] = {{0.5f / 32768, 1},   {-0.5f / 32768, -1}, {1.49f / 32768, 1},
-                                               {-2.5f / 32768, -3}, {1.0f, 32767},       {-1.0f, -32768},
-                                               {3.0f, 32767},       {-7.0f, -32768},     {std::nanf(""), 0},
-                                               {INFINITY, 32767},   {-INFINITY, -32768}};
-    for (const auto& [value, sample] : cases)
-        EXPECT_EQ(ModelSeparator::toSample(value), sample) << value;
+    const std::vector<std::pair<float, int16_t>> cases = {
+        {0.5f / 32768, 1},        {-0.5f / 32768, -1}, {1.49f / 32768, 1}, {-2.5f / 32768, -3},
+        {0.49999997f / 32768, 0}, {1.0f, 32767},       {-1.0f, -32768},    {3.0f, 32767},
+        {-7.0f, -32768},          {std::nanf(""), 0},  {INFINITY, 32767},  {-INFINITY, -32768}};
+    std::vector<float> values;
+    for (const auto& c : cases)
+        values.push_back(c.first);
+    std::vector<int16_t> samples(values.size());
+    fv::StemMix::toSamples(values, 32768.0f, samples);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(samples[i], cases[i].second) << cases[i].first;
 }
 
 TEST(ModelSeparatorSeparate, EveryFrameIsWeightedAndTheChunksStartWhereTheyShould) {
