@@ -372,6 +372,12 @@ public:
     };
     // Where the track is while it plays; none while paused or unloaded.
     std::optional<TrackClock> trackClock() const;
+    struct TrackPlayhead {
+        double position = 0; // seconds into the decoded audio
+        bool playing = false;
+    };
+    // Where the loaded track's player stands, playing or not; none without a track of some length.
+    std::optional<TrackPlayhead> trackPlayhead() const;
     // The path first in `recentTracks`, at most 20 kept.
     void noteRecentTrack(const QString& path);
     // Held to -12...12 and handed to the engine; with `movingChords`, while the chords follow the key,

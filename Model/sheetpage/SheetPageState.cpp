@@ -4,13 +4,16 @@
 #include "gp/GuitarPro.h"
 #include "sheet/LyricSheet.h"
 #include "sheet/SheetFile.h"
+#include "song/SyncMap.h"
 #include "text/Text.h"
+#include "track/TrackAudio.h"
 
 #include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace fv {
 
@@ -127,6 +130,139 @@ void SheetPageState::align(int line) {
     const std::optional<RhythmPlan> plan = rhythmPlan();
     if (!plan) return;
     if (std::optional<double> start = plan->start(line)) seekRhythm(*start);
+}
+
+// ---- Following
+
+RhythmTrack SheetPageState::track(const RhythmPlan& plan) const {
+    RhythmTrack map;
+    map.total = plan.total;
+    const std::map<int, SheetSpan>& rows = spans();
+    for (const RhythmPlan::Line& line : plan.lines) {
+        auto it = rows.find(line.id);
+        if (it == rows.end()) continue;
+        map.times.push_back(line.start);
+        map.ys.push_back(it->second.first);
+    }
+    if (!plan.lines.empty()) {
+        auto last = rows.find(plan.lines.back().id);
+        if (last != rows.end()) {
+            map.times.push_back(plan.total);
+            map.ys.push_back(last->second.second);
+        }
+    }
+    return map;
+}
+
+std::optional<RhythmTrack> SheetPageState::audioMap() const {
+    if (!followsAudio()) return std::nullopt;
+    const std::map<int, SheetSpan>& rows = spans();
+    if (rows.empty()) return std::nullopt;
+    SyncMap::Extent sheet{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const auto& [id, span] : rows) {
+        sheet.start = std::min(sheet.start, span.first);
+        sheet.end = std::max(sheet.end, span.second);
+    }
+    const double offset = model.trackAudio ? model.trackAudio->offset : 0;
+    std::vector<SyncMap::Point> points;
+    for (const SyncAnchor& anchor : model.syncPoints()) {
+        auto it = rows.find(anchor.line);
+        if (it != rows.end()) points.push_back({anchor.time - offset, it->second.first});
+    }
+    return SyncMap::make(points, sheet, model.transport.trackLength());
+}
+
+double SheetPageState::pointsPerSecond() const {
+    return book.lyricsScrollSpeed() / 60 * book.lyricsFontSize() * 2.9;
+}
+
+std::optional<AutoScrollDriver::TrackClock> SheetPageState::trackClock() const {
+    if (model.trackEditing) return std::nullopt;
+    const std::optional<AppModel::TrackClock> clock = model.trackClock();
+    if (!clock) return std::nullopt;
+    return AutoScrollDriver::TrackClock{clock->position, clock->length, clock->speed};
+}
+
+std::optional<AutoScrollDriver::Playhead> SheetPageState::playhead() const {
+    if (model.trackEditing) return std::nullopt;
+    const std::optional<AppModel::TrackPlayhead> head = model.trackPlayhead();
+    if (!head) return std::nullopt;
+    return AutoScrollDriver::Playhead{head->position, head->playing};
+}
+
+void SheetPageState::follow(double offset, double viewport, double limit) {
+    if (followsAudio() || book.rhythmScroll()) return;
+    if (limit > 1) {
+        const double y = offset + viewport * std::clamp(offset / limit, 0.0, 1.0);
+        std::optional<int> line;
+        double top = 0;
+        std::optional<int> first;
+        double firstTop = 0;
+        for (const auto& [id, span] : spans()) {
+            if (span.first <= y && (!line || span.first > top)) {
+                line = id;
+                top = span.first;
+            }
+            if (!first || span.first < firstTop) {
+                first = id;
+                firstTop = span.first;
+            }
+        }
+        activeLine = line ? line : first;
+    } else if (activeLine() && scrolls) {
+        activeLine = std::nullopt;
+    }
+}
+
+void SheetPageState::keepAudio(double time, const RhythmTrack& map) {
+    const double y = map.y(time);
+    const std::map<int, SheetSpan>& rows = spans();
+    std::optional<int> line;
+    SheetSpan at{};
+    for (const auto& [id, span] : rows)
+        if (span.first <= y + 1 && (!line || span.first > at.first)) {
+            line = id;
+            at = span;
+        }
+    if (!line) {
+        activeLine = std::nullopt;
+        sounding = std::nullopt;
+        return;
+    }
+    activeLine = line;
+
+    std::vector<int> chordCells;
+    for (const LyricLine& l : book.sheet().lines) {
+        if (l.id != *line) continue;
+        if (const std::vector<LyricCell>* cells = l.cells())
+            for (std::size_t i = 0; i < cells->size(); ++i)
+                if ((*cells)[i].chord) chordCells.push_back(int(i));
+        break;
+    }
+    if (chordCells.empty()) {
+        sounding = std::nullopt;
+        return;
+    }
+    const double s = at.first;
+    double u = std::numeric_limits<double>::infinity();
+    for (const auto& [id, span] : rows)
+        if (span.first > s + 0.5) u = std::min(u, span.first);
+    if (!std::isfinite(u)) u = at.second;
+    if (!(u > s)) {
+        sounding = std::nullopt;
+        return;
+    }
+    const auto k = static_cast<double>(chordCells.size());
+    const auto index = static_cast<std::size_t>(std::clamp(std::floor(k * (y - s) / (u - s)), 0.0, k - 1));
+    sounding = LyricTarget{*line, chordCells[index], 0};
+}
+
+void SheetPageState::keepTime(double time, const RhythmPlan& plan) {
+    rhythmClock.setTime(time);
+    const std::optional<RhythmPlan::Position> at = plan.position(time);
+    activeLine = at ? std::optional<int>(at->line.id) : std::nullopt;
+    const std::optional<RhythmPlan::ChordAt> chord = plan.chord(time);
+    sounding = chord ? std::optional<LyricTarget>(LyricTarget{chord->line, chord->cell, 0}) : std::nullopt;
 }
 
 // ---- Clicks and keys

@@ -10,6 +10,7 @@
 #include "lyrics/CellRules.h"
 #include "notation/RhythmPlan.h"
 #include "sheet/ChordDrag.h"
+#include "sheetpage/AutoScrollDriver.h"
 #include "song/SheetSync.h"
 #include "tabs/TabEditor.h"
 
@@ -27,13 +28,6 @@ namespace fv {
 
 class AppModel;
 class ChordBook;
-
-// A request to move the rhythm scroll; each new one carries the previous token plus one.
-struct RhythmSeek {
-    int token = 0;
-    double time = 0;
-    bool operator==(const RhythmSeek&) const = default;
-};
 
 // A row's top and bottom in the sheet's coordinates, in points.
 using SheetSpan = std::pair<double, double>;
@@ -116,6 +110,26 @@ public:
     void seekRhythm(double time);
     // Re-times the rhythm scroll to the line's start, when the plan times it.
     void align(int line);
+
+    // ---- Following: what the auto-scroller is handed and what its reports make of the sheet
+    // The map the rhythm clock scrolls by: each timed line's start at its row's top, the plan's end at
+    // the last row's bottom.
+    RhythmTrack track(const RhythmPlan& plan) const;
+    // While the sheet follows the audio: the tied lines' times in the decoded audio (the kept trim's
+    // start taken off) at their rows' tops, over the sheet's extent.
+    std::optional<RhythmTrack> audioMap() const;
+    // The steady speed: lines a minute, a line counted as 2.9 times the lyric size.
+    double pointsPerSecond() const;
+    // What the track player reports; none while the trim editor holds it.
+    std::optional<AutoScrollDriver::TrackClock> trackClock() const;
+    std::optional<AutoScrollDriver::Playhead> playhead() const;
+    // A scroll report: the line at the reading point, which slides from the viewport's top at the
+    // sheet's start to its bottom at the end, becomes active (unless the audio or the rhythm decides).
+    void follow(double offset, double viewport, double limit);
+    // The playhead while following the audio: the line at the map's place and its chord cell sounding.
+    void keepAudio(double time, const RhythmTrack& map);
+    // The rhythm clock: its time, the plan's line and chord at it.
+    void keepTime(double time, const RhythmPlan& plan);
 
     // ---- Clicks and keys
     // A click on a lyric or tab row, with click re-sync: ties the line or moves the rhythm scroll.

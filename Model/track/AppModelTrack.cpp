@@ -202,4 +202,11 @@ std::optional<AppModel::TrackClock> AppModel::trackClock() const {
     return TrackClock{status.position, status.duration, static_cast<double>(transport.trackSpeed())};
 }
 
+std::optional<AppModel::TrackPlayhead> AppModel::trackPlayhead() const {
+    vn_track_status status{};
+    vn_engine_track_status(engine, &status);
+    if (!status.loaded || !(status.duration > 0)) return std::nullopt;
+    return TrackPlayhead{status.position, status.playing != 0};
+}
+
 } // namespace fv

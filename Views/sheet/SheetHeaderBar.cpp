@@ -1,6 +1,7 @@
 #include "sheet/SheetHeaderBar.h"
 
 #include "core/AppModel.h"
+#include "kit/FocusRing.h"
 #include "kit/IconButton.h"
 #include "kit/Icons.h"
 #include "kit/Theme.h"
@@ -32,6 +33,15 @@ QFont titleFont() {
 
 QFont subLineFont() {
     return Theme::font(11, Theme::kSemibold);
+}
+
+// The keyboard's focus ring around a control's rounded shape.
+void paintFocus(QPainter& p, const QWidget& w, double radius) {
+    if (!hasKeyboardFocus(&w)) return;
+    p.setOpacity(1.0);
+    p.setPen(QPen(Theme::accent(), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(w.rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
 }
 
 QFont spaced(QFont font, double spacing) {
@@ -178,6 +188,7 @@ void KeyButton::paintEvent(QPaintEvent*) {
                  Theme::secondary());
     x += kArrow + kKeyGap;
     text(face_.current, Theme::font(12, Theme::kHeavy), face_.moved ? Theme::accent() : Theme::text());
+    paintFocus(p, *this, 6);
 }
 
 // ---- KeyControl
@@ -291,6 +302,11 @@ void PerformanceButton::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     const double x = 12 + kPerformanceSymbol + kPerformanceGap;
     p.drawText(QRectF(x, 0, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, face_.title);
+    if (hasKeyboardFocus(this)) {
+        p.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.88), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
+    }
 }
 
 // ---- SheetHeaderBar

@@ -111,6 +111,22 @@
         <source>Paste the song's lyrics, then click any word to put a chord above it. Lyrics copied from a chord site, with the chords on their own lines above the words, are lined up for you. Tabs go on the same sheet: paste one, or add an empty one and write it in. A sheet you already have as a file (ChordPro, or a chord sheet or tab saved as text) opens from the sheet library, or drag it in here.</source>
         <translation>Paste the song's lyrics, then click any word to put a chord above it. Lyrics copied from a chord site, with the chords on their own lines above the words, are lined up for you. Tabs go on the same sheet: paste one, or add an empty one and write it in. A sheet you already have as a file (ChordPro, or a chord sheet or tab saved as text) opens from the sheet library, or drag it in here.</translation>
     </message>
+    <message>
+        <source>Bar %1 of %2</source>
+        <translation>Bar %1 of %2</translation>
+    </message>
+    <message>
+        <source>Where rhythm scroll is in the song. Drag to move it.</source>
+        <translation>Where rhythm scroll is in the song. Drag to move it.</translation>
+    </message>
+    <message>
+        <source>Follows your tempo, not the audio. Click a line to re-sync.</source>
+        <translation>Follows your tempo, not the audio. Click a line to re-sync.</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll position</source>
+        <translation>Rhythm scroll position</translation>
+    </message>
 </context>
 <context>
     <name>SongStartView</name>

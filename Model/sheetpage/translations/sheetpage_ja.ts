@@ -111,6 +111,22 @@
         <source>Paste the song's lyrics, then click any word to put a chord above it. Lyrics copied from a chord site, with the chords on their own lines above the words, are lined up for you. Tabs go on the same sheet: paste one, or add an empty one and write it in. A sheet you already have as a file (ChordPro, or a chord sheet or tab saved as text) opens from the sheet library, or drag it in here.</source>
         <translation>曲の歌詞を貼り付けて、どの語でもクリックするとその上に和音を置けます。コードサイトからコピーした、和音が歌詞の上の行にある歌詞は自動で合わせます。タブ譜も同じ譜面に入ります：貼り付けるか、空のものを追加して書き込みます。手元の譜面ファイル（ChordPro、またはテキストで保存したコード譜やタブ譜）は譜面ライブラリから開くか、ここへドラッグします。</translation>
     </message>
+    <message>
+        <source>Bar %1 of %2</source>
+        <translation>%2 小節中 %1 小節目</translation>
+    </message>
+    <message>
+        <source>Where rhythm scroll is in the song. Drag to move it.</source>
+        <translation>リズムスクロールの曲中の位置です。ドラッグで移動します。</translation>
+    </message>
+    <message>
+        <source>Follows your tempo, not the audio. Click a line to re-sync.</source>
+        <translation>音声ではなくテンポに従います。行をクリックして合わせ直します。</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll position</source>
+        <translation>リズムスクロールの位置</translation>
+    </message>
 </context>
 <context>
     <name>SongStartView</name>

@@ -111,6 +111,22 @@
         <source>Paste the song's lyrics, then click any word to put a chord above it. Lyrics copied from a chord site, with the chords on their own lines above the words, are lined up for you. Tabs go on the same sheet: paste one, or add an empty one and write it in. A sheet you already have as a file (ChordPro, or a chord sheet or tab saved as text) opens from the sheet library, or drag it in here.</source>
         <translation>粘贴这首歌的歌词，然后点击任何一个字，把和弦放在它上方。从和弦网站复制来的歌词，和弦单独写在歌词上方一行的，会自动对齐。六线谱也放在同一张谱上：粘贴一段，或添加一个空的再写进去。已有的曲谱文件（ChordPro，或存成文本的和弦谱、六线谱）可以从曲谱库打开，也可以直接拖到这里。</translation>
     </message>
+    <message>
+        <source>Bar %1 of %2</source>
+        <translation>第 %1 小节，共 %2 小节</translation>
+    </message>
+    <message>
+        <source>Where rhythm scroll is in the song. Drag to move it.</source>
+        <translation>节奏滚动在歌曲中的位置。拖动可移动。</translation>
+    </message>
+    <message>
+        <source>Follows your tempo, not the audio. Click a line to re-sync.</source>
+        <translation>跟随你的速度，而非音频。点击一行可重新同步。</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll position</source>
+        <translation>节奏滚动位置</translation>
+    </message>
 </context>
 <context>
     <name>SongStartView</name>

@@ -7,6 +7,7 @@
 #include "core/AppModel.h"
 #include "core/Localization.h"
 #include "sheet/LyricSheet.h"
+#include "track/TrackAudio.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -493,3 +494,111 @@ TEST_F(SheetPageTest, ShowingThePageWhileTheTrackPlaysStartsTheScrollAndHidingIt
 }
 
 } // namespace
+
+// ---- Following: the maps handed to the auto-scroller and what its reports light
+
+namespace {
+
+const char* const kFourChords = "[Verse]\n"
+                                "[A]one [B]two [C]three [D]four\n"
+                                "last [G]line";
+
+} // namespace
+
+TEST_F(SheetPageTest, AScrollReportLightsTheLineAtTheSlidingReadingPoint) {
+    ChordBook& book = model->chordBook;
+    book.lyrics = std::string(kFourChords);
+    page->spans = std::map<int, SheetSpan>{{0, {0, 40}}, {1, {40, 100}}, {2, {900, 960}}};
+    page->follow(0, 400, 560);
+    EXPECT_EQ(page->activeLine(), 0) << "at the top the reading point is the viewport's top";
+    page->follow(280, 400, 560); // halfway: 280 + 200
+    EXPECT_EQ(page->activeLine(), 1);
+    page->follow(560, 400, 560);
+    EXPECT_EQ(page->activeLine(), 2) << "at the very end the viewport's bottom: the last line";
+
+    page->spans = std::map<int, SheetSpan>{{1, {40, 100}}, {2, {300, 360}}};
+    page->follow(0, 400, 0.5);
+    EXPECT_EQ(page->activeLine(), std::nullopt) << "a sheet that fits clears the active line";
+    page->spans = std::map<int, SheetSpan>{{1, {40, 100}}, {2, {300, 360}}};
+    page->follow(0, 10, 400); // the reading point above every row: the first row
+    EXPECT_EQ(page->activeLine(), 1);
+
+    book.rhythmScroll = true;
+    page->follow(400, 10, 400);
+    EXPECT_EQ(page->activeLine(), 1) << "the rhythm clock decides";
+}
+
+TEST_F(SheetPageTest, ThePlayheadLightsTheLineAndTheChordCellAtItsShareOfTheLine) {
+    ChordBook& book = model->chordBook;
+    book.lyrics = std::string(kFourChords);
+    page->spans = std::map<int, SheetSpan>{{0, {0, 40}}, {1, {40, 100}}, {2, {100, 140}}};
+    std::vector<int> chordCells;
+    for (const LyricLine& line : book.sheet().lines)
+        if (line.id == 1)
+            for (std::size_t i = 0; i < line.cells()->size(); ++i)
+                if ((*line.cells())[i].chord) chordCells.push_back(int(i));
+    ASSERT_EQ(chordCells.size(), 4u);
+    RhythmTrack map;
+    map.times = {0, 10};
+    map.ys = {60, 60}; // a third of the way through line 1
+    map.total = 10;
+    page->keepAudio(5, map);
+    EXPECT_EQ(page->activeLine(), 1);
+    EXPECT_EQ(page->sounding(), (LyricTarget{1, chordCells[1], 0})) << "the second chord sounds";
+
+    map.ys = {20, 20};
+    page->keepAudio(5, map);
+    EXPECT_EQ(page->activeLine(), 0);
+    EXPECT_EQ(page->sounding(), std::nullopt) << "a heading has no chord";
+    map.ys = {-30, -30};
+    page->keepAudio(5, map);
+    EXPECT_EQ(page->activeLine(), std::nullopt);
+}
+
+TEST_F(SheetPageTest, TheAudioMapTakesOffTheTrimAndTheRhythmMapEndsAtTheLastRow) {
+    ChordBook& book = model->chordBook;
+    book.lyrics = std::string(kFourChords);
+    page->spans = std::map<int, SheetSpan>{{0, {0, 40}}, {1, {40, 100}}, {2, {500, 560}}};
+    EXPECT_EQ(page->audioMap(), std::nullopt) << "no track";
+
+    model->trackPath = QStringLiteral("/music/House.wav");
+    model->transport.trackLoaded = true;
+    model->transport.trackLength = 200;
+    SheetSync sync;
+    sync.track = "/music/House.wav";
+    sync.place(1, "one two three four", 70, SyncAnchor::Source::tapped);
+    sync.place(2, "last line", 130, SyncAnchor::Source::tapped);
+    book.sync = sync;
+    std::optional<RhythmTrack> map = page->audioMap();
+    ASSERT_TRUE(map);
+    EXPECT_DOUBLE_EQ(map->y(70), 40) << "without a decoded track the times stay";
+
+    auto audio = std::make_shared<TrackAudio>();
+    audio->offset = 10;
+    model->trackAudio = audio;
+    map = page->audioMap();
+    ASSERT_TRUE(map);
+    EXPECT_DOUBLE_EQ(map->y(60), 40) << "70 s in the file is 60 s into the trimmed audio";
+    EXPECT_DOUBLE_EQ(map->y(120), 500);
+
+    model->transport.trackLoaded = false;
+    book.rhythmScroll = true;
+    const std::optional<RhythmPlan> plan = page->rhythmPlan();
+    ASSERT_TRUE(plan);
+    const RhythmTrack rhythm = page->track(*plan);
+    EXPECT_EQ(rhythm.ys, (std::vector<double>{40, 500, 560}));
+    EXPECT_EQ(rhythm.times.back(), plan->total);
+    EXPECT_EQ(rhythm.total, plan->total);
+
+    page->keepTime(plan->total - 0.01, *plan);
+    EXPECT_EQ(page->rhythmClock.time(), plan->total - 0.01);
+    EXPECT_EQ(page->activeLine(), 2);
+    EXPECT_EQ(page->sounding()->line, 2);
+}
+
+TEST_F(SheetPageTest, TheSteadySpeedIsLinesAMinuteOfTheLyricSize) {
+    ChordBook& book = model->chordBook;
+    book.lyricsScrollSpeed = 12;
+    book.lyricsFontSize = 20;
+    EXPECT_DOUBLE_EQ(page->pointsPerSecond(), 12.0 / 60 * 20 * 2.9);
+}
