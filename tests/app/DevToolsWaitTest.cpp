@@ -27,7 +27,8 @@ TEST(DevToolsWait, AResultPostedFromAnotherThreadArrivesWhileTheLoopTurns) {
             // Off the main thread, then back onto it as the model's tasks report.
             worker = std::thread([done, mainThread] {
                 std::this_thread::sleep_for(50ms);
-                QMetaObject::invokeMethod(mainThread, [done] { done(42); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    mainThread, [done] { done(42); }, Qt::QueuedConnection);
             });
         },
         10s);
@@ -45,14 +46,14 @@ TEST(DevToolsWait, TheDeadlineEndsAWaitThatNeverFinishes) {
     EXPECT_LE(looks, 40);
     EXPECT_GE(looks, 2);
 
-    const std::optional<int> never =
-        fv::DevTools::waitFor<int>([](std::function<void(int)>) {}, 100ms);
+    const std::optional<int> never = fv::DevTools::waitFor<int>([](std::function<void(int)>) {}, 100ms);
     EXPECT_FALSE(never.has_value());
 }
 
 TEST(DevToolsWait, WorkThatIsAlreadyDoneTurnsNoSlice) {
     bool turned = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { turned = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { turned = true; }, Qt::QueuedConnection);
     EXPECT_TRUE(fv::DevTools::waitUntil([] { return true; }, 0ms));
     EXPECT_FALSE(turned);
     EXPECT_TRUE(fv::DevTools::waitUntil([&] { return turned; }, 5s));
