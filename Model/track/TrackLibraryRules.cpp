@@ -37,7 +37,8 @@ bool matches(const QString& path, const QString& trimmed, const ClipMap& clips) 
     if (holds(QFileInfo(path).fileName(), folded)) return true;
     const auto found = clips.find(path);
     if (found == clips.end()) return false;
-    for (const std::optional<QString>* text : {&found->second.name, &found->second.song, &found->second.artist})
+    for (const std::optional<QString>* text :
+         {&found->second.name, &found->second.song, &found->second.artist})
         if (*text && holds(**text, folded)) return true;
     return false;
 }

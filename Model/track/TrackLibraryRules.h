@@ -47,7 +47,7 @@ QString changeFolderHelp(const QString& folder);
 
 struct Row {
     QString name;
-    QString symbol;   // "speaker.wave.2.fill" for the current track, "waveform" for a clip, else "music.note"
+    QString symbol; // "speaker.wave.2.fill" for the current track, "waveform" for a clip, else "music.note"
     bool current = false; // accent icon, bold name
     bool clip = false;    // loads playing
     bool trimmed = false; // the scissors mark

@@ -40,7 +40,8 @@ KeyFace key(int semitones) {
 QString playedText(double seconds) {
     const double down = std::floor(seconds + 0.0001);
     const long long whole = down >= 0 ? static_cast<long long>(std::min(down, 9.0e15)) : 0;
-    return tr("%1 is played").arg(QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0')));
+    return tr("%1 is played")
+        .arg(QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0')));
 }
 
 TrimFace trim(const AppModel& model) {
@@ -109,7 +110,8 @@ std::vector<StemRow> stemRows(const AppModel& model) {
     std::vector<StemRow> rows;
     for (const QString& stem : stems) {
         const auto found = levels.find(stem);
-        rows.push_back({stem, Stem::name(stem, vocals), found == levels.end() ? StemLevel::full : found->second});
+        rows.push_back(
+            {stem, Stem::name(stem, vocals), found == levels.end() ? StemLevel::full : found->second});
     }
     return rows;
 }

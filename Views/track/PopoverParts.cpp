@@ -56,8 +56,10 @@ WarningSign::WarningSign(const QString& message, QWidget* parent)
 
 ThinProgress::ThinProgress(int width, QWidget* parent) : QWidget(parent), width_(width) {
     setFixedHeight(12);
-    if (width > 0) setFixedWidth(width);
-    else setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (width > 0)
+        setFixedWidth(width);
+    else
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void ThinProgress::setFraction(std::optional<double> fraction) {
@@ -75,11 +77,13 @@ void ThinProgress::paintEvent(QPaintEvent*) {
     p.setBrush(Theme::accent());
     if (fraction_) {
         const double f = std::clamp(*fraction_, 0.0, 1.0);
-        if (f > 0) p.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * f, track.height()), 2.5, 2.5);
+        if (f > 0)
+            p.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * f, track.height()), 2.5, 2.5);
     } else {
         // Without a fraction: a third of the bar, at rest in the middle.
-        p.drawRoundedRect(QRectF(track.left() + track.width() / 3, track.top(), track.width() / 3, track.height()),
-                          2.5, 2.5);
+        p.drawRoundedRect(
+            QRectF(track.left() + track.width() / 3, track.top(), track.width() / 3, track.height()), 2.5,
+            2.5);
     }
 }
 

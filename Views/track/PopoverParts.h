@@ -21,7 +21,8 @@ QLabel* sectionTitle(const QString& text, QWidget* parent);
 class SymbolMark : public QWidget {
     Q_OBJECT
 public:
-    SymbolMark(const QString& symbol, double size, QSize box, const QColor& colour, QWidget* parent = nullptr);
+    SymbolMark(const QString& symbol, double size, QSize box, const QColor& colour,
+               QWidget* parent = nullptr);
     QString symbol() const { return symbol_; }
     QColor colour() const { return colour_; }
     void set(const QString& symbol, const QColor& colour);

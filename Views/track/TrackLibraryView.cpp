@@ -10,13 +10,13 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QHelpEvent>
 #include <QTimer>
 #include <QToolTip>
 
@@ -237,9 +237,9 @@ QWidget* TrackLibraryView::row(const QString& path) {
     const bool clip = face.clip;
     connect(play, &QAbstractButton::clicked, this, [this, path, clip] { load(path, clip); });
     if (face.canRename) {
-        auto* pencil = new IconButton({.symbol = QStringLiteral("pencil"), .symbolSize = 11, .box = {26, 26},
-                                       .filled = false},
-                                      localized("Rename this clip"), box);
+        auto* pencil = new IconButton(
+            {.symbol = QStringLiteral("pencil"), .symbolSize = 11, .box = {26, 26}, .filled = false},
+            localized("Rename this clip"), box);
         pencil->setObjectName(QStringLiteral("RenameClip"));
         connect(pencil, &QAbstractButton::clicked, this, [this, path] { startRenaming(path); });
         line->addWidget(pencil);
@@ -249,7 +249,8 @@ QWidget* TrackLibraryView::row(const QString& path) {
     connect(box, &QWidget::customContextMenuRequested, this, [this, box, path, face](const QPoint& at) {
         QMenu menu(this);
         if (face.canRename)
-            connect(menu.addAction(localized("Rename…")), &QAction::triggered, this, [this, path] { startRenaming(path); });
+            connect(menu.addAction(localized("Rename…")), &QAction::triggered, this,
+                    [this, path] { startRenaming(path); });
         connect(menu.addAction(localized("Show in File Manager")), &QAction::triggered, this, [this, path] {
             if (model_.recordingsReveal.select) model_.recordingsReveal.select(path);
         });
@@ -291,7 +292,8 @@ QWidget* TrackLibraryView::renameRow(const QString& path) {
 
 bool TrackLibraryView::eventFilter(QObject* watched, QEvent* event) {
     // Escape in the name field cancels the rename and keeps the popover open.
-    if (watched == nameField_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    if (watched == nameField_ &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             event->accept();
             if (event->type() == QEvent::KeyPress) cancelRename();
@@ -348,7 +350,8 @@ void TrackLibraryView::rebuild() {
         auto* box = new QWidget(listBox_);
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(12, 6, 12, 6);
-        QLabel* message = plainLabel(TrackLibrary::emptyText(search), 11, Theme::kSemibold, Theme::secondary(), box);
+        QLabel* message =
+            plainLabel(TrackLibrary::emptyText(search), 11, Theme::kSemibold, Theme::secondary(), box);
         message->setObjectName(QStringLiteral("LibraryEmpty"));
         message->setWordWrap(true);
         line->addWidget(message);

@@ -6,9 +6,9 @@
 #include "kit/Knob.h"
 #include "kit/MIDILearnable.h"
 #include "kit/Popover.h"
-#include "track/TrackLibraryView.h"
 #include "kit/Theme.h"
 #include "track/BarControls.h"
+#include "track/TrackLibraryView.h"
 
 #include <QBoxLayout>
 #include <QDragEnterEvent>

@@ -60,7 +60,9 @@ protected:
         model.reset();
         drainEvents();
     }
-    QString song(const char* name) const { return dir.filePath(QStringLiteral("Songs/")) + QString::fromUtf8(name); }
+    QString song(const char* name) const {
+        return dir.filePath(QStringLiteral("Songs/")) + QString::fromUtf8(name);
+    }
 
     // A folder of five files: a clip with a record, a "Captured" file without one, an imported record, a
     // recent ordinary track, and a plain one; a recent track that has gone; the clip and the gone track
@@ -76,8 +78,10 @@ protected:
             touch(path);
         model->trackFolder = dir.filePath(QStringLiteral("Songs"));
         model->clips = ClipMap{
-            {clip, ClipInfo{.name = QStringLiteral("Wonderwall - 01:10"), .song = QStringLiteral("Wonderwall"),
-                            .artist = QStringLiteral("Oasis"), .position = 70.0,
+            {clip, ClipInfo{.name = QStringLiteral("Wonderwall - 01:10"),
+                            .song = QStringLiteral("Wonderwall"),
+                            .artist = QStringLiteral("Oasis"),
+                            .position = 70.0,
                             .captured = QDateTime::fromSecsSinceEpoch(1'700'000'000)}},
             {imported, ClipInfo{.name = QStringLiteral("E blues backing"), .imported = true}},
         };
@@ -143,8 +147,10 @@ TEST_F(TrackPopoversTest, RowsShowWhatEachFileIs) {
         QString help;
     };
     const std::vector<Case> cases = {
-        {clip, QStringLiteral("waveform"), false, true, false, true, QStringLiteral("Play this clip\n") + clip},
-        {bare, QStringLiteral("waveform"), false, true, false, true, QStringLiteral("Play this clip\n") + bare},
+        {clip, QStringLiteral("waveform"), false, true, false, true,
+         QStringLiteral("Play this clip\n") + clip},
+        {bare, QStringLiteral("waveform"), false, true, false, true,
+         QStringLiteral("Play this clip\n") + bare},
         {imported, QStringLiteral("speaker.wave.2.fill"), true, false, false, true, imported},
         {recent, QStringLiteral("music.note"), false, false, false, false, recent},
         {plain, QStringLiteral("music.note"), false, false, true, true, plain},
@@ -190,8 +196,10 @@ TEST(TrackToolsKey, ReadoutStepsAndOriginalKey) {
 }
 
 TEST_F(TrackPopoversTest, TrimTheKeptLengthAndChordFinding) {
-    const std::pair<double, const char*> lengths[] = {
-        {125.4, "2:05 is played"}, {59.99995, "1:00 is played"}, {-3, "0:00 is played"}, {3600, "60:00 is played"}};
+    const std::pair<double, const char*> lengths[] = {{125.4, "2:05 is played"},
+                                                      {59.99995, "1:00 is played"},
+                                                      {-3, "0:00 is played"},
+                                                      {3600, "60:00 is played"}};
     for (const auto& [seconds, text] : lengths)
         EXPECT_EQ(TrackTools::playedText(seconds), QString::fromUtf8(text)) << seconds;
 
@@ -222,11 +230,13 @@ TEST_F(TrackPopoversTest, StemRowsFollowTheSeparator) {
     EXPECT_TRUE(TrackTools::separatorNote(*model).startsWith(QStringLiteral("The built-in separator")));
 
     model->stemModel = std::make_shared<NamedSeparator>(
-        QStringLiteral("Six"), QStringList{QStringLiteral("vocals"), QStringLiteral("lead"), QStringLiteral("guitar"),
-                                           QStringLiteral("bass"), QStringLiteral("drums"), QStringLiteral("other"),
-                                           QStringLiteral("strings")});
+        QStringLiteral("Six"),
+        QStringList{QStringLiteral("vocals"), QStringLiteral("lead"), QStringLiteral("guitar"),
+                    QStringLiteral("bass"), QStringLiteral("drums"), QStringLiteral("other"),
+                    QStringLiteral("strings")});
     EXPECT_TRUE(TrackTools::leadSwitchShown(*model));
-    EXPECT_EQ(TrackTools::separatorNote(*model), QStringLiteral("Separated by the “Six” model, on this computer."));
+    EXPECT_EQ(TrackTools::separatorNote(*model),
+              QStringLiteral("Separated by the “Six” model, on this computer."));
     QStringList names;
     for (const TrackTools::StemRow& row : TrackTools::stemRows(*model))
         names << row.name;
@@ -257,8 +267,10 @@ TEST_F(TrackPopoversTest, TheHeaderShowsSeparationAndARefusedModel) {
     using Kind = TrackTools::PartsStatus::Kind;
     EXPECT_EQ(TrackTools::partsStatus(*model).kind, Kind::none);
     model->separation = SeparationState{SeparationState::Kind::working, 0.3, {}};
-    EXPECT_EQ(TrackTools::partsStatus(*model), (TrackTools::PartsStatus{Kind::working, 0.3, QStringLiteral("Separating…")}));
-    model->separation = SeparationState{SeparationState::Kind::failed, 0, QStringLiteral("Couldn't separate this track")};
+    EXPECT_EQ(TrackTools::partsStatus(*model),
+              (TrackTools::PartsStatus{Kind::working, 0.3, QStringLiteral("Separating…")}));
+    model->separation =
+        SeparationState{SeparationState::Kind::failed, 0, QStringLiteral("Couldn't separate this track")};
     EXPECT_EQ(TrackTools::partsStatus(*model),
               (TrackTools::PartsStatus{Kind::warning, 0, QStringLiteral("Couldn't separate this track")}));
     model->separation = SeparationState{};
@@ -296,8 +308,10 @@ TEST(ChordReview, TheTuningNoteFromFifteenCents) {
     const std::pair<double, const char*> cases[] = {
         {14.9, nullptr},
         {-14.9, nullptr},
-        {-15, "This recording is about 15 cents flat of concert pitch. Tune to the track, or the chords will sound sour."},
-        {22.5, "This recording is about 23 cents sharp of concert pitch. Tune to the track, or the chords will sound sour."},
+        {-15, "This recording is about 15 cents flat of concert pitch. Tune to the track, or the chords will "
+              "sound sour."},
+        {22.5, "This recording is about 23 cents sharp of concert pitch. Tune to the track, or the chords "
+               "will sound sour."},
     };
     for (const auto& [cents, text] : cases) {
         const auto note = ChordReviewState::start(found(90, 4, cents)).tuningNote();
@@ -331,8 +345,9 @@ TEST(ChordReview, BarCountWarningAndWhatMayBeUsed) {
     EXPECT_EQ(review.barCountWarning(), std::nullopt);
     review.draft = "G | D | Em";
     EXPECT_EQ(review.barCountWarning(),
-              QStringLiteral("There are 3 bars typed and 4 found in the track. Past the first bar added or removed, "
-                             "the bars won't line up with the track."));
+              QStringLiteral(
+                  "There are 3 bars typed and 4 found in the track. Past the first bar added or removed, "
+                  "the bars won't line up with the track."));
     review.following = false;
     EXPECT_EQ(review.barCountWarning(), std::nullopt);
     for (const char* text : {"", "  \n", "la la | hm"}) {
@@ -342,7 +357,8 @@ TEST(ChordReview, BarCountWarningAndWhatMayBeUsed) {
     review.draft = "Am";
     EXPECT_TRUE(review.useEnabled());
     EXPECT_EQ(ChordReviewState::replaceNote(false), std::nullopt);
-    EXPECT_EQ(ChordReviewState::replaceNote(true), QStringLiteral("This replaces the progression the song has now."));
+    EXPECT_EQ(ChordReviewState::replaceNote(true),
+              QStringLiteral("This replaces the progression the song has now."));
     EXPECT_EQ(review.title(), QStringLiteral("Chords found in “Jam”"));
 }
 

@@ -49,8 +49,10 @@ protected:
         plain = track("Another One.wav");
         model->trackFolder = dir.filePath(QStringLiteral("Songs"));
         model->clips = ClipMap{
-            {clip, ClipInfo{.name = QStringLiteral("Wonderwall - 01:10"), .song = QStringLiteral("Wonderwall"),
-                            .artist = QStringLiteral("Oasis"), .position = 70.0,
+            {clip, ClipInfo{.name = QStringLiteral("Wonderwall - 01:10"),
+                            .song = QStringLiteral("Wonderwall"),
+                            .artist = QStringLiteral("Oasis"),
+                            .position = 70.0,
                             .captured = QDateTime::fromSecsSinceEpoch(1'700'000'000)}},
             {imported, ClipInfo{.name = QStringLiteral("E blues backing"), .imported = true}},
         };
@@ -145,20 +147,20 @@ protected:
 TEST_F(TrackLibraryViewTest, SectionsAndSearch) {
     open();
     EXPECT_EQ(view->size(), TrackLibraryView::kSize);
-    EXPECT_EQ(shown(), (QStringList{"CAPTURED", "Wonderwall - 01:10", "PLAYED LATELY", "Blues Jam", "IN SONGS",
-                                    "Another One", "E blues backing"}));
+    EXPECT_EQ(shown(), (QStringList{"CAPTURED", "Wonderwall - 01:10", "PLAYED LATELY", "Blues Jam",
+                                    "IN SONGS", "Another One", "E blues backing"}));
     shoot("library.png");
     type(QStringLiteral("oasis"));
-    EXPECT_EQ(shown(), (QStringList{"CAPTURED", "Wonderwall - 01:10", "IN SONGS",
-                                    "No tracks match “oasis”."}));
+    EXPECT_EQ(shown(),
+              (QStringList{"CAPTURED", "Wonderwall - 01:10", "IN SONGS", "No tracks match “oasis”."}));
     type(QStringLiteral("zzz"));
     EXPECT_EQ(shown(), (QStringList{"IN SONGS", "No tracks match “zzz”."}));
     shoot("library-nothing.png");
     model->trackFolder = dir.filePath(QStringLiteral("Empty"));
     view->list();
     type(QStringLiteral("  "));
-    EXPECT_EQ(shown(), (QStringList{"CAPTURED", "Wonderwall - 01:10", "PLAYED LATELY", "Blues Jam", "IN EMPTY",
-                                    "No tracks match “  ”."}));
+    EXPECT_EQ(shown(), (QStringList{"CAPTURED", "Wonderwall - 01:10", "PLAYED LATELY", "Blues Jam",
+                                    "IN EMPTY", "No tracks match “  ”."}));
 }
 
 TEST_F(TrackLibraryViewTest, TheCurrentTrackIsMarkedWhereverItSits) {
@@ -237,7 +239,8 @@ TEST_F(TrackLibraryViewTest, RenamingInPlace) {
     view->startRenaming(clip);
     field()->selectAll();
     QTest::keyClicks(field(), QStringLiteral("   "));
-    QTest::mouseClick(field()->parentWidget()->findChild<QPushButton*>(QStringLiteral("RenameDone")), Qt::LeftButton);
+    QTest::mouseClick(field()->parentWidget()->findChild<QPushButton*>(QStringLiteral("RenameDone")),
+                      Qt::LeftButton);
     EXPECT_EQ(view->renaming(), std::nullopt);
     EXPECT_EQ(model->displayName(clip), QStringLiteral("Wonderwall - 01:10"));
     drainEvents();
