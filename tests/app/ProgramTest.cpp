@@ -158,7 +158,8 @@ TEST_F(ProgramTest, ADeveloperModeWinsOverASnapshot) {
     EXPECT_FALSE(QFileInfo::exists(png));
 
     // A mode flag without its value: nothing runs, nothing is drawn, nothing is said.
-    const Outcome bare = run({QStringLiteral("--snapshot"), png, QStringLiteral("--separate")}, environment());
+    const Outcome bare =
+        run({QStringLiteral("--snapshot"), png, QStringLiteral("--separate")}, environment());
     ASSERT_TRUE(bare.finished);
     EXPECT_EQ(bare.status, 0);
     EXPECT_EQ(bare.out, QString());
