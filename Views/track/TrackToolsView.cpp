@@ -39,7 +39,8 @@ void clear(QLayout* layout) {
     }
 }
 
-QVBoxLayout* section(QVBoxLayout* column, const QString& title, QWidget* parent, QLabel** titleLabel = nullptr) {
+QVBoxLayout* section(QVBoxLayout* column, const QString& title, QWidget* parent,
+                     QLabel** titleLabel = nullptr) {
     auto* box = new QVBoxLayout;
     box->setSpacing(8);
     box->setContentsMargins(0, 0, 0, 0);
@@ -88,7 +89,9 @@ TrackToolsView::TrackToolsView(AppModel& model, QWidget* parent) : QWidget(paren
     buildChords(column);
 
     const TransportModel& t = model_.transport;
-    auto watch = [this](const auto& field) { subscriptions_.push_back(field.subscribe([this] { later(); })); };
+    auto watch = [this](const auto& field) {
+        subscriptions_.push_back(field.subscribe([this] { later(); }));
+    };
     watch(t.trackLoaded);
     watch(t.capturing);
     watch(t.trackPitch);
@@ -156,9 +159,9 @@ void TrackToolsView::buildKey(QVBoxLayout* column) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     auto step = [this](const char* symbol, const QString& help) {
-        auto* b = new IconButton({.symbol = QString::fromLatin1(symbol), .symbolSize = 11, .box = {26, 24},
-                                  .filled = true},
-                                 help, this);
+        auto* b = new IconButton(
+            {.symbol = QString::fromLatin1(symbol), .symbolSize = 11, .box = {26, 24}, .filled = true}, help,
+            this);
         return b;
     };
     down_ = step("minus", withShortcut("Down a semitone (%1)", Command::keyDown));
@@ -169,7 +172,8 @@ void TrackToolsView::buildKey(QVBoxLayout* column) {
     keyText_->setObjectName(QStringLiteral("KeyText"));
     keyText_->setMinimumWidth(128);
     keyText_->setAlignment(Qt::AlignCenter);
-    keyText_->setToolTip(localized("The tempo doesn't change, and the key works together with the speed setting."));
+    keyText_->setToolTip(
+        localized("The tempo doesn't change, and the key works together with the speed setting."));
     up_ = step("plus", withShortcut("Up a semitone (%1)", Command::keyUp));
     up_->setObjectName(QStringLiteral("KeyUp"));
     connect(up_, &QAbstractButton::clicked, this,
@@ -186,8 +190,9 @@ void TrackToolsView::buildKey(QVBoxLayout* column) {
     follow_ = new QCheckBox(localized("Move the song's chords with the key"), this);
     follow_->setObjectName(QStringLiteral("ChordsFollowKey"));
     follow_->setFont(Theme::font(11));
-    follow_->setToolTip(localized("Changing the key also moves the chord list, the progression and the chords on "
-                                  "the sheet, so what you read is what you hear. Tabs stay as written."));
+    follow_->setToolTip(
+        localized("Changing the key also moves the chord list, the progression and the chords on "
+                  "the sheet, so what you read is what you hear. Tabs stay as written."));
     connect(follow_, &QCheckBox::toggled, this, [this](bool on) {
         if (model_.chordsFollowKey() != on) model_.chordsFollowKey = on;
     });
@@ -217,8 +222,8 @@ void TrackToolsView::buildStems(QVBoxLayout* column) {
     leadRow_ = new QWidget(stems_);
     auto* lead = new QHBoxLayout(leadRow_);
     lead->setContentsMargins(0, 0, 0, 0);
-    QLabel* leadLabel = plainLabel(localized("Take out the vocals and the lead"), 13, QFont::Bold, Theme::text(),
-                                   leadRow_);
+    QLabel* leadLabel =
+        plainLabel(localized("Take out the vocals and the lead"), 13, QFont::Bold, Theme::text(), leadRow_);
     lead_ = new ToggleSwitch(leadRow_);
     lead_->setObjectName(QStringLiteral("LeadSwitch"));
     lead_->setCheckable(true);
@@ -309,8 +314,9 @@ void TrackToolsView::refreshStems() {
     lead_->setChecked(TrackTools::leadSwitchOn(model_));
 
     clear(rows_);
-    const QString levelsHelp = localized("In: as recorded. Quieter: turned down 12 dB, so you can still follow it. "
-                                         "Out: taken out, leaving the space for you.");
+    const QString levelsHelp =
+        localized("In: as recorded. Quieter: turned down 12 dB, so you can still follow it. "
+                  "Out: taken out, leaving the space for you.");
     for (const TrackTools::StemRow& stem : TrackTools::stemRows(model_)) {
         auto* row = new QWidget(stems_);
         row->setObjectName(QStringLiteral("StemRow"));
@@ -373,8 +379,9 @@ void TrackToolsView::refreshChords() {
                                      localized("Find the Chords in This Track…"), holder);
     find->setObjectName(QStringLiteral("FindChords"));
     find->setEnabled(c.findEnabled);
-    find->setToolTip(localized("Listens for the beat and the chord in each bar, then shows you the progression to "
-                               "check and correct before it is kept with the song."));
+    find->setToolTip(
+        localized("Listens for the beat and the chord in each bar, then shows you the progression to "
+                  "check and correct before it is kept with the song."));
     connect(find, &QPushButton::clicked, this, [this] { model_.detectChords(); });
     chords_->addWidget(find);
     if (c.warning) chords_->addWidget(new WarningSign(*c.warning, holder));

@@ -217,10 +217,12 @@ TEST_F(TrackToolsViewTest, FindingChordsCancelFailureAndSuccess) {
     ASSERT_TRUE(spinUntil([&] { return model->jobs.running() == 0; }));
     drainEvents();
     ASSERT_NE(find<WarningSign>("WarningSign"), nullptr);
-    EXPECT_EQ(find<WarningSign>("WarningSign")->toolTip(), QStringLiteral("Couldn't find a steady beat in this track"));
+    EXPECT_EQ(find<WarningSign>("WarningSign")->toolTip(),
+              QStringLiteral("Couldn't find a steady beat in this track"));
     model->chordDetectionError = QStringLiteral("The track is too short to read chords from");
     drainEvents();
-    EXPECT_EQ(find<WarningSign>("WarningSign")->toolTip(), QStringLiteral("The track is too short to read chords from"));
+    EXPECT_EQ(find<WarningSign>("WarningSign")->toolTip(),
+              QStringLiteral("The track is too short to read chords from"));
 
     // Found: the popover closes and the suggestion is held for the review.
     ChordSuggestion found;
@@ -251,13 +253,14 @@ TEST_F(TrackToolsViewTest, TheBuiltInSeparatorAndAStemModel) {
     model->refreshStemModel();
     drainEvents();
     EXPECT_TRUE(find("StemsSection")->isEnabled());
-    EXPECT_EQ(stemNames(), (QStringList{"Vocals", "Lead guitar (centre of the mix)", "Guitar", "Bass", "Drums",
-                                        "Everything else"}));
+    EXPECT_EQ(stemNames(), (QStringList{"Vocals", "Lead guitar (centre of the mix)", "Guitar", "Bass",
+                                        "Drums", "Everything else"}));
     ASSERT_NE(find("LeadSwitch"), nullptr);
     EXPECT_FALSE(find<ToggleSwitch>("LeadSwitch")->isChecked());
 
     // The guitar at Quieter shows the switch on; a click on it brings the three back in.
-    QTest::mouseClick(stemRow("guitar")->findChild<QToolButton*>(QStringLiteral("StemQuieter")), Qt::LeftButton);
+    QTest::mouseClick(stemRow("guitar")->findChild<QToolButton*>(QStringLiteral("StemQuieter")),
+                      Qt::LeftButton);
     drainEvents();
     EXPECT_EQ(model->stemLevels().at(QStringLiteral("guitar")), StemLevel::reduced);
     EXPECT_TRUE(find<ToggleSwitch>("LeadSwitch")->isChecked());
@@ -307,7 +310,8 @@ TEST_F(TrackToolsViewTest, AChangeInTheStemCountOpensThePopoverAnew) {
     ASSERT_NE(host->findChild<TrackToolsView*>(), nullptr);
 
     int closings = 0;
-    Subscription watch = model->showTrackTools.subscribe([&] { closings += model->showTrackTools() ? 0 : 1; });
+    Subscription watch =
+        model->showTrackTools.subscribe([&] { closings += model->showTrackTools() ? 0 : 1; });
     models->files = {QStringLiteral("/models/Four.pt")};
     models->stems = {QStringLiteral("vocals"), QStringLiteral("guitar"), QStringLiteral("bass"),
                      QStringLiteral("drums")};
