@@ -110,6 +110,8 @@ ChordReviewView::ChordReviewView(AppModel& model, const ChordSuggestion& suggest
     mono.setWeight(Theme::kSemibold);
     editor_->setFont(mono);
     editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     editor_->viewport()->setAutoFillBackground(false);
     editor_->setAutoFillBackground(false);
     editor_->setStyleSheet(QStringLiteral("background: transparent;"));

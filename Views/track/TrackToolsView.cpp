@@ -69,7 +69,8 @@ const char* kSegmentNames[] = {"In", "Quieter", "Out"};
 
 } // namespace
 
-TrackToolsView::TrackToolsView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+TrackToolsView::TrackToolsView(AppModel& model, QWidget* parent, bool asksOnShowing)
+    : QWidget(parent), model_(model), asksOnShowing_(asksOnShowing) {
     setObjectName(QStringLiteral("TrackToolsView"));
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -118,6 +119,7 @@ void TrackToolsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Each showing: the installed stem model is looked at again and the offer may be fetched; the stem
     // count found now is where changes are counted from.
+    if (!asksOnShowing_) return;
     model_.refreshStemModel();
     stemCount_.shown(TrackTools::stemCount(model_));
     refresh();
