@@ -28,11 +28,13 @@ PulseDuplex::~PulseDuplex() {
 }
 
 void PulseDuplex::contextChanged(pa_context* context, void* selfPointer) {
-    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) static_cast<PulseDuplex*>(selfPointer)->failed_ = true;
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        static_cast<PulseDuplex*>(selfPointer)->failed_ = true;
 }
 
 void PulseDuplex::streamChanged(pa_stream* stream, void* selfPointer) {
-    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) static_cast<PulseDuplex*>(selfPointer)->failed_ = true;
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+        static_cast<PulseDuplex*>(selfPointer)->failed_ = true;
 }
 
 void PulseDuplex::underflow(pa_stream*, void* selfPointer) {
@@ -82,8 +84,8 @@ bool PulseDuplex::open(const Setup& setup, int stopFd, double seconds, std::stri
     capacity_ = 4 * bufferFrames_;
     ring_.assign(static_cast<size_t>(capacity_) * static_cast<size_t>(std::max(inChannels_, 0)), 0.0f);
     head_ = fill_ = 0;
-    zeros_.assign(static_cast<size_t>(period_) * static_cast<size_t>(std::max({inChannels_, outChannels_, 1})),
-                  0.0f);
+    zeros_.assign(
+        static_cast<size_t>(period_) * static_cast<size_t>(std::max({inChannels_, outChannels_, 1})), 0.0f);
     const double until = monotonicSeconds() + seconds;
     auto fail = [&](const char* why) {
         *error = why;
@@ -158,7 +160,9 @@ bool PulseDuplex::open(const Setup& setup, int stopFd, double seconds, std::stri
             }
     while (pending > 0 && !failed_ && monotonicSeconds() < until)
         iterate(std::min(until - monotonicSeconds(), 0.05));
-    auto frames = [&](pa_usec_t usec) { return static_cast<int32_t>(static_cast<double>(usec) * rate_ * 1e-6); };
+    auto frames = [&](pa_usec_t usec) {
+        return static_cast<int32_t>(static_cast<double>(usec) * rate_ * 1e-6);
+    };
     if (const pa_timing_info* t = playback_ ? pa_stream_get_timing_info(playback_) : nullptr)
         sinkFrames_ = frames(t->sink_usec + t->transport_usec);
     if (const pa_timing_info* t = record_ ? pa_stream_get_timing_info(record_) : nullptr)
