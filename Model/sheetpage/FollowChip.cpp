@@ -40,25 +40,37 @@ FollowChipFace face(const FollowInputs& in) {
     FollowChipFace f;
     const bool following = in.trackLoaded && in.syncPoints > 0;
     if (following) {
-        f = {FollowForm::menu, tr("Following audio"), QStringLiteral("waveform"),
+        f = {FollowForm::menu,
+             tr("Following audio"),
+             QStringLiteral("waveform"),
              tr("Following audio: the sheet goes where the track is, through the lines lined up with it. "
                 "Click to tap along, listen again or clear it."),
-             true, true};
+             true,
+             true};
     } else if (in.trackLoaded && in.rhythmScroll) {
-        f = {FollowForm::menu, tr("Following tempo"), QStringLiteral("metronome"),
+        f = {FollowForm::menu,
+             tr("Following tempo"),
+             QStringLiteral("metronome"),
              tr("Following tempo: the sheet keeps the tempo set here, at the track's speed. Click to line "
                 "it up with the track itself."),
-             false, true};
+             false,
+             true};
     } else if (in.trackLoaded) {
-        f = {FollowForm::menu, tr("Estimated"), QStringLiteral("ruler"),
+        f = {FollowForm::menu,
+             tr("Estimated"),
+             QStringLiteral("ruler"),
              tr("Estimated: the sheet is spread over the track's length, which is only roughly right. "
                 "Click to line it up with the track."),
-             false, true};
+             false,
+             true};
     } else if (in.rhythmScroll) {
-        f = {FollowForm::label, tr("Following tempo"), QStringLiteral("metronome"),
+        f = {FollowForm::label,
+             tr("Following tempo"),
+             QStringLiteral("metronome"),
              tr("The sheet keeps the tempo set here. With a backing track loaded it can follow the track "
                 "itself."),
-             false, false};
+             false,
+             false};
     }
     // A still render draws the menu's face without its menu or help.
     if (!in.scrolls && f.form == FollowForm::menu) {
@@ -79,7 +91,8 @@ FollowMenu menu(const FollowInputs& in) {
         m.header = tr("No lines are lined up with the track");
     m.tapAlong = tr("Tap Along");
     m.tapping = in.tapping;
-    m.suggest = in.currentSync && in.matched ? tr("Listen to the Track Again") : tr("Suggest from the Track's Chords");
+    m.suggest = in.currentSync && in.matched ? tr("Listen to the Track Again")
+                                             : tr("Suggest from the Track's Chords");
     m.suggestEnabled = !in.analysing;
     if (in.currentSync && in.suggestions > 0) {
         m.accept = tr("Accept the %1 Suggestions").arg(in.suggestions);
@@ -98,10 +111,11 @@ QString markText(double time, double offset) {
 }
 
 QString markHelp(bool accepted) {
-    return accepted ? tr("This line is lined up with the track here. Click to set it to now, or to stop lining "
-                         "it up.")
-                    : tr("Suggested by listening to the track. Click to accept it, set it to now, or turn it "
-                         "down.");
+    return accepted
+               ? tr("This line is lined up with the track here. Click to set it to now, or to stop lining "
+                    "it up.")
+               : tr("Suggested by listening to the track. Click to accept it, set it to now, or turn it "
+                    "down.");
 }
 
 std::vector<MarkItem> markMenu(bool accepted) {

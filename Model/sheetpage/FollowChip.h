@@ -51,12 +51,12 @@ struct FollowMenu {
 struct FollowInputs {
     bool trackLoaded = false;
     bool rhythmScroll = false;
-    bool scrolls = true;   // the live page; false on a still render
-    int syncPoints = 0;    // lines the sheet follows in the loaded track
+    bool scrolls = true;      // the live page; false on a still render
+    int syncPoints = 0;       // lines the sheet follows in the loaded track
     bool currentSync = false; // the sync belongs to the loaded track's path
     int anchors = 0;
     int suggestions = 0;
-    bool matched = false;  // the current sync stores a match score
+    bool matched = false; // the current sync stores a match score
     bool analysing = false;
     bool tapping = false;
 

@@ -53,8 +53,7 @@ PlayFace playFace(bool trackLoaded, bool lit) {
 
 PlayFace playFace(const AppModel& model) {
     const bool loaded = model.transport.trackLoaded();
-    return playFace(loaded,
-                    lit(loaded, model.transport.trackPlaying(), model.chordBook.lyricsScrolling()));
+    return playFace(loaded, lit(loaded, model.transport.trackPlaying(), model.chordBook.lyricsScrolling()));
 }
 
 ScrollSetting setting(bool rhythmScroll, bool followsAudio, bool trackLoaded) {

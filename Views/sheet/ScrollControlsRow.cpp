@@ -41,7 +41,8 @@ double advance(const QFont& font, const QString& text) {
 // A symbol that takes no clicks.
 class Symbol : public QWidget {
 public:
-    Symbol(QString name, double size, QWidget* parent) : QWidget(parent), name_(std::move(name)), size_(size) {
+    Symbol(QString name, double size, QWidget* parent)
+        : QWidget(parent), name_(std::move(name)), size_(size) {
         setFixedSize(int(std::ceil(size)), 24);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -87,7 +88,8 @@ ChipButton::Face chipFace(const QString& symbol, double symbolSize, const QStrin
 
 // The mark beside a chosen item, in the menu's own text colour.
 QIcon checkmark(bool on, const QMenu& menu) {
-    return on ? Icons::icon(QStringLiteral("checkmark"), menu.palette().color(QPalette::WindowText)) : QIcon();
+    return on ? Icons::icon(QStringLiteral("checkmark"), menu.palette().color(QPalette::WindowText))
+              : QIcon();
 }
 
 } // namespace
@@ -231,7 +233,8 @@ ScrollControlsRow::ScrollControlsRow(SheetPageState& page, QWidget* parent)
     speedRow->addWidget(new Symbol(QStringLiteral("tortoise.fill"), 10, speed_));
     slider_ = new QSlider(Qt::Horizontal, speed_);
     slider_->setObjectName(QStringLiteral("ScrollSpeed"));
-    slider_->setRange(int(ScrollControls::kMinSpeed) * kSpeedTicks, int(ScrollControls::kMaxSpeed) * kSpeedTicks);
+    slider_->setRange(int(ScrollControls::kMinSpeed) * kSpeedTicks,
+                      int(ScrollControls::kMaxSpeed) * kSpeedTicks);
     slider_->setFixedWidth(84);
     slider_->setAccessibleName(ScrollControls::speedAccessible());
     speedRow->addWidget(slider_);
@@ -282,8 +285,8 @@ ScrollControlsRow::~ScrollControlsRow() {
 void ScrollControlsRow::refresh() {
     const ChordBook& book = page_.book;
     const PlayFace play = ScrollControls::playFace(model_);
-    play_->setFace(
-        chipFace(play.symbol, 10, play.text, false, play.lit ? ChipButton::Lit::accent : ChipButton::Lit::off));
+    play_->setFace(chipFace(play.symbol, 10, play.text, false,
+                            play.lit ? ChipButton::Lit::accent : ChipButton::Lit::off));
     play_->setToolTip(play.help);
     play_->setAccessibleName(play.text);
 
@@ -297,12 +300,12 @@ void ScrollControlsRow::refresh() {
     speed_->setVisible(setting == ScrollSetting::speed);
     const Progression& progression = book.progression();
     tempo_->setText(ScrollControls::tempoText(progression.bpm));
-    metre_->setFace(
-        chipFace({}, 0, ScrollControls::metreLabel(progression.beatsPerBar), false, ChipButton::Lit::off, {30, 24}));
+    metre_->setFace(chipFace({}, 0, ScrollControls::metreLabel(progression.beatsPerBar), false,
+                             ChipButton::Lit::off, {30, 24}));
     const double speed = book.lyricsScrollSpeed();
     settingSlider_ = true;
-    slider_->setValue(int(std::lround(std::clamp(speed, ScrollControls::kMinSpeed, ScrollControls::kMaxSpeed) *
-                                      kSpeedTicks)));
+    slider_->setValue(int(
+        std::lround(std::clamp(speed, ScrollControls::kMinSpeed, ScrollControls::kMaxSpeed) * kSpeedTicks)));
     settingSlider_ = false;
     slider_->setToolTip(ScrollControls::speedHelp(speed));
 

@@ -56,7 +56,9 @@ SheetContent::SheetContent(SheetPageState& page, QWidget* parent) : QWidget(pare
     watch(page.activeLine);
     watch(page.sounding);
     // The marks stand beside the rows and follow their ties.
-    auto repaint = [this](const auto& field) { subscriptions_.push_back(field.subscribe([this] { update(); })); };
+    auto repaint = [this](const auto& field) {
+        subscriptions_.push_back(field.subscribe([this] { update(); }));
+    };
     repaint(page.spans);
     repaint(book.sync);
     repaint(model.trackPath);
@@ -289,7 +291,8 @@ std::vector<SheetContent::Mark> SheetContent::marks() const {
         Mark mark{id, {}, FollowChip::markText(point->second.time, offset), tied.contains(id)};
         const double width = std::ceil(metrics.horizontalAdvance(mark.text)) + 2 * FollowChip::kMarkInset;
         const double right = corner.x() + FollowChip::markX(size) + FollowChip::kMarkFrame;
-        mark.rect = QRectF(right - width, corner.y() + FollowChip::markY(size), width, FollowChip::kMarkHeight);
+        mark.rect =
+            QRectF(right - width, corner.y() + FollowChip::markY(size), width, FollowChip::kMarkHeight);
         out.push_back(std::move(mark));
     }
     return out;
@@ -330,7 +333,8 @@ void SheetContent::openMarkMenu(const Mark& mark) {
     const int line = mark.line;
     for (const MarkItem& item : FollowChip::markMenu(mark.accepted)) {
         const MarkAction action = item.action;
-        QAction* a = menu->addAction(item.text, this, [model, action, line] { FollowChip::perform(*model, action, line); });
+        QAction* a = menu->addAction(item.text, this,
+                                     [model, action, line] { FollowChip::perform(*model, action, line); });
         if (item.destructive) a->setObjectName(QStringLiteral("destructive"));
     }
     markMenu_ = menu;
@@ -342,8 +346,8 @@ bool SheetContent::event(QEvent* event) {
         const QPoint at = static_cast<QHelpEvent*>(event)->pos();
         for (const Mark& mark : marks())
             if (mark.rect.contains(at)) {
-                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), FollowChip::markHelp(mark.accepted),
-                                   this);
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                                   FollowChip::markHelp(mark.accepted), this);
                 return true;
             }
         QToolTip::hideText();

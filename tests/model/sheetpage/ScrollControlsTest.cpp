@@ -2,11 +2,11 @@
 // toggles, which setting stands in the slot as lines are tied and untied, the metre menu's checkmarks, the
 // tempo at its ends, clearing the alignment while the track is being listened to, the chip's forms and
 // menu, and the sync marks' times and menus.
-#include "sheetpage/FollowChip.h"
 #include "sheetpage/ScrollControls.h"
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
+#include "sheetpage/FollowChip.h"
 #include "sheetpage/SheetPageState.h"
 #include "track/TrackAudio.h"
 
@@ -62,8 +62,7 @@ protected:
         sync.track = track;
         for (auto [line, time] : anchors)
             sync.place(line, "", time, SyncAnchor::Source::tapped);
-        for (auto [line, time] : suggestions)
-            {
+        for (auto [line, time] : suggestions) {
             SyncAnchor a;
             a.line = line;
             a.time = time;
@@ -84,7 +83,8 @@ TEST(ScrollControlsFaces, ThePlayButtonAndTheSlotByTrackAndRhythm) {
         bool loaded, lit;
         const char *text, *symbol, *help;
     } faces[] = {
-        {false, false, "Auto-Scroll", "play.fill", "Roll the lyrics up the screen as you play (Ctrl+Shift+J)"},
+        {false, false, "Auto-Scroll", "play.fill",
+         "Roll the lyrics up the screen as you play (Ctrl+Shift+J)"},
         {false, true, "Stop", "pause.fill", "Stop scrolling (Ctrl+Shift+J)"},
         {true, false, "Play", "play.fill",
          "Play the backing track, and roll the sheet in time with it (Ctrl+Shift+J)"},
@@ -107,9 +107,9 @@ TEST(ScrollControlsFaces, ThePlayButtonAndTheSlotByTrackAndRhythm) {
         bool rhythm, follows, loaded;
         ScrollSetting slot;
     } table[] = {
-        {true, false, false, ScrollSetting::rhythm},  {true, false, true, ScrollSetting::rhythm},
-        {true, true, true, ScrollSetting::none},      {false, false, false, ScrollSetting::speed},
-        {false, false, true, ScrollSetting::none},    {false, true, true, ScrollSetting::none},
+        {true, false, false, ScrollSetting::rhythm}, {true, false, true, ScrollSetting::rhythm},
+        {true, true, true, ScrollSetting::none},     {false, false, false, ScrollSetting::speed},
+        {false, false, true, ScrollSetting::none},   {false, true, true, ScrollSetting::none},
     };
     for (const auto& s : table)
         EXPECT_EQ(ScrollControls::setting(s.rhythm, s.follows, s.loaded), s.slot)
@@ -135,7 +135,8 @@ TEST(ScrollControlsFaces, MetreMenuChecksOnlyAnExactValueAndSpeedHelpRounds) {
 
     EXPECT_EQ(ScrollControls::speedHelp(12.5), QStringLiteral("Scroll speed: about 13 lines a minute"));
     EXPECT_EQ(ScrollControls::speedHelp(12.49), QStringLiteral("Scroll speed: about 12 lines a minute"));
-    EXPECT_EQ(ScrollControls::speedHelp(std::nan("")), QStringLiteral("Scroll speed: about 0 lines a minute"));
+    EXPECT_EQ(ScrollControls::speedHelp(std::nan("")),
+              QStringLiteral("Scroll speed: about 0 lines a minute"));
     EXPECT_EQ(ScrollControls::tempoText(119.9), QStringLiteral("119 bpm")) << "the whole part, not rounded";
 }
 
@@ -295,13 +296,21 @@ TEST(SyncMarks, TimesLessTheTrimOffsetAndTheMenus) {
         double time, offset;
         const char* text;
     } cases[] = {
-        {0.4, 0, "0:00"},          {61.9, 0, "1:01"},         {3725, 0, "62:05"},
-        {70, 10, "1:00"},          {5, 10, "0:00"},           {59.999, 0, "0:59"},
-        {std::nan(""), 0, "–:––"}, {inf, 0, "–:––"},          {99999.0 * 60 + 59, 0, "99999:59"},
-        {100000.0 * 60, 0, "–:––"}, {70, std::nan(""), "1:10"},
+        {0.4, 0, "0:00"},
+        {61.9, 0, "1:01"},
+        {3725, 0, "62:05"},
+        {70, 10, "1:00"},
+        {5, 10, "0:00"},
+        {59.999, 0, "0:59"},
+        {std::nan(""), 0, "–:––"},
+        {inf, 0, "–:––"},
+        {99999.0 * 60 + 59, 0, "99999:59"},
+        {100000.0 * 60, 0, "–:––"},
+        {70, std::nan(""), "1:10"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FollowChip::markText(c.time, c.offset), QString::fromUtf8(c.text)) << c.time << " " << c.offset;
+        EXPECT_EQ(FollowChip::markText(c.time, c.offset), QString::fromUtf8(c.text))
+            << c.time << " " << c.offset;
 
     auto texts = [](const std::vector<MarkItem>& items) {
         QStringList t;
@@ -311,7 +320,8 @@ TEST(SyncMarks, TimesLessTheTrimOffsetAndTheMenus) {
     };
     EXPECT_EQ(texts(FollowChip::markMenu(false)),
               QStringLiteral("Accept This Suggestion|This Line Starts Now|Turn This Suggestion Down!"));
-    EXPECT_EQ(texts(FollowChip::markMenu(true)), QStringLiteral("This Line Starts Now|Don't Line This Line Up!"));
+    EXPECT_EQ(texts(FollowChip::markMenu(true)),
+              QStringLiteral("This Line Starts Now|Don't Line This Line Up!"));
 }
 
 TEST_F(ScrollControlsTest, MarkActionsReachTheSync) {

@@ -172,8 +172,8 @@ TEST_F(ScrollControlsView, TempoMetreAndSpeedReachTheChordBook) {
 
     row().rebuildMetreMenu();
     QMenu& metre = *row().metreMenu();
-    EXPECT_EQ(texts(metre), QStringList({"Beats in a bar (off)", "2", "3", "4 ✓", "6", "--", "Each chord lasts (off)",
-                                         "Half a bar", "A bar ✓", "Two bars"}));
+    EXPECT_EQ(texts(metre), QStringList({"Beats in a bar (off)", "2", "3", "4 ✓", "6", "--",
+                                         "Each chord lasts (off)", "Half a bar", "A bar ✓", "Two bars"}));
     action(metre, QStringLiteral("6"))->trigger();
     action(metre, QStringLiteral("Two bars"))->trigger();
     EXPECT_EQ(book.progression().beatsPerBar, 6);
