@@ -62,9 +62,9 @@ ChordReviewView::ChordReviewView(AppModel& model, const ChordSuggestion& suggest
     title_ = plainLabel({}, 17, QFont::Bold, Theme::text(), this);
     title_->setObjectName(QStringLiteral("ReviewTitle"));
     heading->addWidget(title_);
-    heading->addWidget(plainLabel(
-        localized("These are a suggestion: play along, correct what's wrong, then keep them."), 12,
-        Theme::kSemibold, Theme::secondary(), this));
+    heading->addWidget(
+        plainLabel(localized("These are a suggestion: play along, correct what's wrong, then keep them."), 12,
+                   Theme::kSemibold, Theme::secondary(), this));
     column->addLayout(heading);
 
     auto* tempoRow = new QHBoxLayout;
@@ -73,12 +73,14 @@ ChordReviewView::ChordReviewView(AppModel& model, const ChordSuggestion& suggest
     tempo_->setObjectName(QStringLiteral("ReviewTempo"));
     half_ = new QPushButton(localized("Half Time"), this);
     half_->setObjectName(QStringLiteral("HalfTime"));
-    half_->setToolTip(localized("Count the song half as fast: every two bars become one. For when the beat was "
-                                "heard at double speed."));
+    half_->setToolTip(
+        localized("Count the song half as fast: every two bars become one. For when the beat was "
+                  "heard at double speed."));
     double_ = new QPushButton(localized("Double Time"), this);
     double_->setObjectName(QStringLiteral("DoubleTime"));
-    double_->setToolTip(localized("Count the song twice as fast: every bar becomes two. For when the beat was "
-                                  "heard at half speed."));
+    double_->setToolTip(
+        localized("Count the song twice as fast: every bar becomes two. For when the beat was "
+                  "heard at half speed."));
     for (QPushButton* b : {half_, double_}) {
         b->setFont(Theme::font(11));
         b->setAutoDefault(false);
@@ -122,9 +124,10 @@ ChordReviewView::ChordReviewView(AppModel& model, const ChordSuggestion& suggest
     inGround->addWidget(editor_);
     column->addWidget(ground);
 
-    column->addWidget(note(localized("One bar between each | . Two chords in a bar share it: Em C. % repeats the bar "
-                                     "before. Change a chord by typing over it."),
-                           Theme::secondary(), this));
+    column->addWidget(
+        note(localized("One bar between each | . Two chords in a bar share it: Em C. % repeats the bar "
+                       "before. Change a chord by typing over it."),
+             Theme::secondary(), this));
 
     if (const std::optional<QString> tuning = state_.tuningNote()) {
         tuning_ = new QWidget(this);

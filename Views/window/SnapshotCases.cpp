@@ -22,7 +22,8 @@ const std::vector<ContentCase>& contentCases() {
              if (!LaunchState::has(args, QStringLiteral("--track-tools"))) return nullptr;
              model.transport.trackLoaded = true;
              if (auto text = LaunchState::value(args, QStringLiteral("--key")))
-                 if (std::optional<int> key = LaunchState::wholeNumber(*text)) model.transport.trackPitch = *key;
+                 if (std::optional<int> key = LaunchState::wholeNumber(*text))
+                     model.transport.trackPitch = *key;
              if (LaunchState::has(args, QStringLiteral("--lead-out"))) {
                  const QStringList stems = model.separator()->stems();
                  if (!stems.isEmpty())
@@ -42,7 +43,8 @@ const std::vector<ContentCase>& contentCases() {
              audio.path = *path;
              audio.samples = std::move(track->samples);
              audio.rate = track->rate;
-             std::optional<ChordSuggestion> found = ChordSuggestion::detect(audio, [](double) { return true; });
+             std::optional<ChordSuggestion> found =
+                 ChordSuggestion::detect(audio, [](double) { return true; });
              if (!found) return nullptr;
              return std::make_unique<ChordReviewView>(model, *found);
          }},

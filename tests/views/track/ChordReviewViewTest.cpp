@@ -105,14 +105,17 @@ TEST_F(ChordReviewViewTest, WhatTheSheetShowsAndHalfTime) {
 
     type(QStringLiteral("G | D | Em"));
     ASSERT_NE(find<QLabel>("BarCountWarning"), nullptr);
-    EXPECT_TRUE(find<QLabel>("BarCountWarning")->text().startsWith(QStringLiteral("There are 3 bars typed and 4 found")));
+    EXPECT_TRUE(find<QLabel>("BarCountWarning")
+                    ->text()
+                    .startsWith(QStringLiteral("There are 3 bars typed and 4 found")));
     find<QCheckBox>("FollowTrack")->click();
     EXPECT_EQ(find("BarCountWarning"), nullptr);
     find<QCheckBox>("FollowTrack")->click();
 
     QTest::mouseClick(find("HalfTime"), Qt::LeftButton);
     EXPECT_EQ(find<QLabel>("ReviewTempo")->text(), QStringLiteral("45 bpm · 4/4 · 2 bars"));
-    EXPECT_EQ(find<QPlainTextEdit>("ReviewText")->toPlainText(), QStringLiteral("G D | Em C")) << "edits dropped";
+    EXPECT_EQ(find<QPlainTextEdit>("ReviewText")->toPlainText(), QStringLiteral("G D | Em C"))
+        << "edits dropped";
     EXPECT_FALSE(find("HalfTime")->isEnabled());
     EXPECT_TRUE(find("DoubleTime")->isEnabled());
     EXPECT_EQ(find("BarCountWarning"), nullptr);
@@ -127,7 +130,8 @@ TEST_F(ChordReviewViewTest, UseHandsTheReviewedChordsToTheSong) {
     model->chordBook.setProgression("A | E");
     review(found(90, 4));
     ASSERT_NE(find<QLabel>("ReplacesNote"), nullptr);
-    EXPECT_EQ(find<QLabel>("ReplacesNote")->text(), QStringLiteral("This replaces the progression the song has now."));
+    EXPECT_EQ(find<QLabel>("ReplacesNote")->text(),
+              QStringLiteral("This replaces the progression the song has now."));
     QTest::mouseClick(find("HalfTime"), Qt::LeftButton);
     type(QStringLiteral("G D | Em C | Am"));
     QTest::mouseClick(find("UseChords"), Qt::LeftButton);
@@ -149,8 +153,8 @@ TEST_F(ChordReviewViewTest, UseHandsTheReviewedChordsToTheSong) {
 }
 
 TEST_F(ChordReviewViewTest, ALongTitleKeepsItsEnds) {
-    const QString name = QStringLiteral("Beginning of a very long track name ") + QString(80, QLatin1Char('x')) +
-                         QStringLiteral(" and its end");
+    const QString name = QStringLiteral("Beginning of a very long track name ") +
+                         QString(80, QLatin1Char('x')) + QStringLiteral(" and its end");
     review(found(200, 1, 0, name));
     const QString shown = find<QLabel>("ReviewTitle")->text();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Chords found in “Beginning"))) << shown.toStdString();

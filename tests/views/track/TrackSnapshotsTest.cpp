@@ -57,7 +57,8 @@ protected:
     }
     void keep(const QImage& image, const char* name) {
         const QByteArray folder = qgetenv("FRETVANE_SHOTS");
-        if (!folder.isEmpty()) image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name));
+        if (!folder.isEmpty())
+            image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name));
     }
     QTemporaryDir dir;
 };
@@ -71,14 +72,16 @@ TEST_F(TrackSnapshotsTest, TheTrackToolsInTheStateTheFlagsSet) {
     };
     const Case cases[] = {
         {{}, 0, {}, "snapshot-tools.png"},
-        {{"--key", "2", "--lead-out"}, 2, {{QStringLiteral("lead"), StemLevel::off}}, "snapshot-tools-key.png"},
+        {{"--key", "2", "--lead-out"},
+         2,
+         {{QStringLiteral("lead"), StemLevel::off}},
+         "snapshot-tools-key.png"},
         {{"--key", "x"}, 0, {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
         std::unique_ptr<AppModel> model = freshModel();
-        const QImage image =
-            Snapshot::render(*model, QStringList{"fretvane", "--track-tools"} + c.flags);
+        const QImage image = Snapshot::render(*model, QStringList{"fretvane", "--track-tools"} + c.flags);
         EXPECT_EQ(image.width(), 760) << "380 points at scale 2";
         EXPECT_GT(image.height(), 400);
         EXPECT_TRUE(model->transport.trackLoaded());
@@ -92,7 +95,8 @@ TEST_F(TrackSnapshotsTest, TheChordReviewOfAFileWithChordsElseTheNextPicture) {
     const QString song = dir.filePath(QStringLiteral("four chords.wav"));
     ASSERT_TRUE(writeFourChords(song, 12));
     const QString silence = dir.filePath(QStringLiteral("silence.wav"));
-    ASSERT_TRUE(fixtures::writeAudio(silence, {"wav", "pcm_s16le", 22050, 2, 12}, [](long, int) { return 0.0f; }));
+    ASSERT_TRUE(
+        fixtures::writeAudio(silence, {"wav", "pcm_s16le", 22050, 2, 12}, [](long, int) { return 0.0f; }));
 
     std::unique_ptr<AppModel> model = freshModel();
     const QImage review = Snapshot::render(*model, {"fretvane", "--chord-review", song});
@@ -101,7 +105,8 @@ TEST_F(TrackSnapshotsTest, TheChordReviewOfAFileWithChordsElseTheNextPicture) {
     EXPECT_EQ(model->chordSuggestion(), std::nullopt) << "the picture does not open the window's sheet";
 
     model = freshModel();
-    EXPECT_EQ(Snapshot::render(*model, {"fretvane", "--chord-review", silence, "--track-tools"}).width(), 760);
+    EXPECT_EQ(Snapshot::render(*model, {"fretvane", "--chord-review", silence, "--track-tools"}).width(),
+              760);
 }
 
 } // namespace
