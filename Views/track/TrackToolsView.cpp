@@ -39,6 +39,14 @@ void clear(QLayout* layout) {
     }
 }
 
+// Widgets added to a shown parent appear at once rather than after the next turn of the event loop, so
+// a picture or a test taken right after a change sees them.
+void showNew(QWidget* parent) {
+    if (!parent->isVisible()) return;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide) && !w->isWindow()) w->show();
+}
+
 QVBoxLayout* section(QVBoxLayout* column, const QString& title, QWidget* parent,
                      QLabel** titleLabel = nullptr) {
     auto* box = new QVBoxLayout;
@@ -292,6 +300,9 @@ void TrackToolsView::refresh() {
     refreshStems();
     refreshOffer();
     refreshChords();
+    showNew(stems_);
+    showNew(offer_);
+    showNew(chords_->parentWidget());
 }
 
 void TrackToolsView::refreshStems() {
