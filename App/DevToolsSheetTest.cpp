@@ -99,7 +99,8 @@ void lyricCells(SelfCheck& run) {
         }
         const std::vector<std::string> wantTexts = {"月", "亮", "船", "歌 ", "know, ", "yes"};
         const std::vector<std::optional<std::string>> wantChords = {"Am", {}, {}, "F", {}, {}};
-        run.check(texts == wantTexts && chords == wantChords && offsets == std::vector<int>{4, 5, 6, 10, 12, 18},
+        run.check(texts == wantTexts && chords == wantChords &&
+                      offsets == std::vector<int>{4, 5, 6, 10, 12, 18},
                   QStringLiteral("Chinese characters are cells of their own, Latin words stay whole"),
                   [&] { return cellsOf(first, true); });
     }
@@ -114,7 +115,8 @@ void lyricCells(SelfCheck& run) {
             chords.push_back(c.chord);
         run.check(cellTexts(line) == std::vector<std::string>{"There ", "is ", "a ", "house"} &&
                       chords == std::vector<std::optional<std::string>>{{}, "Am", {}, "C"},
-                  QStringLiteral("Latin lines split at words as before"), [&] { return cellsOf(line, false); });
+                  QStringLiteral("Latin lines split at words as before"),
+                  [&] { return cellsOf(line, false); });
     }
     run.check(LyricSheet::cells("さくら咲く").size() == 5, QStringLiteral("kana and kanji are each a cell"),
               [] { return textsOf("さくら咲く"); });
@@ -124,20 +126,22 @@ void lyricCells(SelfCheck& run) {
         bool ok = true;
         for (size_t i = 0; i < lines.size(); ++i)
             ok = ok && chordRoom(lines[i]) == want[i];
-        run.check(ok,
-                  QStringLiteral("a chord takes the room of the chordless characters after it, and only widens "
-                                 "its own for the rest"),
-                  [&] {
-                      std::vector<QString> parts;
-                      for (const std::string& l : lines)
-                          parts.push_back(numbers(chordRoom(l)));
-                      return joined(parts, QStringLiteral(" "));
-                  });
+        run.check(
+            ok,
+            QStringLiteral("a chord takes the room of the chordless characters after it, and only widens "
+                           "its own for the rest"),
+            [&] {
+                std::vector<QString> parts;
+                for (const std::string& l : lines)
+                    parts.push_back(numbers(chordRoom(l)));
+                return joined(parts, QStringLiteral(" "));
+            });
     }
 }
 
 void placingChords(SelfCheck& run) {
-    auto placed = [&](const std::string& result, const std::string& want, const char* text, bool detail = true) {
+    auto placed = [&](const std::string& result, const std::string& want, const char* text,
+                      bool detail = true) {
         run.check(result == want, QString::fromUtf8(text), [&] { return detail ? q(result) : QString(); });
     };
     const std::string g = "月亮[G]船歌";
@@ -147,9 +151,11 @@ void placingChords(SelfCheck& run) {
     placed(LyricSheet::placeChord("D", 0, 3, c), c, "nothing lands inside a chord's brackets", false);
     placed(LyricSheet::placeChord("Am", 1, 3, "title\nHello world"), "title\nHel[Am]lo world",
            "a chord can go on a letter inside a Latin word");
-    placed(LyricSheet::placeChord("Am", 9, 0, "abc"), "abc", "a line that isn't there changes nothing", false);
+    placed(LyricSheet::placeChord("Am", 9, 0, "abc"), "abc", "a line that isn't there changes nothing",
+           false);
     const std::string front = "[G]" + kL;
-    placed(LyricSheet::moveChord(0, cell(front, 0), 0, 5, front), g, "a chord moves forward to a character on its line");
+    placed(LyricSheet::moveChord(0, cell(front, 0), 0, 5, front), g,
+           "a chord moves forward to a character on its line");
     placed(LyricSheet::moveChord(0, cell(g, 2), 0, 0, g), front, "and back to an earlier one");
     const std::string twoLines = front + "\n山水花鸟";
     placed(LyricSheet::moveChord(0, cell(twoLines, 0), 1, 1, twoLines), kL + "\n山[G]水花鸟",
@@ -166,15 +172,16 @@ QString label(const std::optional<std::string>& name) {
 // The sheet the heading and rhythm checks share: headings in both languages, two lines of two chords, a
 // line without chords and a line of four.
 LyricSheet sheetS() {
-    return LyricSheet("主歌\n[Am]" + kT + "[F]歌\n\n【副歌】\n[C]山水[G]花鸟\n没有和弦的一行\n\n[Bridge]\n"
+    return LyricSheet("主歌\n[Am]" + kT +
+                      "[F]歌\n\n【副歌】\n[C]山水[G]花鸟\n没有和弦的一行\n\n[Bridge]\n"
                       "[Am]one [F]two [C]three [G]four");
 }
 
 void headings(SelfCheck& run, const SheetRules& rules) {
     // Written here as they group; checked in the byte order of their text.
     std::vector<std::pair<std::string, std::string>> named = {
-        {"[Chorus]", "Chorus"}, {"Chorus", "Chorus"},   {"Verse 2:", "Verse 2"}, {"Bridge 2", "Bridge 2"},
-        {"【副歌】", "副歌"},   {"副歌：", "副歌"},     {"副歌 A", "副歌 A"},    {"主歌一", "主歌一"},
+        {"[Chorus]", "Chorus"}, {"Chorus", "Chorus"}, {"Verse 2:", "Verse 2"}, {"Bridge 2", "Bridge 2"},
+        {"【副歌】", "副歌"},   {"副歌：", "副歌"},   {"副歌 A", "副歌 A"},    {"主歌一", "主歌一"},
         {"前奏", "前奏"},       {"サビ", "サビ"},
     };
     std::sort(named.begin(), named.end());
@@ -183,8 +190,8 @@ void headings(SelfCheck& run, const SheetRules& rules) {
         run.check(got == want, QStringLiteral("“") + q(line) + QStringLiteral("” is a heading"),
                   [&] { return label(got); });
     }
-    for (const std::string& line :
-         {std::string("[Am]"), kL, std::string("Hello world"), "[Am]" + kT, std::string("I sing the chorus again tonight")}) {
+    for (const std::string& line : {std::string("[Am]"), kL, std::string("Hello world"), "[Am]" + kT,
+                                    std::string("I sing the chorus again tonight")}) {
         const std::optional<std::string> got = rules.sectionName(line);
         run.check(!got, QStringLiteral("“") + q(line) + QStringLiteral("” is not a heading"),
                   [&] { return label(got); });
@@ -203,7 +210,8 @@ void headings(SelfCheck& run, const SheetRules& rules) {
                   localizedSection(QStringLiteral("副歌")) == QStringLiteral("副歌"),
               QStringLiteral("a heading with no name in the app's languages is shown as written"));
     run.note(QStringLiteral("      “Chorus 2” is shown as “") + localizedSection(QStringLiteral("Chorus 2")) +
-             QStringLiteral("”, “verse” as “") + localizedSection(QStringLiteral("verse")) + QStringLiteral("”"));
+             QStringLiteral("”, “verse” as “") + localizedSection(QStringLiteral("verse")) +
+             QStringLiteral("”"));
 }
 
 bool near(double a, double b, double within) {
@@ -221,9 +229,7 @@ void rhythmPlan(SelfCheck& run) {
               [&] { return numbers(durations) + QStringLiteral(", ") + number(plan.total); });
 
     // The plan's lines, when it has them: a wrong plan fails these checks instead of stopping the run.
-    auto line = [&](size_t i) {
-        return i < plan.lines.size() ? std::optional(plan.lines[i]) : std::nullopt;
-    };
+    auto line = [&](size_t i) { return i < plan.lines.size() ? std::optional(plan.lines[i]) : std::nullopt; };
     auto chordCell = [&](size_t lineIndex, size_t chord) -> std::optional<RhythmPlan::ChordAt> {
         const auto l = line(lineIndex);
         if (!l || chord >= l->chordCells.size()) return std::nullopt;
@@ -236,10 +242,11 @@ void rhythmPlan(SelfCheck& run) {
     }
     {
         const auto c1 = chordCell(0, 0), c2 = chordCell(0, 1), c4 = chordCell(3, 2);
-        run.check(c1 && c2 && c4 && plan.chord(0.5) == c1 && plan.chord(3) == c2 && plan.chord(17) == c4 &&
-                      !plan.chord(9),
-                  QStringLiteral("each chord of a line sounds for its share of it, and a line with none has no "
-                                 "chord"));
+        run.check(
+            c1 && c2 && c4 && plan.chord(0.5) == c1 && plan.chord(3) == c2 && plan.chord(17) == c4 &&
+                !plan.chord(9),
+            QStringLiteral("each chord of a line sounds for its share of it, and a line with none has no "
+                           "chord"));
     }
     {
         const auto fourth = line(3);
@@ -286,10 +293,12 @@ void nowPlaying(SelfCheck& run, const SheetRules& rules) {
         reply(playing, QString(), {QStringLiteral("b")}, QVariant(qlonglong(3'000'000))),
         reply(playing, QStringLiteral("a"), {QStringLiteral("b")}, QVariant(QStringLiteral("soon"))),
     };
-    run.check(std::all_of(nothing.begin(), nothing.end(),
-                          [](const QVariantMap& r) { return !MprisPlayers::reading(r, QStringLiteral("Music")); }),
-              QStringLiteral("a paused player, or a reply that makes no sense, is nothing playing"));
-    run.check(rules.clock(83.9) == QStringLiteral("01:23") && rules.clock(3723) == QStringLiteral("1:02:03") &&
+    run.check(
+        std::all_of(nothing.begin(), nothing.end(),
+                    [](const QVariantMap& r) { return !MprisPlayers::reading(r, QStringLiteral("Music")); }),
+        QStringLiteral("a paused player, or a reply that makes no sense, is nothing playing"));
+    run.check(rules.clock(83.9) == QStringLiteral("01:23") &&
+                  rules.clock(3723) == QStringLiteral("1:02:03") &&
                   rules.clock(-4) == QStringLiteral("00:00"),
               QStringLiteral("positions read as clocks"));
 }

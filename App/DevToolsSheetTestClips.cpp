@@ -86,9 +86,9 @@ std::vector<int16_t> tones() {
     for (const Segment s : {Segment{1, 0}, Segment{6, 220}, Segment{1, 0}, Segment{6, 330}, Segment{1, 0}}) {
         const int frames = int(s.seconds * 8000);
         for (int j = 0; j < frames; ++j) {
-            const auto v =
-                s.hz == 0 ? int16_t(0)
-                          : int16_t(std::sin(double(j) / 8000 * 2 * std::numbers::pi * s.hz) * 12000);
+            const auto v = s.hz == 0
+                               ? int16_t(0)
+                               : int16_t(std::sin(double(j) / 8000 * 2 * std::numbers::pi * s.hz) * 12000);
             out.push_back(v);
             out.push_back(v);
         }
@@ -171,10 +171,12 @@ private:
         const QString second = ClipStore::fileName(kT, 83, folder_);
         const QString live = ClipStore::fileName(QStringLiteral("Rock/Roll: Live"), 5, folder_);
         clipPath_ = in(first + QStringLiteral(".wav"));
-        run_.check(first == kT + QStringLiteral(" - 01.23") && second == kT + QStringLiteral(" - 01.23 (2)") &&
-                       live == QStringLiteral("Rock-Roll- Live - 00.05"),
-                   QStringLiteral("a clip's file is named after the song and the time, without clashing"),
-                   [&] { return QStringList{first, second, live}.join(QStringLiteral(" | ")); });
+        run_.check(
+            first == kT + QStringLiteral(" - 01.23") && second == kT + QStringLiteral(" - 01.23 (2)") &&
+                live == QStringLiteral("Rock-Roll- Live - 00.05"),
+            QStringLiteral("a clip's file is named after the song and the time, without clashing"), [&] {
+                return QStringList{first, second, live}.join(QStringLiteral(" | "));
+            });
     }
 
     void clips() {
@@ -188,8 +190,8 @@ private:
         model().storeClip(clipPath_, r1);
 
         const std::optional<QString> detail = record(clipPath_) ? record(clipPath_)->detail() : std::nullopt;
-        run_.check(model().displayName(clipPath_) == kT + QStringLiteral(" - 01:23") && model().isClip(clipPath_) &&
-                       detail == kA + QStringLiteral(" · 01:23"),
+        run_.check(model().displayName(clipPath_) == kT + QStringLiteral(" - 01:23") &&
+                       model().isClip(clipPath_) && detail == kA + QStringLiteral(" · 01:23"),
                    QStringLiteral("a captured clip shows its suggested name and where it came from"));
         model().renameClip(clipPath_, QStringLiteral("  Solo take  "));
         run_.check(model().displayName(clipPath_) == QStringLiteral("Solo take") && record(clipPath_) &&
@@ -229,17 +231,19 @@ private:
         model().storeClip(gone, named(QStringLiteral("Gone"), std::nullopt, 9000));
 
         QStringList listed;
-        for (const QString& path : model().capturedClips({zebra, apple, stampPath_, QStringLiteral("/Music/song.mp3")}))
+        for (const QString& path :
+             model().capturedClips({zebra, apple, stampPath_, QStringLiteral("/Music/song.mp3")}))
             if (path.startsWith(folder_)) listed << path;
-        run_.check(listed == QStringList{stampPath_, apple, clipPath_, zebra},
-                   QStringLiteral("clips are listed by when they were added, the newest first, and not once their "
-                                  "file is gone"),
-                   [&] {
-                       QStringList files;
-                       for (const QString& path : listed)
-                           files << QFileInfo(path).fileName();
-                       return files.join(QStringLiteral(", "));
-                   });
+        run_.check(
+            listed == QStringList{stampPath_, apple, clipPath_, zebra},
+            QStringLiteral("clips are listed by when they were added, the newest first, and not once their "
+                           "file is gone"),
+            [&] {
+                QStringList files;
+                for (const QString& path : listed)
+                    files << QFileInfo(path).fileName();
+                return files.join(QStringLiteral(", "));
+            });
 
         model().clips.modify([&](ClipMap& all) { all.erase(gone); });
         const std::optional<ClipMap> back = ClipStore::decode(ClipStore::encode(model().clips()));
@@ -295,32 +299,41 @@ private:
 
     void meetingDevices() {
         const std::vector<AudioDevice> d = {
-            device("MacBook Pro Speakers", 0, 2, true, false),  device("MacBook Pro Microphone", 1, 0, true, false),
-            device("Quantum LT 4", 6, 4, false, false, true),  device("ZoomAudioDevice", 2, 2, false, true),
-            device("Pexa Feed", 0, 2, false, true),            device("Pexa Mic", 2, 0, false, true),
-            device("Loopback Audio", 2, 2, false, true),       device("BlackHole 16ch", 16, 16, false, true),
+            device("MacBook Pro Speakers", 0, 2, true, false),
+            device("MacBook Pro Microphone", 1, 0, true, false),
+            device("Quantum LT 4", 6, 4, false, false, true),
+            device("ZoomAudioDevice", 2, 2, false, true),
+            device("Pexa Feed", 0, 2, false, true),
+            device("Pexa Mic", 2, 0, false, true),
+            device("Loopback Audio", 2, 2, false, true),
+            device("BlackHole 16ch", 16, 16, false, true),
             device("BlackHole 2ch", 2, 2, false, true),
         };
         {
-            const std::vector<AudioDevice> offered = AppModel::meetingCandidates(d, QStringLiteral("Quantum LT 4_UID"));
-            run_.check(names(offered) == QStringLiteral("BlackHole 2ch, BlackHole 16ch, Loopback Audio, Pexa Feed"),
-                       QStringLiteral("Meeting Mode offers BlackHole first, then other loopback devices, then other "
-                                      "virtual outputs, and never a call app's own"),
-                       [&] { return names(offered); });
+            const std::vector<AudioDevice> offered =
+                AppModel::meetingCandidates(d, QStringLiteral("Quantum LT 4_UID"));
+            run_.check(
+                names(offered) == QStringLiteral("BlackHole 2ch, BlackHole 16ch, Loopback Audio, Pexa Feed"),
+                QStringLiteral("Meeting Mode offers BlackHole first, then other loopback devices, then other "
+                               "virtual outputs, and never a call app's own"),
+                [&] { return names(offered); });
         }
         {
-            const std::vector<AudioDevice> beside = AppModel::meetingCandidates(d, QStringLiteral("BlackHole 2ch_UID"));
+            const std::vector<AudioDevice> beside =
+                AppModel::meetingCandidates(d, QStringLiteral("BlackHole 2ch_UID"));
             const std::vector<AudioDevice> none =
                 AppModel::meetingCandidates({d[0], d[1], d[2], d[3]}, QStringLiteral("Quantum LT 4_UID"));
-            run_.check(!beside.empty() && beside.front().name == QStringLiteral("BlackHole 16ch") && none.empty(),
-                       QStringLiteral("the rig's own output is never the call's device, and with no virtual device "
-                                      "there is none"));
+            run_.check(
+                !beside.empty() && beside.front().name == QStringLiteral("BlackHole 16ch") && none.empty(),
+                QStringLiteral("the rig's own output is never the call's device, and with no virtual device "
+                               "there is none"));
         }
-        run_.check(AppModel::microphoneName(d[8], d) == QStringLiteral("BlackHole 2ch") &&
-                       AppModel::microphoneName(d[4], d) == QStringLiteral("Pexa Mic") &&
-                       !AppModel::microphoneName(d[4], {d[4], d[8]}),
-                   QStringLiteral("the call app is told to pick the device itself, or the input that goes with an "
-                                  "output-only one"));
+        run_.check(
+            AppModel::microphoneName(d[8], d) == QStringLiteral("BlackHole 2ch") &&
+                AppModel::microphoneName(d[4], d) == QStringLiteral("Pexa Mic") &&
+                !AppModel::microphoneName(d[4], {d[4], d[8]}),
+            QStringLiteral("the call app is told to pick the device itself, or the input that goes with an "
+                           "output-only one"));
 
         model().devices = d;
         model().meetingDeviceUID = std::nullopt;
@@ -329,23 +342,28 @@ private:
         const std::optional<AudioDevice> second = model().meetingDevice();
         model().meetingDeviceUID = QStringLiteral("Pexa Feed_UID");
         const std::optional<AudioDevice> third = model().meetingDevice();
-        run_.check(nameOr(first) == QStringLiteral("BlackHole 2ch") && !second &&
-                       nameOr(third) == QStringLiteral("Pexa Feed"),
-                   QStringLiteral("a known loopback device is used without asking; another virtual device only "
-                                  "once it has been picked"),
-                   [&] { return QStringList{nameOr(first), nameOr(second), nameOr(third)}.join(QStringLiteral(", ")); });
+        run_.check(
+            nameOr(first) == QStringLiteral("BlackHole 2ch") && !second &&
+                nameOr(third) == QStringLiteral("Pexa Feed"),
+            QStringLiteral("a known loopback device is used without asking; another virtual device only "
+                           "once it has been picked"),
+            [&] {
+                return QStringList{nameOr(first), nameOr(second), nameOr(third)}.join(QStringLiteral(", "));
+            });
         {
             const std::vector<AudioDevice> mics = model().meetingMics();
             const std::optional<AudioDevice> mic = model().meetingMic();
-            run_.check(names(mics) == QStringLiteral("MacBook Pro Microphone, Quantum LT 4") &&
-                           nameOr(mic) == QStringLiteral("Quantum LT 4"),
-                       QStringLiteral("the voice comes from a real microphone (the Mac's choice of input first), "
-                                      "never from a virtual device"),
-                       [&] { return names(mics) + QStringLiteral(", ") + nameOr(mic); });
+            run_.check(
+                names(mics) == QStringLiteral("MacBook Pro Microphone, Quantum LT 4") &&
+                    nameOr(mic) == QStringLiteral("Quantum LT 4"),
+                QStringLiteral("the voice comes from a real microphone (the Mac's choice of input first), "
+                               "never from a virtual device"),
+                [&] { return names(mics) + QStringLiteral(", ") + nameOr(mic); });
         }
         model().devices = std::vector<AudioDevice>{d[0], d[1], d[2]};
         model().meetingDeviceUID = std::nullopt;
-        run_.check(!model().meetingDevice() && model().meetingDevices().empty() && !model().meetingMicrophoneName(),
+        run_.check(!model().meetingDevice() && model().meetingDevices().empty() &&
+                       !model().meetingMicrophoneName(),
                    QStringLiteral("with no virtual device there is nothing to send to, which the panel then "
                                   "explains"));
     }
@@ -367,7 +385,9 @@ private:
                 const int want = text::isWhiteSpace(chars[i]) ? int(i) + 1 : int(i);
                 ok = i < hits.size() && hits[i] == want;
             }
-            run_.check(ok, QStringLiteral("the middle of each character of “") + shown + QStringLiteral("” finds that character"),
+            run_.check(ok,
+                       QStringLiteral("the middle of each character of “") + shown +
+                           QStringLiteral("” finds that character"),
                        [&] {
                            QStringList parts;
                            for (const std::optional<int>& h : hits)
@@ -384,7 +404,8 @@ private:
 
     static QString judged(const TrimJudgement& j) {
         return QStringLiteral("(kept %1, removed %2 s%3)")
-            .arg(number(j.kept), number(j.removed), j.isDifferent ? QStringLiteral(", different") : QString());
+            .arg(number(j.kept), number(j.removed),
+                 j.isDifferent ? QStringLiteral(", different") : QString());
     }
 
     void trackShape() {
@@ -394,8 +415,8 @@ private:
         run_.check(near(shape.duration, 15, 0.01) && near(shape.soundedTotal(), 12, 0.1) &&
                        near(bounds.lower, 0.85, 0.05) && near(bounds.upper, 14.15, 0.05),
                    QStringLiteral("a track's sound is found between its silences"), [&] {
-                       return QStringList{number(shape.duration), number(shape.soundedTotal()), number(bounds.lower),
-                                          number(bounds.upper)}
+                       return QStringList{number(shape.duration), number(shape.soundedTotal()),
+                                          number(bounds.lower), number(bounds.upper)}
                            .join(QLatin1Char(' '));
                    });
         {
@@ -406,14 +427,16 @@ private:
         }
         {
             const TrimJudgement j = shape.judge({0, 7.5});
-            run_.check(j.isDifferent && near(j.kept, 0.5, 0.02), QStringLiteral("keeping one take of two makes a different track"),
+            run_.check(j.isDifferent && near(j.kept, 0.5, 0.02),
+                       QStringLiteral("keeping one take of two makes a different track"),
                        [&] { return judged(j); });
         }
         {
             const TrimJudgement a = shape.judge({0, 13.2}), b = shape.judge({0, 9});
-            run_.check(!a.isDifferent && b.isDifferent,
-                       QStringLiteral("the line is at a quarter of the sound, measured against the whole file"),
-                       [&] { return judged(a) + QLatin1Char(' ') + judged(b); });
+            run_.check(
+                !a.isDifferent && b.isDifferent,
+                QStringLiteral("the line is at a quarter of the sound, measured against the whole file"),
+                [&] { return judged(a) + QLatin1Char(' ') + judged(b); });
         }
         {
             const TrackShape::Sliced part = TrackShape::slice(samples, 8000, TrimRegion{1, 7});
@@ -421,19 +444,21 @@ private:
             const TrackShape::Sliced past = TrackShape::slice(samples, 8000, TrimRegion{40, 50});
             run_.check(part.samples.size() == 96000 && part.offset == 1 && whole.offset == 0 &&
                            past.samples.size() == samples.size(),
-                       QStringLiteral("a trim plays its part of the file, and one that fits nothing plays all of it"));
+                       QStringLiteral(
+                           "a trim plays its part of the file, and one that fits nothing plays all of it"));
         }
         const QString dash = QStringLiteral("\u2013");
         const QString name = kT + QStringLiteral(" - 01:23");
-        run_.check(TrimNaming::suggestion(name, r2(), {8, 14}, true) == kT + QStringLiteral(" - 01:31") &&
-                       TrimNaming::suggestion(name, r2(), {0, 7}, true) ==
-                           name + QStringLiteral(" (00:00") + dash + QStringLiteral("00:07)") &&
-                       TrimNaming::suggestion(name, r2(), {8, 14}, false) ==
-                           name + QStringLiteral(" (00:08") + dash + QStringLiteral("00:14)") &&
-                       TrimNaming::suggestion(QStringLiteral("Riff"), std::nullopt, {8, 14}, true) ==
-                           QStringLiteral("Riff (00:08") + dash + QStringLiteral("00:14)"),
-                   QStringLiteral("what a trim leaves is named after its song and new start, or after its old name "
-                                  "and its times"));
+        run_.check(
+            TrimNaming::suggestion(name, r2(), {8, 14}, true) == kT + QStringLiteral(" - 01:31") &&
+                TrimNaming::suggestion(name, r2(), {0, 7}, true) ==
+                    name + QStringLiteral(" (00:00") + dash + QStringLiteral("00:07)") &&
+                TrimNaming::suggestion(name, r2(), {8, 14}, false) ==
+                    name + QStringLiteral(" (00:08") + dash + QStringLiteral("00:14)") &&
+                TrimNaming::suggestion(QStringLiteral("Riff"), std::nullopt, {8, 14}, true) ==
+                    QStringLiteral("Riff (00:08") + dash + QStringLiteral("00:14)"),
+            QStringLiteral("what a trim leaves is named after its song and new start, or after its old name "
+                           "and its times"));
     }
 
     static ClipInfo r2() {
@@ -449,7 +474,8 @@ private:
     AppModel::TrimOutcome commit(const QString& path, const TrimSave& save,
                                  const std::optional<QString>& newTracks = std::nullopt) {
         std::optional<AppModel::TrimOutcome> outcome;
-        model().commitTrim(path, 15, save, [&](const AppModel::TrimOutcome& o) { outcome = o; }, newTracks);
+        model().commitTrim(
+            path, 15, save, [&](const AppModel::TrimOutcome& o) { outcome = o; }, newTracks);
         if (!waitUntil([&] { return outcome.has_value(); }, kWorkDeadline))
             return TrackFileError{QStringLiteral("the trim's file work never ended")};
         return *outcome;
@@ -484,7 +510,9 @@ private:
         return QStringLiteral("[") + parts.join(QStringLiteral(",")) + QStringLiteral("]");
     }
 
-    static const QString* loaded(const AppModel::TrimOutcome& outcome) { return std::get_if<QString>(&outcome); }
+    static const QString* loaded(const AppModel::TrimOutcome& outcome) {
+        return std::get_if<QString>(&outcome);
+    }
 
     void commits() {
         const QString song = in(QStringLiteral("My Song.wav"));
@@ -494,10 +522,11 @@ private:
             const AppModel::TrimOutcome o = commit(song, save({1, 14.2}, false, std::nullopt, true, false));
             run_.check(loaded(o) && *loaded(o) == song && model().trim(song) == TrimRegion{1, 14.2} &&
                            !model().isClip(song) && model().canRename(song) &&
-                           model().displayName(song) == QStringLiteral("My Song") && near(seconds(song), 15, 0.01) &&
-                           barsAre({1, 3}),
-                       QStringLiteral("a small trim is kept beside the file: same name, the file whole, and the song's "
-                                      "bars moved with the start"),
+                           model().displayName(song) == QStringLiteral("My Song") &&
+                           near(seconds(song), 15, 0.01) && barsAre({1, 3}),
+                       QStringLiteral(
+                           "a small trim is kept beside the file: same name, the file whole, and the song's "
+                           "bars moved with the start"),
                        [&] { return described(record(song)) + QLatin1Char(' ') + bars(); });
         }
         model().renameClip(song, QStringLiteral("Practice cut"));
@@ -505,28 +534,34 @@ private:
                    QStringLiteral("a trimmed track can be renamed, and still isn't a clip"));
         model().renameClip(song, QString());
         (void)commit(song, save({0, 15}, false, std::nullopt, true, false));
-        run_.check(!record(song) && barsAre({2, 4}),
-                   QStringLiteral("showing all of it takes the trim away, and nothing is left kept for the file"),
-                   [&] { return described(record(song)); });
+        run_.check(
+            !record(song) && barsAre({2, 4}),
+            QStringLiteral("showing all of it takes the trim away, and nothing is left kept for the file"),
+            [&] { return described(record(song)); });
 
         const QString takes = in(QStringLiteral("Two takes.wav"));
         writeTones(takes);
         model().storeClip(takes, r2());
         setBars(takes, {9, 11});
         {
-            const AppModel::TrimOutcome o = commit(takes, save({8, 14}, true, std::nullopt, true, false), folder_);
+            const AppModel::TrimOutcome o =
+                commit(takes, save({8, 14}, true, std::nullopt, true, false), folder_);
             const QString made = loaded(o) ? *loaded(o) : QString();
             const std::optional<ClipInfo> r = record(made);
             const std::optional<std::string>& barTrack = model().chordBook.progression().barTrack;
             run_.check(!made.isEmpty() && made != takes && near(seconds(made), 6, 0.01) && r &&
-                           r->name == kT + QStringLiteral(" - 01:31") && r->position == 91.0 && r->artist == kA &&
-                           model().isClip(made) && record(takes) == r2() && near(seconds(takes), 15, 0.01) &&
-                           barTrack == made.toStdString() && barsAre({1, 3}),
-                       QStringLiteral("a different piece of a clip becomes a new track with a new name, and the open "
-                                      "song goes on with it"),
+                           r->name == kT + QStringLiteral(" - 01:31") && r->position == 91.0 &&
+                           r->artist == kA && model().isClip(made) && record(takes) == r2() &&
+                           near(seconds(takes), 15, 0.01) && barTrack == made.toStdString() &&
+                           barsAre({1, 3}),
+                       QStringLiteral(
+                           "a different piece of a clip becomes a new track with a new name, and the open "
+                           "song goes on with it"),
                        [&] {
-                           const QString* error = std::get_if<QString>(&o) ? nullptr : &std::get<TrackFileError>(o).description;
-                           return (error ? *error : made) + QLatin1Char(' ') + described(r) + QLatin1Char(' ') + bars();
+                           const QString* error =
+                               std::get_if<QString>(&o) ? nullptr : &std::get<TrackFileError>(o).description;
+                           return (error ? *error : made) + QLatin1Char(' ') + described(r) +
+                                  QLatin1Char(' ') + bars();
                        });
         }
         {
@@ -534,19 +569,21 @@ private:
                 commit(takes, save({8, 14}, true, QStringLiteral("Second take"), false, false), folder_);
             const QString made = loaded(o) ? *loaded(o) : QString();
             const std::optional<ClipInfo> r = record(made);
-            run_.check(r && r->name == QStringLiteral("Second take") && !r->song && !r->position &&
-                           QFileInfo(made).fileName() == QStringLiteral("Second take.wav"),
-                       QStringLiteral("a name typed in is used, and the song is left off when it no longer fits"),
-                       [&] { return described(r); });
+            run_.check(
+                r && r->name == QStringLiteral("Second take") && !r->song && !r->position &&
+                    QFileInfo(made).fileName() == QStringLiteral("Second take.wav"),
+                QStringLiteral("a name typed in is used, and the song is left off when it no longer fits"),
+                [&] { return described(r); });
         }
         {
             const AppModel::TrimOutcome o = commit(takes, save({1, 14}, false, std::nullopt, true, true));
             const std::optional<ClipInfo> r = record(takes);
-            run_.check(loaded(o) && near(seconds(takes), 13, 0.01) && !model().trim(takes) && r && r->position == 84.0 &&
-                           r->name == kT + QStringLiteral(" - 01:23"),
-                       QStringLiteral("deleting the cut audio cuts the clip's file, which then starts a second "
-                                      "further into the song"),
-                       [&] { return number(seconds(takes)) + QLatin1Char(' ') + described(r); });
+            run_.check(
+                loaded(o) && near(seconds(takes), 13, 0.01) && !model().trim(takes) && r &&
+                    r->position == 84.0 && r->name == kT + QStringLiteral(" - 01:23"),
+                QStringLiteral("deleting the cut audio cuts the clip's file, which then starts a second "
+                               "further into the song"),
+                [&] { return number(seconds(takes)) + QLatin1Char(' ') + described(r); });
         }
         (void)commit(song, save({1, 14}, false, std::nullopt, true, true));
         run_.check(near(seconds(song), 15, 0.01) && model().trim(song) == TrimRegion{1, 14},
@@ -590,10 +627,12 @@ private:
                        timesOf(sync.anchors) == std::vector<double>{10, 20, 30},
                    QStringLiteral("lines lined up with the track are kept in the sheet's order"));
         sync.place(4, "two", 35, Source::tapped);
-        run_.check(linesOf(sync.anchors) == std::vector<int>{2, 4} && timesOf(sync.anchors) == std::vector<double>{10, 35},
-                   QStringLiteral("the newest word wins: a line set again moves, and a later line it has passed is "
-                                  "let go"),
-                   [&] { return tied(sync.anchors); });
+        run_.check(
+            linesOf(sync.anchors) == std::vector<int>{2, 4} &&
+                timesOf(sync.anchors) == std::vector<double>{10, 35},
+            QStringLiteral("the newest word wins: a line set again moves, and a later line it has passed is "
+                           "let go"),
+            [&] { return tied(sync.anchors); });
         sync.suggestions = {SyncAnchor{3, "x", std::nullopt, 20, Source::chords, 0.8},
                             SyncAnchor{5, "y", std::nullopt, 12, Source::chords, 0.8}};
         run_.check(linesOf(sync.followed()) == std::vector<int>{2, 3, 4},
@@ -617,8 +656,9 @@ private:
         run_.check(text == "one" && linesOf(edited.anchors) == std::vector<int>{3, 5} &&
                        timesOf(edited.anchors) == std::vector<double>{10, 20} &&
                        linesOf(shortened.anchors) == std::vector<int>{2},
-                   QStringLiteral("lined-up lines are found again after the text is edited, and dropped when they are "
-                                  "gone"),
+                   QStringLiteral(
+                       "lined-up lines are found again after the text is edited, and dropped when they are "
+                       "gone"),
                    [&] { return tied(edited.anchors) + QLatin1Char(' ') + tied(shortened.anchors); });
         const SheetSync cut = second.cut(12, std::string("new"));
         run_.check(cut.track == "new" && linesOf(cut.anchors) == std::vector<int>{4} &&
@@ -627,21 +667,25 @@ private:
 
         {
             const std::optional<RhythmTrack> map = SyncMap::make({{10, 100}, {20, 300}}, {0, 500}, 60);
-            run_.check(map && near(map->y(15), 200, 0.01) && near(map->y(5), 0, 0.01) && near(map->y(30), 500, 0.01) &&
-                           near(map->y(7.5), 50, 0.01) && near(map->time(400), 25, 0.01),
-                       QStringLiteral("the sheet goes evenly from one lined-up line to the next, and on at that pace "
-                                      "either side"),
+            run_.check(map && near(map->y(15), 200, 0.01) && near(map->y(5), 0, 0.01) &&
+                           near(map->y(30), 500, 0.01) && near(map->y(7.5), 50, 0.01) &&
+                           near(map->time(400), 25, 0.01),
+                       QStringLiteral(
+                           "the sheet goes evenly from one lined-up line to the next, and on at that pace "
+                           "either side"),
                        [&] { return mapOf(map); });
         }
         {
             const std::optional<RhythmTrack> map = SyncMap::make({{30, 250}}, {0, 500}, 100);
-            run_.check(map && near(map->y(30), 250, 0.01) && near(map->y(40), 300, 0.01) && near(map->y(0), 100, 0.01),
+            run_.check(map && near(map->y(30), 250, 0.01) && near(map->y(40), 300, 0.01) &&
+                           near(map->y(0), 100, 0.01),
                        QStringLiteral("one line lined up, the rest keeps the pace of the track's length"),
                        [&] { return mapOf(map); });
         }
         {
             const std::optional<RhythmTrack> none = SyncMap::make({}, {0, 500}, 60);
-            const std::optional<RhythmTrack> map = SyncMap::make({{10, 100}, {5, 200}, {20, 300}}, {0, 500}, 60);
+            const std::optional<RhythmTrack> map =
+                SyncMap::make({{10, 100}, {5, 200}, {20, 300}}, {0, 500}, 60);
             run_.check(!none && map && map->times == std::vector<double>{5, 10, 20, 30},
                        QStringLiteral("no points is no map, and a point out of step is left out"));
         }
@@ -652,7 +696,8 @@ private:
         QStringList parts;
         for (const SyncAligner::Line& l : result->lines)
             parts << QString::number(l.line) + QLatin1Char('@') + number(l.audioTime);
-        return QStringLiteral("[") + parts.join(QLatin1Char(',')) + QStringLiteral("] match ") + number(result->match);
+        return QStringLiteral("[") + parts.join(QLatin1Char(',')) + QStringLiteral("] match ") +
+               number(result->match);
     }
 
     void alignment() {
@@ -670,10 +715,11 @@ private:
                 opens.push_back(chord.open);
             const std::optional<SyncAligner::Result> result = SyncAligner::align(c, heard);
             const std::vector<SyncAligner::Line> want = {{0, 4}, {1, 12}, {2, 20}, {3, 28}};
-            run_.check(opens == std::vector<bool>{true, false, true, false, true, false, true, false} && result &&
-                           result->lines == want && result->match == 1,
-                       QStringLiteral("the sheet's chords are found in the track in another key, and each line starts "
-                                      "where its first chord does"),
+            run_.check(opens == std::vector<bool>{true, false, true, false, true, false, true, false} &&
+                           result && result->lines == want && result->match == 1,
+                       QStringLiteral(
+                           "the sheet's chords are found in the track in another key, and each line starts "
+                           "where its first chord does"),
                        [&] { return aligned(result); });
         }
         {
@@ -686,7 +732,8 @@ private:
                        [&] { return aligned(result); });
         }
         const std::vector<SyncAligner::SheetChord> few(c.begin(), c.begin() + std::min<size_t>(3, c.size()));
-        run_.check(!SyncAligner::align(few, heard), QStringLiteral("and a sheet with too few chords isn't tried"));
+        run_.check(!SyncAligner::align(few, heard),
+                   QStringLiteral("and a sheet with too few chords isn't tried"));
     }
 
     SelfCheck& run_;

@@ -40,9 +40,11 @@ int runDeveloperMode(int argc, char** argv) {
     // The sheet self-check measures lyrics in the sheet's fonts, which needs a GUI application; it draws
     // nothing, so the offscreen platform serves without a display.
     const bool measuresText = fv::DevTools::has(QStringLiteral("--sheet-test"));
-    if (measuresText && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::unique_ptr<QCoreApplication> app = measuresText ? std::make_unique<QGuiApplication>(argc, argv)
-                                                               : std::make_unique<QCoreApplication>(argc, argv);
+    if (measuresText && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app = measuresText
+                                                      ? std::make_unique<QGuiApplication>(argc, argv)
+                                                      : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
     installLanguage();
     QTimer::singleShot(0, [] { fv::DevTools::run(); });

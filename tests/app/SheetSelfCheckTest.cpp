@@ -71,7 +71,8 @@ TEST(SheetSelfCheck, AFailedCheckWithNothingToShowHasNoGotLine) {
     const Outcome out = runBoth(rules);
     const qsizetype at = out.lines.indexOf(QStringLiteral("FAIL  positions read as clocks"));
     ASSERT_GE(at, 0) << out.lines.join(u'\n').toStdString();
-    EXPECT_TRUE(out.lines.value(at + 1).startsWith(QStringLiteral("PASS  "))) << out.lines.value(at + 1).toStdString();
+    EXPECT_TRUE(out.lines.value(at + 1).startsWith(QStringLiteral("PASS  ")))
+        << out.lines.value(at + 1).toStdString();
     EXPECT_EQ(count(out.lines, QStringLiteral("      got: ")), 0);
     EXPECT_EQ(out.lines.last(), QStringLiteral("FAILED (1)"));
     EXPECT_EQ(out.status, 1);
@@ -107,9 +108,10 @@ TEST(SelfCheck, TheDetailIsMadeOnlyForAFailure) {
     run.check(false, QStringLiteral("breaks without a detail"));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(run.finish(), 1);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("PASS  holds"), QStringLiteral("FAIL  breaks"),
-                                  QStringLiteral("      got: 3"), QStringLiteral("FAIL  breaks quietly"),
-                                  QStringLiteral("FAIL  breaks without a detail"), QStringLiteral("FAILED (3)")}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("PASS  holds"), QStringLiteral("FAIL  breaks"),
+                           QStringLiteral("      got: 3"), QStringLiteral("FAIL  breaks quietly"),
+                           QStringLiteral("FAIL  breaks without a detail"), QStringLiteral("FAILED (3)")}));
 }
 
 } // namespace
