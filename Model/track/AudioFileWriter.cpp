@@ -111,7 +111,8 @@ std::optional<AudioWriteFailure> writeAudioFile(const QString& path, std::span<c
 
     auto failed = [](int code) { return AudioWriteFailure{true, describe(code)}; };
     if (const int code = avformat_write_header(e.format, nullptr); code < 0) return failed(code);
-    const bool fixedSize = !(encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && e.codec->frame_size > 0;
+    const bool fixedSize =
+        !(encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && e.codec->frame_size > 0;
     const int block = fixedSize ? e.codec->frame_size : 4096;
     const auto total = static_cast<int64_t>(samples.size() / static_cast<size_t>(channels));
     for (int64_t done = 0; done < total;) {

@@ -32,8 +32,8 @@ void click(std::vector<float>& out, int rate, double start, double level) {
     const auto length = static_cast<size_t>(0.02 * rate);
     const double w = 2 * M_PI * 2000 / rate;
     for (size_t i = 0; i < length && first + i < out.size(); ++i)
-        out[first + i] += static_cast<float>(level * std::exp(-static_cast<double>(i) / (0.004 * rate)) *
-                                             std::sin(w * i));
+        out[first + i] +=
+            static_cast<float>(level * std::exp(-static_cast<double>(i) / (0.004 * rate)) * std::sin(w * i));
 }
 
 } // namespace

@@ -94,8 +94,8 @@ protected:
 };
 
 TEST_F(TrackToolsTest, ChordsOfTheSongWithBothTimings) {
-    const Outcome r = tool({QStringLiteral("--chords-of"), song(), QStringLiteral("--double"),
-                            QStringLiteral("--half")});
+    const Outcome r =
+        tool({QStringLiteral("--chords-of"), song(), QStringLiteral("--double"), QStringLiteral("--half")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, QString());
@@ -108,11 +108,9 @@ TEST_F(TrackToolsTest, ChordsOfTheSongWithBothTimings) {
         << out[0].toStdString();
     // Twelve bars, four a line; the half-time block before the double-time one, whatever the order given.
     const QStringList expected = {
-        "C | Am | F | G",           "C | Am | F | G",           "C | Am | F | G",
-        "half time:",               "C Am | F G | C Am | F G",  "C Am | F G",
-        "double time:",             "C | % | Am | %",           "F | % | G | %",
-        "C | % | Am | %",           "F | % | G | %",            "C | % | Am | %",
-        "F | % | G | %",
+        "C | Am | F | G", "C | Am | F | G", "C | Am | F | G", "half time:",    "C Am | F G | C Am | F G",
+        "C Am | F G",     "double time:",   "C | % | Am | %", "F | % | G | %", "C | % | Am | %",
+        "F | % | G | %",  "C | % | Am | %", "F | % | G | %",
     };
     EXPECT_EQ(out.mid(1), expected) << r.out.toStdString();
 }
@@ -151,8 +149,8 @@ TEST_F(TrackToolsTest, ChordsOfWhatHasNoBeatOrIsNoAudio) {
 // quarters of the centre the separator finds, and only the middle of the stereo image gets quieter.
 TEST_F(TrackToolsTest, LoweringTheLeadWritesTheMixSampleForSample) {
     const QString out = file("F.wav");
-    const Outcome r = tool({QStringLiteral("--separate"), song(), QStringLiteral("--lower"),
-                            QStringLiteral("--out"), out});
+    const Outcome r =
+        tool({QStringLiteral("--separate"), song(), QStringLiteral("--lower"), QStringLiteral("--out"), out});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, QString());
