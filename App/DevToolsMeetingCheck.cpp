@@ -15,7 +15,8 @@
 namespace fv::DevTools {
 namespace {
 
-std::optional<AudioDevice> device(const std::vector<AudioDevice>& devices, const std::optional<QString>& text) {
+std::optional<AudioDevice> device(const std::vector<AudioDevice>& devices,
+                                  const std::optional<QString>& text) {
     if (!text) return std::nullopt;
     for (const AudioDevice& d : devices)
         if (d.name == *text || d.uid == *text) return d;
@@ -62,14 +63,15 @@ int near(const std::vector<float>& frequencies, double target) {
 std::vector<int16_t> testTrack() {
     std::vector<int16_t> samples(96000 * 2);
     for (size_t i = 0; i < 96000; ++i)
-        samples[2 * i] = samples[2 * i + 1] = int16_t(std::sin(double(i) * 2764.601535159018 / 48000) * 9830.1);
+        samples[2 * i] = samples[2 * i + 1] =
+            int16_t(std::sin(double(i) * 2764.601535159018 / 48000) * 9830.1);
     return samples;
 }
 
 bool start(vn_engine* engine, const AudioDevice& output, QString* error) {
     char text[512] = {};
-    const bool ok =
-        vn_engine_start(engine, "", 0, output.uid.toUtf8().constData(), 0, 256, 0, text, int32_t(sizeof text));
+    const bool ok = vn_engine_start(engine, "", 0, output.uid.toUtf8().constData(), 0, 256, 0, text,
+                                    int32_t(sizeof text));
     if (!ok) *error = QString::fromUtf8(text);
     return ok;
 }
@@ -107,8 +109,9 @@ MeetingPick pickMeetingRoute(const std::vector<AudioDevice>& devices, const std:
     std::optional<AudioDevice> sendTo = device(devices, send);
     if (!sendTo && !candidates.empty()) sendTo = candidates.front();
     if (!sendTo) {
-        pick.lines << QStringLiteral("No virtual audio device to send to. Make Fretvane's own in the Meeting Mode "
-                                     "panel, or with: ") +
+        pick.lines << QStringLiteral(
+                          "No virtual audio device to send to. Make Fretvane's own in the Meeting Mode "
+                          "panel, or with: ") +
                           (soundServerRuns ? SoundServer::terminalCommand()
                                            : QString::fromUtf8(SoundServer::kLoopbackCardCommand));
         return pick;
@@ -136,15 +139,15 @@ MeetingPick pickMeetingRoute(const std::vector<AudioDevice>& devices, const std:
 int meetingCheck(const QString&) {
     AppModel model(false);
     model.refreshDevices();
-    const MeetingPick pick = pickMeetingRoute(model.devices(), value(QStringLiteral("--out")),
-                                              value(QStringLiteral("--send")), value(QStringLiteral("--hear")),
-                                              model.soundServer().runs());
+    const MeetingPick pick =
+        pickMeetingRoute(model.devices(), value(QStringLiteral("--out")), value(QStringLiteral("--send")),
+                         value(QStringLiteral("--hear")), model.soundServer().runs());
     for (const QString& line : pick.lines)
         printLine(line);
     if (!pick.route) return 2;
     const MeetingRoute& route = *pick.route;
-    printLine(QStringLiteral("output ") + route.output.name + QStringLiteral(" · sending to ") + route.send.name +
-              QStringLiteral(" · listening at ") + route.listening.name);
+    printLine(QStringLiteral("output ") + route.output.name + QStringLiteral(" · sending to ") +
+              route.send.name + QStringLiteral(" · listening at ") + route.listening.name);
 
     vn_engine* engine = model.engine;
     const QByteArray send = route.send.uid.toUtf8();
@@ -167,7 +170,8 @@ int meetingCheck(const QString&) {
 
     vn_engine_tuner_range(engine, 60, 1200);
     char text[512] = {};
-    if (!vn_engine_tuner_listen(engine, route.listening.uid.toUtf8().constData(), text, int32_t(sizeof text))) {
+    if (!vn_engine_tuner_listen(engine, route.listening.uid.toUtf8().constData(), text,
+                                int32_t(sizeof text))) {
         printLine(QStringLiteral("couldn't listen at ") + route.listening.name + QStringLiteral(": ") +
                   QString::fromUtf8(text));
         return 2;
@@ -181,8 +185,9 @@ int meetingCheck(const QString&) {
                   .arg(route.listening.name)
                   .arg(near(playing.heard, 440))
                   .arg(playing.heard.size()));
-    run.check(playing.rig > 0.1f && playing.sent > 0.1f, QStringLiteral("the send meters move (rig %1, to the call %2)")
-                                                               .arg(fixed(playing.rig, 2), fixed(playing.sent, 2)));
+    run.check(playing.rig > 0.1f && playing.sent > 0.1f,
+              QStringLiteral("the send meters move (rig %1, to the call %2)")
+                  .arg(fixed(playing.rig, 2), fixed(playing.sent, 2)));
     run.check(playing.output < 0.005f,
               QStringLiteral("and the master level, right down, doesn't turn the call down (output %1)")
                   .arg(fixed(playing.output, 4)));
@@ -191,7 +196,8 @@ int meetingCheck(const QString&) {
     const Heard quiet = listen(engine, 0.8);
     vn_engine_meeting_tone(engine);
     const Heard tone = listen(engine, 1.4);
-    run.check(quiet.sent < 0.01f, QStringLiteral("with nothing playing, nothing is sent (%1)").arg(fixed(quiet.sent, 4)));
+    run.check(quiet.sent < 0.01f,
+              QStringLiteral("with nothing playing, nothing is sent (%1)").arg(fixed(quiet.sent, 4)));
     const int a = near(tone.heard, 440), e = near(tone.heard, 659.26);
     run.check(a >= 2 && e >= 1,
               QStringLiteral("the test tone arrives: %1 readings of its A, %2 of its E").arg(a).arg(e));
@@ -212,7 +218,8 @@ int meetingCheck(const QString&) {
         vn_engine_meeting_tone(engine);
         const float withSound = listen(engine, 1.4).voice;
         run.check(withSound > 0.05f && atRest < 0.01f && status.meetingVoice != 0,
-                  QStringLiteral("a microphone's sound is sent with the rig (voice meter %1 at rest, %2 with sound)")
+                  QStringLiteral(
+                      "a microphone's sound is sent with the rig (voice meter %1 at rest, %2 with sound)")
                       .arg(fixed(atRest, 3), fixed(withSound, 2)));
         vn_engine_meeting_levels(engine, 0.0f, 1.0f);
         (void)listen(engine, 0.3);
@@ -221,7 +228,8 @@ int meetingCheck(const QString&) {
     vn_engine_tuner_listen_stop(engine);
     vn_engine_stop(engine);
     vn_engine_get_status(engine, &status);
-    run.check(status.running == 0 && status.meeting == 0, QStringLiteral("and stopping lets go of the devices"));
+    run.check(status.running == 0 && status.meeting == 0,
+              QStringLiteral("and stopping lets go of the devices"));
     return run.finish();
 }
 

@@ -54,24 +54,28 @@ const QString kServer = QStringLiteral("Default (sound server)");
 
 TEST_F(MeetingCheckTest, TheRigsToneIsHeardAtTheLoopbacksMicrophone) {
     ASSERT_EQ(fv::SoundServer::createNow(), std::nullopt);
-    const CheckRun run = check({QStringLiteral("--out"), kServer, QStringLiteral("--send"), QStringLiteral("Fretvane Loopback")});
+    const CheckRun run = check(
+        {QStringLiteral("--out"), kServer, QStringLiteral("--send"), QStringLiteral("Fretvane Loopback")});
     const QString shown = run.lines.join(u'\n') + u'\n' + run.errors;
     ASSERT_EQ(run.status, 0) << shown.toStdString();
     ASSERT_EQ(run.lines.size(), 11) << shown.toStdString();
-    EXPECT_TRUE(run.lines[0].startsWith(QStringLiteral("virtual devices found: Fretvane Loopback (2 out, 0 in)")))
+    EXPECT_TRUE(
+        run.lines[0].startsWith(QStringLiteral("virtual devices found: Fretvane Loopback (2 out, 0 in)")))
         << shown.toStdString();
-    EXPECT_EQ(run.lines[1], QStringLiteral("output ") + kServer +
-                                QStringLiteral(" · sending to Fretvane Loopback · listening at Fretvane Microphone"));
-    const QStringList starts = {QStringLiteral("PASS  the engine runs with Fretvane Loopback beside ") + kServer,
-                                QStringLiteral("PASS  an A played by the rig is heard at Fretvane Microphone ("),
-                                QStringLiteral("PASS  the send meters move (rig "),
-                                QStringLiteral("PASS  and the master level, right down, doesn't turn the call down"),
-                                QStringLiteral("PASS  with nothing playing, nothing is sent ("),
-                                QStringLiteral("PASS  the test tone arrives: "),
-                                QStringLiteral("      (the voice isn't checked: Fretvane Microphone hears what is sent "
-                                               "to Fretvane Loopback, and a real microphone would be needed)"),
-                                QStringLiteral("PASS  and stopping lets go of the devices"),
-                                QStringLiteral("ALL PASSED")};
+    EXPECT_EQ(run.lines[1],
+              QStringLiteral("output ") + kServer +
+                  QStringLiteral(" · sending to Fretvane Loopback · listening at Fretvane Microphone"));
+    const QStringList starts = {
+        QStringLiteral("PASS  the engine runs with Fretvane Loopback beside ") + kServer,
+        QStringLiteral("PASS  an A played by the rig is heard at Fretvane Microphone ("),
+        QStringLiteral("PASS  the send meters move (rig "),
+        QStringLiteral("PASS  and the master level, right down, doesn't turn the call down"),
+        QStringLiteral("PASS  with nothing playing, nothing is sent ("),
+        QStringLiteral("PASS  the test tone arrives: "),
+        QStringLiteral("      (the voice isn't checked: Fretvane Microphone hears what is sent "
+                       "to Fretvane Loopback, and a real microphone would be needed)"),
+        QStringLiteral("PASS  and stopping lets go of the devices"),
+        QStringLiteral("ALL PASSED")};
     for (int i = 0; i < starts.size(); ++i)
         EXPECT_TRUE(run.lines.value(i + 2).startsWith(starts[i])) << shown.toStdString();
     EXPECT_TRUE(run.lines[2].endsWith(QStringLiteral(" Hz"))) << run.lines[2].toStdString();
@@ -81,22 +85,26 @@ TEST_F(MeetingCheckTest, WithNothingToSendToItSaysHowToMakeIt) {
     // The server's null sinks made again as a card looks: nothing virtual is left to send to.
     using fv::test::PrivatePulse;
     ASSERT_EQ(PrivatePulse::run("pactl unload-module module-null-sink"), 0);
-    ASSERT_EQ(PrivatePulse::run("pactl load-module module-null-sink sink_name=speakers sink_properties=device.class=sound"), 0);
+    ASSERT_EQ(PrivatePulse::run(
+                  "pactl load-module module-null-sink sink_name=speakers sink_properties=device.class=sound"),
+              0);
     ASSERT_EQ(PrivatePulse::run("pactl set-default-sink speakers"), 0);
-    const CheckRun run = check({QStringLiteral("--out"), kServer, QStringLiteral("--send"), QStringLiteral("No Such Device")});
+    const CheckRun run =
+        check({QStringLiteral("--out"), kServer, QStringLiteral("--send"), QStringLiteral("No Such Device")});
     const QString shown = run.lines.join(u'\n') + u'\n' + run.errors;
     EXPECT_EQ(run.status, 2) << shown.toStdString();
-    EXPECT_EQ(run.lines, (QStringList{QStringLiteral("virtual devices found: none"),
-                                      QStringLiteral("No virtual audio device to send to. Make Fretvane's own in the "
-                                                     "Meeting Mode panel, or with: ") +
-                                          fv::SoundServer::terminalCommand()}))
+    EXPECT_EQ(run.lines,
+              (QStringList{QStringLiteral("virtual devices found: none"),
+                           QStringLiteral("No virtual audio device to send to. Make Fretvane's own in the "
+                                          "Meeting Mode panel, or with: ") +
+                               fv::SoundServer::terminalCommand()}))
         << shown.toStdString();
 }
 
 TEST_F(MeetingCheckTest, AListeningDeviceThatIsntThereEndsTheRun) {
     ASSERT_EQ(fv::SoundServer::createNow(), std::nullopt);
-    const CheckRun run = check({QStringLiteral("--send"), QStringLiteral("Fretvane Loopback"), QStringLiteral("--hear"),
-                           QStringLiteral("Nowhere")});
+    const CheckRun run = check({QStringLiteral("--send"), QStringLiteral("Fretvane Loopback"),
+                                QStringLiteral("--hear"), QStringLiteral("Nowhere")});
     const QString shown = run.lines.join(u'\n') + u'\n' + run.errors;
     EXPECT_EQ(run.status, 2) << shown.toStdString();
     EXPECT_EQ(run.lines.value(run.lines.size() - 1),
