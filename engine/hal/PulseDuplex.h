@@ -82,7 +82,7 @@ private:
     bool primed_ = false;
     // What the server said, as its messages came in: every call into the client library asks the
     // kernel who this process is, so the loop asks it only when something arrived.
-    bool arrived_ = false;  // the capture has something new
+    bool arrived_ = false; // the capture has something new
     int32_t writable_ = 0; // frames the playback asked for and has not been given
     int32_t inChannels_ = 0, outChannels_ = 0;
     int32_t period_ = 0, bufferFrames_ = 0;

@@ -53,8 +53,8 @@ double dueFrom(const timeval* tv) {
     if (!tv) return 0;
     timeval now;
     gettimeofday(&now, nullptr);
-    const double ahead = static_cast<double>(tv->tv_sec - now.tv_sec) +
-                         static_cast<double>(tv->tv_usec - now.tv_usec) * 1e-6;
+    const double ahead =
+        static_cast<double>(tv->tv_sec - now.tv_sec) + static_cast<double>(tv->tv_usec - now.tv_usec) * 1e-6;
     return monotonicSeconds() + ahead;
 }
 
@@ -132,7 +132,9 @@ PulseLoop::PulseLoop(int stopFd) : stopFd_(stopFd) {
         x->loop->dirty_ = true;
         if (x->destroy) x->destroy(&x->loop->api_, e, x->userdata);
     };
-    api_.defer_set_destroy = [](pa_defer_event* e, pa_defer_event_destroy_cb_t cb) { asDefer(e)->destroy = cb; };
+    api_.defer_set_destroy = [](pa_defer_event* e, pa_defer_event_destroy_cb_t cb) {
+        asDefer(e)->destroy = cb;
+    };
     api_.quit = [](pa_mainloop_api*, int) {};
 }
 
