@@ -88,7 +88,9 @@ TEST(PulseLoop, DeferredWorkRunsBeforeTheSleepAndDescriptorsTimersAndStopEndIt) 
         }
         pa_time_event* timer = api->time_new(
             api, &when,
-            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* s) { ++static_cast<Seen*>(s)->timers; },
+            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* s) {
+                ++static_cast<Seen*>(s)->timers;
+            },
             &seen);
         t0 = Clock::now();
         ASSERT_TRUE(loop.iterate(5.0));
