@@ -128,8 +128,8 @@ TEST_F(FollowingTrack, TheSheetGoesWithTheTrackJumpsWithASeekAndWaitsAfterAWheel
 
     // A wheel scroll up by the player: the sheet stays there while the track plays on.
     const QPoint at(100, 100);
-    QWheelEvent wheel(at, page->scroller()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 360), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, page->scroller()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 360),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(page->scroller()->viewport(), &wheel);
     const int put = bar()->value();
     ASSERT_LT(put, followed() - 50) << "the wheel moved the sheet";
