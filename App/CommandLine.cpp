@@ -182,6 +182,7 @@ const std::vector<Option>& options() {
          .value = "FILE",
          .help = "self-check of the model on a track: key changes, stems, chord finding",
          .section = Section::developer},
+        {.flag = "--sheet-test", .help = "self-check of the song page", .section = Section::developer},
         {.flag = "--rig-json", .help = "print the rig as JSON", .section = Section::developer},
         {.flag = "--update-test", .help = "self-check of a whole update", .section = Section::developer},
         {.flag = "--update-key",

@@ -1,8 +1,8 @@
 // The track self-test: the backing-track features of the model run end to end on a real file: loading at
 // another speed, moving the key with the chords and the sheet, taking a stem out, and finding chords.
 #include "DevTools.h"
+#include "DevToolsCheck.h"
 #include "DevToolsWait.h"
-#include "SelfCheck.h"
 #include "core/AppModel.h"
 
 #include "stems/Stem.h"
@@ -46,7 +46,7 @@ public:
         keys();
         stems();
         chords();
-        return checks_.summary();
+        return checks_.finish();
     }
 
 private:
@@ -111,7 +111,7 @@ private:
                    QStringLiteral("timed out waiting for the separation"));
 
         if (model_.separation().kind == SeparationState::Kind::failed) {
-            SelfCheck::note(QStringLiteral("(") + model_.separation().message + QStringLiteral(")"));
+            checks_.note(QStringLiteral("      (") + model_.separation().message + QStringLiteral(")"));
             checks_.check(
                 model_.stemLevels().empty(),
                 QStringLiteral("a track that can't be separated says so and leaves the levels alone"));
@@ -146,7 +146,7 @@ private:
             const QString error = model_.chordDetectionError().value_or(QString());
             checks_.check(model_.chordDetectionError().has_value(),
                           QStringLiteral("a track with no beat to find says so"));
-            SelfCheck::note(QStringLiteral("(") + error + QStringLiteral(")"));
+            checks_.note(QStringLiteral("      (") + error + QStringLiteral(")"));
             return;
         }
         model_.useChords(*found, found->text(), true);
@@ -171,10 +171,10 @@ private:
             lands, QStringLiteral("a time in the track lands on its bar, and before the first bar on none"));
 
         QString text = QString::fromStdString(p.text).replace(QLatin1Char('\n'), QStringLiteral(" / "));
-        SelfCheck::note(QStringLiteral("%1 bpm, %2 in a bar: %3")
-                            .arg(static_cast<long long>(std::trunc(p.bpm)))
-                            .arg(p.beatsPerBar)
-                            .arg(text.left(90)));
+        checks_.note(QStringLiteral("      %1 bpm, %2 in a bar: %3")
+                         .arg(static_cast<long long>(std::trunc(p.bpm)))
+                         .arg(p.beatsPerBar)
+                         .arg(text.left(90)));
     }
 
     const QString path_;
