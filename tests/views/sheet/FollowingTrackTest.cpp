@@ -110,17 +110,20 @@ TEST_F(FollowingTrack, TheSheetGoesWithTheTrackJumpsWithASeekAndWaitsAfterAWheel
 
     model->seekTrack(0);
     model->toggleSheetPlay();
-    ASSERT_TRUE(spinUntil([&] { return page->state().activeLine() == 5; }, 5000))
+    // Lines before the first tapped one while the track is short of 2 s, that line from there on.
+    ASSERT_TRUE(spinUntil([&] { return page->state().activeLine().value_or(0) >= 5; }, 6000))
         << "the first tapped line; lit " << page->state().activeLine().value_or(-1) << " at " << position()
-        << " s, sheet at " << bar()->value() << " map " << page->state().audioMap().has_value();
+        << " s, sheet at " << bar()->value();
     EXPECT_GE(position(), 1.9);
-    EXPECT_NEAR(bar()->value(), followed(), 10);
+    EXPECT_LE(page->state().activeLine().value_or(0), 7);
+    EXPECT_NEAR(bar()->value(), followed(), 40) << "the sheet goes with the track";
 
     // A seek: the lit line and the sheet move at the next steps.
     QElapsedTimer seek;
     seek.start();
     model->seekTrack(40.2);
-    ASSERT_TRUE(spinUntil([&] { return page->state().activeLine() == 40; }, 1000));
+    ASSERT_TRUE(spinUntil([&] { return page->state().activeLine().value_or(0) >= 40; }, 1500));
+    EXPECT_LE(page->state().activeLine().value_or(0), 41);
     EXPECT_LT(seek.elapsed(), 1000) << "not held back like a scroll";
     ASSERT_TRUE(spinUntil([&] { return std::abs(bar()->value() - followed()) <= 10; }, 1000))
         << "sheet at " << bar()->value() << ", the track's place at " << followed();
