@@ -34,7 +34,7 @@ const std::vector<Mode>& modes() {
          {{"--stem-model", true}, {"--stems", true}, {"--lower", false}, {"--out", true}}},
         {"--sheet-of", true, sheetOf, {{"--gp-track", true}}},
         {"--pack-info", true, packInfo, {{"--export", true}}},
-        {"--self-test", true, {}},
+        {"--self-test", true, selfTest},
         {"--sheet-test", false, sheetTest},
         {"--meeting-check", false, meetingCheck, {{"--out", true}, {"--send", true}, {"--hear", true}}},
         {"--rig-json", false, rigJSON},
