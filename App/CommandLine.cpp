@@ -170,6 +170,8 @@ const std::vector<Option>& options() {
          .help = "write the pack out again as a new pack file",
          .section = Section::developer,
          .of = "--pack-info"},
+        {.flag = "--rig-json", .help = "print the rig as JSON", .section = Section::developer},
+        {.flag = "--update-test", .help = "self-check of a whole update", .section = Section::developer},
         {.flag = "--update-key",
          .help =
              "make a key pair that signs updates: the private half into a new file, the public half printed",

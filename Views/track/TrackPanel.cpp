@@ -8,6 +8,7 @@
 #include "kit/Popover.h"
 #include "kit/Theme.h"
 #include "track/BarControls.h"
+#include "track/TrackLibraryView.h"
 
 #include <QBoxLayout>
 #include <QDragEnterEvent>
@@ -293,9 +294,8 @@ TrackPanel::TrackPanel(AppModel& model, QWidget* parent) : QWidget(parent), mode
     level_ = new Knob(bindParam(model_, VN_PARAM_TRACK_LEVEL), style, this);
     row->addWidget(level_);
 
-    library_ = new Popover(track_, model_.showTrackLibrary, [](QWidget* parent) {
-        return standIn("Track Library", {360, 420}, parent);
-    });
+    library_ = new Popover(track_, model_.showTrackLibrary,
+                           [this](QWidget* parent) { return new TrackLibraryView(model_, parent); });
     toolsPopover_ = new Popover(tools_, model_.showTrackTools, [](QWidget* parent) {
         return standIn("Track Tools", {380, 460}, parent);
     });

@@ -148,6 +148,25 @@ TEST_F(ProgramTest, SnapshotIntoAFolderThatIsMissingStillEndsWell) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A developer mode runs before a snapshot is considered: the mode's output and status, no picture.
+TEST_F(ProgramTest, ADeveloperModeWinsOverASnapshot) {
+    const QString png = file("out.png");
+    const Outcome r = run({QStringLiteral("--snapshot"), png, QStringLiteral("--rig-json")}, environment());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QLatin1Char('{'))) << r.out.left(80).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(png));
+
+    // A mode flag without its value: nothing runs, nothing is drawn, nothing is said.
+    const Outcome bare =
+        run({QStringLiteral("--snapshot"), png, QStringLiteral("--separate")}, environment());
+    ASSERT_TRUE(bare.finished);
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(bare.out, QString());
+    EXPECT_EQ(bare.err, QString());
+    EXPECT_FALSE(QFileInfo::exists(png));
+}
+
 // A short mono 16-bit WAV holding one click, as an impulse response.
 void writeClickWav(const QString& path) {
     const int frames = 480;
