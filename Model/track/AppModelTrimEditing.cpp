@@ -50,7 +50,8 @@ void AppModel::readTrackForTrim(std::function<void(const TrimReading&)> done) {
             m.trackEditing = true;
             vn_engine_track_play(m.engine, false);
             const DecodedTrack& t = *read->track;
-            vn_engine_set_track(m.engine, t.samples.data(), static_cast<int64_t>(t.samples.size() / 2), t.rate);
+            vn_engine_set_track(m.engine, t.samples.data(), static_cast<int64_t>(t.samples.size() / 2),
+                                t.rate);
             vn_engine_track_loop(m.engine, false);
             vn_engine_track_speed(m.engine, 1);
             vn_engine_track_pitch(m.engine, 0);

@@ -42,8 +42,8 @@ void TrimEditor::open() {
     notify();
 }
 
-void TrimEditor::present(const QString& path, TrackShape shape, const TrimRegion& handles, const QString& name,
-                         const trim::View& view) {
+void TrimEditor::present(const QString& path, TrackShape shape, const TrimRegion& handles,
+                         const QString& name, const trim::View& view) {
     path_ = path;
     shape_ = std::move(shape);
     problem_.reset();
@@ -83,19 +83,33 @@ void TrimEditor::tick() {
     if (moved) notify();
 }
 
-std::optional<double> TrimEditor::saving() const { return saveUnderway_ ? model_.trimSaving() : std::nullopt; }
+std::optional<double> TrimEditor::saving() const {
+    return saveUnderway_ ? model_.trimSaving() : std::nullopt;
+}
 
-QString TrimEditor::display() const { return model_.displayName(path_); }
+QString TrimEditor::display() const {
+    return model_.displayName(path_);
+}
 
-QString TrimEditor::title() const { return LK(QStringLiteral("Trim “%1”")).arg(path_.isEmpty() ? QString() : display()); }
+QString TrimEditor::title() const {
+    return LK(QStringLiteral("Trim “%1”")).arg(path_.isEmpty() ? QString() : display());
+}
 
-TrimJudgement TrimEditor::judgement() const { return shape_ ? shape_->judge({start_, end_}) : TrimJudgement{}; }
+TrimJudgement TrimEditor::judgement() const {
+    return shape_ ? shape_->judge({start_, end_}) : TrimJudgement{};
+}
 
-bool TrimEditor::isTrimmed() const { return shape_ && trim::isTrimmed(start_, end_, shape_->duration); }
+bool TrimEditor::isTrimmed() const {
+    return shape_ && trim::isTrimmed(start_, end_, shape_->duration);
+}
 
-bool TrimEditor::changed() const { return shape_ && trim::changed(start_, end_, shape_->duration, model_.trim(path_)); }
+bool TrimEditor::changed() const {
+    return shape_ && trim::changed(start_, end_, shape_->duration, model_.trim(path_));
+}
 
-bool TrimEditor::asNew() const { return trim::savesAsNew(choice_, judgement()); }
+bool TrimEditor::asNew() const {
+    return trim::savesAsNew(choice_, judgement());
+}
 
 QString TrimEditor::handleTitle(TrimEnd end) const {
     const bool tenths = trim::handleTenths(view_, duration());
@@ -104,15 +118,21 @@ QString TrimEditor::handleTitle(TrimEnd end) const {
 }
 
 QString TrimEditor::keepsText() const {
-    return LK(QStringLiteral("Keeps %1 of %2")).arg(trim::clock(end_ - start_, false), trim::clock(duration(), false));
+    return LK(QStringLiteral("Keeps %1 of %2"))
+        .arg(trim::clock(end_ - start_, false), trim::clock(duration(), false));
 }
 
-bool TrimEditor::audioRunning() const { return model_.state() == EngineState::running(); }
+bool TrimEditor::audioRunning() const {
+    return model_.state() == EngineState::running();
+}
 
-trim::TrimNote TrimEditor::note() const { return trim::note(changed(), isTrimmed(), judgement(), asNew(), display()); }
+trim::TrimNote TrimEditor::note() const {
+    return trim::note(changed(), isTrimmed(), judgement(), asNew(), display());
+}
 
 trim::OutcomeRows TrimEditor::rows() const {
-    return trim::outcomeRows(changed(), asNew(), judgement(), recordSong().has_value(), model_.currentSong() != nullptr);
+    return trim::outcomeRows(changed(), asNew(), judgement(), recordSong().has_value(),
+                             model_.currentSong() != nullptr);
 }
 
 trim::TrimFooter TrimEditor::footer() const {
@@ -137,7 +157,9 @@ QString TrimEditor::songLine() const {
     return song ? trim::songLine(QString::fromStdString(song->name), display()) : QString();
 }
 
-QString TrimEditor::deleteMessage() const { return trim::deleteMessage(display(), end_ - start_, duration() - (end_ - start_)); }
+QString TrimEditor::deleteMessage() const {
+    return trim::deleteMessage(display(), end_ - start_, duration() - (end_ - start_));
+}
 
 void TrimEditor::grab(TrimEnd end) {
     focus_ = end;
@@ -153,7 +175,9 @@ void TrimEditor::setHandles(double start, double end) {
     notify();
 }
 
-void TrimEditor::seek(double time) { model_.previewEditedTrack(time, end_); }
+void TrimEditor::seek(double time) {
+    model_.previewEditedTrack(time, end_);
+}
 
 void TrimEditor::setView(const trim::View& v) {
     if (v == view_) return;
@@ -184,7 +208,9 @@ void TrimEditor::zoomStep(double factor) {
     if (shape_) setView(trim::step(view_, factor, focus_ == TrimEnd::end ? end_ : start_, shape_->duration));
 }
 
-void TrimEditor::fit() { setView({1, 0}); }
+void TrimEditor::fit() {
+    setView({1, 0});
+}
 
 void TrimEditor::playResult() {
     if (playhead_) {
@@ -231,7 +257,8 @@ void TrimEditor::setKeepSong(bool keep) {
 void TrimEditor::rename() {
     if (named_) return;
     const auto found = model_.clips().find(path_);
-    const std::optional<ClipInfo> info = found != model_.clips().end() ? std::optional(found->second) : std::nullopt;
+    const std::optional<ClipInfo> info =
+        found != model_.clips().end() ? std::optional(found->second) : std::nullopt;
     name_ = TrimNaming::suggestion(display(), info, {start_, end_}, keepSong_);
 }
 

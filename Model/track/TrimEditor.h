@@ -25,7 +25,9 @@ public:
     TrimEditor& operator=(const TrimEditor&) = delete;
 
     // Every change of what the sheet shows.
-    [[nodiscard]] Subscription subscribe(std::function<void()> callback) const { return changed_.subscribe(std::move(callback)); }
+    [[nodiscard]] Subscription subscribe(std::function<void()> callback) const {
+        return changed_.subscribe(std::move(callback));
+    }
     // Told when the sheet should close: after a successful save.
     std::function<void()> onDismiss;
 

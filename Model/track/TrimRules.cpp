@@ -19,10 +19,14 @@ constexpr double kShortestKept = 0.5;
 // A preview of one end plays this long.
 constexpr double kEndPreview = 4;
 
-double held(double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); }
+double held(double v, double lo, double hi) {
+    return std::max(lo, std::min(v, hi));
+}
 
 // The origin that shows `s` seconds starting at `origin`, kept inside the file.
-double within(double origin, double s, double duration) { return std::max(0.0, std::min(origin, duration - s)); }
+double within(double origin, double s, double duration) {
+    return std::max(0.0, std::min(origin, duration - s));
+}
 
 } // namespace
 
@@ -56,19 +60,29 @@ TrimRegion openingHandles(double duration, const std::optional<TrimRegion>& stor
     return {start, end};
 }
 
-double maxZoom(double duration) { return std::max(1.0, duration / 2); }
+double maxZoom(double duration) {
+    return std::max(1.0, duration / 2);
+}
 
-double span(const View& v, double duration) { return duration / v.zoom; }
+double span(const View& v, double duration) {
+    return duration / v.zoom;
+}
 
-bool zoomedIn(double zoom) { return zoom > kZoomedIn; }
+bool zoomedIn(double zoom) {
+    return zoom > kZoomedIn;
+}
 
-bool canZoomIn(double zoom, double duration) { return std::max(duration / 2, 1.0) - 0.01 > zoom; }
+bool canZoomIn(double zoom, double duration) {
+    return std::max(duration / 2, 1.0) - 0.01 > zoom;
+}
 
 QString zoomText(double zoom) {
     return zoom < 9.95 ? QString::asprintf("%.1f×", zoom) : QString::asprintf("%.0f×", zoom);
 }
 
-bool handleTenths(const View& v, double duration) { return span(v, duration) < 60; }
+bool handleTenths(const View& v, double duration) {
+    return span(v, duration) < 60;
+}
 
 View pan(const View& v, double seconds, double duration) {
     return {v.zoom, within(v.origin + seconds, span(v, duration), duration)};
@@ -115,9 +129,12 @@ View follow(const View& v, double position, double duration) {
 
 TrimRegion previewRange(Preview preview, double start, double end) {
     switch (preview) {
-    case Preview::start: return {start, std::min(start + kEndPreview, end)};
-    case Preview::end: return {std::max(start, end - kEndPreview), end};
-    case Preview::result: break;
+    case Preview::start:
+        return {start, std::min(start + kEndPreview, end)};
+    case Preview::end:
+        return {std::max(start, end - kEndPreview), end};
+    case Preview::result:
+        break;
     }
     return {start, end};
 }
@@ -126,26 +143,32 @@ bool savesAsNew(const std::optional<bool>& choice, const TrimJudgement& judgemen
     return choice.value_or(judgement.isDifferent);
 }
 
-TrimNote note(bool changed, bool trimmed, const TrimJudgement& judgement, bool asNew, const QString& display) {
+TrimNote note(bool changed, bool trimmed, const TrimJudgement& judgement, bool asNew,
+              const QString& display) {
     if (!changed) {
-        const QString text = trimmed ? LK(QStringLiteral("This is the trim “%1” has now.")).arg(display)
-                                     : LK(QStringLiteral("The whole file is played. Drag a handle to trim it."));
+        const QString text = trimmed
+                                 ? LK(QStringLiteral("This is the trim “%1” has now.")).arg(display)
+                                 : LK(QStringLiteral("The whole file is played. Drag a handle to trim it."));
         return {QStringLiteral("checkmark.circle"), NoteTint::secondary, text};
     }
     if (judgement.isDifferent) {
         const long long percent = std::llround(judgement.kept * 100);
         const QString text =
-            asNew ? LK(QStringLiteral("This keeps %1% of what sounds in the track, so it is a different piece of "
-                                      "it. It will be saved as a new track, and “%2” stays as it is."))
-                  : LK(QStringLiteral("This keeps %1% of what sounds in the track, so it is a different piece of "
-                                      "it. “%2” itself will be trimmed: give it a name that still fits."));
+            asNew ? LK(QStringLiteral(
+                        "This keeps %1% of what sounds in the track, so it is a different piece of "
+                        "it. It will be saved as a new track, and “%2” stays as it is."))
+                  : LK(QStringLiteral(
+                        "This keeps %1% of what sounds in the track, so it is a different piece of "
+                        "it. “%2” itself will be trimmed: give it a name that still fits."));
         return {QStringLiteral("scissors"), NoteTint::accent, text.arg(percent).arg(display)};
     }
     const QString text =
-        asNew ? LK(QStringLiteral("A small trim, saved as a new track because you asked for one. “%1” stays as it "
-                                  "is."))
-              : LK(QStringLiteral("A small trim. “%1” stays the same track, under the same name, for every song "
-                                  "that uses it."));
+        asNew ? LK(QStringLiteral(
+                    "A small trim, saved as a new track because you asked for one. “%1” stays as it "
+                    "is."))
+              : LK(QStringLiteral(
+                    "A small trim. “%1” stays the same track, under the same name, for every song "
+                    "that uses it."));
     return {QStringLiteral("checkmark.circle.fill"), NoteTint::ok, text.arg(display)};
 }
 
@@ -189,8 +212,9 @@ QString songLine(const QString& song, const QString& display) {
 }
 
 QString deleteMessage(const QString& display, double kept, double cut) {
-    return LK(QStringLiteral("“%1” will keep only the %2 between the handles. The other %3 is deleted from the "
-                             "file and can't be brought back."))
+    return LK(QStringLiteral(
+                  "“%1” will keep only the %2 between the handles. The other %3 is deleted from the "
+                  "file and can't be brought back."))
         .arg(display, clock(kept, false), clock(cut, false));
 }
 

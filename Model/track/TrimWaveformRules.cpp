@@ -27,16 +27,22 @@ double norm(const std::vector<float>& peaks) {
 
 } // namespace
 
-double Frame::x(double t) const { return (t - origin) / std::max(span, 0.001) * std::max(width, 1.0); }
+double Frame::x(double t) const {
+    return (t - origin) / std::max(span, 0.001) * std::max(width, 1.0);
+}
 
 double Frame::time(double px) const {
     const double w = std::max(width, 1.0);
     return origin + std::clamp(px, 0.0, w) / w * std::max(span, 0.001);
 }
 
-bool Frame::visible(double t) const { return origin <= t && t <= origin + std::max(span, 0.001); }
+bool Frame::visible(double t) const {
+    return origin <= t && t <= origin + std::max(span, 0.001);
+}
 
-double centreY(const Frame& frame) { return kRulerHeight + (frame.height - kRulerHeight) / 2; }
+double centreY(const Frame& frame) {
+    return kRulerHeight + (frame.height - kRulerHeight) / 2;
+}
 
 std::vector<Bar> bars(const TrackShape& shape, const Frame& frame, double start, double end) {
     const double n0 = std::floor(frame.width / kBarPitch);
@@ -59,7 +65,8 @@ std::vector<Bar> bars(const TrackShape& shape, const Frame& frame, double start,
             level = *std::max_element(shape.fine.begin() + a, shape.fine.begin() + b + 1);
         }
         const double mid = (t0 + t1) / 2;
-        out.push_back({kBarPitch * i, std::max(level / peak * full, kLowestHalf), start <= mid && mid <= end});
+        out.push_back(
+            {kBarPitch * i, std::max(level / peak * full, kLowestHalf), start <= mid && mid <= end});
     }
     return out;
 }

@@ -1,10 +1,10 @@
 // The trim editor on the model and the simulated engine: reading the track and taking the player, giving
 // it back, previews and the playhead, and the verdict, naming and saving on generated fixtures.
+#include "track/TrimEditor.h"
 #include "AudioFixtures.h"
 #include "ModelTestSupport.h"
 #include "ReadOnlyFolder.h"
 #include "core/AppModel.h"
-#include "track/TrimEditor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +82,9 @@ protected:
         s.musicFolder = dir.filePath(QStringLiteral("music"));
         s.clock = clock;
         auto g = gate;
-        s.decodeTrack = [g](const QString& path, const std::function<bool()>& stop) { return (*g)(path, stop); };
+        s.decodeTrack = [g](const QString& path, const std::function<bool()>& stop) {
+            return (*g)(path, stop);
+        };
         model = std::make_unique<AppModel>(true, s);
         // The engine takes a track on its audio thread.
         if (audio) audioOn(*model);
@@ -96,7 +98,8 @@ protected:
         EXPECT_TRUE(fixtures::writeAudio(path, {"wav", "pcm_s16le", rate, 1, seconds}, [=](long f, int) {
             const double t = static_cast<double>(f) / rate;
             for (const Sound& s : sounds)
-                if (t >= s.from && t < s.to) return 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 220 * t));
+                if (t >= s.from && t < s.to)
+                    return 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 220 * t));
             return 0.0f;
         }));
         return path;
@@ -348,7 +351,8 @@ TEST_F(TrimEditorTest, TheVerdictOnGeneratedFixtures) {
         EXPECT_EQ(e.footer().saveTitle.toStdString(), c.saveTitle);
         EXPECT_TRUE(e.footer().saveEnabled);
         EXPECT_EQ(e.rows().name, c.different);
-        const QString expected = c.percent ? QString::fromLatin1(c.percent) : QStringLiteral("A small trim. ");
+        const QString expected =
+            c.percent ? QString::fromLatin1(c.percent) : QStringLiteral("A small trim. ");
         EXPECT_TRUE(e.note().text.contains(expected)) << e.note().text.toStdString();
         e.cancel();
     }
@@ -428,7 +432,8 @@ TEST_F(TrimEditorTest, SavingAsANewTrackLoadsTheNewFile) {
     e.setHandles(0, 8);
     ASSERT_TRUE(e.asNew());
     EXPECT_TRUE(e.rows().songLine);
-    EXPECT_EQ(e.songLine(), QStringLiteral("“Open” will go on with the new track. Other songs that use “Song” keep it."));
+    EXPECT_EQ(e.songLine(),
+              QStringLiteral("“Open” will go on with the new track. Other songs that use “Song” keep it."));
     e.save(false);
     ASSERT_TRUE(spinUntil([&] { return dismissed == 1; }));
     EXPECT_FALSE(m.trackEditing);
@@ -470,7 +475,8 @@ TEST_F(TrimEditorTest, AFailedSaveShowsWhyAndACancelledOneChangesNothing) {
         ASSERT_TRUE(spinUntil([&] { return !e.saving(); }));
         readOnly.release();
         ASSERT_TRUE(e.problem());
-        EXPECT_TRUE(e.problem()->startsWith(QStringLiteral("Couldn't save the trim: "))) << e.problem()->toStdString();
+        EXPECT_TRUE(e.problem()->startsWith(QStringLiteral("Couldn't save the trim: ")))
+            << e.problem()->toStdString();
         EXPECT_FALSE(e.shape());
         EXPECT_EQ(dismissed, 1) << "the sheet stays";
         EXPECT_TRUE(m.trackEditing) << "given back only when it closes";

@@ -19,10 +19,11 @@ TEST(TrimRulesTest, Clock) {
         const char* text;
     };
     const Case cases[] = {
-        {0, false, "0:00"},        {0, true, "0:00.0"},       {-3, false, "0:00"},     {-3, true, "0:00.0"},
-        {83.45, false, "1:23"},    {83.45, true, "1:23.4"},   {59.96, true, "0:59.9"}, {2.99995, false, "0:03"},
-        {3599.99, false, "59:59"}, {3600, false, "60:00"},    {0.05, true, "0:00.0"},  {0.1, true, "0:00.1"},
-        {0.99, false, "0:00"},     {7265.3, true, "121:05.3"},
+        {0, false, "0:00"},      {0, true, "0:00.0"},        {-3, false, "0:00"},
+        {-3, true, "0:00.0"},    {83.45, false, "1:23"},     {83.45, true, "1:23.4"},
+        {59.96, true, "0:59.9"}, {2.99995, false, "0:03"},   {3599.99, false, "59:59"},
+        {3600, false, "60:00"},  {0.05, true, "0:00.0"},     {0.1, true, "0:00.1"},
+        {0.99, false, "0:00"},   {7265.3, true, "121:05.3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(trim::clock(c.seconds, c.tenths).toStdString(), c.text) << c.seconds << " " << c.tenths;
@@ -107,11 +108,11 @@ TEST(TrimRulesTest, TheTickerFollowsThePlayheadOnlyWhileZoomed) {
         View expected;
     };
     const Case cases[] = {
-        {{4, 10}, 20, {4, 10}},     // inside the window
-        {{4, 10}, 26, {4, 24.5}},   // past it: a tenth of the 15 s span in
-        {{4, 10}, 5, {4, 3.5}},     // before it
-        {{4, 10}, 59, {4, 45}},     // near the end the window stops at its last place
-        {{1, 0}, 80, {1, 0}},       // the whole file never moves
+        {{4, 10}, 20, {4, 10}},   // inside the window
+        {{4, 10}, 26, {4, 24.5}}, // past it: a tenth of the 15 s span in
+        {{4, 10}, 5, {4, 3.5}},   // before it
+        {{4, 10}, 59, {4, 45}},   // near the end the window stops at its last place
+        {{1, 0}, 80, {1, 0}},     // the whole file never moves
     };
     for (const Case& c : cases)
         EXPECT_EQ(trim::follow(c.view, c.position, 60), c.expected) << c.position;
@@ -145,10 +146,12 @@ TEST(TrimRulesTest, TheNoteRowsAndFooter) {
         {"the stored trim", false, true, small, false, "checkmark.circle", trim::NoteTint::secondary,
          "This is the trim “Take” has now."},
         {"different, new", true, true, different, true, "scissors", trim::NoteTint::accent,
-         "This keeps 70% of what sounds in the track, so it is a different piece of it. It will be saved as a "
+         "This keeps 70% of what sounds in the track, so it is a different piece of it. It will be saved as "
+         "a "
          "new track, and “Take” stays as it is."},
         {"different, this track", true, true, different, false, "scissors", trim::NoteTint::accent,
-         "This keeps 70% of what sounds in the track, so it is a different piece of it. “Take” itself will be "
+         "This keeps 70% of what sounds in the track, so it is a different piece of it. “Take” itself will "
+         "be "
          "trimmed: give it a name that still fits."},
         {"small, new", true, true, small, true, "checkmark.circle.fill", trim::NoteTint::ok,
          "A small trim, saved as a new track because you asked for one. “Take” stays as it is."},
@@ -217,9 +220,10 @@ TEST(TrimRulesTest, TheTrimHandedToTheModel) {
     EXPECT_EQ(trim::keepSongLabel(QStringLiteral("Intro"), QStringLiteral("Band")).toStdString(),
               "Still from “Intro” by Band");
     EXPECT_EQ(trim::keepSongLabel(QStringLiteral("Intro"), std::nullopt).toStdString(), "Still from “Intro”");
-    EXPECT_EQ(trim::deleteMessage(QStringLiteral("Take"), 61, 30.5).toStdString(),
-              "“Take” will keep only the 1:01 between the handles. The other 0:30 is deleted from the file and "
-              "can't be brought back.");
+    EXPECT_EQ(
+        trim::deleteMessage(QStringLiteral("Take"), 61, 30.5).toStdString(),
+        "“Take” will keep only the 1:01 between the handles. The other 0:30 is deleted from the file and "
+        "can't be brought back.");
 }
 
 } // namespace

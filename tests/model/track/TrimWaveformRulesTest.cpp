@@ -102,8 +102,8 @@ TEST(TrimWaveformRulesTest, TheRuler) {
     struct Case {
         double span, width, step;
     };
-    const Case cases[] = {{60, 600, 10}, {2, 600, 0.5}, {1, 700, 0.1}, {1200, 700, 120}, {1200, 100, 600},
-                          {1200, 10, 600}};
+    const Case cases[] = {{60, 600, 10},    {2, 600, 0.5},    {1, 700, 0.1},
+                          {1200, 700, 120}, {1200, 100, 600}, {1200, 10, 600}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(tw::rulerStep(c.span, c.width), c.step) << c.span << " over " << c.width;
 
@@ -111,8 +111,8 @@ TEST(TrimWaveformRulesTest, TheRuler) {
     ASSERT_EQ(ticks.size(), 6u); // 10 … 60
     EXPECT_DOUBLE_EQ(ticks.front().time, 10);
     EXPECT_DOUBLE_EQ(ticks.front().x, 70);
-    EXPECT_TRUE(ticks[4].labelled);   // 50 s at 470 pt
-    EXPECT_FALSE(ticks[5].labelled);  // 60 s at 570 pt: in the last 30 pt
+    EXPECT_TRUE(ticks[4].labelled);  // 50 s at 470 pt
+    EXPECT_FALSE(ticks[5].labelled); // 60 s at 570 pt: in the last 30 pt
     for (const tw::Tick& t : tw::ticks({25, 132, 0, 60}))
         EXPECT_FALSE(t.labelled) << "a view under 30 pt labels nothing";
 }
@@ -154,9 +154,18 @@ TEST(TrimWaveformRulesTest, ScrollsAndPinches) {
         {"the larger axis wins", 2, -7, true, false, {K::pan, -7, 1, 0}},
         {"a wheel notch is 12 points", 0, 1, false, false, {K::pan, 12, 1, 0}},
         {"Alt on a trackpad with no vertical movement zooms by 1", 9, 0, true, true, {K::zoom, 0, 1, 0.25}},
-        {"Alt on a wheel delivered as a horizontal delta zooms", 1, 0, false, true,
+        {"Alt on a wheel delivered as a horizontal delta zooms",
+         1,
+         0,
+         false,
+         true,
          {K::zoom, 0, std::exp(0.12), 0.25}},
-        {"Alt on a wheel with a vertical delta zooms too", 0, -1, false, true, {K::zoom, 0, std::exp(-0.12), 0.25}},
+        {"Alt on a wheel with a vertical delta zooms too",
+         0,
+         -1,
+         false,
+         true,
+         {K::zoom, 0, std::exp(-0.12), 0.25}},
     };
     for (const Case& c : cases) {
         const tw::Gesture g = tw::scroll(c.dx, c.dy, c.precise, c.alt, 150, 600);
