@@ -6,6 +6,7 @@
 #include "chords/ChordPicker.h"
 #include "chords/PickerState.h"
 #include "core/AppModel.h"
+#include "track/TrimSnapshot.h"
 #include "window/LaunchState.h"
 
 #include <QWidget>
@@ -19,7 +20,7 @@ const std::vector<ContentCase>& contentCases() {
         // "--chord-review FILE": only when the file decodes and chords are found in it.
         {"chord review", {}},
         // "--trim FILE" with "--region A,B", "--clip TEXT", "--zoom Z": only when the file decodes.
-        {"trim editor", {}},
+        {"trim editor", trimSnapshot},
         // "--chord-picker": the picker alone with the current chord, as the chord list opens it to add.
         {"chord picker",
          [](AppModel& model, const QStringList& args) -> std::unique_ptr<QWidget> {
