@@ -26,7 +26,9 @@ namespace {
 
 constexpr int kTickMs = 33;
 
-QString say(const char* source) { return QCoreApplication::translate("TrackTrimView", source); }
+QString say(const char* source) {
+    return QCoreApplication::translate("TrackTrimView", source);
+}
 
 void setColour(QWidget* widget, const QColor& colour) {
     QPalette pal = widget->palette();
@@ -66,9 +68,12 @@ QPixmap symbol(const QString& name, const QColor& colour, double points, qreal r
 
 QColor tint(trim::NoteTint t) {
     switch (t) {
-    case trim::NoteTint::accent: return Theme::accent();
-    case trim::NoteTint::ok: return Theme::ok();
-    case trim::NoteTint::secondary: break;
+    case trim::NoteTint::accent:
+        return Theme::accent();
+    case trim::NoteTint::ok:
+        return Theme::ok();
+    case trim::NoteTint::secondary:
+        break;
     }
     return Theme::secondary();
 }
@@ -123,7 +128,9 @@ TrackTrimView::TrackTrimView(AppModel& model, QWidget* parent) : QWidget(parent)
     attach();
 }
 
-TrackTrimView::~TrackTrimView() { close(); }
+TrackTrimView::~TrackTrimView() {
+    close();
+}
 
 void TrackTrimView::attach() {
     editor_->onDismiss = [this] {
@@ -146,8 +153,8 @@ void TrackTrimView::close() {
     if (editor_) editor_->close();
 }
 
-void TrackTrimView::present(const QString& path, TrackShape shape, const TrimRegion& handles, const QString& name,
-                            const trim::View& view) {
+void TrackTrimView::present(const QString& path, TrackShape shape, const TrimRegion& handles,
+                            const QString& name, const trim::View& view) {
     editor_ = std::make_unique<TrimEditor>(model_);
     attach();
     editor_->present(path, std::move(shape), handles, name, view);
@@ -188,7 +195,8 @@ void TrackTrimView::build() {
     troubleRow->setSpacing(6);
     troubleRow->addStretch(1);
     auto* warnSymbol = new QLabel(trouble);
-    warnSymbol->setPixmap(symbol(QStringLiteral("exclamationmark.triangle.fill"), Theme::warn(), 13, devicePixelRatioF()));
+    warnSymbol->setPixmap(
+        symbol(QStringLiteral("exclamationmark.triangle.fill"), Theme::warn(), 13, devicePixelRatioF()));
     troubleRow->addWidget(warnSymbol);
     problem_ = label(12, Theme::kSemibold, Theme::warn(), trouble);
     problem_->setObjectName(QStringLiteral("TrimProblem"));
@@ -251,9 +259,11 @@ void TrackTrimView::build() {
     auto* clusterRow = new QHBoxLayout(cluster);
     clusterRow->setContentsMargins(0, 0, 0, 0);
     clusterRow->setSpacing(2);
-    zoomOut_ = new IconButton({QStringLiteral("minus.magnifyingglass"), 11, {26, 22}, false}, say("Zoom out"), cluster);
+    zoomOut_ = new IconButton({QStringLiteral("minus.magnifyingglass"), 11, {26, 22}, false}, say("Zoom out"),
+                              cluster);
     zoomOut_->setObjectName(QStringLiteral("TrimZoomOut"));
-    zoomIn_ = new IconButton({QStringLiteral("plus.magnifyingglass"), 11, {26, 22}, false}, say("Zoom in"), cluster);
+    zoomIn_ = new IconButton({QStringLiteral("plus.magnifyingglass"), 11, {26, 22}, false}, say("Zoom in"),
+                             cluster);
     zoomIn_->setObjectName(QStringLiteral("TrimZoomIn"));
     zoomText_ = label(11, QFont::Bold, Theme::secondary(), cluster);
     zoomText_->setObjectName(QStringLiteral("TrimZoomText"));
@@ -273,11 +283,14 @@ void TrackTrimView::build() {
 
     auto* playRow = new QHBoxLayout;
     playRow->setSpacing(8);
-    play_ = button(QString(), say("Play what is kept, from its start to its end"), QStringLiteral("TrimPlay"), editing);
-    playStart_ = button(say("Play the Start"), say("The first four seconds of what is kept, to check where it comes in"),
+    play_ = button(QString(), say("Play what is kept, from its start to its end"), QStringLiteral("TrimPlay"),
+                   editing);
+    playStart_ = button(say("Play the Start"),
+                        say("The first four seconds of what is kept, to check where it comes in"),
                         QStringLiteral("TrimPlayStart"), editing);
-    playEnd_ = button(say("Play the End"), say("The last four seconds of what is kept, to check where it stops"),
-                      QStringLiteral("TrimPlayEnd"), editing);
+    playEnd_ =
+        button(say("Play the End"), say("The last four seconds of what is kept, to check where it stops"),
+               QStringLiteral("TrimPlayEnd"), editing);
     audioOff_ = label(11, Theme::kSemibold, Theme::warn(), editing);
     audioOff_->setText(say("Turn audio on to hear it"));
     trimSilence_ = button(say("Trim Silence"), say("Put the handles at the first sound and the last"),
@@ -355,8 +368,9 @@ void TrackTrimView::build() {
     keepSong_ = new QCheckBox(outcome_);
     keepSong_->setObjectName(QStringLiteral("TrimKeepSong"));
     keepSong_->setFont(Theme::font(12, Theme::kSemibold));
-    keepSong_->setToolTip(say("Untick this when what is kept is no longer that song: its name and artist are then "
-                               "left off the track."));
+    keepSong_->setToolTip(
+        say("Untick this when what is kept is no longer that song: its name and artist are then "
+            "left off the track."));
     connect(keepSong_, &QCheckBox::clicked, this, [this](bool on) { editor_->setKeepSong(on); });
     box->addWidget(keepSong_);
 
@@ -371,13 +385,14 @@ void TrackTrimView::build() {
     // The footer.
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
-    delete_ = button(say("Delete the Cut Audio…"),
-                     say("Cut the file itself down to what is kept, to save room. This can't be undone, so it asks "
-                          "first."),
-                     QStringLiteral("TrimDelete"), this);
+    delete_ =
+        button(say("Delete the Cut Audio…"),
+               say("Cut the file itself down to what is kept, to save room. This can't be undone, so it asks "
+                   "first."),
+               QStringLiteral("TrimDelete"), this);
     connect(delete_, &QPushButton::clicked, this, [this] {
-        QMessageBox alert(QMessageBox::Warning, say("Delete the cut audio for good?"), editor_->deleteMessage(),
-                          QMessageBox::NoButton, this);
+        QMessageBox alert(QMessageBox::Warning, say("Delete the cut audio for good?"),
+                          editor_->deleteMessage(), QMessageBox::NoButton, this);
         alert.setObjectName(QStringLiteral("TrimDeleteAlert"));
         alert.setTextFormat(Qt::PlainText);
         QPushButton* yes = alert.addButton(say("Delete"), QMessageBox::DestructiveRole);
@@ -444,7 +459,8 @@ void TrackTrimView::refresh() {
 
     const bool running = e.audioRunning();
     play_->setText(e.playhead() ? say("Stop") : say("Play the Result"));
-    play_->setIcon(Icons::icon(e.playhead() ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), Theme::text()));
+    play_->setIcon(
+        Icons::icon(e.playhead() ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), Theme::text()));
     for (QPushButton* b : {play_, playStart_, playEnd_})
         b->setEnabled(running);
     audioOff_->setVisible(!running);

@@ -47,7 +47,8 @@ std::unique_ptr<QWidget> trimSnapshot(AppModel& model, const QStringList& args) 
         model.clips.modify([&](ClipMap& clips) { clips[*path] = record; });
     }
     const auto found = model.clips().find(*path);
-    const std::optional<ClipInfo> info = found != model.clips().end() ? std::optional(found->second) : std::nullopt;
+    const std::optional<ClipInfo> info =
+        found != model.clips().end() ? std::optional(found->second) : std::nullopt;
     const QString name = TrimNaming::suggestion(model.displayName(*path), info, {start, end}, true);
 
     double zoom = 1;

@@ -16,8 +16,12 @@
 namespace fv {
 namespace {
 
-QColor black(double opacity) { return Theme::withOpacity(QColor(Qt::black), opacity); }
-QColor white(double opacity) { return Theme::withOpacity(QColor(Qt::white), opacity); }
+QColor black(double opacity) {
+    return Theme::withOpacity(QColor(Qt::black), opacity);
+}
+QColor white(double opacity) {
+    return Theme::withOpacity(QColor(Qt::white), opacity);
+}
 
 } // namespace
 
@@ -31,8 +35,9 @@ TrimWaveform::TrimWaveform(QWidget* parent) : QWidget(parent) {
 void TrimWaveform::setPicture(const TrimPicture& picture) {
     picture_ = picture;
     const double duration = picture_.shape ? picture_.shape->duration : 0;
-    setAccessibleDescription(LK(QStringLiteral("Keeps %1 of %2"))
-                                 .arg(trim::clock(picture_.end - picture_.start, false), trim::clock(duration, false)));
+    setAccessibleDescription(
+        LK(QStringLiteral("Keeps %1 of %2"))
+            .arg(trim::clock(picture_.end - picture_.start, false), trim::clock(duration, false)));
     update();
 }
 
@@ -53,7 +58,8 @@ void TrimWaveform::paintEvent(QPaintEvent*) {
     p.fillRect(box, black(0.4));
 
     if (picture_.shape) {
-        const std::vector<trimwave::Bar> bars = trimwave::bars(*picture_.shape, f, picture_.start, picture_.end);
+        const std::vector<trimwave::Bar> bars =
+            trimwave::bars(*picture_.shape, f, picture_.start, picture_.end);
         const double y0 = trimwave::centreY(f);
         for (bool kept : {false, true}) {
             const QColor colour = kept ? Theme::accent() : Theme::withOpacity(Theme::secondary(), 0.35);
@@ -101,15 +107,16 @@ void TrimWaveform::paintEvent(QPaintEvent*) {
         p.fillRect(QRectF(x - 1, trimwave::kRulerHeight, 2, f.height - trimwave::kRulerHeight), Qt::white);
         p.setBrush(Qt::white);
         p.drawRoundedRect(grip, 4, 4);
-        const QString symbol =
-            end == TrimEnd::start ? QStringLiteral("chevron.compact.right") : QStringLiteral("chevron.compact.left");
+        const QString symbol = end == TrimEnd::start ? QStringLiteral("chevron.compact.right")
+                                                     : QStringLiteral("chevron.compact.left");
         Icons::paint(p, symbol, QRectF(x - 6, y0 - 6, 12, 12), black(0.75));
     }
 }
 
 void TrimWaveform::follow(double x) {
     if (!picture_.shape || !grip_) return;
-    const TrimRegion r = trimwave::drag(*grip_, frame(), picture_.start, picture_.end, picture_.shape->duration, x);
+    const TrimRegion r =
+        trimwave::drag(*grip_, frame(), picture_.start, picture_.end, picture_.shape->duration, x);
     if (r.lower == picture_.start && r.upper == picture_.end) return;
     picture_.start = r.lower;
     picture_.end = r.upper;
@@ -198,18 +205,22 @@ void TrimOverview::paintEvent(QPaintEvent*) {
     if (!picture_.shape) return;
     const auto bars = trimwave::overviewBars(*picture_.shape, picture_.start, picture_.end, w, h);
     for (bool kept : {false, true}) {
-        const QColor colour = kept ? Theme::withOpacity(Theme::accent(), 0.75) : Theme::withOpacity(Theme::secondary(), 0.35);
+        const QColor colour =
+            kept ? Theme::withOpacity(Theme::accent(), 0.75) : Theme::withOpacity(Theme::secondary(), 0.35);
         for (const trimwave::OverviewBar& b : bars)
-            if (b.kept == kept) p.fillRect(QRectF(b.x, h / 2 - b.halfHeight, b.width, 2 * b.halfHeight), colour);
+            if (b.kept == kept)
+                p.fillRect(QRectF(b.x, h / 2 - b.halfHeight, b.width, 2 * b.halfHeight), colour);
     }
-    const trimwave::Window frame = trimwave::overviewFrame(picture_.shape->duration, picture_.origin, picture_.span, w);
+    const trimwave::Window frame =
+        trimwave::overviewFrame(picture_.shape->duration, picture_.origin, picture_.span, w);
     p.setBrush(white(0.14));
     p.setPen(QPen(white(0.9), 1.5));
     p.drawRoundedRect(QRectF(frame.x + 0.75, 0.75, frame.width - 1.5, h - 1.5), 3, 3);
 }
 
 void TrimOverview::mousePressEvent(QMouseEvent* event) {
-    if (picture_.shape && onMove) onMove(trimwave::overviewTime(picture_.shape->duration, event->position().x(), width()));
+    if (picture_.shape && onMove)
+        onMove(trimwave::overviewTime(picture_.shape->duration, event->position().x(), width()));
 }
 
 void TrimOverview::mouseMoveEvent(QMouseEvent* event) {

@@ -39,8 +39,8 @@ TrackShape sixtySeconds() {
 }
 
 void wheel(QWidget* w, QPoint at, QPoint pixels, QPoint angle, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), pixels, angle, Qt::NoButton, mods, Qt::NoScrollPhase,
-                  false);
+    QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), pixels, angle, Qt::NoButton, mods,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
 }
 
@@ -51,8 +51,8 @@ void deliver(QWidget* top, QPoint at, QPoint angle) {
     if (!w) w = top;
     while (w) {
         const QPoint local = w->mapFrom(top, at);
-        QWheelEvent e(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(), angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
         e.setAccepted(false);
         QApplication::sendEvent(w, &e);
         if (e.isAccepted() || w == top) return;
@@ -130,8 +130,9 @@ TEST_F(TrimWaveformTest, ScrollsPanOrZoomAndPinchesZoom) {
     EXPECT_DOUBLE_EQ(zooms[0].second, 15);
     EXPECT_DOUBLE_EQ(zooms[1].first, std::exp(0.12)) << "Qt's swapped wheel still zooms";
 
-    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(300, 60),
-                              QPointF(300, 60), QPointF(waveform->mapToGlobal(QPoint(300, 60))), 0.5, QPointF());
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                              QPointF(300, 60), QPointF(300, 60),
+                              QPointF(waveform->mapToGlobal(QPoint(300, 60))), 0.5, QPointF());
     QApplication::sendEvent(waveform, &pinch);
     ASSERT_EQ(zooms.size(), 3u);
     EXPECT_DOUBLE_EQ(zooms[2].first, 1.5);
@@ -218,7 +219,8 @@ TEST_F(TrackTrimViewTest, TheEditorAsThePlayerSeesIt) {
     // The start handle's button opens a 10 s window on it: zoom 6.
     QTest::mouseClick(find<QToolButton>("TrimStart"), Qt::LeftButton);
     EXPECT_EQ(view->editor()->view().zoom, 6);
-    EXPECT_EQ(find<QToolButton>("TrimStart")->text(), QStringLiteral("Starts at 0:12.0")) << "tenths in a short window";
+    EXPECT_EQ(find<QToolButton>("TrimStart")->text(), QStringLiteral("Starts at 0:12.0"))
+        << "tenths in a short window";
     EXPECT_TRUE(find<TrimOverview>("TrimOverview")->isVisible());
     EXPECT_TRUE(find<QPushButton>("TrimFit")->isEnabled());
     QTest::mouseClick(find<QPushButton>("TrimFit"), Qt::LeftButton);
