@@ -6,14 +6,17 @@
 #include "kit/DarkTheme.h"
 #include "track/TrackTrimView.h"
 #include "track/TrimWaveform.h"
+#include "window/Snapshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -243,6 +246,36 @@ TEST_F(TrackTrimViewTest, TheEditorAsThePlayerSeesIt) {
 
     QTest::mouseClick(find<QPushButton>("TrimCancel"), Qt::LeftButton);
     EXPECT_EQ(dismissed, 1);
+}
+
+// Reading a track that is still being decoded, and the problem shown when there is none to read; drawn at
+// scale 2 into FRETVANE_SHOTS when set.
+TEST_F(TrackTrimViewTest, ReadingAndProblemStates) {
+    auto picture = [this](const char* name) {
+        QImage image(view->size() * Snapshot::kScale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(Snapshot::kScale);
+        view->render(&image);
+        const QString shots = qEnvironmentVariable("FRETVANE_SHOTS");
+        if (!shots.isEmpty())
+            image.save(QDir(shots).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+    auto* content = view->findChild<QStackedWidget*>();
+    ASSERT_TRUE(content);
+
+    model->trackPath = dir.filePath(QStringLiteral("Still Reading.wav"));
+    view->open();
+    EXPECT_EQ(content->currentIndex(), 0) << "reading";
+    EXPECT_EQ(find<QLabel>("TrimTitle")->text(), QStringLiteral("Trim “Still Reading”"));
+    EXPECT_FALSE(find<QPushButton>("TrimSave")->isVisible());
+    picture("trim-reading");
+    ASSERT_TRUE(test::spinUntil([&] { return content->currentIndex() == 1; }));
+    EXPECT_EQ(find<QLabel>("TrimProblem")->text(), QStringLiteral("Couldn't open Still Reading.wav"));
+    EXPECT_FALSE(find<QPushButton>("TrimSave")->isVisible());
+    EXPECT_TRUE(find<QPushButton>("TrimCancel")->isVisible());
+    picture("trim-problem");
+    QTest::mouseClick(find<QPushButton>("TrimCancel"), Qt::LeftButton);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(model->trackLoading()) << "nothing was handed back";
 }
 
 } // namespace
