@@ -178,6 +178,7 @@ const std::vector<Option>& options() {
          .help = "write the pack out again as a new pack file",
          .section = Section::developer,
          .of = "--pack-info"},
+        {.flag = "--sheet-test", .help = "self-check of the song page", .section = Section::developer},
         {.flag = "--rig-json", .help = "print the rig as JSON", .section = Section::developer},
         {.flag = "--update-test", .help = "self-check of a whole update", .section = Section::developer},
         {.flag = "--update-key",

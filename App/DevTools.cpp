@@ -1,4 +1,5 @@
 #include "DevTools.h"
+#include "SheetSelfCheck.h"
 
 #include <QCoreApplication>
 
@@ -33,7 +34,7 @@ const std::vector<Mode>& modes() {
         {"--sheet-of", true, sheetOf, {{"--gp-track", true}}},
         {"--pack-info", true, packInfo, {{"--export", true}}},
         {"--self-test", true, {}},
-        {"--sheet-test", false, {}},
+        {"--sheet-test", false, sheetTest},
         {"--meeting-check", false, {}, {{"--out", true}, {"--send", true}, {"--hear", true}}},
         {"--rig-json", false, rigJSON},
         {"--update-test", false, updateTest},
