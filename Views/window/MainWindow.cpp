@@ -8,6 +8,7 @@
 #include "settings/AudioSettingsSheet.h"
 #include "setup/SetupGuideSheet.h"
 #include "sheet/SheetDialogs.h"
+#include "track/ChordReviewView.h"
 #include "track/TrackTrimView.h"
 #include "updates/UpdateView.h"
 #include "window/ContentSize.h"
@@ -304,6 +305,7 @@ void MainWindow::buildSheets() {
     new UpdateSheet(model_, this);
     new TrackTrimSheet(model_, this);
     new MeetingSheet(model_, this);
+    new ChordReviewSheet(model_, this);
 }
 
 void MainWindow::buildPrompts() {
