@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace fv {
 namespace {
 
@@ -302,6 +304,13 @@ void TrackTrimView::build() {
     connect(playEnd_, &QPushButton::clicked, this, [this] { editor_->preview(trim::Preview::end); });
     connect(trimSilence_, &QPushButton::clicked, this, [this] { editor_->trimSilence(); });
     connect(showAll_, &QPushButton::clicked, this, [this] { editor_->showAll(); });
+    // Wide enough for either label, so the row does not jump when a preview starts or ends.
+    {
+        const QFontMetrics m(play_->font());
+        const int label =
+            std::max(m.horizontalAdvance(say("Play the Result")), m.horizontalAdvance(say("Stop")));
+        play_->setMinimumWidth(label + 48);
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{play_, playStart_, playEnd_, audioOff_})
         playRow->addWidget(w);
     playRow->addStretch(1);
