@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -101,18 +102,31 @@ std::vector<Flag> flags() {
     return out;
 }
 
-void run() {
+std::vector<Flag> builtModes() {
+    std::vector<Flag> out;
+    for (const Mode& mode : modes())
+        if (mode.handler) out.push_back({mode.flag, mode.takesValue});
+    return out;
+}
+
+std::optional<Chosen> chosen() {
     for (const Mode& mode : modes()) {
         const QString flag = QLatin1String(mode.flag);
-        std::optional<QString> argument;
         if (mode.takesValue) {
-            argument = value(flag);
-            if (!argument) continue;
-        } else if (!has(flag)) {
-            continue;
+            if (const std::optional<QString> argument = value(flag)) return Chosen{flag, *argument};
+        } else if (has(flag)) {
+            return Chosen{flag, QString()};
         }
-        if (!mode.handler) fail(QStringLiteral("fretvane: %1 is not built yet.").arg(flag));
-        const int status = mode.handler(argument.value_or(QString()));
+    }
+    return std::nullopt;
+}
+
+void run() {
+    if (const std::optional<Chosen> mode = chosen()) {
+        const auto found = std::find_if(modes().begin(), modes().end(),
+                                        [&](const Mode& m) { return mode->flag == QLatin1String(m.flag); });
+        if (!found->handler) fail(QStringLiteral("fretvane: %1 is not built yet.").arg(mode->flag));
+        const int status = found->handler(mode->value);
         std::fflush(stdout);
         std::exit(status);
     }

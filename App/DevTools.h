@@ -81,6 +81,17 @@ KeyToolOutcome signArchive(const QString& archive, const std::optional<QString>&
 // folder. Prints one line per check and the summary; 0 when every check passed, else 1.
 int updateTest(const QString& unused);
 
+// The mode `run` picks: the first in table order whose flag (and value, where it takes one) is present.
+struct Chosen {
+    QString flag;
+    QString value; // empty for a mode that takes none
+    bool operator==(const Chosen&) const = default;
+};
+std::optional<Chosen> chosen();
+
+// The flags of the modes that are built, in table order.
+std::vector<Flag> builtModes();
+
 // Runs the first mode whose flag (and value, where it takes one) is present; ends the process with its
 // status, or with 0 when no mode applies.
 [[noreturn]] void run();

@@ -7,8 +7,11 @@
 #include "stems/Stem.h"
 #include "stems/StemMix.h"
 #include "stems/StemSeparator.h"
+#include "track/AudioFileWriter.h"
 #include "track/WavWriter.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -109,7 +112,15 @@ int separate(const QString& path) {
 
     const std::optional<QString> out = value(QStringLiteral("--out"));
     if (!out) return 0;
-    if (const std::optional<QString> error = writeMix(*out, mix, track.rate)) {
+    // Our own writer for WAV; any other extension names the container FFmpeg makes.
+    std::optional<QString> error;
+    if (QFileInfo(*out).suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0) {
+        error = writeMix(*out, mix, track.rate);
+    } else if (const auto failure = writeAudioFile(*out, mix, 2, static_cast<int>(track.rate))) {
+        error = failure->opened ? failure->description : QString();
+        if (failure->opened) QFile::remove(*out);
+    }
+    if (error) {
         if (error->isEmpty()) fail(QStringLiteral("can't write ") + *out);
         fail(QStringLiteral("can't write ") + *out + QStringLiteral(": ") + *error);
     }

@@ -1,6 +1,7 @@
 // The update key tools: making the key pair that signs update archives, and signing an archive for the
 // feed; and the update self-check, which rehearses the whole update with keys made for the run.
 #include "DevTools.h"
+#include "DevToolsWait.h"
 #include "updates/UpdateKeys.h"
 #include "updates/UpdateService.h"
 #include "updates/Updater.h"
@@ -127,21 +128,10 @@ private:
         return failures_ == 0 ? 0 : 1;
     }
 
-    // Runs an asynchronous operation of the updater, turning the event loop in 0.02 s slices until its
-    // answer is in.
+    // Runs an asynchronous operation of the updater, turning the event loop until its answer is in.
     template <class R>
     std::optional<R> wait(const std::function<void(std::function<void(const R&)>)>& start) {
-        std::optional<R> box;
-        start([&box](const R& r) { box.emplace(r); });
-        while (!box)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        return box;
-    }
-    static void turn(std::chrono::milliseconds slice) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < slice.count())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        return waitFor<R>([&](std::function<void(R)> done) { start([done](const R& r) { done(r); }); });
     }
 
     std::optional<AppRelease> fetch(const QString& path) {
@@ -339,8 +329,8 @@ int UpdateRehearsal::run() {
     Updater::install(*newCopy, installed, newBuild, false, program.processId());
     const bool stillOld = installedBuild() == QString::number(runningBuild);
     while (installedBuild() != QString::number(newBuild) && since.elapsed() < 10'000)
-        turn(std::chrono::milliseconds(50));
-    turn(std::chrono::milliseconds(300));
+        turnEventLoop(std::chrono::milliseconds(50));
+    turnEventLoop(std::chrono::milliseconds(300));
     const double seconds = since.elapsed() / 1000.0;
     check(stillOld && installedBuild() == QString::number(newBuild) && seconds > 0.8,
           QStringLiteral("the new app takes the old one's place, and only after the old one has quit"),

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -103,7 +104,44 @@ struct Load {
     std::vector<pid_t> pids;
 };
 
-void run(benchmark::State& state, bool playing) {
+// A short burst once a second, for the measured round trip.
+std::vector<float> clicks() {
+    std::vector<float> x = tone(1.0, 0.0f);
+    for (size_t i = 0; i < 240; ++i)
+        x[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * static_cast<double>(i) / 48000));
+    return x;
+}
+
+// Where each burst begins: the first loud sample after a second of quiet.
+std::vector<double> onsets(const std::vector<float>& x) {
+    std::vector<double> out;
+    size_t quiet = 48000;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (std::abs(x[i]) > 0.02f && quiet >= 24000) out.push_back(static_cast<double>(i) / 48.0);
+        quiet = std::abs(x[i]) > 0.02f ? 0 : quiet + 1;
+    }
+    return out;
+}
+
+// The median time from each burst on the input to its first sound on the speakers, in milliseconds.
+double measuredRoundTrip(const std::vector<float>& fed, const std::vector<float>& heard) {
+    const std::vector<double> in = onsets(fed), out = onsets(heard);
+    std::vector<double> lags;
+    for (double t : in)
+        for (double u : out)
+            if (u >= t && u - t < 500) {
+                lags.push_back(u - t);
+                break;
+            }
+    if (lags.empty()) return -1;
+    std::nth_element(lags.begin(), lags.begin() + static_cast<std::ptrdiff_t>(lags.size() / 2), lags.end());
+    return lags[lags.size() / 2];
+}
+
+enum class Input { Idle, Tone, Clicks };
+
+void run(benchmark::State& state, Input input) {
+    const bool playing = input == Input::Tone;
     vn_engine* e = engine();
     if (!skipReason().empty()) {
         state.SkipWithError(skipReason().c_str());
@@ -118,7 +156,7 @@ void run(benchmark::State& state, bool playing) {
         state.SkipWithError(why.c_str());
         return;
     }
-    server().feed(tone(1.0, playing ? 0.25f : 0.0f));
+    server().feed(input == Input::Clicks ? clicks() : tone(1.0, playing ? 0.25f : 0.0f));
     for (auto _ : state) {
         vn_devices_refresh();
         // The recorders connect first: a client joining the server moves its timing, which is not the
@@ -157,6 +195,7 @@ void run(benchmark::State& state, bool playing) {
         state.counters["process_cpu_pct"] = 100 * (p1 - p0) / wall;
         state.counters["round_trip_ms"] = status.latencyMs;
         state.counters["overloads"] = meters.overloads;
+        if (input == Input::Clicks) state.counters["measured_round_trip_ms"] = measuredRoundTrip(fed, heard);
         if (playing) {
             const fv::test::Gaps gaps = fv::test::silentStretches(heard, 48); // over 1 ms
             state.counters["gaps"] = gaps.count;
@@ -172,7 +211,7 @@ void run(benchmark::State& state, bool playing) {
 
 // A steady tone through the rig: does the buffer hold? Arguments: buffer frames, busy processes.
 void BM_ServerHolds(benchmark::State& state) {
-    run(state, true);
+    run(state, Input::Tone);
 }
 BENCHMARK(BM_ServerHolds)
     ->ArgsProduct({{64, 128, 256, 512}, {0, 2}})
@@ -182,11 +221,23 @@ BENCHMARK(BM_ServerHolds)
 
 // An idle guitar at the default buffer: what the audio thread costs.
 void BM_ServerIdleCpu(benchmark::State& state) {
-    run(state, false);
+    run(state, Input::Idle);
 }
 BENCHMARK(BM_ServerIdleCpu)
     ->Args({64, 0})
     ->Args({128, 0})
+    ->Args({256, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// A burst a second through the rig: the round trip as heard, beside the one the engine reports.
+void BM_ServerRoundTrip(benchmark::State& state) {
+    run(state, Input::Clicks);
+}
+BENCHMARK(BM_ServerRoundTrip)
+    ->Args({64, 0})
+    ->Args({256, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -6,12 +6,19 @@
 #include "sheet/SheetLine.h"
 #include "sheet/SheetRows.h"
 #include "sheet/TabSection.h"
+#include "sheetpage/FollowChip.h"
 #include "sheetpage/SheetPageState.h"
+#include "track/TrackAudio.h"
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -48,6 +55,15 @@ SheetContent::SheetContent(SheetPageState& page, QWidget* parent) : QWidget(pare
     watch(page.tapping);
     watch(page.activeLine);
     watch(page.sounding);
+    // The marks stand beside the rows and follow their ties.
+    auto repaint = [this](const auto& field) {
+        subscriptions_.push_back(field.subscribe([this] { update(); }));
+    };
+    repaint(page.spans);
+    repaint(book.sync);
+    repaint(model.trackPath);
+    repaint(model.transport.trackLoaded);
+    repaint(model.performanceMode);
     rebuild();
 }
 
@@ -257,7 +273,95 @@ bool SheetContent::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+std::vector<SheetContent::Mark> SheetContent::marks() const {
+    std::vector<Mark> out;
+    if (page_.model.performanceMode()) return out;
+    const std::map<int, SyncAnchor> points = page_.syncPointByLine();
+    if (points.empty()) return out;
+    const std::set<int> tied = page_.tiedLines();
+    const double size = page_.size();
+    const double offset = page_.model.trackAudio ? page_.model.trackAudio->offset : 0;
+    const QFontMetricsF metrics(Theme::font(11, QFont::Bold));
+    for (const auto& [id, row] : rows_) {
+        if (row.kind != Kind::lyric && row.kind != Kind::tab) continue;
+        const auto point = points.find(id);
+        if (point == points.end()) continue;
+        const QWidget* text = static_cast<SheetLine*>(row.widget)->content();
+        const QPointF corner = text->mapTo(this, QPoint(0, 0));
+        Mark mark{id, {}, FollowChip::markText(point->second.time, offset), tied.contains(id)};
+        const double width = std::ceil(metrics.horizontalAdvance(mark.text)) + 2 * FollowChip::kMarkInset;
+        const double right = corner.x() + FollowChip::markX(size) + FollowChip::kMarkFrame;
+        mark.rect =
+            QRectF(right - width, corner.y() + FollowChip::markY(size), width, FollowChip::kMarkHeight);
+        out.push_back(std::move(mark));
+    }
+    return out;
+}
+
+void SheetContent::paintEvent(QPaintEvent*) {
+    const std::vector<Mark> all = marks();
+    if (all.empty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(Theme::font(11, QFont::Bold));
+    for (const Mark& mark : all) {
+        QPainterPath shape;
+        if (mark.accepted) {
+            shape.addRoundedRect(mark.rect, 4, 4);
+            p.fillPath(shape, Theme::withOpacity(Theme::accent(), 0.14));
+            p.setPen(Theme::accent());
+        } else {
+            shape.addRoundedRect(mark.rect.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            QPen dashed(Theme::withOpacity(Theme::secondary(), 0.8), 1, Qt::CustomDashLine, Qt::FlatCap,
+                        Qt::MiterJoin);
+            dashed.setDashPattern({3, 2});
+            dashed.setMiterLimit(10);
+            p.strokePath(shape, dashed);
+            p.setPen(Theme::secondary());
+        }
+        p.drawText(mark.rect, Qt::AlignCenter, mark.text);
+    }
+}
+
+void SheetContent::openMarkMenu(const Mark& mark) {
+    if (!page_.scrolls) return;
+    if (markMenu_) markMenu_->close();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("SyncMarkMenu"));
+    AppModel* model = &page_.model;
+    const int line = mark.line;
+    for (const MarkItem& item : FollowChip::markMenu(mark.accepted)) {
+        const MarkAction action = item.action;
+        QAction* a = menu->addAction(item.text, this,
+                                     [model, action, line] { FollowChip::perform(*model, action, line); });
+        if (item.destructive) a->setObjectName(QStringLiteral("destructive"));
+    }
+    markMenu_ = menu;
+    menu->popup(mapToGlobal(mark.rect.bottomLeft().toPoint()));
+}
+
+bool SheetContent::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        for (const Mark& mark : marks())
+            if (mark.rect.contains(at)) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                                   FollowChip::markHelp(mark.accepted), this);
+                return true;
+            }
+        QToolTip::hideText();
+    }
+    return QWidget::event(event);
+}
+
 void SheetContent::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && page_.scrolls)
+        for (const Mark& mark : marks())
+            if (mark.rect.contains(event->position())) {
+                openMarkMenu(mark);
+                return;
+            }
     if (event->button() == Qt::LeftButton) page_.backgroundClick();
     QWidget::mousePressEvent(event);
 }

@@ -7,6 +7,8 @@
 #include "core/Observable.h"
 #include "sheet/LyricSheet.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -47,8 +49,23 @@ public:
     // The width a tab block is laid out in: the offered width less 80 points, at least 200.
     double tabWidth() const;
 
+    // The sync marks in the left margin, one per tied or suggested line with a row, none in performance
+    // mode: where each stands, its time and whether the tie is accepted.
+    struct Mark {
+        int line;
+        QRectF rect;
+        QString text;
+        bool accepted;
+    };
+    std::vector<Mark> marks() const;
+    // Opens the mark's menu under it (the live page only); the open one, or null.
+    void openMarkMenu(const Mark& mark);
+    QMenu* markMenu() const { return markMenu_.data(); }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -70,6 +87,7 @@ private:
     int made_ = 0;
     double offered_ = 0;
     bool publishPending_ = false;
+    QPointer<QMenu> markMenu_;
     std::vector<Subscription> subscriptions_;
 };
 

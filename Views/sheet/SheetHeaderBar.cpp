@@ -440,6 +440,11 @@ void SheetHeaderBar::refresh() {
     followLibrary();
 }
 
+void SheetHeaderBar::fillScrollSlot(QWidget* controls) {
+    scrollSlot_->layout()->addWidget(controls);
+    refresh();
+}
+
 void SheetHeaderBar::rebuildMenu() {
     menu_->clear();
     SheetPageState* p = &page_;

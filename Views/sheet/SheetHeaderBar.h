@@ -138,6 +138,9 @@ public:
     // The open library, or null.
     SheetLibraryPopover* libraryPopover() const;
 
+    // Puts the scroll controls into their slot and shows them at once when the sheet has content.
+    void fillScrollSlot(QWidget* controls);
+
     // Fills the sheet menu as it is now (done each time it opens).
     void rebuildMenu();
 

@@ -6,6 +6,7 @@
 #include "sheet/HintCapsule.h"
 #include "sheet/KeyCatcher.h"
 #include "sheet/RhythmBarView.h"
+#include "sheet/ScrollControlsRow.h"
 #include "sheet/SheetContent.h"
 #include "sheet/SheetHeaderBar.h"
 #include "sheet/SongStartView.h"
@@ -82,6 +83,8 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
     headerSlot_->layout()->setContentsMargins(0, 0, 0, 0);
     header_ = new SheetHeaderBar(*state_, headerSlot_);
     headerSlot_->layout()->addWidget(header_);
+    controls_ = new ScrollControlsRow(*state_, header_->scrollSlot());
+    header_->fillScrollSlot(controls_);
     column->addWidget(headerSlot_);
     auto* divider = new QWidget(this);
     divider->setObjectName(QStringLiteral("SheetDivider"));
@@ -170,6 +173,7 @@ SheetPage::~SheetPage() {
     keys_->stop();
     // These hold on to the state, which goes before the children.
     delete autoScroller_;
+    delete controls_.data();
     delete rhythmBar_;
 }
 

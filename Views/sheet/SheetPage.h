@@ -6,8 +6,10 @@
 #pragma once
 
 #include "core/Observable.h"
+#include "sheet/ScrollControlsRow.h"
 #include "sheetpage/SheetPageState.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -40,6 +42,7 @@ public:
     // The parts, for the header and scrolling to fill in and for tests.
     QWidget* headerSlot() const { return headerSlot_; }
     SheetHeaderBar* header() const { return header_; }
+    ScrollControlsRow* scrollControls() const { return controls_.data(); }
     QWidget* rhythmSlot() const { return rhythmSlot_; }
     RhythmBarView* rhythmBar() const { return rhythmBar_; }
     // The live page's auto-scroller; null on a still render.
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<SheetPageState> state_;
     QWidget* headerSlot_;
     SheetHeaderBar* header_;
+    QPointer<ScrollControlsRow> controls_;
     QWidget* rhythmSlot_;
     RhythmBarView* rhythmBar_;
     AutoScroller* autoScroller_ = nullptr;

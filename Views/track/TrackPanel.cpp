@@ -8,6 +8,8 @@
 #include "kit/Popover.h"
 #include "kit/Theme.h"
 #include "track/BarControls.h"
+#include "track/TrackLibraryView.h"
+#include "track/TrackToolsView.h"
 
 #include <QBoxLayout>
 #include <QDragEnterEvent>
@@ -33,18 +35,6 @@ QFont trackTitleFont() {
 
 // The slider counts milliseconds.
 constexpr double kTicks = 1000.0;
-
-// What stands in a popover whose screen comes later: its name on the panel.
-QWidget* standIn(const char* name, QSize size, QWidget* parent) {
-    auto* label = new QLabel(LK(QString::fromLatin1(name)), parent);
-    label->setObjectName(QString::fromLatin1(name).remove(QLatin1Char(' ')) + QStringLiteral("View"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setFixedSize(size);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Theme::secondary());
-    label->setPalette(pal);
-    return label;
-}
 
 } // namespace
 
@@ -293,12 +283,10 @@ TrackPanel::TrackPanel(AppModel& model, QWidget* parent) : QWidget(parent), mode
     level_ = new Knob(bindParam(model_, VN_PARAM_TRACK_LEVEL), style, this);
     row->addWidget(level_);
 
-    library_ = new Popover(track_, model_.showTrackLibrary, [](QWidget* parent) {
-        return standIn("Track Library", {360, 420}, parent);
-    });
-    toolsPopover_ = new Popover(tools_, model_.showTrackTools, [](QWidget* parent) {
-        return standIn("Track Tools", {380, 460}, parent);
-    });
+    library_ = new Popover(track_, model_.showTrackLibrary,
+                           [this](QWidget* parent) { return new TrackLibraryView(model_, parent); });
+    toolsPopover_ = new Popover(tools_, model_.showTrackTools,
+                                [this](QWidget* parent) { return new TrackToolsView(model_, parent); });
     renamePopover_ = new Popover(track_, renaming, [this](QWidget* parent) {
         auto* box = new QWidget(parent);
         box->setObjectName(QStringLiteral("RenamePopover"));

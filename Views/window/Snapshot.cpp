@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "sheet/SheetFile.h"
 #include "song/Progression.h"
+#include "song/SheetSync.h"
 #include "window/ContentSize.h"
 #include "window/ContentView.h"
 #include "window/LaunchState.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace fv::Snapshot {
@@ -84,7 +86,14 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
             book.placing = *chord;
         }
     if (has(args, flag("--rhythm"))) book.rhythmScroll = true;
-    // "--synced" and "--suggested" come with the following of the track, here.
+    const std::optional<QString> synced = value(args, flag("--synced"));
+    const std::optional<QString> suggested = value(args, flag("--suggested"));
+    if (synced || suggested) {
+        model.transport.trackLoaded = true;
+        model.transport.trackLength = 200;
+        model.trackPath = QStringLiteral("demo");
+        book.sync = demoSync(book.sheet(), synced, suggested);
+    }
     if (!has(args, flag("--lyrics")) && !has(args, flag("--song"))) {
         book.lyricsVisible = false;
         model.showsFullRig = !has(args, flag("--tone"));
@@ -131,6 +140,41 @@ QImage draw(QWidget& view) {
 }
 
 } // namespace
+
+SheetSync demoSync(const LyricSheet& sheet, const std::optional<QString>& synced,
+                   const std::optional<QString>& suggested) {
+    SheetSync sync;
+    sync.track = "demo";
+    sync.match = 0.8;
+    auto points = [&](const std::optional<QString>& list, SyncAnchor::Source source,
+                      std::optional<double> confidence, std::vector<SyncAnchor>& into) {
+        if (!list) return;
+        for (const QString& item : list->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList parts = item.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+            if (parts.size() != 2) continue;
+            const std::optional<int> line = LaunchState::wholeNumber(parts[0]);
+            const std::optional<double> time = LaunchState::decimal(parts[1]);
+            if (!line || !time) continue;
+            const auto found = std::find_if(sheet.lines.begin(), sheet.lines.end(),
+                                            [&](const LyricLine& l) { return l.id == *line; });
+            if (found == sheet.lines.end()) continue;
+            const std::optional<std::string> text = syncText(*found);
+            if (!text) continue;
+            SyncAnchor anchor;
+            anchor.line = *line;
+            anchor.text = *text;
+            anchor.time = *time;
+            anchor.source = source;
+            anchor.confidence = confidence;
+            into.push_back(std::move(anchor));
+        }
+    };
+    points(synced, SyncAnchor::Source::tapped, std::nullopt, sync.anchors);
+    std::stable_sort(sync.anchors.begin(), sync.anchors.end(),
+                     [](const SyncAnchor& a, const SyncAnchor& b) { return a.line < b.line; });
+    points(suggested, SyncAnchor::Source::chords, 0.8, sync.suggestions);
+    return sync;
+}
 
 QSize frame(const AppModel& model) {
     const bool tallChordBar = !model.chordBook.lyricsVisible() && model.chordBook.visible();

@@ -16,6 +16,8 @@ class QWidget;
 namespace fv {
 
 class AppModel;
+struct LyricSheet;
+struct SheetSync;
 
 namespace Snapshot {
 
@@ -46,6 +48,12 @@ std::optional<QSize> requestedSize(const QStringList& arguments);
 // that stand last or whose value does not read are ignored.
 QImage render(AppModel& model, const QStringList& arguments);
 QImage render(AppModel& model, const QStringList& arguments, const std::vector<ContentCase>& cases);
+
+// The sync of "--synced" and "--suggested": a track "demo" with the listed lines tied (tapped) and
+// suggested (by its chords, at 0.8). Items read as line:seconds; items that do not, and lines of `sheet`
+// that are missing or have no sync text, are dropped.
+SheetSync demoSync(const LyricSheet& sheet, const std::optional<QString>& synced,
+                   const std::optional<QString>& suggested);
 
 // Writes the picture as PNG. When no PNG can be made it says "snapshot failed" on standard error; a file
 // that cannot be written is not reported. Returns whether the file was written.

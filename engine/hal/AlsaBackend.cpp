@@ -151,6 +151,8 @@ struct Candidate {
     bool playback = true, capture = true; // which directions to look for
     int32_t serverChannels = 0;           // a server's own sink or source: as the server runs it
     double serverRate = 0;
+    bool pulse = false; // leads only to the pulse protocol: pulseName on the server ("" = its default)
+    std::string pulseName;
 };
 
 // PCMs with device hints in the user's own configuration files.
@@ -290,6 +292,25 @@ bool pcmDefined(const char* name) {
     return snd_config && snd_config_search(snd_config, (std::string("pcm.") + name).c_str(), &def) >= 0;
 }
 
+// Whether a PCM is defined as the pulse plugin itself, going to the server's default sink and source or
+// to the one its DEVICE argument names.
+bool pulseTyped(const char* name) {
+    snd_config_update();
+    snd_config_t* def = nullptr;
+    snd_config_t* type = nullptr;
+    const char* t = nullptr;
+    if (!snd_config || snd_config_search(snd_config, (std::string("pcm.") + name).c_str(), &def) < 0 ||
+        snd_config_get_type(def) != SND_CONFIG_TYPE_COMPOUND || snd_config_search(def, "type", &type) < 0 ||
+        snd_config_get_string(type, &t) < 0 || !t || std::string(t) != "pulse")
+        return false;
+    snd_config_t* other = nullptr;
+    const char* device = nullptr;
+    if (snd_config_search(def, "device", &other) >= 0 &&
+        (snd_config_get_string(other, &device) < 0 || !device || std::string(device) != "$DEVICE"))
+        return false;
+    return snd_config_search(def, "server", &other) < 0;
+}
+
 // The sound server's PCMs, when a server runs and ALSA knows how to reach it.
 void serverPcms(std::vector<Candidate>& out) {
     const bool pipewire = pipewireRuns() && pcmDefined("pipewire");
@@ -303,6 +324,7 @@ void serverPcms(std::vector<Candidate>& out) {
         // server holds. Only the server's loopbacks and null sinks are virtual.
         c.transport = Transport::Other;
         c.server = true;
+        c.pulse = pulseRuns() && pulseTyped(uid);
         out.push_back(std::move(c));
     };
     // "default" belongs to the list only when it leads to the server, not to a plain card.
@@ -318,9 +340,10 @@ void serverPcms(std::vector<Candidate>& out) {
 
 // The sound server's own null sinks and remap or filter sources, each a device of its own through the
 // ALSA plugin's DEVICE argument: an output-only device per sink, an input-only one per source.
-void serverDevices(PulseWatch& watch, std::vector<Candidate>& out) {
+void serverDevices(const std::vector<PulseWatch::ServerDevice>& listed, std::vector<Candidate>& out) {
     if (!pcmDefined("pulse")) return;
-    for (const PulseWatch::ServerDevice& d : watch.virtualDevices()) {
+    const bool direct = pulseTyped("pulse");
+    for (const PulseWatch::ServerDevice& d : listed) {
         // The name goes into a PCM name: one with a character the argument syntax reads would open
         // another device (or none), so such a device is left out.
         const bool plain = !d.name.empty() && std::all_of(d.name.begin(), d.name.end(), [](char ch) {
@@ -337,6 +360,8 @@ void serverDevices(PulseWatch& watch, std::vector<Candidate>& out) {
         c.capture = !d.sink;
         c.serverChannels = std::clamp<int32_t>(d.channels, 1, 32);
         c.serverRate = d.rate;
+        c.pulse = direct;
+        c.pulseName = d.name;
         out.push_back(std::move(c));
     }
 }
@@ -437,8 +462,17 @@ bool ioHolds(const std::map<IoId, std::unique_ptr<AlsaBackend::Io>>& ios, Object
 void AlsaBackend::refresh() {
     std::vector<Candidate> found;
     cardPcms(found);
-    serverPcms(found);
-    if (serverWatch_) serverDevices(*serverWatch_, found);
+    // The server's PCMs are not opened to look while the server does not answer its watch (it took the
+    // connection and says nothing, or stopped answering a listing): the plugin's connect would wait on
+    // a hung server for ever. Such a server keeps the devices it had, as they were. A server that is
+    // gone refuses a connection at once, and its PCMs then fail to open.
+    const bool up = serverWatch_ && serverWatch_->connected();
+    bool answered = false;
+    std::vector<PulseWatch::ServerDevice> listed;
+    if (serverWatch_) listed = serverWatch_->virtualDevices(&answered);
+    const bool hung = (up && !answered) || (serverWatch_ && serverWatch_->connecting());
+    if (!hung) serverPcms(found);
+    serverDevices(listed, found);
     userPcms(found);
     std::set<ObjectId> seen;
     for (Candidate& c : found) {
@@ -458,6 +492,8 @@ void AlsaBackend::refresh() {
         d->transport = c.transport;
         d->unclocked = c.unclocked;
         d->server = c.server;
+        d->pulse = c.pulse;
+        d->pulseName = c.pulseName;
         d->card = c.card;
         d->serverRate = c.serverRate;
         d->present = true;
@@ -485,6 +521,10 @@ void AlsaBackend::refresh() {
                 *side = std::move(told);
                 continue;
             }
+            if (hung && d->card < 0) {
+                if (!side->exists) *side = AlsaSide{}; // not seen before: not listed until it answers
+                continue;
+            }
             int error = 0;
             AlsaSide fresh = probe(d->uid, stream, d->card >= 0, &error);
             if (!fresh.exists && error == -EBUSY && d->card >= 0) {
@@ -502,7 +542,7 @@ void AlsaBackend::refresh() {
         addStreams(*d);
     }
     for (auto& [id, d] : devices_)
-        if (!d->aggregate && !seen.count(id)) d->present = false;
+        if (!d->aggregate && !seen.count(id) && !(hung && d->server)) d->present = false;
     listed_ = true;
 }
 

@@ -86,6 +86,7 @@ private:
     // was left behind is replaced in ios_ by a fresh one, which is returned.
     Io* haltIo(IoId id);
     void ioLoop(Io* io);
+    void pulseLoop(Io* io); // ioLoop for an IO on the sound server's own PCM, spoken to directly
     void watchLoop();
     void wake();
     void deliver(ObjectId object, const std::vector<Event>& events);

@@ -4,6 +4,7 @@
 
 #include "hal/AlsaBackend.h"
 #include "hal/ClockBridge.h"
+#include "hal/PulseDuplex.h"
 #include "hal/PulseMonitor.h"
 
 #include <alsa/asoundlib.h>
@@ -41,7 +42,11 @@ struct AlsaBackend::Device {
     bool present = true;
     bool unclocked = false; // ends in a null PCM: nothing paces it, the backend does
     bool server = false;    // a sound-server PCM
-    int card = -1;          // hw devices: the card's index now
+    // A PCM that only leads to the sound server's pulse protocol: run through libpulse directly when it
+    // is the IO's only device. pulseName is the server's sink or source name, "" its defaults.
+    bool pulse = false;
+    std::string pulseName;
+    int card = -1; // hw devices: the card's index now
     AlsaSide in, out;
     double rate = 0;       // the rate asked for; 0 = the device's preference
     double serverRate = 0; // a sound server's own sink or source: the rate the server runs it at
@@ -76,6 +81,8 @@ constexpr int32_t kCardPeriods = 3;
 constexpr double kLostSeconds = 2.5;
 // How long a stop waits for the IO thread before it leaves the thread behind.
 constexpr double kStopWaitSeconds = 0.5;
+// How long a start waits for the sound server to take a direct connection.
+constexpr double kServerOpenSeconds = 2.0;
 
 // The clock's transfer for a callback slice: the slice itself on a card, on a sound server the
 // smallest whole number of slices that lasts kServerPeriodSeconds.
@@ -100,6 +107,7 @@ struct AlsaBackend::Stream {
     int32_t period = 0;       // frames per transfer (the clock's: the device period, several slices)
     int32_t bufferFrames = 0; // what the device granted
     bool server = false;      // a sound server's PCM: periods no shorter than the server sustains
+    bool direct = false;      // spoken to through the IO's PulseDuplex, not an ALSA PCM (pcm stays null)
     double rate = 48000;
     std::vector<uint8_t> raw;   // one period in the device's format
     std::vector<float> samples; // one period as float, on the device's side
@@ -140,6 +148,7 @@ struct AlsaBackend::Io {
     double rate = 48000;
     int stopFd = -1;
     std::vector<pollfd> fds;
+    std::unique_ptr<PulseDuplex> pulse;     // the server's own input and output, when spoken to directly
     std::unique_ptr<PulseMonitor> computer; // the computer's audio, on the sound server's clock
     std::unique_ptr<ClockBridge> computerBridge;
     std::vector<float> computerFrames;

@@ -124,6 +124,8 @@ Status AlsaBackend::openIo(Io& io) {
     for (Device* m : list)
         if (m->id != io.device) io.announceTo.push_back(m->id);
 
+    // The server's own PCM alone: its input and output through one direct connection.
+    const bool direct = list.size() == 1 && clock->pulse && !d->computerAudio;
     for (size_t k = 0; k < list.size(); ++k) {
         Device* m = list[k];
         for (bool capture : {true, false}) {
@@ -147,6 +149,13 @@ Status AlsaBackend::openIo(Io& io) {
                                        side.periods.minimum, side.periods.maximum);
             }
             if (side.format == SND_PCM_FORMAT_UNKNOWN) return Status::Unsupported;
+            if (direct) {
+                if (busy_.count(m->uid)) return Status::Busy;
+                s->direct = true;
+                s->format = SND_PCM_FORMAT_FLOAT_LE;
+                io.streams.push_back(std::move(s));
+                continue;
+            }
             const int err = busy_.count(m->uid)
                                 ? -EBUSY
                                 : openStream(*s, capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK);
@@ -173,6 +182,24 @@ Status AlsaBackend::openIo(Io& io) {
             }
             io.streams.push_back(std::move(s));
         }
+    }
+    if (direct) {
+        PulseDuplex::Setup setup;
+        setup.device = clock->pulseName;
+        setup.rate = io.rate;
+        setup.period = io.devicePeriod;
+        setup.periods = kServerPeriods;
+        for (auto& s : io.streams)
+            (s->capture ? setup.inChannels : setup.outChannels) = s->channels;
+        io.pulse = std::make_unique<PulseDuplex>();
+        std::string error;
+        if (!io.pulse->open(setup, io.stopFd, kServerOpenSeconds, &error)) {
+            std::fprintf(stderr, "fretvane: cannot open %s: %s\n", clock->uid.c_str(), error.c_str());
+            return Status::NotRunning;
+        }
+        io.grantedBuffer = io.pulse->bufferFrames();
+        for (auto& s : io.streams)
+            s->bufferFrames = io.grantedBuffer;
     }
     // The clock's two sides on one card run from one start.
     if (clock->card >= 0 && io.streams.size() >= 2 && io.streams[0]->clock && io.streams[1]->clock)
@@ -252,7 +279,7 @@ Status AlsaBackend::openIo(Io& io) {
     // Poll descriptors: the stop request first, then every clocked PCM's own.
     io.fds.assign(1, pollfd{io.stopFd, POLLIN, 0});
     for (auto& s : io.streams) {
-        if (s->unclocked) continue;
+        if (s->unclocked || !s->pcm) continue;
         const int n = snd_pcm_poll_descriptors_count(s->pcm);
         if (n <= 0) continue;
         s->firstFd = io.fds.size();
@@ -303,6 +330,49 @@ timespec after(double seconds) {
     return {static_cast<time_t>(seconds), static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
 }
 
+// The host's callback, slice by slice over one device period of the clock's buffers.
+void runSlices(AlsaBackend::Io* io, int32_t period, int32_t slice, double now) {
+    // The callback runs slice by slice over the device's period.
+    for (int32_t at = 0; at < period; at += slice) {
+        // A stop that gives up on this thread waits while it is in the callback; past this check,
+        // with the flag up, no stop has begun (both sides are sequentially consistent).
+        io->inCallback.store(true);
+        if (io->stop.load()) {
+            io->inCallback.store(false);
+            break;
+        }
+        const double when = now + at / io->rate;
+        if (ioProbe) [[unlikely]]
+            ioProbe(true);
+        for (size_t i = 0; i < io->inBuffers.size(); ++i)
+            if (io->inStep[i])
+                io->inBuffers[i].data = io->inBase[i] + static_cast<size_t>(at) * io->inBuffers[i].channels;
+        for (size_t i = 0; i < io->outBuffers.size(); ++i)
+            if (io->outStep[i])
+                io->outBuffers[i].data =
+                    io->outBase[i] + static_cast<size_t>(at) * io->outBuffers[i].channels;
+        for (auto& s : io->streams)
+            if (!s->clock && s->capture) s->bridge->read(s->rig.data(), slice, when);
+        if (io->computerBridge) io->computerBridge->read(io->computerFrames.data(), slice, when);
+        for (Buffer& b : io->outBuffers)
+            std::fill_n(b.data, static_cast<size_t>(slice) * static_cast<size_t>(b.channels), 0.0f);
+        io->fn(io->context, io->inBuffers.empty() ? nullptr : &io->inList,
+               io->outBuffers.empty() ? nullptr : &io->outList, slice);
+        // A second IO listening to one of these inputs hears it from here.
+        io->inGuest.store(true);
+        if (AlsaBackend::Io* g = io->guest.io.load(); g && io->guest.stream >= 0) {
+            BufferList one{&io->inBuffers[static_cast<size_t>(io->guest.stream)], 1};
+            g->fn(g->context, &one, nullptr, slice);
+        }
+        io->inGuest.store(false);
+        for (auto& s : io->streams)
+            if (!s->clock && !s->capture) s->bridge->write(s->rig.data(), slice, when);
+        if (ioProbe) [[unlikely]]
+            ioProbe(false);
+        io->inCallback.store(false);
+    }
+}
+
 } // namespace
 
 // The loop sleeps in ppoll on the clock's descriptors (or until an unclocked stream is due) and asks
@@ -311,6 +381,10 @@ timespec after(double seconds) {
 // keeps waking without one is not polled for a quarter period. A device that delivers nothing for
 // kLostSeconds is reported gone.
 void AlsaBackend::ioLoop(Io* io) {
+    if (io->pulse) {
+        pulseLoop(io);
+        return;
+    }
     Stream* clockIn = nullptr;
     Stream* clockOut = nullptr;
     for (auto& s : io->streams)
@@ -530,46 +604,7 @@ void AlsaBackend::ioLoop(Io* io) {
         if (clockIn)
             toFloat(clockIn->format, clockIn->raw.data(), clockIn->samples.data(),
                     static_cast<int64_t>(period) * clockIn->channels);
-        // The callback runs slice by slice over the device's period.
-        for (int32_t at = 0; at < period; at += slice) {
-            // A stop that gives up on this thread waits while it is in the callback; past this check,
-            // with the flag up, no stop has begun (both sides are sequentially consistent).
-            io->inCallback.store(true);
-            if (io->stop.load()) {
-                io->inCallback.store(false);
-                break;
-            }
-            const double when = now + at / io->rate;
-            if (ioProbe) [[unlikely]]
-                ioProbe(true);
-            for (size_t i = 0; i < io->inBuffers.size(); ++i)
-                if (io->inStep[i])
-                    io->inBuffers[i].data =
-                        io->inBase[i] + static_cast<size_t>(at) * io->inBuffers[i].channels;
-            for (size_t i = 0; i < io->outBuffers.size(); ++i)
-                if (io->outStep[i])
-                    io->outBuffers[i].data =
-                        io->outBase[i] + static_cast<size_t>(at) * io->outBuffers[i].channels;
-            for (auto& s : io->streams)
-                if (!s->clock && s->capture) s->bridge->read(s->rig.data(), slice, when);
-            if (io->computerBridge) io->computerBridge->read(io->computerFrames.data(), slice, when);
-            for (Buffer& b : io->outBuffers)
-                std::fill_n(b.data, static_cast<size_t>(slice) * static_cast<size_t>(b.channels), 0.0f);
-            io->fn(io->context, io->inBuffers.empty() ? nullptr : &io->inList,
-                   io->outBuffers.empty() ? nullptr : &io->outList, slice);
-            // A second IO listening to one of these inputs hears it from here.
-            io->inGuest.store(true);
-            if (Io* g = io->guest.io.load(); g && io->guest.stream >= 0) {
-                BufferList one{&io->inBuffers[static_cast<size_t>(io->guest.stream)], 1};
-                g->fn(g->context, &one, nullptr, slice);
-            }
-            io->inGuest.store(false);
-            for (auto& s : io->streams)
-                if (!s->clock && !s->capture) s->bridge->write(s->rig.data(), slice, when);
-            if (ioProbe) [[unlikely]]
-                ioProbe(false);
-            io->inCallback.store(false);
-        }
+        runSlices(io, period, slice, now);
         if (clockOut) {
             if (ioProbe) [[unlikely]]
                 ioProbe(true);
@@ -593,6 +628,80 @@ void AlsaBackend::ioLoop(Io* io) {
                 io->outDelay.store(static_cast<int32_t>(delay), std::memory_order_relaxed);
             if (clockIn && snd_pcm_delay(clockIn->pcm, &delay) == 0 && delay >= 0)
                 io->inDelay.store(static_cast<int32_t>(delay), std::memory_order_relaxed);
+        }
+    }
+    if (ioThreadProbe) [[unlikely]]
+        ioThreadProbe(false);
+}
+
+// The server's own PCM spoken to directly: the thread sleeps in the connection's main loop until the
+// server has delivered a period and asked for one, then runs the callback over it. A connection that
+// fails, or a server that says nothing for kLostSeconds, is reported gone.
+void AlsaBackend::pulseLoop(Io* io) {
+    PulseDuplex& server = *io->pulse;
+    Stream* clockIn = nullptr;
+    Stream* clockOut = nullptr;
+    for (auto& s : io->streams)
+        (s->capture ? clockIn : clockOut) = s.get();
+    const int32_t period = io->devicePeriod;
+    const int32_t slice = io->period;
+    const double lostAfter = std::max(kLostSeconds, 8 * period / io->rate);
+    double lastPeriod = monotonicSeconds();
+    int32_t periods = 0;
+    auto die = [&] {
+        io->lost.store(true);
+        io->dead.store(true);
+        wake();
+    };
+    auto overload = [&] {
+        io->overloads.fetch_add(1, std::memory_order_relaxed);
+        wake();
+    };
+
+    if (ioThreadProbe) [[unlikely]]
+        ioThreadProbe(true);
+    while (!io->stop.load(std::memory_order_relaxed)) {
+        const double now = monotonicSeconds();
+        if (now - lastPeriod > lostAfter || !server.take()) {
+            die();
+            break;
+        }
+        const bool ready = (!clockIn || server.readableFrames() >= period) &&
+                           (!clockOut || server.writableFrames() >= period);
+        if (!ready) {
+            if (!server.wait(lastPeriod + lostAfter - now)) {
+                die();
+                break;
+            }
+            continue;
+        }
+        lastPeriod = now;
+        // A capture that fell far behind (the server stalled, then delivered all it held) is read off
+        // down to one buffer, and a playback that ran dry gets its silence back ahead of this period:
+        // either costs one dropout, not a lasting delay.
+        if (clockIn && server.catchUp()) overload();
+        if (server.dropped()) {
+            overload();
+            server.prime();
+        }
+        if (clockIn) server.read(clockIn->samples.data(), period);
+        runSlices(io, period, slice, now);
+        if (io->stop.load(std::memory_order_relaxed)) break;
+        if (clockOut) {
+            if (ioProbe) [[unlikely]]
+                ioProbe(true);
+            fromFloat(SND_PCM_FORMAT_FLOAT_LE, clockOut->samples.data(), clockOut->raw.data(),
+                      static_cast<int64_t>(period) * clockOut->channels);
+            if (ioProbe) [[unlikely]]
+                ioProbe(false);
+            if (!server.write(reinterpret_cast<const float*>(clockOut->raw.data()), period)) {
+                die();
+                break;
+            }
+        }
+        if (++periods % 32 == 1) {
+            io->outDelay.store(server.outDelayFrames(), std::memory_order_relaxed);
+            io->inDelay.store(server.inDelayFrames(), std::memory_order_relaxed);
         }
     }
     if (ioThreadProbe) [[unlikely]]
@@ -627,6 +736,7 @@ Status AlsaBackend::createInputIo(ObjectId id, IoFn fn, void* context, IoId* out
 static void closeStreams(AlsaBackend::Io& io) {
     if (io.computer) io.computer->stop();
     io.computer.reset();
+    io.pulse.reset();
     for (auto& s : io.streams)
         if (s->pcm) {
             snd_pcm_drop(s->pcm);
@@ -660,7 +770,13 @@ Status AlsaBackend::runIo(Io& io) {
     // primed, and starts with that period (in the loop), so that it does not run dry first.
     const bool serverPair = std::any_of(io.streams.begin(), io.streams.end(),
                                         [](const auto& s) { return s->clock && s->capture && s->server; });
+    if (io.pulse && !io.pulse->prime()) {
+        std::fprintf(stderr, "fretvane: cannot start %s: the sound server went away\n", d->uid.c_str());
+        closeStreams(io);
+        return Status::NotRunning;
+    }
     for (auto& s : io.streams) {
+        if (s->direct) continue;
         const bool waits = serverPair && s->clock && !s->capture;
         if (const int err = waits ? prime(*s) : startStream(*s); err < 0) {
             std::fprintf(stderr, "fretvane: cannot start %s: %s\n", s->uid.c_str(), snd_strerror(err));
@@ -687,8 +803,9 @@ Status AlsaBackend::runIo(Io& io) {
     if (!told) {
         std::fprintf(
             stderr,
-            "fretvane: audio runs on %s, %.0f Hz, %d-frame slices in %d-frame periods (%d buffered), %s\n",
+            "fretvane: audio runs on %s, %.0f Hz, %d-frame slices in %d-frame periods (%d buffered)%s, %s\n",
             d->name.c_str(), io.rate, io.period, io.devicePeriod, io.grantedBuffer,
+            io.pulse ? " straight to the sound server" : "",
             err == 0 ? "real-time priority" : "normal priority (real-time not permitted)");
         told = true;
     }
@@ -727,9 +844,10 @@ AlsaBackend::Io* AlsaBackend::haltIo(IoId id) {
     // A device that stopped answering may not answer a close either, and a sound server's client
     // library waits on the server to close a stream: those are closed off this thread, waited for a
     // moment only.
-    const bool closeElsewhere = !leave && !io->streams.empty() &&
-                                (io->lost.load() || std::any_of(io->streams.begin(), io->streams.end(),
-                                                                [](const auto& s) { return s->server; }));
+    const bool closeElsewhere =
+        !leave && !io->streams.empty() &&
+        (io->lost.load() || std::any_of(io->streams.begin(), io->streams.end(),
+                                        [](const auto& s) { return s->server && s->pcm; }));
     std::unique_lock lock(mutex_);
     if (leave || closeElsewhere) {
         auto& slot = ios_[id];

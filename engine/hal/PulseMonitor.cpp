@@ -230,6 +230,15 @@ bool PulseWatch::connected() const {
     return up;
 }
 
+bool PulseWatch::connecting() const {
+    if (!loop_) return false;
+    pa_threaded_mainloop_lock(loop_);
+    const pa_context_state_t state = context_ ? pa_context_get_state(context_) : PA_CONTEXT_UNCONNECTED;
+    pa_threaded_mainloop_unlock(loop_);
+    return state == PA_CONTEXT_CONNECTING || state == PA_CONTEXT_AUTHORIZING ||
+           state == PA_CONTEXT_SETTING_NAME;
+}
+
 // ---- The server's own virtual devices ----
 
 namespace {
@@ -274,7 +283,8 @@ void PulseWatch::sourceListed(pa_context*, const pa_source_info* info, int eol, 
                                      static_cast<double>(info->sample_spec.rate)});
 }
 
-std::vector<PulseWatch::ServerDevice> PulseWatch::virtualDevices() {
+std::vector<PulseWatch::ServerDevice> PulseWatch::virtualDevices(bool* answeredNow) {
+    if (answeredNow) *answeredNow = false;
     if (!loop_) return {};
     pa_threaded_mainloop_lock(loop_);
     if (!up_ || !context_ || listing_) {
@@ -301,6 +311,7 @@ std::vector<PulseWatch::ServerDevice> PulseWatch::virtualDevices() {
         }
     listing_ = nullptr;
     if (answered) lastListed_ = std::move(listing.found);
+    if (answeredNow) *answeredNow = answered && up_;
     const std::vector<ServerDevice> result = up_ ? lastListed_ : std::vector<ServerDevice>{};
     pa_threaded_mainloop_unlock(loop_);
     return result;

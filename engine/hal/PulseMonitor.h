@@ -75,9 +75,12 @@ public:
     void stop();
     // Whether a server answers now.
     bool connected() const;
+    // Whether a server took the connection but has not answered it yet (a hung one never does).
+    bool connecting() const;
     // The server's virtual sinks and sources (no monitors, no hardware), asked now; when the server
-    // does not answer within kListMs, what it said last. Empty while no server answers.
-    std::vector<ServerDevice> virtualDevices();
+    // does not answer within kListMs, what it said last. Empty while no server answers. `answered`
+    // says whether it answered now.
+    std::vector<ServerDevice> virtualDevices(bool* answered = nullptr);
 
     // For the server's callbacks.
     static void raise(void* self);

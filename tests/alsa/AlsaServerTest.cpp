@@ -436,4 +436,38 @@ TEST_F(AlsaServer, AServerThatHangsNeverHoldsUpAStopAndIsReportedLost) {
     server.resume();
 }
 
+TEST_F(AlsaServer, AListingOrAStartWhileTheServerHangsReturnsAndKeepsTheDevicesItHad) {
+    ASSERT_NE(deviceWith("default"), vn::hal::kNoObject);
+    server.pause();
+    // On threads of their own, so that a listing that waits on the server for ever fails the test
+    // instead of hanging it; the server carries on at the end either way.
+    std::atomic<bool> listed{false}, started{false};
+    vn::hal::ObjectId seen = vn::hal::kNoObject;
+    vn::hal::Status startStatus = vn::hal::Status::Ok;
+    std::thread lister([&] {
+        seen = deviceWith("default");
+        listed = true;
+        vn::hal::IoId io = 0;
+        if (seen != vn::hal::kNoObject && vn::hal::ok(alsa->createIo(seen, &toneIo, &heard, &io))) {
+            startStatus = alsa->startIo(io);
+            alsa->destroyIo(io);
+        }
+        started = true;
+    });
+    const bool listedInTime = waitFor([&] { return listed.load(); }, 4s);
+    const bool startedInTime = waitFor([&] { return started.load(); }, 6s);
+    server.resume();
+    lister.join();
+    EXPECT_TRUE(listedInTime) << "the device list waited on the hung server";
+    EXPECT_NE(seen, vn::hal::kNoObject) << "the hung server's PCM left the list";
+    EXPECT_TRUE(startedInTime) << "a start waited on the hung server";
+    EXPECT_FALSE(vn::hal::ok(startStatus)) << "a start on a hung server reported success";
+
+    // Once it answers again, its PCM plays.
+    server.listen();
+    const vn::hal::IoId io = playTone(64);
+    EXPECT_TRUE(waitFor([&] { return heard.calls.load() > 100; }, 5s));
+    alsa->destroyIo(io);
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 // What the process decides from its arguments: whether audio starts and what runs after launch.
 #include "Launch.h"
 #include "CommandLine.h"
+#include "DevTools.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,60 @@ TEST(CommandLineFlags, KnownFlagsAndTheirValues) {
         EXPECT_FALSE(reading.help);
     }
     EXPECT_TRUE(fv::CommandLine::usage().contains(QStringLiteral("--pitch HZ")));
+}
+
+// Exactly one developer mode runs: the first in table order whose flag, and value where it takes one,
+// is present.
+TEST(DevToolsDispatch, TheFirstModeInTableOrderRuns) {
+    using Chosen = fv::DevTools::Chosen;
+    struct Case {
+        QStringList arguments;
+        bool requested;
+        std::optional<Chosen> chosen;
+    };
+    const Case cases[] = {
+        {args({}), false, std::nullopt},
+        {args({"--no-audio"}), false, std::nullopt},
+        // A flag without its value asks for developer mode but runs nothing.
+        {args({"--chords-of"}), true, std::nullopt},
+        {args({"--no-audio", "--self-test"}), true, std::nullopt},
+        // A value is whatever follows, even another flag.
+        {args({"--chords-of", "--half"}), true, Chosen{"--chords-of", "--half"}},
+        {args({"--rig-json", "--chords-of", "a.wav"}), true, Chosen{"--chords-of", "a.wav"}},
+        {args({"--update-key", "--self-test", "a.wav"}), true, Chosen{"--self-test", "a.wav"}},
+        {args({"--snapshot", "out.png", "--rig-json"}), true, Chosen{"--rig-json", ""}},
+        {args({"--separate", "a.wav", "--chords-of", "b.wav"}), true, Chosen{"--chords-of", "b.wav"}},
+        // The value of the first occurrence.
+        {args({"--sheet-of", "a.cho", "--sheet-of", "b.cho"}), true, Chosen{"--sheet-of", "a.cho"}},
+        // A mode whose flag lacks its value gives way to a later one.
+        {args({"--stem-download-test", "--sign-update"}), true, Chosen{"--stem-download-test", ""}},
+        {args({"--update-key", "--sign-update"}), true, Chosen{"--update-key", ""}},
+        {args({"--sign-update", "a.zip", "--separate"}), true, Chosen{"--sign-update", "a.zip"}},
+        // Whole arguments, exact case; an option of a mode is no mode.
+        {args({"--rig-json=1", "--RIG-JSON", "--half", "--live", "--out", "x"}), false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        fv::DevTools::setArguments(c.arguments);
+        EXPECT_EQ(fv::DevTools::requested(), c.requested);
+        EXPECT_EQ(fv::DevTools::chosen(), c.chosen);
+    }
+    fv::DevTools::setArguments({});
+}
+
+// --help lists every developer mode that is built, once, with its value.
+TEST(DevToolsDispatch, HelpListsEveryBuiltModeOnce) {
+    const QString usage = fv::CommandLine::usage();
+    const std::vector<fv::DevTools::Flag> built = fv::DevTools::builtModes();
+    EXPECT_GE(built.size(), 8u);
+    for (const fv::DevTools::Flag& mode : built) {
+        const QString flag = QString::fromLatin1(mode.flag);
+        // A mode's row starts two spaces in; an option's row four.
+        const QString row = QStringLiteral("\n  ") + QRegularExpression::escape(flag) +
+                            (mode.takesValue ? QStringLiteral(" [A-Z]+ ") : QStringLiteral("  "));
+        EXPECT_EQ(usage.count(QRegularExpression(row)), 1) << flag.toStdString();
+        EXPECT_EQ(fv::CommandLine::read(args({mode.flag})).unknown, std::nullopt) << mode.flag;
+    }
 }
 
 TEST(LaunchDecision, ProgramPathIsNoArgument) {

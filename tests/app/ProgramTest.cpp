@@ -12,6 +12,8 @@
 #include "window/ContentView.h"
 #include "window/MainWindow.h"
 
+#include "ProgramRun.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -32,63 +34,9 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 60000;
-
-struct Outcome {
-    int status = -1;
-    bool finished = false;
-    QString out;
-    QString err;
-};
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    // A clean environment: the user's settings and folders are the test's own, no display.
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("FRETVANE_AUDIO"), QStringLiteral("sim"));
-        return env;
-    }
-
-    Outcome run(const QStringList& arguments, const QProcessEnvironment& env) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(FV_APP), arguments);
-        Outcome r;
-        r.finished = p.waitForFinished(kTimeoutMs);
-        if (!r.finished) p.kill();
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-
-    // Lines on standard error that are not the program's own notices ("fretvane: ..."): Qt's warnings.
-    static QStringList foreignLines(const QString& err) {
-        QStringList out;
-        for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (!line.startsWith(QLatin1String("fretvane: "))) out << line;
-        return out;
-    }
-
-    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-
-    QTemporaryDir dir;
-};
+using apptest::kTimeoutMs;
+using apptest::Outcome;
+using apptest::ProgramTest;
 
 TEST_F(ProgramTest, WithoutADisplayItSaysSoAndEnds) {
     const Outcome r = run({}, environment());
@@ -146,6 +94,25 @@ TEST_F(ProgramTest, SnapshotIntoAFolderThatIsMissingStillEndsWell) {
     const Outcome r = run({QStringLiteral("--snapshot"), file("no/such/folder/out.png")}, environment());
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.status, 0);
+}
+
+// A developer mode runs before a snapshot is considered: the mode's output and status, no picture.
+TEST_F(ProgramTest, ADeveloperModeWinsOverASnapshot) {
+    const QString png = file("out.png");
+    const Outcome r = run({QStringLiteral("--snapshot"), png, QStringLiteral("--rig-json")}, environment());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QLatin1Char('{'))) << r.out.left(80).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(png));
+
+    // A mode flag without its value: nothing runs, nothing is drawn, nothing is said.
+    const Outcome bare =
+        run({QStringLiteral("--snapshot"), png, QStringLiteral("--separate")}, environment());
+    ASSERT_TRUE(bare.finished);
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(bare.out, QString());
+    EXPECT_EQ(bare.err, QString());
+    EXPECT_FALSE(QFileInfo::exists(png));
 }
 
 // A short mono 16-bit WAV holding one click, as an impulse response.

@@ -127,6 +127,202 @@
         <source>Rhythm scroll position</source>
         <translation>Rhythm scroll position</translation>
     </message>
+    <message>
+        <source>Auto-Scroll</source>
+        <translation>Auto-Scroll</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Roll the lyrics up the screen as you play (%1)</source>
+        <translation>Roll the lyrics up the screen as you play (%1)</translation>
+    </message>
+    <message>
+        <source>Stop scrolling (%1)</source>
+        <translation>Stop scrolling (%1)</translation>
+    </message>
+    <message>
+        <source>Play the backing track, and roll the sheet in time with it (%1)</source>
+        <translation>Play the backing track, and roll the sheet in time with it (%1)</translation>
+    </message>
+    <message>
+        <source>Pause the backing track and the sheet (%1)</source>
+        <translation>Pause the backing track and the sheet (%1)</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll is on: the sheet keeps pace with the tempo set here and the chords on each line. It follows your tempo, not the audio, so click a line to re-sync when it drifts. Click to go back to a steady speed.</source>
+        <translation>Rhythm scroll is on: the sheet keeps pace with the tempo set here and the chords on each line. It follows your tempo, not the audio, so click a line to re-sync when it drifts. Click to go back to a steady speed.</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll: set a tempo and the sheet keeps pace with it, a bar for each chord, lighting the line and the chord as it goes. An aid to keep your place, not an exact sync.</source>
+        <translation>Rhythm scroll: set a tempo and the sheet keeps pace with it, a bar for each chord, lighting the line and the chord as it goes. An aid to keep your place, not an exact sync.</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll</source>
+        <translation>Rhythm scroll</translation>
+    </message>
+    <message>
+        <source>%1 bpm</source>
+        <translation>%1 bpm</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>Slower</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>Faster</translation>
+    </message>
+    <message>
+        <source>Tap along with the song a few times to set the tempo</source>
+        <translation>Tap along with the song a few times to set the tempo</translation>
+    </message>
+    <message>
+        <source>%1/%2</source>
+        <translation>%1/%2</translation>
+    </message>
+    <message>
+        <source>Beats in a bar, and how long each chord on the sheet lasts</source>
+        <translation>Beats in a bar, and how long each chord on the sheet lasts</translation>
+    </message>
+    <message>
+        <source>Beats in a bar</source>
+        <translation>Beats in a bar</translation>
+    </message>
+    <message>
+        <source>Each chord lasts</source>
+        <translation>Each chord lasts</translation>
+    </message>
+    <message>
+        <source>Half a bar</source>
+        <translation>Half a bar</translation>
+    </message>
+    <message>
+        <source>A bar</source>
+        <translation>A bar</translation>
+    </message>
+    <message>
+        <source>Two bars</source>
+        <translation>Two bars</translation>
+    </message>
+    <message>
+        <source>Scroll speed: about %1 lines a minute</source>
+        <translation>Scroll speed: about %1 lines a minute</translation>
+    </message>
+    <message>
+        <source>Scroll speed</source>
+        <translation>Scroll speed</translation>
+    </message>
+    <message>
+        <source>Clear the alignment?</source>
+        <translation>Clear the alignment?</translation>
+    </message>
+    <message>
+        <source>The sheet forgets which lines are lined up with this track, and goes back to following the tempo or the track's length.</source>
+        <translation>The sheet forgets which lines are lined up with this track, and goes back to following the tempo or the track's length.</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Following audio</source>
+        <translation>Following audio</translation>
+    </message>
+    <message>
+        <source>Following audio: the sheet goes where the track is, through the lines lined up with it. Click to tap along, listen again or clear it.</source>
+        <translation>Following audio: the sheet goes where the track is, through the lines lined up with it. Click to tap along, listen again or clear it.</translation>
+    </message>
+    <message>
+        <source>Following tempo</source>
+        <translation>Following tempo</translation>
+    </message>
+    <message>
+        <source>Following tempo: the sheet keeps the tempo set here, at the track's speed. Click to line it up with the track itself.</source>
+        <translation>Following tempo: the sheet keeps the tempo set here, at the track's speed. Click to line it up with the track itself.</translation>
+    </message>
+    <message>
+        <source>Estimated</source>
+        <translation>Estimated</translation>
+    </message>
+    <message>
+        <source>Estimated: the sheet is spread over the track's length, which is only roughly right. Click to line it up with the track.</source>
+        <translation>Estimated: the sheet is spread over the track's length, which is only roughly right. Click to line it up with the track.</translation>
+    </message>
+    <message>
+        <source>The sheet keeps the tempo set here. With a backing track loaded it can follow the track itself.</source>
+        <translation>The sheet keeps the tempo set here. With a backing track loaded it can follow the track itself.</translation>
+    </message>
+    <message>
+        <source>%1 lines lined up with the track</source>
+        <translation>%1 lines lined up with the track</translation>
+    </message>
+    <message>
+        <source>Following the tempo: no lines are lined up with the track</source>
+        <translation>Following the tempo: no lines are lined up with the track</translation>
+    </message>
+    <message>
+        <source>No lines are lined up with the track</source>
+        <translation>No lines are lined up with the track</translation>
+    </message>
+    <message>
+        <source>Tap Along</source>
+        <translation>Tap Along</translation>
+    </message>
+    <message>
+        <source>Listen to the Track Again</source>
+        <translation>Listen to the Track Again</translation>
+    </message>
+    <message>
+        <source>Suggest from the Track's Chords</source>
+        <translation>Suggest from the Track's Chords</translation>
+    </message>
+    <message>
+        <source>Accept the %1 Suggestions</source>
+        <translation>Accept the %1 Suggestions</translation>
+    </message>
+    <message>
+        <source>Discard the Suggestions</source>
+        <translation>Discard the Suggestions</translation>
+    </message>
+    <message>
+        <source>Clear the Alignment…</source>
+        <translation>Clear the Alignment…</translation>
+    </message>
+    <message>
+        <source>This line is lined up with the track here. Click to set it to now, or to stop lining it up.</source>
+        <translation>This line is lined up with the track here. Click to set it to now, or to stop lining it up.</translation>
+    </message>
+    <message>
+        <source>Suggested by listening to the track. Click to accept it, set it to now, or turn it down.</source>
+        <translation>Suggested by listening to the track. Click to accept it, set it to now, or turn it down.</translation>
+    </message>
+    <message>
+        <source>Accept This Suggestion</source>
+        <translation>Accept This Suggestion</translation>
+    </message>
+    <message>
+        <source>This Line Starts Now</source>
+        <translation>This Line Starts Now</translation>
+    </message>
+    <message>
+        <source>Turn This Suggestion Down</source>
+        <translation>Turn This Suggestion Down</translation>
+    </message>
+    <message>
+        <source>Don't Line This Line Up</source>
+        <translation>Don't Line This Line Up</translation>
+    </message>
 </context>
 <context>
     <name>SongStartView</name>

@@ -127,6 +127,202 @@
         <source>Rhythm scroll position</source>
         <translation>リズムスクロールの位置</translation>
     </message>
+    <message>
+        <source>Auto-Scroll</source>
+        <translation>自動スクロール</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>Roll the lyrics up the screen as you play (%1)</source>
+        <translation>演奏に合わせて歌詞を上へ送ります（%1）</translation>
+    </message>
+    <message>
+        <source>Stop scrolling (%1)</source>
+        <translation>スクロールを止めます（%1）</translation>
+    </message>
+    <message>
+        <source>Play the backing track, and roll the sheet in time with it (%1)</source>
+        <translation>伴奏を再生し、それに合わせて譜面を送ります（%1）</translation>
+    </message>
+    <message>
+        <source>Pause the backing track and the sheet (%1)</source>
+        <translation>伴奏と譜面を一時停止します（%1）</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll is on: the sheet keeps pace with the tempo set here and the chords on each line. It follows your tempo, not the audio, so click a line to re-sync when it drifts. Click to go back to a steady speed.</source>
+        <translation>リズムスクロールはオン：譜面はここで設定したテンポと各行のコードに合わせて進みます。音声ではなくテンポに従うので、ずれたら行をクリックして合わせ直してください。クリックで一定速度に戻ります。</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll: set a tempo and the sheet keeps pace with it, a bar for each chord, lighting the line and the chord as it goes. An aid to keep your place, not an exact sync.</source>
+        <translation>リズムスクロール：テンポを設定すると、譜面はコードごとに1小節ずつ進み、今の行とコードを照らします。位置を見失わないための補助で、正確な同期ではありません。</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll</source>
+        <translation>リズムスクロール</translation>
+    </message>
+    <message>
+        <source>%1 bpm</source>
+        <translation>%1 bpm</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>遅く</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>速く</translation>
+    </message>
+    <message>
+        <source>Tap along with the song a few times to set the tempo</source>
+        <translation>曲に合わせて数回タップしてテンポを設定します</translation>
+    </message>
+    <message>
+        <source>%1/%2</source>
+        <translation>%1/%2</translation>
+    </message>
+    <message>
+        <source>Beats in a bar, and how long each chord on the sheet lasts</source>
+        <translation>1小節の拍数と、譜面の各コードの長さ</translation>
+    </message>
+    <message>
+        <source>Beats in a bar</source>
+        <translation>1小節の拍数</translation>
+    </message>
+    <message>
+        <source>Each chord lasts</source>
+        <translation>各コードの長さ</translation>
+    </message>
+    <message>
+        <source>Half a bar</source>
+        <translation>半小節</translation>
+    </message>
+    <message>
+        <source>A bar</source>
+        <translation>1小節</translation>
+    </message>
+    <message>
+        <source>Two bars</source>
+        <translation>2小節</translation>
+    </message>
+    <message>
+        <source>Scroll speed: about %1 lines a minute</source>
+        <translation>スクロール速度：1分あたり約 %1 行</translation>
+    </message>
+    <message>
+        <source>Scroll speed</source>
+        <translation>スクロール速度</translation>
+    </message>
+    <message>
+        <source>Clear the alignment?</source>
+        <translation>位置合わせを消去しますか？</translation>
+    </message>
+    <message>
+        <source>The sheet forgets which lines are lined up with this track, and goes back to following the tempo or the track's length.</source>
+        <translation>譜面はこの伴奏に合わせた行を忘れ、テンポまたは伴奏の長さに従う動きに戻ります。</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>消去</translation>
+    </message>
+    <message>
+        <source>Following audio</source>
+        <translation>音声に追従</translation>
+    </message>
+    <message>
+        <source>Following audio: the sheet goes where the track is, through the lines lined up with it. Click to tap along, listen again or clear it.</source>
+        <translation>音声に追従：譜面は伴奏に合わせた行を通して、伴奏の位置へ進みます。クリックでタップ入力、聞き直し、消去ができます。</translation>
+    </message>
+    <message>
+        <source>Following tempo</source>
+        <translation>テンポに追従</translation>
+    </message>
+    <message>
+        <source>Following tempo: the sheet keeps the tempo set here, at the track's speed. Click to line it up with the track itself.</source>
+        <translation>テンポに追従：譜面はここで設定したテンポを伴奏の速度で保ちます。クリックで伴奏そのものに合わせます。</translation>
+    </message>
+    <message>
+        <source>Estimated</source>
+        <translation>推定</translation>
+    </message>
+    <message>
+        <source>Estimated: the sheet is spread over the track's length, which is only roughly right. Click to line it up with the track.</source>
+        <translation>推定：譜面を伴奏の長さに割り振っているだけで、おおよその位置です。クリックで伴奏に合わせます。</translation>
+    </message>
+    <message>
+        <source>The sheet keeps the tempo set here. With a backing track loaded it can follow the track itself.</source>
+        <translation>譜面はここで設定したテンポを保ちます。伴奏を読み込むと伴奏そのものに追従できます。</translation>
+    </message>
+    <message>
+        <source>%1 lines lined up with the track</source>
+        <translation>%1 行を伴奏に合わせ済み</translation>
+    </message>
+    <message>
+        <source>Following the tempo: no lines are lined up with the track</source>
+        <translation>テンポに追従中：伴奏に合わせた行はありません</translation>
+    </message>
+    <message>
+        <source>No lines are lined up with the track</source>
+        <translation>伴奏に合わせた行はありません</translation>
+    </message>
+    <message>
+        <source>Tap Along</source>
+        <translation>タップで合わせる</translation>
+    </message>
+    <message>
+        <source>Listen to the Track Again</source>
+        <translation>伴奏をもう一度聞く</translation>
+    </message>
+    <message>
+        <source>Suggest from the Track's Chords</source>
+        <translation>伴奏のコードから提案</translation>
+    </message>
+    <message>
+        <source>Accept the %1 Suggestions</source>
+        <translation>%1 件の提案を採用</translation>
+    </message>
+    <message>
+        <source>Discard the Suggestions</source>
+        <translation>提案を破棄</translation>
+    </message>
+    <message>
+        <source>Clear the Alignment…</source>
+        <translation>位置合わせを消去…</translation>
+    </message>
+    <message>
+        <source>This line is lined up with the track here. Click to set it to now, or to stop lining it up.</source>
+        <translation>この行は伴奏のここに合わせてあります。クリックで今の位置にするか、合わせるのをやめます。</translation>
+    </message>
+    <message>
+        <source>Suggested by listening to the track. Click to accept it, set it to now, or turn it down.</source>
+        <translation>伴奏を聞いて提案された位置です。クリックで採用、今の位置に設定、または却下します。</translation>
+    </message>
+    <message>
+        <source>Accept This Suggestion</source>
+        <translation>この提案を採用</translation>
+    </message>
+    <message>
+        <source>This Line Starts Now</source>
+        <translation>この行は今から</translation>
+    </message>
+    <message>
+        <source>Turn This Suggestion Down</source>
+        <translation>この提案を却下</translation>
+    </message>
+    <message>
+        <source>Don't Line This Line Up</source>
+        <translation>この行を合わせない</translation>
+    </message>
 </context>
 <context>
     <name>SongStartView</name>

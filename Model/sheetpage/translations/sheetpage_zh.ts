@@ -127,6 +127,202 @@
         <source>Rhythm scroll position</source>
         <translation>节奏滚动位置</translation>
     </message>
+    <message>
+        <source>Auto-Scroll</source>
+        <translation>自动滚动</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Roll the lyrics up the screen as you play (%1)</source>
+        <translation>边弹边让歌词向上滚动（%1）</translation>
+    </message>
+    <message>
+        <source>Stop scrolling (%1)</source>
+        <translation>停止滚动（%1）</translation>
+    </message>
+    <message>
+        <source>Play the backing track, and roll the sheet in time with it (%1)</source>
+        <translation>播放伴奏，歌词谱随之滚动（%1）</translation>
+    </message>
+    <message>
+        <source>Pause the backing track and the sheet (%1)</source>
+        <translation>暂停伴奏和歌词谱（%1）</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll is on: the sheet keeps pace with the tempo set here and the chords on each line. It follows your tempo, not the audio, so click a line to re-sync when it drifts. Click to go back to a steady speed.</source>
+        <translation>节奏滚动已开启：歌词谱按这里设定的速度和每行的和弦前进。它跟随你的速度而不是音频，偏离时点一下该行即可重新对齐。点按可回到匀速滚动。</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll: set a tempo and the sheet keeps pace with it, a bar for each chord, lighting the line and the chord as it goes. An aid to keep your place, not an exact sync.</source>
+        <translation>节奏滚动：设定速度后，歌词谱每个和弦一小节地随之前进，并点亮当前的行和和弦。它帮你找到位置，并非精确同步。</translation>
+    </message>
+    <message>
+        <source>Rhythm scroll</source>
+        <translation>节奏滚动</translation>
+    </message>
+    <message>
+        <source>%1 bpm</source>
+        <translation>%1 bpm</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>慢一点</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>快一点</translation>
+    </message>
+    <message>
+        <source>Tap along with the song a few times to set the tempo</source>
+        <translation>跟着歌曲点几下来设定速度</translation>
+    </message>
+    <message>
+        <source>%1/%2</source>
+        <translation>%1/%2</translation>
+    </message>
+    <message>
+        <source>Beats in a bar, and how long each chord on the sheet lasts</source>
+        <translation>每小节的拍数，以及谱上每个和弦持续多久</translation>
+    </message>
+    <message>
+        <source>Beats in a bar</source>
+        <translation>每小节拍数</translation>
+    </message>
+    <message>
+        <source>Each chord lasts</source>
+        <translation>每个和弦持续</translation>
+    </message>
+    <message>
+        <source>Half a bar</source>
+        <translation>半小节</translation>
+    </message>
+    <message>
+        <source>A bar</source>
+        <translation>一小节</translation>
+    </message>
+    <message>
+        <source>Two bars</source>
+        <translation>两小节</translation>
+    </message>
+    <message>
+        <source>Scroll speed: about %1 lines a minute</source>
+        <translation>滚动速度：每分钟约 %1 行</translation>
+    </message>
+    <message>
+        <source>Scroll speed</source>
+        <translation>滚动速度</translation>
+    </message>
+    <message>
+        <source>Clear the alignment?</source>
+        <translation>清除对齐？</translation>
+    </message>
+    <message>
+        <source>The sheet forgets which lines are lined up with this track, and goes back to following the tempo or the track's length.</source>
+        <translation>歌词谱将忘记哪些行与这首伴奏对齐，并回到按速度或伴奏长度滚动。</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Following audio</source>
+        <translation>跟随音频</translation>
+    </message>
+    <message>
+        <source>Following audio: the sheet goes where the track is, through the lines lined up with it. Click to tap along, listen again or clear it.</source>
+        <translation>跟随音频：歌词谱通过与伴奏对齐的行，跟着伴奏的位置走。点按可跟拍、重新聆听或清除。</translation>
+    </message>
+    <message>
+        <source>Following tempo</source>
+        <translation>跟随速度</translation>
+    </message>
+    <message>
+        <source>Following tempo: the sheet keeps the tempo set here, at the track's speed. Click to line it up with the track itself.</source>
+        <translation>跟随速度：歌词谱以伴奏的播放速度保持这里设定的速度。点按可与伴奏本身对齐。</translation>
+    </message>
+    <message>
+        <source>Estimated</source>
+        <translation>估算</translation>
+    </message>
+    <message>
+        <source>Estimated: the sheet is spread over the track's length, which is only roughly right. Click to line it up with the track.</source>
+        <translation>估算：歌词谱按伴奏长度均匀铺开，只是大致准确。点按可与伴奏对齐。</translation>
+    </message>
+    <message>
+        <source>The sheet keeps the tempo set here. With a backing track loaded it can follow the track itself.</source>
+        <translation>歌词谱保持这里设定的速度。载入伴奏后，它可以跟随伴奏本身。</translation>
+    </message>
+    <message>
+        <source>%1 lines lined up with the track</source>
+        <translation>%1 行已与伴奏对齐</translation>
+    </message>
+    <message>
+        <source>Following the tempo: no lines are lined up with the track</source>
+        <translation>跟随速度：没有行与伴奏对齐</translation>
+    </message>
+    <message>
+        <source>No lines are lined up with the track</source>
+        <translation>没有行与伴奏对齐</translation>
+    </message>
+    <message>
+        <source>Tap Along</source>
+        <translation>跟拍</translation>
+    </message>
+    <message>
+        <source>Listen to the Track Again</source>
+        <translation>重新聆听伴奏</translation>
+    </message>
+    <message>
+        <source>Suggest from the Track's Chords</source>
+        <translation>根据伴奏的和弦建议</translation>
+    </message>
+    <message>
+        <source>Accept the %1 Suggestions</source>
+        <translation>接受 %1 条建议</translation>
+    </message>
+    <message>
+        <source>Discard the Suggestions</source>
+        <translation>放弃这些建议</translation>
+    </message>
+    <message>
+        <source>Clear the Alignment…</source>
+        <translation>清除对齐…</translation>
+    </message>
+    <message>
+        <source>This line is lined up with the track here. Click to set it to now, or to stop lining it up.</source>
+        <translation>这一行在这里与伴奏对齐。点按可设为现在，或不再对齐。</translation>
+    </message>
+    <message>
+        <source>Suggested by listening to the track. Click to accept it, set it to now, or turn it down.</source>
+        <translation>这是聆听伴奏后的建议。点按可接受、设为现在或拒绝。</translation>
+    </message>
+    <message>
+        <source>Accept This Suggestion</source>
+        <translation>接受此建议</translation>
+    </message>
+    <message>
+        <source>This Line Starts Now</source>
+        <translation>这一行从现在开始</translation>
+    </message>
+    <message>
+        <source>Turn This Suggestion Down</source>
+        <translation>拒绝此建议</translation>
+    </message>
+    <message>
+        <source>Don't Line This Line Up</source>
+        <translation>不再对齐这一行</translation>
+    </message>
 </context>
 <context>
     <name>SongStartView</name>

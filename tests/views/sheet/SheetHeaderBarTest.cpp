@@ -133,7 +133,7 @@ protected:
 
 TEST_F(SheetHeaderView, TheBarWhileReadingEditingAndInPerformance) {
     ChordBook& book = model->chordBook;
-    SheetHeaderBar& h = show();
+    SheetHeaderBar& h = show(1200); // room for the title beside the scroll controls
     EXPECT_EQ(shown(), "clpm") << "an empty sheet: caption, library, edit and menu";
     EXPECT_EQ(menuItems(), QStringList{QStringLiteral("Add Tab")});
 
@@ -173,6 +173,7 @@ TEST_F(SheetHeaderView, TheBarWhileReadingEditingAndInPerformance) {
 
 TEST_F(SheetHeaderView, TheScrollSlotShowsWhatIsPutInItWhileTheSheetHasContent) {
     SheetHeaderBar& h = show();
+    delete page->scrollControls(); // the slot holds only what the test puts in it
     auto* controls = new QLabel(QStringLiteral("scroll"));
     h.scrollSlot()->layout()->addWidget(controls);
     fv::test::drainEvents();
@@ -282,14 +283,18 @@ TEST_F(SheetHeaderView, TheSubLineGivesWayBeforeTheTitle) {
                                           "{artist: Traditional, as sung in a long late-night session}\n"
                                           "{key: G}\n[G]Words");
     SheetHeaderBar& h = show(1000);
+    // The widths below leave the title block the same room beside the scroll controls.
+    const int controls = page->scrollControls()->sizeHint().width() + 10;
+    page->resize(1000 + controls, 600);
+    fv::test::drainEvents();
     SheetTitleBlock& block = *h.titleBlock();
     EXPECT_EQ(block.subLineShown(), QStringLiteral("Traditional, as sung in a long late-night session"));
-    page->resize(800, 600);
+    page->resize(800 + controls, 600);
     fv::test::drainEvents();
     EXPECT_EQ(block.titleShown(), QStringLiteral("The House of the Rising Sun"));
     EXPECT_TRUE(block.subLineShown().endsWith(QStringLiteral("…"))) << block.subLineShown().toStdString();
     look(h, QStringLiteral("header-narrow"));
-    page->resize(560, 600);
+    page->resize(560 + controls, 600);
     fv::test::drainEvents();
     EXPECT_TRUE(block.subLineShown().isEmpty());
     EXPECT_TRUE(block.titleShown().endsWith(QStringLiteral("…"))) << block.titleShown().toStdString();
