@@ -78,7 +78,8 @@ void AppModel::downloadStemModel() {
 }
 
 void AppModel::cancelStemDownload() {
-    if (const std::shared_ptr<StemDownloadTask> task = std::exchange(stemDownloadTask, nullptr)) task->cancel();
+    if (const std::shared_ptr<StemDownloadTask> task = std::exchange(stemDownloadTask, nullptr))
+        task->cancel();
 }
 
 void AppModel::raiseStemDownloadProgress(double fraction) {
@@ -112,7 +113,8 @@ void AppModel::stemArchiveChecked(const std::shared_ptr<StemDownloadTask>& task,
     QPointer<AppModel> self(this);
     jobs.start([self, task, offer, archive = checked.value(), folder = modelsFolder()](const Job&) {
         StemResult<QString> installed = StemModelDownload::install(archive, folder);
-        publish(self, [task, offer, installed](AppModel& m) { m.stemModelInstalled(task, offer, installed); });
+        publish(self,
+                [task, offer, installed](AppModel& m) { m.stemModelInstalled(task, offer, installed); });
     });
 }
 

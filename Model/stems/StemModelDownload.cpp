@@ -303,8 +303,8 @@ std::shared_ptr<Transfer> fetchArchive(QNetworkAccessManager& network, const Ste
                                        const QString& folder, Progress progress,
                                        std::function<void(const StemResult<QString>&)> done,
                                        const Options& options) {
-    auto transfer =
-        std::make_shared<ArchiveTransfer>(network, toPath(folder), offer.size, std::move(progress), std::move(done));
+    auto transfer = std::make_shared<ArchiveTransfer>(network, toPath(folder), offer.size,
+                                                      std::move(progress), std::move(done));
     transfer->start(offer.url, options);
     return transfer;
 }

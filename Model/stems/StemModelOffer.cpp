@@ -72,7 +72,8 @@ QString message(StemDownloadError error) {
     case StemDownloadError::downloadFailed:
         return tr("The stem model didn't download. Check the connection and try again.");
     case StemDownloadError::notSigned:
-        return tr("The stem model that arrived isn't the one Fretvane's makers signed, so it was thrown away.");
+        return tr(
+            "The stem model that arrived isn't the one Fretvane's makers signed, so it was thrown away.");
     case StemDownloadError::unpackFailed:
     case StemDownloadError::notAModel:
         return tr("The stem model that arrived couldn't be unpacked.");

@@ -14,7 +14,7 @@ namespace fv {
 
 // One downloadable model archive, as the offer document describes it.
 struct StemModelOffer {
-    QString name;                  // non-empty, no "/", not starting with "."
+    QString name; // non-empty, no "/", not starting with "."
     qint64 version = 0;
     QUrl url;                      // the archive: https, or a local file
     qint64 size = 0;               // the archive's exact length in bytes
@@ -54,7 +54,14 @@ struct StemOfferState {
     bool operator==(const StemOfferState&) const = default;
 };
 
-enum class StemDownloadError { offerUnreadable, downloadFailed, notSigned, unpackFailed, notAModel, cannotInstall };
+enum class StemDownloadError {
+    offerUnreadable,
+    downloadFailed,
+    notSigned,
+    unpackFailed,
+    notAModel,
+    cannotInstall
+};
 
 // What the player reads, in the interface language.
 QString message(StemDownloadError error);

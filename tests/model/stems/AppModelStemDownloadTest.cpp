@@ -106,7 +106,9 @@ protected:
     QString downloadFolder() const { return dir.filePath("data/.stem-model-download"); }
     QString modelsFolder() const { return dir.filePath("data/Models"); }
 
-    bool idle() { return model->stemOffer().kind != Kind::downloading && model->stemOffer().kind != Kind::installing; }
+    bool idle() {
+        return model->stemOffer().kind != Kind::downloading && model->stemOffer().kind != Kind::installing;
+    }
 
     QTemporaryDir dir;
     TestServer server;
@@ -197,7 +199,8 @@ TEST_F(StemDownloadModelTest, ADownloadStartsOnlyFromAnOfferOrAFailure) {
 TEST_F(StemDownloadModelTest, AnArchiveNobodySignedFailsWithItsMessage) {
     makeModel(true);
     StemModelOffer o = served("an archive");
-    o.signature = UpdateKeys::sign(UpdateKeys::bytes(QByteArray("an archive")), UpdateKeys::make().privateKey).value();
+    o.signature =
+        UpdateKeys::sign(UpdateKeys::bytes(QByteArray("an archive")), UpdateKeys::make().privateKey).value();
     StemsLog log;
     model->stemOffer = StemOfferState::available(o);
     model->downloadStemModel();
@@ -214,7 +217,8 @@ TEST_F(StemDownloadModelTest, ACancelGoesBackToTheSameOffer) {
     FV_SKIP_HTTP_UNDER_TSAN();
     makeModel(true);
     const QByteArray archive(200'000, 'a');
-    server.serve(QStringLiteral("/stall.zip"), {200, archive.left(20'000), TestServer::Response::Kind::stall});
+    server.serve(QStringLiteral("/stall.zip"),
+                 {200, archive.left(20'000), TestServer::Response::Kind::stall});
     StemModelOffer o = offer(archive);
     o.url = server.url(QStringLiteral("/stall.zip"));
     model->stemOffer = StemOfferState::available(o);
@@ -294,11 +298,12 @@ TEST_F(StemDownloadModelTest, ASignedModelInstallsLoadsAndGoesToTheTrash) {
     QFile weights(FV_TEST_DATA "/stems/stacked4.pt");
     ASSERT_TRUE(weights.open(QIODevice::ReadOnly));
     const QByteArray model4 = weights.readAll();
-    const auto zip = ZipWriter::unixArchive(
-        {{"stacked4.pt", std::vector<uint8_t>(model4.begin(), model4.end()), 0100644},
-         {"LICENSE.txt", {'M', 'I', 'T'}, 0100644}});
+    const auto zip =
+        ZipWriter::unixArchive({{"stacked4.pt", std::vector<uint8_t>(model4.begin(), model4.end()), 0100644},
+                                {"LICENSE.txt", {'M', 'I', 'T'}, 0100644}});
     ASSERT_TRUE(zip);
-    const StemModelOffer o = served(QByteArray(reinterpret_cast<const char*>(zip->data()), qsizetype(zip->size())));
+    const StemModelOffer o =
+        served(QByteArray(reinterpret_cast<const char*>(zip->data()), qsizetype(zip->size())));
     server.serve(QStringLiteral("/models/stems.json"), {200, o.toJson()});
     const QString appModels = dir.filePath("app/Models");
     makeModel(true, std::make_shared<InstalledStemModels>(QStringList{modelsFolder(), appModels},
@@ -314,8 +319,9 @@ TEST_F(StemDownloadModelTest, ASignedModelInstallsLoadsAndGoesToTheTrash) {
     ASSERT_NE(model->stemModel(), nullptr) << model->stemModelError().value_or("").toStdString();
     EXPECT_TRUE(log.has(QStringLiteral("Installed the stem model stacked4.pt")));
     EXPECT_EQ(model->separator()->stems(), QStringList({"vocals", "bass", "drums", "other", "lead"}));
-    EXPECT_EQ(QDir(modelsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
-              QStringList({"LICENSE.txt", "stacked4.pt"}));
+    EXPECT_EQ(
+        QDir(modelsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+        QStringList({"LICENSE.txt", "stacked4.pt"}));
     EXPECT_FALSE(QFileInfo::exists(downloadFolder()));
     EXPECT_TRUE(model->stemModelIsRemovable());
 

@@ -59,7 +59,8 @@ protected:
     }
 
     StemResult<QString> download(const StemModelOffer& o, const QStringList& keys,
-                                 const Download::Options& options = {}, std::vector<double>* progress = nullptr) {
+                                 const Download::Options& options = {},
+                                 std::vector<double>* progress = nullptr) {
         const auto answer = test::answerOf<StemResult<QString>>([&](auto done) {
             Download::download(
                 network, o, folder(), keys,
@@ -104,12 +105,12 @@ TEST_F(StemServiceTest, OnlyAnOfferWithASafeNameAndAddressIsRead) {
          R"({"name":"A","version":1,"url":"http://h.invalid/a.zip","size":5,"signature":"x"})", false},
         {"an archive in a local file",
          R"({"name":"A","version":1,"url":"file:///srv/a.zip","size":5,"signature":"x"})", true},
-        {"an empty name", R"({"name":"","version":1,"url":"https://h.invalid/a.zip","size":5,"signature":"x"})",
-         false},
+        {"an empty name",
+         R"({"name":"","version":1,"url":"https://h.invalid/a.zip","size":5,"signature":"x"})", false},
         {"a name that is a path",
          R"({"name":"a/b","version":1,"url":"https://h.invalid/a.zip","size":5,"signature":"x"})", false},
-        {"a hidden name", R"({"name":".x","version":1,"url":"https://h.invalid/a.zip","size":5,"signature":"x"})",
-         false},
+        {"a hidden name",
+         R"({"name":".x","version":1,"url":"https://h.invalid/a.zip","size":5,"signature":"x"})", false},
         {"a version that is text",
          R"({"name":"A","version":"1","url":"https://h.invalid/a.zip","size":5,"signature":"x"})", false},
         {"no signature", R"({"name":"A","version":1,"url":"https://h.invalid/a.zip","size":5})", false},
@@ -138,7 +139,8 @@ TEST_F(StemServiceTest, TheOfferOverHttpNeedsA200InTime) {
     const StemResult<StemModelOffer> read = fetch(server.url(QStringLiteral("/models/stems.json")));
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value(), offer);
-    EXPECT_TRUE(server.lastRequest(QStringLiteral("/models/stems.json")).contains("accept: application/json"));
+    EXPECT_TRUE(
+        server.lastRequest(QStringLiteral("/models/stems.json")).contains("accept: application/json"));
 
     EXPECT_EQ(fetch(server.url(QStringLiteral("/missing.json"))).error(), Error::offerUnreadable);
     EXPECT_EQ(fetch(server.url(QStringLiteral("/moved.json"))).error(), Error::offerUnreadable);
@@ -165,7 +167,10 @@ TEST_F(StemServiceTest, OnlyTheSignedArchiveOfTheExactSizeIsKept) {
     };
     const Case cases[] = {
         {"signed by the second of three keys", 0, {notBase64, key.publicKey, short31}, true},
-        {"after keys that are no keys and another's", 0, {short31, notBase64, other.publicKey, key.publicKey}, true},
+        {"after keys that are no keys and another's",
+         0,
+         {short31, notBase64, other.publicKey, key.publicKey},
+         true},
         {"one byte more", +1, {key.publicKey}, false},
         {"one byte less", -1, {key.publicKey}, false},
         {"the wrong key", 0, {other.publicKey}, false},
@@ -196,17 +201,17 @@ TEST_F(StemServiceTest, OverHttpsOnlyTheTrustedServersWholeArchiveCounts) {
     https.serve(QStringLiteral("/model.zip"), {200, archive});
     http.serve(QStringLiteral("/endless.zip"), {200, {}, TestServer::Response::Kind::endless});
     http.serve(QStringLiteral("/model.zip"), {200, archive});
-    https.serve(QStringLiteral("/downgrade.zip"),
-                {302, {}}, "Location: " + http.url(QStringLiteral("/model.zip")).toEncoded() + "\r\n");
-    https.serve(QStringLiteral("/moved.zip"),
-                {302, {}}, "Location: " + https.url(QStringLiteral("/model.zip")).toEncoded() + "\r\n");
+    https.serve(QStringLiteral("/downgrade.zip"), {302, {}},
+                "Location: " + http.url(QStringLiteral("/model.zip")).toEncoded() + "\r\n");
+    https.serve(QStringLiteral("/moved.zip"), {302, {}},
+                "Location: " + https.url(QStringLiteral("/model.zip")).toEncoded() + "\r\n");
     Download::Options trusting;
     trusting.authorities = {identity->certificate};
 
     StemModelOffer o = offer;
     o.url = https.url(QStringLiteral("/model.zip"));
     std::vector<double> progress;
-        const StemResult<QString> served = download(o, {key.publicKey}, trusting, &progress);
+    const StemResult<QString> served = download(o, {key.publicKey}, trusting, &progress);
     ASSERT_TRUE(served.ok());
     EXPECT_EQ(test::readAll(served.value()), archive);
     ASSERT_FALSE(progress.empty());
@@ -233,7 +238,8 @@ TEST_F(StemServiceTest, OverHttpsOnlyTheTrustedServersWholeArchiveCounts) {
         ASSERT_FALSE(r.ok()) << c.what;
         EXPECT_EQ(r.error(), c.error) << c.what;
         EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("model.zip")))) << c.what;
-        EXPECT_TRUE(contents(folder()).isEmpty()) << c.what << ": " << contents(folder()).join(",").toStdString();
+        EXPECT_TRUE(contents(folder()).isEmpty())
+            << c.what << ": " << contents(folder()).join(",").toStdString();
     }
     // A certificate nobody vouches for (a fresh manager: connections are kept between requests).
     test::TrustingNetwork fresh;
@@ -259,7 +265,8 @@ TEST_F(StemServiceTest, OverHttpsOnlyTheTrustedServersWholeArchiveCounts) {
 TEST_F(StemServiceTest, ACancelStopsTheTransferAndLeavesNoFolder) {
     FV_SKIP_HTTP_UNDER_TSAN();
     TestServer server;
-    server.serve(QStringLiteral("/stall.zip"), {200, archive.left(50'000), TestServer::Response::Kind::stall});
+    server.serve(QStringLiteral("/stall.zip"),
+                 {200, archive.left(50'000), TestServer::Response::Kind::stall});
     StemModelOffer o = offer;
     o.url = server.url(QStringLiteral("/stall.zip"));
     std::optional<StemResult<QString>> answer;
@@ -327,7 +334,10 @@ TEST_F(StemInstallTest, TheModelAndItsTextsGoIntoTheModelsFolder) {
          {},
          {"LICENSE.txt", "six.pt"}},
         {"a model in capitals", {file("SIX.PT", "weights")}, {}, {"SIX.PT"}},
-        {"two models", {file("a.pt", "1"), file("b.pt", "2"), file("LICENSE.txt", "MIT")}, Error::notAModel, {}},
+        {"two models",
+         {file("a.pt", "1"), file("b.pt", "2"), file("LICENSE.txt", "MIT")},
+         Error::notAModel,
+         {}},
         {"no model", {file("LICENSE.txt", "MIT")}, Error::notAModel, {}},
         {"a model only in a folder", {file("inside/six.pt", "weights")}, Error::notAModel, {}},
         {"a model that climbs out", {file("../six.pt", "weights")}, Error::notAModel, {}},
@@ -337,7 +347,9 @@ TEST_F(StemInstallTest, TheModelAndItsTextsGoIntoTheModelsFolder) {
         {"a link as the model", {{"six.pt", vec("/etc/passwd"), 0120777}}, Error::notAModel, {}},
         {"a device as the model", {{"six.pt", {}, 0020644}}, Error::notAModel, {}},
         {"hostile entries beside a good model",
-         {file("../escape.txt", "out"), {"link.txt", vec("/etc/passwd"), 0120777}, file("good.pt", "weights"),
+         {file("../escape.txt", "out"),
+          {"link.txt", vec("/etc/passwd"), 0120777},
+          file("good.pt", "weights"),
           file("/abs.txt", "out")},
          {},
          {"good.pt"}},
@@ -364,7 +376,8 @@ TEST_F(StemInstallTest, AModelOfTheSameNameIsReplacedWhole) {
     ASSERT_TRUE(test::writeFile(QDir(models()).filePath(QStringLiteral("six.pt")), "old weights"));
     ASSERT_TRUE(test::writeFile(QDir(models()).filePath(QStringLiteral("LICENSE.txt")), "old licence"));
     ASSERT_TRUE(test::writeFile(QDir(models()).filePath(QStringLiteral("mine.pt")), "the player's own"));
-    const StemResult<QString> r = install({file("six.pt", "new weights"), file("LICENSE.txt", "new licence")});
+    const StemResult<QString> r =
+        install({file("six.pt", "new weights"), file("LICENSE.txt", "new licence")});
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(test::readAll(r.value()), "new weights");
     EXPECT_EQ(test::readAll(QDir(models()).filePath(QStringLiteral("LICENSE.txt"))), "new licence");

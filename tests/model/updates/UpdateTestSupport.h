@@ -172,8 +172,9 @@ private:
             requests_[path] = request->toLower();
             *answered = true;
             const auto it = responses_.find(path);
-            respond(socket, it == responses_.end() ? Response{404, "no such file", Response::Kind::whole}
-                                                   : it->second,
+            respond(socket,
+                    it == responses_.end() ? Response{404, "no such file", Response::Kind::whole}
+                                           : it->second,
                     headers_[path]);
         });
     }
