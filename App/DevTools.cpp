@@ -1,4 +1,6 @@
 #include "DevTools.h"
+#include "MeetingSelfCheck.h"
+#include "SheetSelfCheck.h"
 
 #include <QCoreApplication>
 
@@ -32,9 +34,9 @@ const std::vector<Mode>& modes() {
          {{"--stem-model", true}, {"--stems", true}, {"--lower", false}, {"--out", true}}},
         {"--sheet-of", true, sheetOf, {{"--gp-track", true}}},
         {"--pack-info", true, packInfo, {{"--export", true}}},
-        {"--self-test", true, {}},
-        {"--sheet-test", false, {}},
-        {"--meeting-check", false, {}, {{"--out", true}, {"--send", true}, {"--hear", true}}},
+        {"--self-test", true, selfTest},
+        {"--sheet-test", false, sheetTest},
+        {"--meeting-check", false, meetingCheck, {{"--out", true}, {"--send", true}, {"--hear", true}}},
         {"--rig-json", false, rigJSON},
         {"--update-test", false, updateTest},
         {"--stem-download-test", false, {}, {{"--live", false}}},

@@ -52,6 +52,10 @@ int sheetOf(const QString& path);
 // through `fail`.
 int packInfo(const QString& path);
 
+// "--self-test FILE": key changes, stems and chord finding of the model on a backing track, one line per
+// check and the verdict; 0 when every check passed, else 1. A wait that times out ends through `fail`.
+int selfTest(const QString& path);
+
 // "--rig-json": prints the rig's layout, units, factory presets and parameter ranges as one JSON line.
 int rigJSON(const QString& unused);
 

@@ -14,10 +14,12 @@
 #include "window/Snapshot.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -35,11 +37,18 @@ void installLanguage() {
 }
 
 int runDeveloperMode(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The sheet self-check measures lyrics in the sheet's fonts, which needs a GUI application; it draws
+    // nothing, so the offscreen platform serves without a display.
+    const bool measuresText = fv::DevTools::has(QStringLiteral("--sheet-test"));
+    if (measuresText && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app = measuresText
+                                                      ? std::make_unique<QGuiApplication>(argc, argv)
+                                                      : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
     installLanguage();
     QTimer::singleShot(0, [] { fv::DevTools::run(); });
-    return app.exec();
+    return QCoreApplication::exec();
 }
 
 // A snapshot says on standard error only what it is asked to ("--ir") and its own failure: the model's

@@ -93,19 +93,7 @@ std::optional<PlayingTrack> MprisPlayers::current() {
     return std::nullopt;
 }
 
-std::optional<PlayingTrack> MprisPlayers::ask(QDBusConnection& bus, const QString& name) {
-    QDBusMessage call = QDBusMessage::createMethodCall(name, kPath, kProperties, QStringLiteral("GetAll"));
-    call << kPlayer;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        if (reply.errorName() == QDBusError::errorString(QDBusError::AccessDenied)) {
-            std::lock_guard guard(lock_);
-            refused_.insert(name);
-        }
-        return std::nullopt;
-    }
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    const QVariantMap properties = toMap(reply.arguments().first());
+std::optional<PlayingTrack> MprisPlayers::reading(const QVariantMap& properties, const QString& player) {
     if (unwrapped(properties.value(QStringLiteral("PlaybackStatus"))).toString() != QStringLiteral("Playing"))
         return std::nullopt;
     const QVariantMap metadata = toMap(properties.value(QStringLiteral("Metadata")));
@@ -120,13 +108,31 @@ std::optional<PlayingTrack> MprisPlayers::ask(QDBusConnection& bus, const QStrin
     if (!position.isValid() || !isNumber) return std::nullopt;
     track.position = micros / 1'000'000.0;
     if (!std::isfinite(track.position) || track.position < 0) return std::nullopt;
+    track.player = player;
+    return track;
+}
+
+std::optional<PlayingTrack> MprisPlayers::ask(QDBusConnection& bus, const QString& name) {
+    QDBusMessage call = QDBusMessage::createMethodCall(name, kPath, kProperties, QStringLiteral("GetAll"));
+    call << kPlayer;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (reply.errorName() == QDBusError::errorString(QDBusError::AccessDenied)) {
+            std::lock_guard guard(lock_);
+            refused_.insert(name);
+        }
+        return std::nullopt;
+    }
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    std::optional<PlayingTrack> track = reading(toMap(reply.arguments().first()), QString());
+    if (!track) return std::nullopt;
 
     QDBusMessage identity = QDBusMessage::createMethodCall(name, kPath, kProperties, QStringLiteral("Get"));
     identity << kRoot << QStringLiteral("Identity");
     const QDBusMessage who = bus.call(identity, QDBus::Block, kTimeoutMs);
     if (who.type() == QDBusMessage::ReplyMessage && !who.arguments().isEmpty())
-        track.player = trimmed(unwrapped(who.arguments().first()).toString());
-    if (track.player.isEmpty()) track.player = name.mid(kPrefix.size()).section(u'.', -1);
+        track->player = trimmed(unwrapped(who.arguments().first()).toString());
+    if (track->player.isEmpty()) track->player = name.mid(kPrefix.size()).section(u'.', -1);
     return track;
 }
 

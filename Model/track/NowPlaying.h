@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,11 @@ public:
     // nothing, quietly.
     explicit MprisPlayers(std::function<QDBusConnection()> connect = {});
     std::optional<PlayingTrack> current() override;
+
+    // What a player's properties (its "org.mpris.MediaPlayer2.Player" interface, as GetAll answers) say
+    // it plays: a title that is not blank, the artists joined by ", ", and a position in microseconds
+    // that gives finite seconds not below 0, while the status is "Playing". None otherwise.
+    static std::optional<PlayingTrack> reading(const QVariantMap& properties, const QString& player);
 
     // Bus names that refused, as the run has found them.
     std::set<QString> refused() const;

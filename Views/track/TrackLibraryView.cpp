@@ -360,6 +360,10 @@ void TrackLibraryView::rebuild() {
     for (const QString& path : lists.folder)
         rows_->addWidget(row(path));
     rows_->addStretch(1);
+    // Shown at once, not after the next turn of the event loop.
+    if (listBox_->isVisible())
+        for (QWidget* w : listBox_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
     if (hadFocus && nameField_) nameField_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -39,6 +39,14 @@ void clear(QLayout* layout) {
     }
 }
 
+// Widgets added to a shown parent appear at once rather than after the next turn of the event loop, so
+// a picture or a test taken right after a change sees them.
+void showNew(QWidget* parent) {
+    if (!parent->isVisible()) return;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide) && !w->isWindow()) w->show();
+}
+
 QVBoxLayout* section(QVBoxLayout* column, const QString& title, QWidget* parent,
                      QLabel** titleLabel = nullptr) {
     auto* box = new QVBoxLayout;
@@ -69,7 +77,8 @@ const char* kSegmentNames[] = {"In", "Quieter", "Out"};
 
 } // namespace
 
-TrackToolsView::TrackToolsView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+TrackToolsView::TrackToolsView(AppModel& model, QWidget* parent, bool asksOnShowing)
+    : QWidget(parent), model_(model), asksOnShowing_(asksOnShowing) {
     setObjectName(QStringLiteral("TrackToolsView"));
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -118,6 +127,7 @@ void TrackToolsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Each showing: the installed stem model is looked at again and the offer may be fetched; the stem
     // count found now is where changes are counted from.
+    if (!asksOnShowing_) return;
     model_.refreshStemModel();
     stemCount_.shown(TrackTools::stemCount(model_));
     refresh();
@@ -290,6 +300,9 @@ void TrackToolsView::refresh() {
     refreshStems();
     refreshOffer();
     refreshChords();
+    showNew(stems_);
+    showNew(offer_);
+    showNew(chords_->parentWidget());
 }
 
 void TrackToolsView::refreshStems() {

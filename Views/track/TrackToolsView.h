@@ -28,7 +28,9 @@ class TrackToolsView : public QWidget {
 public:
     static constexpr int kWidth = 380;
 
-    explicit TrackToolsView(AppModel& model, QWidget* parent = nullptr);
+    // `asksOnShowing`: each showing looks at the installed stem model and the offer again (a still
+    // picture of a chosen state does not).
+    explicit TrackToolsView(AppModel& model, QWidget* parent = nullptr, bool asksOnShowing = true);
     ~TrackToolsView() override;
 
     // Brings every section up to the model at once (normally done after the event that changed it).
@@ -68,6 +70,7 @@ private:
     QHBoxLayout* offerRow_ = nullptr;
     QHBoxLayout* chords_ = nullptr;
     bool pending_ = false;
+    bool asksOnShowing_ = true;
     TrackTools::StemCountWatch stemCount_;
     std::vector<Subscription> subscriptions_;
 };

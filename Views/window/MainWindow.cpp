@@ -8,6 +8,7 @@
 #include "settings/AudioSettingsSheet.h"
 #include "setup/SetupGuideSheet.h"
 #include "sheet/SheetDialogs.h"
+#include "track/ChordReviewView.h"
 #include "updates/UpdateView.h"
 #include "window/ContentSize.h"
 #include "window/ContentView.h"
@@ -303,6 +304,7 @@ void MainWindow::buildSheets() {
     new UpdateSheet(model_, this);
     new Sheet(this, QStringLiteral("TrackTrimView"), {900, 560}, model_.showTrackTrim, true, true);
     new MeetingSheet(model_, this);
+    new ChordReviewSheet(model_, this);
 }
 
 void MainWindow::buildPrompts() {

@@ -6,6 +6,8 @@
 #include "chords/ChordPicker.h"
 #include "chords/PickerState.h"
 #include "core/AppModel.h"
+#include "track/ChordReviewView.h"
+#include "track/TrackToolsView.h"
 #include "window/LaunchState.h"
 
 #include <QWidget>
@@ -15,9 +17,37 @@ namespace fv::Snapshot {
 const std::vector<ContentCase>& contentCases() {
     static const std::vector<ContentCase> cases = {
         // "--track-tools" with "--key N", "--lead-out", "--stem-offer", "--stem-downloading".
-        {"track tools", {}},
+        {"track tools",
+         [](AppModel& model, const QStringList& args) -> std::unique_ptr<QWidget> {
+             if (!LaunchState::has(args, QStringLiteral("--track-tools"))) return nullptr;
+             model.transport.trackLoaded = true;
+             if (auto text = LaunchState::value(args, QStringLiteral("--key")))
+                 if (std::optional<int> key = LaunchState::wholeNumber(*text))
+                     model.transport.trackPitch = *key;
+             if (LaunchState::has(args, QStringLiteral("--lead-out"))) {
+                 const QStringList stems = model.separator()->stems();
+                 if (!stems.isEmpty())
+                     model.stemLevels.modify([&](auto& levels) { levels[stems.first()] = StemLevel::off; });
+             }
+             return std::make_unique<TrackToolsView>(model, nullptr, false);
+         }},
         // "--chord-review FILE": only when the file decodes and chords are found in it.
-        {"chord review", {}},
+        {"chord review",
+         [](AppModel& model, const QStringList& args) -> std::unique_ptr<QWidget> {
+             const std::optional<QString> path = LaunchState::value(args, QStringLiteral("--chord-review"));
+             if (!path) return nullptr;
+             auto decoded = AppModel::decodeTrack(*path);
+             auto* track = std::get_if<DecodedTrack>(&decoded);
+             if (!track) return nullptr;
+             TrackAudio audio;
+             audio.path = *path;
+             audio.samples = std::move(track->samples);
+             audio.rate = track->rate;
+             std::optional<ChordSuggestion> found =
+                 ChordSuggestion::detect(audio, [](double) { return true; });
+             if (!found) return nullptr;
+             return std::make_unique<ChordReviewView>(model, *found);
+         }},
         // "--trim FILE" with "--region A,B", "--clip TEXT", "--zoom Z": only when the file decodes.
         {"trim editor", {}},
         // "--chord-picker": the picker alone with the current chord, as the chord list opens it to add.

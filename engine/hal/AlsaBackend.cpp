@@ -770,8 +770,8 @@ Latency AlsaBackend::latency(ObjectId id, Scope scope) {
         if (member != m.front()) frames += static_cast<uint32_t>(own + period + 64 + 32);
         if (member == m.front() && live) {
             // What the running device granted and says: the frames queued ahead of a write (the
-            // buffer, plus the server's own latency on a sound server), and on the input the device
-            // period gathered before a slice is heard. The slice itself the engine counts.
+            // buffer, plus the server's own latency where ALSA's plugin tells it), and on the input the
+            // device period gathered before a slice is heard. The slice itself the engine counts.
             const int32_t slice = live->period;
             if (scope == Scope::Output) {
                 const int32_t queued = live->outDelay.load(std::memory_order_relaxed);

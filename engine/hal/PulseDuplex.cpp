@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <poll.h>
 
 namespace vn::hal {
 
@@ -42,40 +41,23 @@ void PulseDuplex::underflow(pa_stream*, void* selfPointer) {
     if (self->primed_) self->ranDry_ = true;
 }
 
-// The loop's own descriptors and the stop request, in one sleep.
-int PulseDuplex::pollWithStop(pollfd* fds, unsigned long count, int timeoutMs, void* selfPointer) {
+void PulseDuplex::readable(pa_stream*, size_t, void* selfPointer) {
+    static_cast<PulseDuplex*>(selfPointer)->arrived_ = true;
+}
+
+void PulseDuplex::writable(pa_stream*, size_t bytes, void* selfPointer) {
     auto* self = static_cast<PulseDuplex*>(selfPointer);
-    // A look without waiting (the loop has data of its own to send) finds what the next sleep finds
-    // as well: once in a row it is skipped, so that sending a period costs no extra system call.
-    if (timeoutMs == 0 && !self->skipped_) {
-        self->skipped_ = true;
-        return 0;
-    }
-    self->skipped_ = false;
-    constexpr unsigned long kMost = 31;
-    if (self->stopFd_ < 0 || count > kMost) return ::poll(fds, count, timeoutMs);
-    pollfd all[kMost + 1];
-    std::copy_n(fds, count, all);
-    all[count] = {self->stopFd_, POLLIN, 0};
-    const int n = ::poll(all, count + 1, timeoutMs);
-    for (unsigned long i = 0; i < count; ++i)
-        fds[i].revents = all[i].revents;
-    return n;
+    self->writable_ = static_cast<int32_t>(bytes / (static_cast<size_t>(self->outChannels_) * sizeof(float)));
 }
 
 bool PulseDuplex::iterate(double seconds) {
-    const auto timeout = static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1e6);
-    if (pa_mainloop_prepare(loop_, timeout) < 0 || pa_mainloop_poll(loop_) < 0 ||
-        pa_mainloop_dispatch(loop_) < 0)
-        failed_ = true;
+    if (!loop_->iterate(seconds)) failed_ = true;
     return !failed_;
 }
 
 bool PulseDuplex::open(const Setup& setup, int stopFd, double seconds, std::string* error) {
     close();
     failed_ = ranDry_ = primed_ = false;
-    sinkFrames_ = sourceFrames_ = 0;
-    stopFd_ = stopFd;
     inChannels_ = setup.inChannels;
     outChannels_ = setup.outChannels;
     period_ = std::max(setup.period, 1);
@@ -93,10 +75,8 @@ bool PulseDuplex::open(const Setup& setup, int stopFd, double seconds, std::stri
         return false;
     };
 
-    loop_ = pa_mainloop_new();
-    if (!loop_) return fail("the sound server's client could not start");
-    pa_mainloop_set_poll_func(loop_, &PulseDuplex::pollWithStop, this);
-    context_ = pa_context_new(pa_mainloop_get_api(loop_), "Fretvane");
+    loop_ = std::make_unique<PulseLoop>(stopFd);
+    context_ = pa_context_new(loop_->api(), "Fretvane");
     if (!context_) return fail("the sound server's client could not start");
     pa_context_set_state_callback(context_, &PulseDuplex::contextChanged, this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
@@ -116,6 +96,7 @@ bool PulseDuplex::open(const Setup& setup, int stopFd, double seconds, std::stri
         if (!playback_) return fail("the sound server refused the output's format");
         pa_stream_set_state_callback(playback_, &PulseDuplex::streamChanged, this);
         pa_stream_set_underflow_callback(playback_, &PulseDuplex::underflow, this);
+        pa_stream_set_write_callback(playback_, &PulseDuplex::writable, this);
         const auto frameBytes = static_cast<uint32_t>(outChannels_ * sizeof(float));
         pa_buffer_attr attr{};
         attr.maxlength = kAny;
@@ -132,6 +113,7 @@ bool PulseDuplex::open(const Setup& setup, int stopFd, double seconds, std::stri
         record_ = pa_stream_new(context_, "Instrument", &spec, nullptr);
         if (!record_) return fail("the sound server refused the input's format");
         pa_stream_set_state_callback(record_, &PulseDuplex::streamChanged, this);
+        pa_stream_set_read_callback(record_, &PulseDuplex::readable, this);
         pa_buffer_attr attr{};
         attr.maxlength = kAny;
         attr.tlength = attr.prebuf = attr.minreq = kAny;
@@ -146,27 +128,12 @@ bool PulseDuplex::open(const Setup& setup, int stopFd, double seconds, std::stri
         if (left <= 0) return fail("the sound server does not answer");
         iterate(std::min(left, 0.05));
     }
-    if (playback_)
+    if (playback_) {
         if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(playback_); granted && granted->tlength)
             bufferFrames_ = static_cast<int32_t>(granted->tlength / (outChannels_ * sizeof(float)));
-    // The server's own latency on each side, asked once: the round trip counts it.
-    int pending = 0;
-    auto done = [](pa_stream*, int, void* count) { --*static_cast<int*>(count); };
-    for (pa_stream* s : {playback_, record_})
-        if (s)
-            if (pa_operation* o = pa_stream_update_timing_info(s, done, &pending)) {
-                ++pending;
-                pa_operation_unref(o);
-            }
-    while (pending > 0 && !failed_ && monotonicSeconds() < until)
-        iterate(std::min(until - monotonicSeconds(), 0.05));
-    auto frames = [&](pa_usec_t usec) {
-        return static_cast<int32_t>(static_cast<double>(usec) * rate_ * 1e-6);
-    };
-    if (const pa_timing_info* t = playback_ ? pa_stream_get_timing_info(playback_) : nullptr)
-        sinkFrames_ = frames(t->sink_usec + t->transport_usec);
-    if (const pa_timing_info* t = record_ ? pa_stream_get_timing_info(record_) : nullptr)
-        sourceFrames_ = frames(t->source_usec + t->transport_usec);
+        writable(playback_, pa_stream_writable_size(playback_), this);
+    }
+    arrived_ = true;
     return !failed_;
 }
 
@@ -175,6 +142,8 @@ void PulseDuplex::close() {
         if (*s) {
             pa_stream_set_state_callback(*s, nullptr, nullptr);
             pa_stream_set_underflow_callback(*s, nullptr, nullptr);
+            pa_stream_set_read_callback(*s, nullptr, nullptr);
+            pa_stream_set_write_callback(*s, nullptr, nullptr);
             if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) pa_stream_disconnect(*s);
             pa_stream_unref(*s);
             *s = nullptr;
@@ -185,8 +154,7 @@ void PulseDuplex::close() {
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    if (loop_) pa_mainloop_free(loop_);
-    loop_ = nullptr;
+    loop_.reset();
 }
 
 bool PulseDuplex::wait(double seconds) {
@@ -195,10 +163,10 @@ bool PulseDuplex::wait(double seconds) {
 
 bool PulseDuplex::take() {
     if (failed_) return false;
-    if (!record_) return true;
+    if (!record_ || !arrived_) return true;
+    arrived_ = false;
     const size_t frameBytes = static_cast<size_t>(inChannels_) * sizeof(float);
     for (;;) {
-        // Each call into the client library asks the kernel who this process is: as few as will do.
         const void* data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(record_, &data, &bytes) < 0) {
@@ -232,13 +200,6 @@ bool PulseDuplex::take() {
     }
 }
 
-int32_t PulseDuplex::writableFrames() const {
-    if (!playback_) return 0;
-    const size_t bytes = pa_stream_writable_size(playback_);
-    if (bytes == static_cast<size_t>(-1)) return 0;
-    return static_cast<int32_t>(bytes / (static_cast<size_t>(outChannels_) * sizeof(float)));
-}
-
 void PulseDuplex::read(float* to, int32_t frames) {
     const int32_t n = std::min(frames, fill_);
     const int32_t first = std::min(n, capacity_ - head_);
@@ -254,6 +215,7 @@ bool PulseDuplex::write(const float* from, int32_t frames) {
     if (!playback_ || failed_) return false;
     const size_t bytes = static_cast<size_t>(frames) * static_cast<size_t>(outChannels_) * sizeof(float);
     if (pa_stream_write(playback_, from, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) failed_ = true;
+    writable_ = std::max(writable_ - frames, 0);
     return !failed_;
 }
 

@@ -5,14 +5,15 @@
 // wait is bounded and nothing waits on the server's answer.
 #pragma once
 
+#include "hal/PulseLoop.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct pa_mainloop;
 struct pa_context;
 struct pa_stream;
-struct pollfd;
 
 namespace vn::hal {
 
@@ -44,7 +45,7 @@ public:
     // Moves what the server delivered into the capture queue; false once the connection failed.
     bool take();
     int32_t readableFrames() const { return fill_; }
-    int32_t writableFrames() const;
+    int32_t writableFrames() const { return writable_; }
     // One period of capture; short of it the rest is silence.
     void read(float* to, int32_t frames);
     bool write(const float* from, int32_t frames);
@@ -55,8 +56,9 @@ public:
     bool dropped();
     // Drops a capture backlog beyond two buffers down to one; true when it did.
     bool catchUp();
-    // Frames between a write and its sound, and frames the capture held before a read: what is queued
-    // here, plus the server's own device latency as it said at the start. -1 without that side.
+    // Frames between a write and its sound, and frames the capture held before a read, as far as the
+    // client sees them (the server's own device latency is not asked for: asking costs a message and
+    // memory on the IO thread, and a null sink's figure is no sound's). -1 without that side.
     int32_t outDelayFrames() const;
     int32_t inDelayFrames() const;
     bool failed() const { return failed_; }
@@ -67,21 +69,23 @@ private:
     static void contextChanged(pa_context* context, void* self);
     static void streamChanged(pa_stream* stream, void* self);
     static void underflow(pa_stream* stream, void* self);
-    static int pollWithStop(pollfd* fds, unsigned long count, int timeoutMs, void* self);
+    static void readable(pa_stream* stream, size_t bytes, void* self);
+    static void writable(pa_stream* stream, size_t bytes, void* self);
     bool iterate(double seconds);
 
-    pa_mainloop* loop_ = nullptr;
+    std::unique_ptr<PulseLoop> loop_;
     pa_context* context_ = nullptr;
     pa_stream* record_ = nullptr;
     pa_stream* playback_ = nullptr;
-    int stopFd_ = -1;
     bool failed_ = false;
     bool ranDry_ = false;
     bool primed_ = false;
-    bool skipped_ = false; // the last look without waiting made no system call
+    // What the server said, as its messages came in: every call into the client library asks the
+    // kernel who this process is, so the loop asks it only when something arrived.
+    bool arrived_ = false; // the capture has something new
+    int32_t writable_ = 0; // frames the playback asked for and has not been given
     int32_t inChannels_ = 0, outChannels_ = 0;
     int32_t period_ = 0, bufferFrames_ = 0;
-    int32_t sinkFrames_ = 0, sourceFrames_ = 0; // the server's own latency on each side
     double rate_ = 48000;
     // The capture queue: a ring of whole frames.
     std::vector<float> ring_;

@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,6 +130,15 @@ TEST(DevToolsDispatch, HelpListsEveryBuiltModeOnce) {
                             (mode.takesValue ? QStringLiteral(" [A-Z]+ ") : QStringLiteral("  "));
         EXPECT_EQ(usage.count(QRegularExpression(row)), 1) << flag.toStdString();
         EXPECT_EQ(fv::CommandLine::read(args({mode.flag})).unknown, std::nullopt) << mode.flag;
+    }
+    // A mode that is not built yet is not offered.
+    for (const char* flag : {"--chords-of", "--separate", "--sheet-of", "--pack-info", "--self-test",
+                             "--sheet-test", "--meeting-check", "--rig-json", "--update-test",
+                             "--stem-download-test", "--update-key", "--sign-update"}) {
+        const bool isBuilt = std::any_of(built.begin(), built.end(), [&](const fv::DevTools::Flag& f) {
+            return std::strcmp(f.flag, flag) == 0;
+        });
+        if (!isBuilt) EXPECT_FALSE(usage.contains(QString::fromLatin1(flag))) << flag;
     }
 }
 

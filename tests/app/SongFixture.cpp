@@ -52,7 +52,7 @@ bool writeStrummedSong(const QString& path, const StrummedSong& song) {
         {{41, 48, 53, 57, 60}, {69, 72, 77, 72}}, // F
         {{43, 47, 50, 55, 59}, {67, 71, 74, 71}}, // G
     }};
-    const int beats = static_cast<int>((song.seconds - kSongStart) / kSongBeat);
+    const int beats = song.silent ? 0 : static_cast<int>((song.seconds - kSongStart) / kSongBeat);
     for (int b = 0; b < beats; ++b) {
         const double at = kSongStart + b * kSongBeat;
         const Chord& chord = chords[static_cast<size_t>((b / 4) % 4)];

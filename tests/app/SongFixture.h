@@ -10,6 +10,8 @@ struct StrummedSong {
     int rate = 44100;
     // Both channels alike: nothing stands apart from the centre.
     bool mono = false;
+    // The same length of silence.
+    bool silent = false;
 };
 
 // A 16-bit stereo song at 100 bpm in 4/4 from 0.3 s: C, Am, F and G a bar each, strummed on every beat

@@ -254,4 +254,86 @@ TEST_F(TrackToolsTest, TheMixGoesIntoTheContainerItsNameAsksFor) {
     }
 }
 
+// The self-test on the song: every check passes, with the texts exactly as a developer reads them.
+TEST_F(TrackToolsTest, SelfTestOnTheSongPassesEveryCheck) {
+    const Outcome r = tool({QStringLiteral("--self-test"), song()});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    EXPECT_EQ(r.err, QString());
+    const QStringList expected = {
+        "PASS  a track loads and keeps its speed",
+        "PASS  raising the key two semitones moves the chords, the progression and the sheet, and leaves "
+        "headings and tabs",
+        "PASS  going back to the original key brings them back",
+        "PASS  a key written with flats spells its chords with flats",
+        "PASS  and the song comes back from it as it was written",
+        "PASS  with chords not following, only the track moves",
+        "PASS  taking out “Vocals & lead guitar” separates the track and applies it",
+        "PASS  turning it down instead needs no second separation",
+        "PASS  and bringing it back restores the track",
+        "PASS  found chords become the progression, bar for bar",
+        "PASS  a time in the track lands on its bar, and before the first bar on none",
+        "      100 bpm, 4 in a bar: C | Am | F | G / C | Am | F | G / C | Am | F | G",
+        "ALL PASSED",
+    };
+    EXPECT_EQ(lines(r.out), expected) << r.out.toStdString();
+}
+
+// Tracks the checks can't all pass on: the run goes on to the verdict and says what it found.
+TEST_F(TrackToolsTest, SelfTestOnWhatIsNoSongSaysWhatFailed) {
+    const QString mono = file("mono.wav"), silence = file("silence.wav"), text = file("notes.txt");
+    ASSERT_TRUE(fixtures::writeStrummedSong(mono, {.mono = true}));
+    ASSERT_TRUE(fixtures::writeStrummedSong(silence, {.seconds = 10, .silent = true}));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("Am | C G | %\n");
+    notes.close();
+    const QString monoNote = QStringLiteral(
+        "      (This track is mono, so there is no centre to find. A stem model can still split it.)");
+    const QString cantSeparate =
+        QStringLiteral("PASS  a track that can't be separated says so and leaves the levels alone");
+
+    // Mono: one note and one stem check in place of three; the chords are still found.
+    Outcome r = tool({QStringLiteral("--self-test"), mono});
+    QStringList out = lines(r.out);
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    ASSERT_EQ(out.size(), 12) << r.out.toStdString();
+    EXPECT_EQ(out.mid(6, 2), (QStringList{monoNote, cantSeparate}));
+    EXPECT_EQ(out[8], QStringLiteral("PASS  found chords become the progression, bar for bar"));
+    EXPECT_EQ(out.last(), QStringLiteral("ALL PASSED"));
+
+    // Silence: no beat, said in the model's own words.
+    r = tool({QStringLiteral("--self-test"), silence});
+    out = lines(r.out);
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    ASSERT_EQ(out.size(), 12) << r.out.toStdString();
+    EXPECT_EQ(out[9], QStringLiteral("PASS  a track with no beat to find says so"));
+    EXPECT_TRUE(out[10].startsWith(QStringLiteral("      (")) && out[10].size() > 9) << out[10].toStdString();
+
+    // Not audio: the first check fails and the run still ends with the count. A key tool's flag beside
+    // it changes nothing: only the self-test runs.
+    r = tool({QStringLiteral("--update-key"), QStringLiteral("--self-test"), text});
+    out = lines(r.out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QString());
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out.first(), QStringLiteral("FAIL  a track loads and keeps its speed"));
+    EXPECT_TRUE(out.last().startsWith(QStringLiteral("FAILED ("))) << out.last().toStdString();
+}
+
+// A progression of more than 90 characters is cut at 90 in the note.
+TEST_F(TrackToolsTest, SelfTestCutsALongProgressionInItsNote) {
+    const QString longer = file("longer.wav");
+    ASSERT_TRUE(fixtures::writeStrummedSong(longer, {.seconds = 60}));
+    const Outcome r = tool({QStringLiteral("--self-test"), longer});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    const QString prefix = QStringLiteral("      100 bpm, 4 in a bar: ");
+    const QString note = lines(r.out).value(11);
+    ASSERT_TRUE(note.startsWith(prefix)) << r.out.toStdString();
+    EXPECT_EQ(
+        note.mid(prefix.size()),
+        QStringLiteral(
+            "C | Am | F | G / C | Am | F | G / C | Am | F | G / C | Am | F | G / C | Am | F | G / C | A"));
+}
+
 } // namespace

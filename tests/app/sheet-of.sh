@@ -188,7 +188,6 @@ esac
 for flag in --no-audio --sheet-of --gp-track --snapshot --gallery; do
   printf '%s\n' "$out" | grep -q -- "^ *$flag" || fail "$label: no line for $flag"
 done
-printf '%s\n' "$out" | grep -q -- "--self-test" && fail "$label: lists a command that is not built"
 label="--help among other flags"
 run --sheet-of "$data/guitarpro/hammer.gp4" --help
 expect_success

@@ -61,9 +61,11 @@ protected:
     void TearDown() override {
         view.reset();
         if (model) spinUntil([&] { return !model->trackLoading(); });
-        model.reset();
+        // The engine outlives the test: it lets go of this test's track before it stops.
         vn_engine_set_track(sharedEngine(), nullptr, 0, 8000);
         vn_engine_track_play(sharedEngine(), false);
+        spinUntil([] { return engineTrack().loaded == 0; }, 2000);
+        model.reset();
         vn_engine_stop(sharedEngine());
         drainEvents();
         QApplication::setPalette(palette);

@@ -77,14 +77,21 @@ protected:
         view.reset();
         host.reset();
         if (model) spinUntil([&] { return model->jobs.running() == 0; });
-        model.reset();
+        // The engine outlives the test: it lets go of this test's track before it stops.
         vn_engine_set_track(test::sharedEngine(), nullptr, 0, 8000);
+        spinUntil([] { return !engineHoldsATrack(); }, 2000);
+        model.reset();
         vn_engine_stop(test::sharedEngine());
         drainEvents();
         held.reset();
         QApplication::setPalette(palette);
     }
 
+    static bool engineHoldsATrack() {
+        vn_track_status s{};
+        vn_engine_track_status(test::sharedEngine(), &s);
+        return s.loaded != 0;
+    }
     TrackToolsView& open() {
         view = std::make_unique<TrackToolsView>(*model);
         view->setAttribute(Qt::WA_DontShowOnScreen);
@@ -125,6 +132,12 @@ protected:
         for (QWidget* w : view->findChildren<QWidget*>(QStringLiteral("StemRow")))
             if (w->isVisibleTo(view.get()) && w->property("stem").toString() == QLatin1String(stem)) return w;
         return nullptr;
+    }
+    // The segment ("In", "Quieter", "Out") of a stem's row as shown now.
+    QToolButton* segment(const char* stem, const char* name) {
+        QWidget* row = stemRow(stem);
+        return row ? row->findChild<QToolButton*>(QStringLiteral("Stem") + QString::fromLatin1(name))
+                   : nullptr;
     }
     void shoot(const char* name) {
         const QByteArray folder = qgetenv("FRETVANE_SHOTS");
@@ -187,8 +200,9 @@ TEST_F(TrackToolsViewTest, TrimAndTheKeptLength) {
     EXPECT_TRUE(find("TrimTrack")->isEnabled());
     ASSERT_NE(label("TrimPlayed"), nullptr);
     EXPECT_EQ(label("TrimPlayed")->text(), QStringLiteral("2:05 is played"));
+    // Drawn before the next poll of the engine, which knows of no capture here.
     model->transport.capturing = true;
-    drainEvents();
+    view->refresh();
     EXPECT_FALSE(find("TrimTrack")->isEnabled());
 }
 
@@ -259,12 +273,13 @@ TEST_F(TrackToolsViewTest, TheBuiltInSeparatorAndAStemModel) {
     EXPECT_FALSE(find<ToggleSwitch>("LeadSwitch")->isChecked());
 
     // The guitar at Quieter shows the switch on; a click on it brings the three back in.
-    QTest::mouseClick(stemRow("guitar")->findChild<QToolButton*>(QStringLiteral("StemQuieter")),
-                      Qt::LeftButton);
+    ASSERT_NE(segment("guitar", "Quieter"), nullptr);
+    QTest::mouseClick(segment("guitar", "Quieter"), Qt::LeftButton);
     drainEvents();
     EXPECT_EQ(model->stemLevels().at(QStringLiteral("guitar")), StemLevel::reduced);
     EXPECT_TRUE(find<ToggleSwitch>("LeadSwitch")->isChecked());
-    EXPECT_TRUE(stemRow("guitar")->findChild<QToolButton*>(QStringLiteral("StemQuieter"))->isChecked());
+    ASSERT_NE(segment("guitar", "Quieter"), nullptr);
+    EXPECT_TRUE(segment("guitar", "Quieter")->isChecked());
     QTest::mouseClick(find("LeadSwitch"), Qt::LeftButton);
     drainEvents();
     EXPECT_TRUE(model->stemLevels().empty());
@@ -272,10 +287,12 @@ TEST_F(TrackToolsViewTest, TheBuiltInSeparatorAndAStemModel) {
     QTest::mouseClick(find("LeadSwitch"), Qt::LeftButton);
     drainEvents();
     EXPECT_EQ(model->stemLevels().size(), 3u);
-    EXPECT_TRUE(stemRow("vocals")->findChild<QToolButton*>(QStringLiteral("StemOut"))->isChecked());
-    EXPECT_TRUE(stemRow("bass")->findChild<QToolButton*>(QStringLiteral("StemIn"))->isChecked());
+    ASSERT_NE(segment("vocals", "Out"), nullptr);
+    ASSERT_NE(segment("bass", "In"), nullptr);
+    EXPECT_TRUE(segment("vocals", "Out")->isChecked());
+    EXPECT_TRUE(segment("bass", "In")->isChecked());
     // "In" takes the entry away.
-    QTest::mouseClick(stemRow("vocals")->findChild<QToolButton*>(QStringLiteral("StemIn")), Qt::LeftButton);
+    QTest::mouseClick(segment("vocals", "In"), Qt::LeftButton);
     EXPECT_EQ(model->stemLevels().count(QStringLiteral("vocals")), 0u);
     shoot("tools-six-stems.png");
 }
