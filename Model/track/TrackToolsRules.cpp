@@ -5,6 +5,7 @@
 #include "stems/Stem.h"
 #include "track/TransportFaces.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 
@@ -114,6 +115,61 @@ std::vector<StemRow> stemRows(const AppModel& model) {
             {stem, Stem::name(stem, vocals), found == levels.end() ? StemLevel::full : found->second});
     }
     return rows;
+}
+
+QString sizeText(qint64 bytes) {
+    const QLocale locale;
+    QString text = locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    const QString zero = locale.decimalPoint() + locale.zeroDigit();
+    const qsizetype at = text.indexOf(zero);
+    // "84.0 MB": the decimal is only there when it says something.
+    if (at > 0 && (at + zero.size() == text.size() || !text[at + zero.size()].isDigit()))
+        text.remove(at, zero.size());
+    return text;
+}
+
+OfferFace offer(const AppModel& model) {
+    OfferFace face;
+    if (model.stemModel()) return face;
+    const StemOfferState& state = model.stemOffer();
+    if (!state.offer) return face;
+    const StemModelOffer& o = *state.offer;
+    switch (state.kind) {
+    case StemOfferState::Kind::none:
+        break;
+    case StemOfferState::Kind::available:
+        face.kind = OfferFace::Kind::button;
+        face.title = tr("Get the Stem Model (%1)").arg(sizeText(o.size));
+        face.help = tr("A stem model does better: vocals, guitar, bass and drums can each be turned down on "
+                       "their own, and mono tracks can be separated too. It runs on this computer.") +
+                    QLatin1Char('\n') + o.credit.value_or(o.name);
+        break;
+    case StemOfferState::Kind::downloading:
+        face.kind = OfferFace::Kind::downloading;
+        face.title = tr("Downloading the stem model…");
+        face.progress = filledFraction(state.progress);
+        break;
+    case StemOfferState::Kind::installing:
+        face.kind = OfferFace::Kind::installing;
+        face.title = tr("Installing the stem model…");
+        break;
+    case StemOfferState::Kind::failed:
+        face.kind = OfferFace::Kind::failed;
+        face.message = state.message;
+        break;
+    }
+    return face;
+}
+
+ModelMenu modelMenu(const AppModel& model) {
+    ModelMenu menu;
+    menu.remove = model.stemModelIsRemovable();
+    menu.folder = model.advanced();
+    menu.shown = menu.remove || menu.folder;
+    menu.help = separatorNote(model) + QLatin1Char('\n') +
+                tr("The stem model: remove it and go back to the built-in separator, or open the folder a "
+                   "TorchScript stem model (.pt) goes in.");
+    return menu;
 }
 
 int stemCount(const AppModel& model) {

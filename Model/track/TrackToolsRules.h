@@ -80,6 +80,31 @@ struct StemRow {
 // One row per stem of the current separator, in its order, each at its level (full without an entry).
 std::vector<StemRow> stemRows(const AppModel& model);
 
+// ---- The stem model's offer and menu ----
+// A byte count as SI units with one decimal, a trailing zero decimal dropped: "176.3 MB", "84 MB".
+QString sizeText(qint64 bytes);
+
+struct OfferFace {
+    enum class Kind { none, button, downloading, installing, failed };
+    Kind kind = Kind::none;
+    QString title; // button: "Get the Stem Model (…)"; downloading, installing: the line beside the bar
+    QString help;  // button: what a model does, and its credit or name
+    double progress = 0;
+    QString message; // failed: the warning's tooltip
+    bool operator==(const OfferFace&) const = default;
+};
+// Nothing while a stem model is loaded.
+OfferFace offer(const AppModel& model);
+
+struct ModelMenu {
+    bool shown = false;
+    bool remove = false; // "Remove Model"
+    bool folder = false; // "Models Folder"
+    QString help;
+    bool operator==(const ModelMenu&) const = default;
+};
+ModelMenu modelMenu(const AppModel& model);
+
 // The number of stems of the current separator.
 int stemCount(const AppModel& model);
 

@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -114,6 +115,7 @@ TrackToolsView::TrackToolsView(AppModel& model, QWidget* parent, bool asksOnShow
     watch(model_.stemModelName);
     watch(model_.stemModelError);
     watch(model_.advanced);
+    watch(model_.stemOffer);
     subscriptions_.push_back(model_.stemModel.subscribe([this] {
         later();
         stemCountMayHaveChanged();
@@ -129,6 +131,7 @@ void TrackToolsView::showEvent(QShowEvent* event) {
     // count found now is where changes are counted from.
     if (!asksOnShowing_) return;
     model_.refreshStemModel();
+    model_.checkStemOffer();
     stemCount_.shown(TrackTools::stemCount(model_));
     refresh();
 }
@@ -370,7 +373,64 @@ void TrackToolsView::refreshStems() {
 void TrackToolsView::refreshOffer() {
     clear(offerRow_);
     clear(menu_);
-    offer_->setVisible(false);
+    const TrackTools::ModelMenu m = TrackTools::modelMenu(model_);
+    if (m.shown) {
+        auto* button = new IconButton(
+            {.symbol = QStringLiteral("ellipsis"), .symbolSize = 11, .box = {24, 20}, .filled = true}, m.help,
+            stems_);
+        button->setObjectName(QStringLiteral("ModelMenu"));
+        auto* menu = new QMenu(button);
+        if (m.remove)
+            connect(menu->addAction(localized("Remove Model")), &QAction::triggered, this,
+                    [this] { model_.removeStemModel(); });
+        if (m.folder)
+            connect(menu->addAction(localized("Models Folder")), &QAction::triggered, this,
+                    [this] { model_.revealModelsFolder(); });
+        button->setMenu(menu);
+        menu_->addWidget(button);
+    }
+
+    const TrackTools::OfferFace o = TrackTools::offer(model_);
+    using Kind = TrackTools::OfferFace::Kind;
+    offer_->setVisible(!model_.stemModel() && o.kind != Kind::none);
+    switch (o.kind) {
+    case Kind::none:
+        break;
+    case Kind::button: {
+        QPushButton* get = smallButton(o.title, offer_);
+        get->setObjectName(QStringLiteral("GetStemModel"));
+        get->setToolTip(o.help);
+        connect(get, &QPushButton::clicked, this, [this] { model_.downloadStemModel(); });
+        offerRow_->addWidget(get);
+        break;
+    }
+    case Kind::downloading:
+    case Kind::installing: {
+        auto* bar = new ThinProgress(90, offer_);
+        bar->setObjectName(QStringLiteral("StemDownloadProgress"));
+        if (o.kind == Kind::downloading) bar->setFraction(o.progress);
+        offerRow_->addWidget(bar);
+        QLabel* text = plainLabel(o.title, 11, Theme::kSemibold, Theme::secondary(), offer_);
+        text->setObjectName(QStringLiteral("StemDownloadText"));
+        offerRow_->addWidget(text);
+        if (o.kind == Kind::downloading) {
+            QPushButton* cancel = smallButton(localized("Cancel"), offer_);
+            cancel->setObjectName(QStringLiteral("CancelStemDownload"));
+            connect(cancel, &QPushButton::clicked, this, [this] { model_.cancelStemDownload(); });
+            offerRow_->addWidget(cancel);
+        }
+        break;
+    }
+    case Kind::failed: {
+        offerRow_->addWidget(new WarningSign(o.message, offer_));
+        QPushButton* again = smallButton(localized("Try Again"), offer_);
+        again->setObjectName(QStringLiteral("RetryStemDownload"));
+        connect(again, &QPushButton::clicked, this, [this] { model_.downloadStemModel(); });
+        offerRow_->addWidget(again);
+        break;
+    }
+    }
+    offerRow_->addStretch(1);
 }
 
 void TrackToolsView::refreshChords() {

@@ -30,6 +30,11 @@ const std::vector<ContentCase>& contentCases() {
                  if (!stems.isEmpty())
                      model.stemLevels.modify([&](auto& levels) { levels[stems.first()] = StemLevel::off; });
              }
+             const bool downloading = LaunchState::has(args, QStringLiteral("--stem-downloading"));
+             if (downloading || LaunchState::has(args, QStringLiteral("--stem-offer"))) {
+                 model.stemModel = nullptr;
+                 model.showStemOfferDemonstration(downloading);
+             }
              return std::make_unique<TrackToolsView>(model, nullptr, false);
          }},
         // "--chord-review FILE": only when the file decodes and chords are found in it.

@@ -4,6 +4,7 @@
 
 #include "core/AppModel.h"
 #include "core/Localization.h"
+#include "stems/StemModels.h"
 #include "stems/StemSeparator.h"
 #include "track/ChordReviewState.h"
 #include "track/TrackLibraryRules.h"
@@ -44,6 +45,18 @@ private:
     QStringList stems_;
 };
 
+// Installed models the test puts in place, each loading as a separator of the given stems.
+class InstalledModels final : public StemModels {
+public:
+    QStringList files;
+    QStringList installed() const override { return files; }
+    StemModelLoad load(const QString& path) const override {
+        return std::make_shared<const NamedSeparator>(
+            QFileInfo(path).completeBaseName(),
+            QStringList{QStringLiteral("vocals"), QStringLiteral("drums")});
+    }
+};
+
 class TrackPopoversTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,6 +67,7 @@ protected:
         s.dataFolder = dir.filePath(QStringLiteral("data"));
         s.musicFolder = dir.filePath(QStringLiteral("Music"));
         s.clock = std::make_shared<test::ManualClock>();
+        s.stemModels = models;
         model = std::make_unique<AppModel>(false, s);
     }
     void TearDown() override {
@@ -91,6 +105,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::shared_ptr<InstalledModels> models = std::make_shared<InstalledModels>();
     std::unique_ptr<AppModel> model;
     QString clip, bare, imported, recent, plain, gone;
     QStringList folderList, captures;
@@ -288,6 +303,76 @@ TEST(TrackToolsReopen, OnlyAChangeAfterShowingCounts) {
     EXPECT_TRUE(watch.changed(4));
     EXPECT_FALSE(watch.changed(4));
     EXPECT_TRUE(watch.changed(1));
+}
+
+TEST(TrackToolsOffer, SizesAreWrittenInSIUnits) {
+    const std::pair<qint64, const char*> cases[] = {{84'000'000, "84 MB"},   {176'334'907, "176.3 MB"},
+                                                    {999, "999 bytes"},      {1'500'000'000, "1.5 GB"},
+                                                    {2'000'000'000, "2 GB"}, {100'040'000, "100 MB"}};
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(TrackTools::sizeText(bytes), QString::fromUtf8(text)) << bytes;
+}
+
+TEST_F(TrackPopoversTest, TheOfferByItsState) {
+    using Kind = TrackTools::OfferFace::Kind;
+    StemModelOffer offer;
+    offer.name = QStringLiteral("Six Stems");
+    offer.size = 84'000'000;
+    EXPECT_EQ(TrackTools::offer(*model).kind, Kind::none);
+    model->stemOffer = StemOfferState::available(offer);
+    TrackTools::OfferFace face = TrackTools::offer(*model);
+    EXPECT_EQ(face.kind, Kind::button);
+    EXPECT_EQ(face.title, QStringLiteral("Get the Stem Model (84 MB)"));
+    EXPECT_TRUE(face.help.endsWith(QStringLiteral("on this computer.\nSix Stems")))
+        << face.help.toStdString();
+    offer.credit = QStringLiteral("By the makers, under a licence.");
+    model->stemOffer = StemOfferState::available(offer);
+    EXPECT_TRUE(TrackTools::offer(*model).help.endsWith(QStringLiteral("\nBy the makers, under a licence.")));
+
+    model->stemOffer = StemOfferState::downloading(offer, 0.42);
+    EXPECT_EQ(TrackTools::offer(*model),
+              (TrackTools::OfferFace{
+                  Kind::downloading, QStringLiteral("Downloading the stem model…"), {}, 0.42, {}}));
+    model->stemOffer = StemOfferState::installing(offer);
+    EXPECT_EQ(TrackTools::offer(*model).title, QStringLiteral("Installing the stem model…"));
+    model->stemOffer = StemOfferState::failed(offer, QStringLiteral("The download failed"));
+    EXPECT_EQ(TrackTools::offer(*model),
+              (TrackTools::OfferFace{Kind::failed, {}, {}, 0, QStringLiteral("The download failed")}));
+    // A loaded model hides the offer.
+    model->stemOffer = StemOfferState::available(offer);
+    model->stemModel =
+        std::make_shared<NamedSeparator>(QStringLiteral("Four"), QStringList{QStringLiteral("bass")});
+    EXPECT_EQ(TrackTools::offer(*model).kind, Kind::none);
+}
+
+TEST_F(TrackPopoversTest, TheModelMenuOffersWhatCanBeDone) {
+    struct Case {
+        const char* where; // "", "app", "user"
+        bool advanced;
+        bool shown, remove, folder;
+    };
+    const Case cases[] = {
+        {"", false, false, false, false},    {"", true, true, false, true},
+        {"app", false, false, false, false}, {"app", true, true, false, true},
+        {"user", false, true, true, false},  {"user", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + (c.advanced ? " advanced" : ""));
+        const QString where = QString::fromLatin1(c.where);
+        models->files.clear();
+        if (where == QLatin1String("app"))
+            models->files << QStringLiteral("/usr/share/fretvane/models/Shipped.pt");
+        if (where == QLatin1String("user"))
+            models->files << model->modelsFolder() + QStringLiteral("/Mine.pt");
+        model->refreshStemModel();
+        model->advanced = c.advanced;
+        const TrackTools::ModelMenu menu = TrackTools::modelMenu(*model);
+        EXPECT_EQ(menu.shown, c.shown);
+        EXPECT_EQ(menu.remove, c.remove);
+        EXPECT_EQ(menu.folder, c.folder);
+        EXPECT_TRUE(menu.help.startsWith(TrackTools::separatorNote(*model) + QLatin1Char('\n')));
+        EXPECT_TRUE(menu.help.endsWith(QStringLiteral("a TorchScript stem model (.pt) goes in.")));
+    }
 }
 
 // ---- The chord review ----

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -354,6 +355,46 @@ TEST_F(TrackToolsViewTest, AChangeInTheStemCountOpensThePopoverAnew) {
     EXPECT_TRUE(model->showTrackTools());
     model->showTrackTools = false;
     drainEvents();
+}
+
+} // namespace
+} // namespace fv
+
+namespace fv {
+namespace {
+
+TEST_F(TrackToolsViewTest, TheOfferAndTheModelMenu) {
+    open();
+    model->showStemOfferDemonstration(false);
+    drainEvents();
+    auto* get = find<QPushButton>("GetStemModel");
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get->text(), QStringLiteral("Get the Stem Model (176.3 MB)"));
+    EXPECT_TRUE(get->toolTip().endsWith(QStringLiteral("under the MIT license.")));
+    EXPECT_FALSE(get->isEnabled()) << "no track: the whole section rests";
+    EXPECT_EQ(find("ModelMenu"), nullptr);
+
+    model->showStemOfferDemonstration(true);
+    model->advanced = true;
+    drainEvents();
+    EXPECT_EQ(find("GetStemModel"), nullptr);
+    auto* bar = find<ThinProgress>("StemDownloadProgress");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->width(), 90);
+    EXPECT_DOUBLE_EQ(bar->fraction().value_or(0), 0.42);
+    EXPECT_EQ(label("StemDownloadText")->text(), QStringLiteral("Downloading the stem model…"));
+    EXPECT_NE(find("CancelStemDownload"), nullptr);
+    ASSERT_NE(find("ModelMenu"), nullptr);
+    QStringList items;
+    for (QAction* a : find<QToolButton>("ModelMenu")->menu()->actions())
+        items << a->text();
+    EXPECT_EQ(items, QStringList{QStringLiteral("Models Folder")});
+
+    model->stemOffer =
+        StemOfferState::failed(AppModel::demonstrationStemOffer(), QStringLiteral("No network"));
+    drainEvents();
+    EXPECT_EQ(find<WarningSign>("WarningSign")->toolTip(), QStringLiteral("No network"));
+    EXPECT_NE(find("RetryStemDownload"), nullptr);
 }
 
 } // namespace
