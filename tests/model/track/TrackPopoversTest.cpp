@@ -449,3 +449,18 @@ TEST(ChordReview, BarCountWarningAndWhatMayBeUsed) {
 
 } // namespace
 } // namespace fv
+
+namespace fv {
+namespace {
+
+TEST(TrackPopoversLanguages, TheTextsReadInChineseAndJapanese) {
+    ASSERT_TRUE(installTranslations(QStringLiteral("zh-Hans")));
+    EXPECT_EQ(TrackTools::keyText(-3), QStringLiteral("降低 3 个半音"));
+    EXPECT_EQ(TrackLibrary::emptyText(QStringLiteral("x")), QStringLiteral("没有与“x”匹配的音轨。"));
+    ASSERT_TRUE(installTranslations(QStringLiteral("ja")));
+    EXPECT_EQ(TrackTools::keyText(2), QStringLiteral("半音 2 つ上"));
+    installTranslations(QStringLiteral("none"));
+}
+
+} // namespace
+} // namespace fv
