@@ -39,7 +39,7 @@ const std::vector<Mode>& modes() {
         {"--meeting-check", false, meetingCheck, {{"--out", true}, {"--send", true}, {"--hear", true}}},
         {"--rig-json", false, rigJSON},
         {"--update-test", false, updateTest},
-        {"--stem-download-test", false, {}, {{"--live", false}}},
+        {"--stem-download-test", false, stemDownloadTest, {{"--live", false}}},
         {"--update-key", false, updateKey, {{"--out", true}}},
         {"--sign-update", true, signUpdate, {{"--key", true}}},
     };
