@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -94,6 +95,8 @@ AppServices AppServices::completed() const {
     if (!s.decodeTrack) s.decodeTrack = standard.decodeTrack;
     if (s.arguments.isEmpty()) s.arguments = standard.arguments;
     if (!s.stemModels) s.stemModels = InstalledStemModels::standard(s.dataFolder);
+    if (s.stemDownload.offer.isEmpty()) s.stemDownload.offer = StemModelDownload::offer();
+    if (!s.stemDownload.keys) s.stemDownload.keys = Updater::publicKeys();
     if (!s.swapTrack) s.swapTrack = standard.swapTrack;
     if (!s.nowPlaying) s.nowPlaying = standard.nowPlaying;
     if (!s.readTuner) s.readTuner = vn_engine_tuner;

@@ -43,6 +43,7 @@
 #include <QObject>
 #include <QTimer>
 
+class QNetworkAccessManager;
 class QTemporaryDir;
 
 #include <array>
@@ -416,6 +417,34 @@ public:
     // Loads the first installed stem model, or none; the same model is not tried again while it is
     // loaded or failed.
     void refreshStemModel();
+
+    // ---- The stem model download (Model/stems/AppModelStemDownload.cpp) ----
+    // Fetches the maker's offer when the model persists, no stem model is loaded or refused and nothing
+    // is offered; it becomes `available` if that is still so when it arrives (a failure is silent). An
+    // `available` offer is withdrawn once a model is loaded or refused.
+    void checkStemOffer();
+    // From `available` or `failed`: downloads the offer's archive (`downloading` with growing progress),
+    // checks it on a worker, installs it (`installing`) and loads it (`none`). A cancel goes back to
+    // `available`; any other failure is `failed` with the message. Nothing in any other state.
+    void downloadStemModel();
+    // Cancels `stemDownloadTask`, when there is one, and clears it.
+    void cancelStemDownload();
+    // Raises the shown progress of the running download to `fraction`; never lowers it.
+    void raiseStemDownloadProgress(double fraction);
+    // A model is loaded and the first installed one lies in the player's models folder.
+    bool stemModelIsRemovable() const;
+    // Moves the first installed model to the trash (a failure leaves it), then loads what is left and
+    // looks at the offer again.
+    void removeStemModel();
+    // Creates the player's models folder and shows it in the file manager.
+    void revealModelsFolder();
+    // The player's models folder, and the hidden folder the download is made in.
+    QString modelsFolder() const;
+    QString stemDownloadFolder() const;
+    // The offer the launch and snapshot flags show.
+    static StemModelOffer demonstrationStemOffer();
+    // Shows the demonstration offer: `downloading` at 0.42, or `available`.
+    void showStemOfferDemonstration(bool downloading);
     // File-name extensions of audio tracks, lower case.
     static const QStringList& audioExtensions();
     // The audio files of the track folder and its direct subfolders in the file manager's order; the
@@ -703,6 +732,20 @@ private:
     void unpacked(const UpdateResult<QString>& result, const AppRelease& release, bool userAsked);
     void updateCheckFailed(const UpdateError& error, bool userAsked);
     void quit(int attempts);
+
+    QNetworkAccessManager& stemNetwork();
+    void stemArchiveFetched(const std::shared_ptr<StemDownloadTask>& task, const StemModelOffer& offer,
+                            const StemResult<QString>& fetched);
+    void stemArchiveChecked(const std::shared_ptr<StemDownloadTask>& task, const StemModelOffer& offer,
+                            const StemResult<QString>& checked);
+    void stemModelInstalled(const std::shared_ptr<StemDownloadTask>& task, const StemModelOffer& offer,
+                            const StemResult<QString>& installed);
+    // Ends the attempt: the download folder goes, and the offer is available again after a cancel or
+    // failed with the error's message.
+    void stemDownloadStopped(const StemModelOffer& offer, std::optional<StemDownloadError> error);
+    std::unique_ptr<QNetworkAccessManager> stemNetwork_;
+    std::shared_ptr<StemDownloadTask> stemAttempt_; // the attempt whose answers count
+    bool stemOfferFetching_ = false;
     QTimer timer;
     int relayId_ = 0;
 };

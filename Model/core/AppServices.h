@@ -7,6 +7,7 @@
 #include "meeting/SoundServer.h"
 #include "midi/MIDI.h"
 #include "rig/TonePack.h"
+#include "stems/StemModelDownload.h"
 #include "stems/StemModels.h"
 #include "track/ChordSuggestion.h"
 #include "track/NowPlaying.h"
@@ -93,6 +94,14 @@ struct AppServices {
         decodeTrack;
     // The installed stem models and their loading.
     std::shared_ptr<StemModels> stemModels;
+    // Where the stem model is offered (empty: the maker's offer), the keys a downloaded model must be
+    // signed by (none: the program's own), and the transfers' settings.
+    struct StemDownload {
+        QUrl offer;
+        std::optional<QStringList> keys;
+        StemModelDownload::Options options;
+    };
+    StemDownload stemDownload;
     // Hands a track's samples to the engine in place of the one playing, which goes on from the same
     // position (the stem mix); tests watch what reaches the engine.
     std::function<void(vn_engine*, const int16_t* samples, int64_t frames, double rate)> swapTrack;

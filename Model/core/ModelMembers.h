@@ -16,6 +16,8 @@
 #include "rig/TonePack.h"
 #include "song/Song.h"
 #include "songs/SheetFiles.h"
+#include "stems/StemDownloadTask.h"
+#include "stems/StemModelOffer.h"
 #include "stems/StemSeparator.h"
 #include "track/ChordSuggestion.h"
 #include "track/Clips.h"
@@ -112,6 +114,10 @@ struct TrackMembers {
     Observed<std::shared_ptr<const StemSeparator>> stemModel;
     Observed<OptionalText> stemModelName;
     Observed<OptionalText> stemModelError;
+    // The stem model the maker offers and how its download goes.
+    Observed<StemOfferState> stemOffer;
+    // The running download; whoever cancels it sets this to none.
+    std::shared_ptr<StemDownloadTask> stemDownloadTask;
     Observed<std::optional<double>> chordDetection;
     Observed<OptionalText> chordDetectionError;
     Observed<bool> chordsFollowKey{true};

@@ -1,5 +1,7 @@
 #include "updates/UpdateKeys.h"
 
+#include <QFile>
+
 #include <sodium.h>
 
 #include <array>
@@ -103,6 +105,17 @@ bool verify(std::span<const uint8_t> data, const QString& signature, const QStri
             return true;
     }
     return false;
+}
+
+bool verifyFile(const QString& path, qint64 size, const QString& signature, const QStringList& keys) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != size) return false;
+    if (size == 0) return verify({}, signature, keys);
+    const uchar* mapped = file.map(0, size);
+    if (!mapped) return false;
+    const bool ok = verify({mapped, size_t(size)}, signature, keys);
+    file.unmap(const_cast<uchar*>(mapped));
+    return ok;
 }
 
 } // namespace fv::UpdateKeys

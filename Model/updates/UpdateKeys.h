@@ -36,6 +36,10 @@ std::optional<QString> sign(std::span<const uint8_t> data, const QString& privat
 // base64 of 32 bytes is skipped; a signature that is not base64 of 64 bytes verifies under none.
 bool verify(std::span<const uint8_t> data, const QString& signature, const QStringList& keys);
 
+// Whether the file at `path` is exactly `size` bytes and signed by one of `keys` (read memory-mapped);
+// false when it can't be read.
+bool verifyFile(const QString& path, qint64 size, const QString& signature, const QStringList& keys);
+
 inline std::span<const uint8_t> bytes(const QByteArray& b) {
     return {reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size())};
 }

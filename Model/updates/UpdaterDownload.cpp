@@ -36,18 +36,6 @@ void removeQuietly(const fs::path& p) {
     fs::remove_all(p, ec);
 }
 
-// Whether the archive at `path` is exactly `size` bytes and signed by one of `keys`.
-bool genuine(const QString& path, qint64 size, const QString& signature, const QStringList& keys) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != size) return false;
-    if (size == 0) return UpdateKeys::verify({}, signature, keys);
-    const uchar* mapped = file.map(0, size);
-    if (!mapped) return false;
-    const bool ok = UpdateKeys::verify({mapped, size_t(size)}, signature, keys);
-    file.unmap(const_cast<uchar*>(mapped));
-    return ok;
-}
-
 bool statusRefused(QNetworkReply* reply) {
     const QString scheme = reply->url().scheme();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) return false;
@@ -138,7 +126,7 @@ void download(QNetworkAccessManager& network, const AppRelease& release, const Q
                              transfer->part.remove();
                              return done(UpdateError::of(UpdateError::Case::downloadFailed));
                          }
-                         if (!genuine(archive, release.size, release.signature, keys)) {
+                         if (!UpdateKeys::verifyFile(archive, release.size, release.signature, keys)) {
                              removeQuietly(dir);
                              return done(UpdateError::of(UpdateError::Case::notSigned));
                          }

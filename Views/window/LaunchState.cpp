@@ -150,7 +150,10 @@ bool apply(AppModel& model, const QStringList& args, const Hooks& hooks) {
         model.refreshDevices();
     }
     if (has(args, flag("--meeting")) || has(args, flag("--meeting-on"))) model.showMeeting = true;
-    if (has(args, flag("--stem-offer")) || has(args, flag("--stem-downloading"))) model.showTrackTools = true;
+    if (has(args, flag("--stem-offer")) || has(args, flag("--stem-downloading"))) {
+        model.showStemOfferDemonstration(has(args, flag("--stem-downloading")));
+        model.showTrackTools = true;
+    }
     if (has(args, flag("--update-ready"))) {
         model.update = UpdateState::ready(demonstrationRelease());
         model.showUpdate = true;

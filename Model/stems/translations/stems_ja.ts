@@ -78,4 +78,27 @@
         <translation>このモデルは同じステム名を二度使っています。</translation>
     </message>
 </context>
+<context>
+    <name>StemModelDownload</name>
+    <message>
+        <source>Couldn&apos;t reach the server the stem model comes from.</source>
+        <translation>ステムモデルの配布元サーバーに接続できませんでした。</translation>
+    </message>
+    <message>
+        <source>The stem model didn&apos;t download. Check the connection and try again.</source>
+        <translation>ステムモデルをダウンロードできませんでした。接続を確認してもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>The stem model that arrived isn&apos;t the one Fretvane&apos;s makers signed, so it was thrown away.</source>
+        <translation>届いたステムモデルは Fretvane の開発者が署名したものではないため、破棄しました。</translation>
+    </message>
+    <message>
+        <source>The stem model that arrived couldn&apos;t be unpacked.</source>
+        <translation>届いたステムモデルを展開できませんでした。</translation>
+    </message>
+    <message>
+        <source>The stem model couldn&apos;t be put in the models folder.</source>
+        <translation>ステムモデルをモデルフォルダに入れられませんでした。</translation>
+    </message>
+</context>
 </TS>

@@ -78,4 +78,27 @@
         <translation>该模型两次使用了同一个分轨名称。</translation>
     </message>
 </context>
+<context>
+    <name>StemModelDownload</name>
+    <message>
+        <source>Couldn&apos;t reach the server the stem model comes from.</source>
+        <translation>无法连接到提供音轨分离模型的服务器。</translation>
+    </message>
+    <message>
+        <source>The stem model didn&apos;t download. Check the connection and try again.</source>
+        <translation>音轨分离模型没有下载成功。请检查网络连接后重试。</translation>
+    </message>
+    <message>
+        <source>The stem model that arrived isn&apos;t the one Fretvane&apos;s makers signed, so it was thrown away.</source>
+        <translation>收到的音轨分离模型不是 Fretvane 开发者签名的那一个，已将其丢弃。</translation>
+    </message>
+    <message>
+        <source>The stem model that arrived couldn&apos;t be unpacked.</source>
+        <translation>收到的音轨分离模型无法解压。</translation>
+    </message>
+    <message>
+        <source>The stem model couldn&apos;t be put in the models folder.</source>
+        <translation>无法将音轨分离模型放入模型文件夹。</translation>
+    </message>
+</context>
 </TS>

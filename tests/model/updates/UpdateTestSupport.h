@@ -138,7 +138,11 @@ public:
         server_->listen(QHostAddress::LocalHost);
     }
 
-    void serve(const QString& path, Response response) { responses_[path] = std::move(response); }
+    // `headers`: further header lines, each ending in "\r\n".
+    void serve(const QString& path, Response response, QByteArray headers = {}) {
+        responses_[path] = std::move(response);
+        headers_[path] = std::move(headers);
+    }
 
     QUrl url(const QString& path) const {
         return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
@@ -168,17 +172,20 @@ private:
             requests_[path] = request->toLower();
             *answered = true;
             const auto it = responses_.find(path);
-            respond(socket, it == responses_.end() ? Response{404, "no such file", Response::Kind::whole}
-                                                   : it->second);
+            respond(socket,
+                    it == responses_.end() ? Response{404, "no such file", Response::Kind::whole}
+                                           : it->second,
+                    headers_[path]);
         });
     }
 
-    void respond(QTcpSocket* socket, const Response& r) {
+    void respond(QTcpSocket* socket, const Response& r, const QByteArray& headers) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " Status\r\n" +
                           "Content-Type: application/octet-stream\r\nConnection: close\r\n";
         if (r.kind == Response::Kind::whole)
             head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         if (r.kind == Response::Kind::stall) head += "Content-Length: 1000000\r\n";
+        head += headers;
         socket->write(head + "\r\n");
         switch (r.kind) {
         case Response::Kind::whole:
@@ -207,6 +214,7 @@ private:
     bool tls_;
     std::unique_ptr<QTcpServer> server_;
     std::map<QString, Response> responses_;
+    std::map<QString, QByteArray> headers_;
     std::map<QString, QByteArray> requests_;
     std::shared_ptr<qint64> sent_ = std::make_shared<qint64>(0);
 };
