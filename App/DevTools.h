@@ -93,8 +93,8 @@ struct Chosen {
 };
 std::optional<Chosen> chosen();
 
-// The flags of the modes that are built, in table order.
-std::vector<Flag> builtModes();
+// The flags of the modes, in table order.
+std::vector<Flag> modeFlags();
 
 // "--stem-download-test [--live]": the stem model's offer, download, signature check and install,
 // rehearsed on fixtures made for the run, or with "--live" against the makers' offer. One line per
