@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace fv {
 namespace {
 
@@ -173,7 +175,19 @@ void TrackTrimView::build() {
     column->addWidget(content_);
 
     // Reading.
-    auto* reading = new QWidget(content_);
+    // Reading and a problem show in a frame at least 150 pt tall at the top of the content.
+    auto topFramed = [this](QWidget*& frame) {
+        auto* page = new QWidget(content_);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        frame = new QWidget(page);
+        frame->setMinimumHeight(150);
+        column->addWidget(frame);
+        column->addStretch(1);
+        content_->addWidget(page);
+    };
+    QWidget* reading = nullptr;
+    topFramed(reading);
     auto* readingRow = new QHBoxLayout(reading);
     readingRow->setSpacing(8);
     readingRow->addStretch(1);
@@ -186,11 +200,10 @@ void TrackTrimView::build() {
     readingText->setText(say("Reading the track…"));
     readingRow->addWidget(readingText);
     readingRow->addStretch(1);
-    reading->setMinimumHeight(150);
-    content_->addWidget(reading);
 
     // A problem.
-    auto* trouble = new QWidget(content_);
+    QWidget* trouble = nullptr;
+    topFramed(trouble);
     auto* troubleRow = new QHBoxLayout(trouble);
     troubleRow->setSpacing(6);
     troubleRow->addStretch(1);
@@ -202,8 +215,6 @@ void TrackTrimView::build() {
     problem_->setObjectName(QStringLiteral("TrimProblem"));
     troubleRow->addWidget(problem_);
     troubleRow->addStretch(1);
-    trouble->setMinimumHeight(150);
-    content_->addWidget(trouble);
 
     // The editor.
     auto* editing = new QWidget(content_);
@@ -302,6 +313,13 @@ void TrackTrimView::build() {
     connect(playEnd_, &QPushButton::clicked, this, [this] { editor_->preview(trim::Preview::end); });
     connect(trimSilence_, &QPushButton::clicked, this, [this] { editor_->trimSilence(); });
     connect(showAll_, &QPushButton::clicked, this, [this] { editor_->showAll(); });
+    // Wide enough for either label, so the row does not jump when a preview starts or ends.
+    {
+        const QFontMetrics m(play_->font());
+        const int label =
+            std::max(m.horizontalAdvance(say("Play the Result")), m.horizontalAdvance(say("Stop")));
+        play_->setMinimumWidth(label + 48);
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{play_, playStart_, playEnd_, audioOff_})
         playRow->addWidget(w);
     playRow->addStretch(1);
