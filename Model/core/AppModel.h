@@ -477,6 +477,26 @@ public:
     // Loads the file again, paused, with the current speed, pitch and stems.
     void reloadTrack(const QString& path);
 
+    // ---- The trim editor's hold on the player (Model/track/AppModelTrimEditing.cpp) ----
+    struct TrimReading {
+        QString path;
+        std::optional<TrackShape> shape; // none: `problem` says why
+        QString problem;
+    };
+    // Reads the loaded track for the trim editor on a worker into a shape of 1,200 buckets. A track over a
+    // second long takes the player for editing (`trackEditing`: the whole file, paused at 0, no loop, speed
+    // 1, pitch 0, no section) before `done` hears of it on the main thread. A newer read, or
+    // `abandonTrimReading`, drops the result: it then takes nothing.
+    void readTrackForTrim(std::function<void(const TrimReading&)> done);
+    void abandonTrimReading();
+    // While editing with audio running: pause, the region `from`…`to`, seek to `from`, play.
+    void previewEditedTrack(double from, double to);
+    // Pauses the player while editing.
+    void pauseEditedTrack();
+    // While editing: the player paused and without a region, and the track (or `next`, what a saved trim
+    // plays from now on) loaded again with its trim, speed and pitch.
+    void handTrackBack(const std::optional<QString>& next = std::nullopt);
+
     // ---- Recording and capturing the computer's audio (Model/track/AppModelRecording.cpp) ----
     // "Fretvane" in the music folder: recordings, their dry files, captures and new tracks.
     QString recordingsFolder() const;

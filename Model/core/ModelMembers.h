@@ -134,6 +134,8 @@ struct TrackMembers {
     // A trim's file work while it runs, and its share done.
     std::shared_ptr<Job> trimJob;
     Observed<std::optional<double>> trimSaving;
+    // The trim editor's reading of the track while it runs.
+    std::shared_ptr<Job> trimReadJob;
     // The running separation, and the mix being made for the latest levels.
     std::shared_ptr<Job> separationTask;
     std::shared_ptr<Job> stemMixJob;

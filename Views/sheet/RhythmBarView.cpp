@@ -43,14 +43,25 @@ RhythmBarView::RhythmBarView(SheetPageState& state, QWidget* parent) : QWidget(p
     ChordBook& book = state_.book;
     auto replanned = [this] {
         replan();
+        followValue();
         update();
     };
     subscriptions_.push_back(book.sheet.subscribe(replanned));
     subscriptions_.push_back(book.progression.subscribe(replanned));
     subscriptions_.push_back(book.rhythmScroll.subscribe(replanned));
     subscriptions_.push_back(book.rhythmBarsPerChord.subscribe(replanned));
-    clockToken_ = state_.rhythmClock.observe([this](double) { update(); });
+    clockToken_ = state_.rhythmClock.observe([this](double) {
+        followValue();
+        update();
+    });
     replan();
+    followValue();
+}
+
+void RhythmBarView::followValue() {
+    // "Bar C of B" for assistive technology; the desktop's accessibility bus reads it as the description.
+    const QString value = face().label();
+    if (value != accessibleDescription()) setAccessibleDescription(value);
 }
 
 RhythmBarView::~RhythmBarView() {
@@ -139,7 +150,10 @@ bool RhythmBarView::event(QEvent* event) {
             QToolTip::hideText();
         return true;
     }
-    if (event->type() == QEvent::LanguageChange) setAccessibleName(RhythmBarFace::accessible());
+    if (event->type() == QEvent::LanguageChange) {
+        setAccessibleName(RhythmBarFace::accessible());
+        followValue();
+    }
     return QWidget::event(event);
 }
 

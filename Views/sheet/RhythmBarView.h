@@ -39,6 +39,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void followValue();
     void replan();
     void seekAt(double x);
     int labelWidth() const;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
@@ -109,6 +110,20 @@ void ChipButton::setFace(const Face& face) {
     if (!face.text.isEmpty()) setText(face.text);
     updateGeometry();
     update();
+}
+
+void ChipButton::setInert(bool inert) {
+    inert_ = inert;
+    setCursor(inert ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setFocusPolicy(inert ? Qt::NoFocus : Qt::TabFocus);
+}
+
+void ChipButton::mousePressEvent(QMouseEvent* event) {
+    if (inert_) {
+        event->ignore();
+        return;
+    }
+    QToolButton::mousePressEvent(event);
 }
 
 QSize ChipButton::sizeHint() const {
@@ -316,7 +331,7 @@ void ScrollControlsRow::refresh() {
     chip_->setToolTip(chip.help);
     chip_->setAccessibleName(chip.text);
     chip_->setMenu(chip.form == FollowForm::menu ? chipMenu_ : nullptr);
-    chip_->setAttribute(Qt::WA_TransparentForMouseEvents, chip.form != FollowForm::menu);
+    chip_->setInert(chip.form != FollowForm::menu);
     adjustSize();
 }
 

@@ -44,12 +44,17 @@ public:
     const Face& face() const { return face_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // A face that only tells: it shows its help but takes no presses.
+    void setInert(bool inert);
+    bool inert() const { return inert_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     Face face_;
+    bool inert_ = false;
 };
 
 class ScrollControlsRow final : public QWidget {

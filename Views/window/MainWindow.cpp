@@ -9,6 +9,7 @@
 #include "setup/SetupGuideSheet.h"
 #include "sheet/SheetDialogs.h"
 #include "track/ChordReviewView.h"
+#include "track/TrackTrimView.h"
 #include "updates/UpdateView.h"
 #include "window/ContentSize.h"
 #include "window/ContentView.h"
@@ -302,7 +303,7 @@ void MainWindow::buildSheets() {
     new SetupGuideSheet(model_, this);
     // Every other sheet the player may close has a Done button.
     new UpdateSheet(model_, this);
-    new Sheet(this, QStringLiteral("TrackTrimView"), {900, 560}, model_.showTrackTrim, true, true);
+    new TrackTrimSheet(model_, this);
     new MeetingSheet(model_, this);
     new ChordReviewSheet(model_, this);
 }

@@ -8,6 +8,7 @@
 #include "core/AppModel.h"
 #include "track/ChordReviewView.h"
 #include "track/TrackToolsView.h"
+#include "track/TrimSnapshot.h"
 #include "window/LaunchState.h"
 
 #include <QWidget>
@@ -49,7 +50,7 @@ const std::vector<ContentCase>& contentCases() {
              return std::make_unique<ChordReviewView>(model, *found);
          }},
         // "--trim FILE" with "--region A,B", "--clip TEXT", "--zoom Z": only when the file decodes.
-        {"trim editor", {}},
+        {"trim editor", trimSnapshot},
         // "--chord-picker": the picker alone with the current chord, as the chord list opens it to add.
         {"chord picker",
          [](AppModel& model, const QStringList& args) -> std::unique_ptr<QWidget> {

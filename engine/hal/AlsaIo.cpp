@@ -844,10 +844,9 @@ AlsaBackend::Io* AlsaBackend::haltIo(IoId id) {
     // A device that stopped answering may not answer a close either, and a sound server's client
     // library waits on the server to close a stream: those are closed off this thread, waited for a
     // moment only.
-    const bool closeElsewhere =
-        !leave && !io->streams.empty() &&
-        (io->lost.load() || std::any_of(io->streams.begin(), io->streams.end(),
-                                        [](const auto& s) { return s->server && s->pcm; }));
+    const bool closeElsewhere = !leave && !io->streams.empty() &&
+                                (io->lost.load() || std::any_of(io->streams.begin(), io->streams.end(),
+                                                                [](const auto& s) { return s->server; }));
     std::unique_lock lock(mutex_);
     if (leave || closeElsewhere) {
         auto& slot = ios_[id];

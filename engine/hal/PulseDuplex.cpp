@@ -19,6 +19,7 @@ double monotonicSeconds() {
 }
 
 constexpr uint32_t kAny = static_cast<uint32_t>(-1);
+constexpr double kCloseSeconds = 2.0;
 
 } // namespace
 
@@ -71,6 +72,8 @@ bool PulseDuplex::open(const Setup& setup, int stopFd, double seconds, std::stri
     const double until = monotonicSeconds() + seconds;
     auto fail = [&](const char* why) {
         *error = why;
+        if (context_ && pa_context_errno(context_) != PA_OK)
+            *error += std::string(" (") + pa_strerror(pa_context_errno(context_)) + ")";
         close();
         return false;
     };
@@ -138,13 +141,28 @@ bool PulseDuplex::open(const Setup& setup, int stopFd, double seconds, std::stri
 }
 
 void PulseDuplex::close() {
+    // The streams end first, and the connection only once the server has let go of them (or did not
+    // answer for kCloseSeconds): a server that finds a client gone while its stream still holds the
+    // client's shared blocks can abort (PulseAudio 16 does, when the client left during a hang).
+    const bool live = context_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
+    bool ending = false;
+    for (pa_stream* s : {record_, playback_})
+        if (live && s && pa_stream_get_state(s) == PA_STREAM_READY && pa_stream_disconnect(s) == 0)
+            ending = true;
+    if (ending && loop_) {
+        loop_->setStopFd(-1); // a stop already asked for must not cut the wait short
+        const double until = monotonicSeconds() + kCloseSeconds;
+        auto ended = [](pa_stream* s) { return !s || !PA_STREAM_IS_GOOD(pa_stream_get_state(s)); };
+        while ((!ended(record_) || !ended(playback_)) && pa_context_get_state(context_) == PA_CONTEXT_READY &&
+               monotonicSeconds() < until)
+            loop_->iterate(std::min(until - monotonicSeconds(), 0.05));
+    }
     for (pa_stream** s : {&record_, &playback_})
         if (*s) {
             pa_stream_set_state_callback(*s, nullptr, nullptr);
             pa_stream_set_underflow_callback(*s, nullptr, nullptr);
             pa_stream_set_read_callback(*s, nullptr, nullptr);
             pa_stream_set_write_callback(*s, nullptr, nullptr);
-            if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) pa_stream_disconnect(*s);
             pa_stream_unref(*s);
             *s = nullptr;
         }

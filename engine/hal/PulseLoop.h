@@ -19,6 +19,7 @@ public:
     PulseLoop& operator=(const PulseLoop&) = delete;
 
     pa_mainloop_api* api() { return &api_; }
+    void setStopFd(int fd) { stopFd_ = fd; }
     // Runs the deferred work, sleeps until a descriptor or a timer wakes it, the stop descriptor fires
     // or `seconds` pass, and runs what woke it. False when a sleep failed for another reason than a
     // signal.

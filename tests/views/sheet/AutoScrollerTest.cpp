@@ -115,6 +115,8 @@ TEST_F(AutoScrollerView, APressOnTheRhythmBarMovesTheClockAndTheSheet) {
     EXPECT_GT(bar()->value(), bar()->maximum() / 3);
     EXPECT_LT(bar()->value(), 2 * bar()->maximum() / 3);
     EXPECT_GT(rhythm->face().bar, rhythm->face().bars / 3);
+    EXPECT_EQ(rhythm->accessibleDescription(), rhythm->face().label())
+        << "assistive technology hears the bar";
 }
 
 } // namespace

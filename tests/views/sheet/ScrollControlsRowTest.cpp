@@ -145,6 +145,8 @@ TEST_F(ScrollControlsView, TheRowFollowsRhythmTrackAndTies) {
     EXPECT_TRUE(row().followChip()->isVisible());
     EXPECT_EQ(row().followChip()->face().text, QStringLiteral("Following tempo"));
     EXPECT_EQ(row().followChip()->menu(), nullptr) << "without a track the chip is a label";
+    EXPECT_TRUE(row().followChip()->inert());
+    EXPECT_FALSE(row().followChip()->toolTip().isEmpty()) << "which still explains itself";
 
     loadTrack();
     EXPECT_EQ(row().playButton()->face().text, QStringLiteral("Play"));
