@@ -207,6 +207,13 @@ const std::vector<Option>& options() {
          .of = "--meeting-check"},
         {.flag = "--rig-json", .help = "print the rig as JSON", .section = Section::developer},
         {.flag = "--update-test", .help = "self-check of a whole update", .section = Section::developer},
+        {.flag = "--stem-download-test",
+         .help = "self-check of the stem model download",
+         .section = Section::developer},
+        {.flag = "--live",
+         .help = "against the makers' offer",
+         .section = Section::developer,
+         .of = "--stem-download-test"},
         {.flag = "--update-key",
          .help =
              "make a key pair that signs updates: the private half into a new file, the public half printed",

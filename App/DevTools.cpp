@@ -19,7 +19,7 @@ QStringList& storedArguments() {
 struct Mode {
     const char* flag;
     bool takesValue;
-    // Runs the mode and returns its exit status; empty while the mode is not built.
+    // Runs the mode and returns its exit status.
     std::function<int(const QString& value)> handler;
     // The further options the mode reads.
     std::vector<Flag> options = {};
@@ -39,7 +39,7 @@ const std::vector<Mode>& modes() {
         {"--meeting-check", false, meetingCheck, {{"--out", true}, {"--send", true}, {"--hear", true}}},
         {"--rig-json", false, rigJSON},
         {"--update-test", false, updateTest},
-        {"--stem-download-test", false, {}, {{"--live", false}}},
+        {"--stem-download-test", false, stemDownloadTest, {{"--live", false}}},
         {"--update-key", false, updateKey, {{"--out", true}}},
         {"--sign-update", true, signUpdate, {{"--key", true}}},
     };
@@ -104,10 +104,10 @@ std::vector<Flag> flags() {
     return out;
 }
 
-std::vector<Flag> builtModes() {
+std::vector<Flag> modeFlags() {
     std::vector<Flag> out;
     for (const Mode& mode : modes())
-        if (mode.handler) out.push_back({mode.flag, mode.takesValue});
+        out.push_back({mode.flag, mode.takesValue});
     return out;
 }
 
@@ -127,7 +127,6 @@ void run() {
     if (const std::optional<Chosen> mode = chosen()) {
         const auto found = std::find_if(modes().begin(), modes().end(),
                                         [&](const Mode& m) { return mode->flag == QLatin1String(m.flag); });
-        if (!found->handler) fail(QStringLiteral("fretvane: %1 is not built yet.").arg(mode->flag));
         const int status = found->handler(mode->value);
         std::fflush(stdout);
         std::exit(status);

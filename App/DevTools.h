@@ -93,8 +93,13 @@ struct Chosen {
 };
 std::optional<Chosen> chosen();
 
-// The flags of the modes that are built, in table order.
-std::vector<Flag> builtModes();
+// The flags of the modes, in table order.
+std::vector<Flag> modeFlags();
+
+// "--stem-download-test [--live]": the stem model's offer, download, signature check and install,
+// rehearsed on fixtures made for the run, or with "--live" against the makers' offer. One line per
+// check and the verdict; 0 when every check passed, else 1.
+int stemDownloadTest(const QString& unused);
 
 // Runs the first mode whose flag (and value, where it takes one) is present; ends the process with its
 // status, or with 0 when no mode applies.

@@ -175,7 +175,19 @@ void TrackTrimView::build() {
     column->addWidget(content_);
 
     // Reading.
-    auto* reading = new QWidget(content_);
+    // Reading and a problem show in a frame at least 150 pt tall at the top of the content.
+    auto topFramed = [this](QWidget*& frame) {
+        auto* page = new QWidget(content_);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        frame = new QWidget(page);
+        frame->setMinimumHeight(150);
+        column->addWidget(frame);
+        column->addStretch(1);
+        content_->addWidget(page);
+    };
+    QWidget* reading = nullptr;
+    topFramed(reading);
     auto* readingRow = new QHBoxLayout(reading);
     readingRow->setSpacing(8);
     readingRow->addStretch(1);
@@ -188,11 +200,10 @@ void TrackTrimView::build() {
     readingText->setText(say("Reading the track…"));
     readingRow->addWidget(readingText);
     readingRow->addStretch(1);
-    reading->setMinimumHeight(150);
-    content_->addWidget(reading);
 
     // A problem.
-    auto* trouble = new QWidget(content_);
+    QWidget* trouble = nullptr;
+    topFramed(trouble);
     auto* troubleRow = new QHBoxLayout(trouble);
     troubleRow->setSpacing(6);
     troubleRow->addStretch(1);
@@ -204,8 +215,6 @@ void TrackTrimView::build() {
     problem_->setObjectName(QStringLiteral("TrimProblem"));
     troubleRow->addWidget(problem_);
     troubleRow->addStretch(1);
-    trouble->setMinimumHeight(150);
-    content_->addWidget(trouble);
 
     // The editor.
     auto* editing = new QWidget(content_);

@@ -5,9 +5,6 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
-#include <cstring>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,27 +115,18 @@ TEST(DevToolsDispatch, TheFirstModeInTableOrderRuns) {
     fv::DevTools::setArguments({});
 }
 
-// --help lists every developer mode that is built, once, with its value.
-TEST(DevToolsDispatch, HelpListsEveryBuiltModeOnce) {
+// --help lists every developer mode once, with its value.
+TEST(DevToolsDispatch, HelpListsEveryModeOnce) {
     const QString usage = fv::CommandLine::usage();
-    const std::vector<fv::DevTools::Flag> built = fv::DevTools::builtModes();
-    EXPECT_GE(built.size(), 8u);
-    for (const fv::DevTools::Flag& mode : built) {
+    const std::vector<fv::DevTools::Flag> modes = fv::DevTools::modeFlags();
+    EXPECT_EQ(modes.size(), 12u);
+    for (const fv::DevTools::Flag& mode : modes) {
         const QString flag = QString::fromLatin1(mode.flag);
         // A mode's row starts two spaces in; an option's row four.
-        const QString row = QStringLiteral("\n  ") + QRegularExpression::escape(flag) +
+        const QString row = QStringLiteral("\\n  ") + QRegularExpression::escape(flag) +
                             (mode.takesValue ? QStringLiteral(" [A-Z]+ ") : QStringLiteral("  "));
         EXPECT_EQ(usage.count(QRegularExpression(row)), 1) << flag.toStdString();
         EXPECT_EQ(fv::CommandLine::read(args({mode.flag})).unknown, std::nullopt) << mode.flag;
-    }
-    // A mode that is not built yet is not offered.
-    for (const char* flag : {"--chords-of", "--separate", "--sheet-of", "--pack-info", "--self-test",
-                             "--sheet-test", "--meeting-check", "--rig-json", "--update-test",
-                             "--stem-download-test", "--update-key", "--sign-update"}) {
-        const bool isBuilt = std::any_of(built.begin(), built.end(), [&](const fv::DevTools::Flag& f) {
-            return std::strcmp(f.flag, flag) == 0;
-        });
-        if (!isBuilt) EXPECT_FALSE(usage.contains(QString::fromLatin1(flag))) << flag;
     }
 }
 

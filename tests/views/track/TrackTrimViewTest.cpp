@@ -252,6 +252,8 @@ TEST_F(TrackTrimViewTest, TheEditorAsThePlayerSeesIt) {
 // scale 2 into FRETVANE_SHOTS when set.
 TEST_F(TrackTrimViewTest, ReadingAndProblemStates) {
     auto picture = [this](const char* name) {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QImage image(view->size() * Snapshot::kScale, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(Snapshot::kScale);
         view->render(&image);
