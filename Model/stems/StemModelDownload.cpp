@@ -138,7 +138,9 @@ private:
         bool announced = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
         const qint64 whole = announced && length > 0 ? length : size_;
-        if (whole > 0) progress_(std::clamp(double(kept_) / double(whole), 0.0, 1.0));
+        // A copy: the callback may cancel the transfer, which lets go of `progress_`.
+        const Progress callback = progress_;
+        if (whole > 0) callback(std::clamp(double(kept_) / double(whole), 0.0, 1.0));
     }
 
     void finish(QNetworkReply* reply) {
