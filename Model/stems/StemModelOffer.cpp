@@ -6,9 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
-#include <limits>
-
 namespace fv {
 namespace {
 
@@ -16,14 +13,6 @@ using nlohmann::json;
 
 QString text(const json& value) {
     return QString::fromStdString(jsonfields::string(value));
-}
-
-qint64 int64(const json& value) {
-    if (!value.is_number_integer()) throw json::type_error::create(302, "type must be an integer", &value);
-    if (value.is_number_unsigned() &&
-        value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-        throw json::out_of_range::create(406, "integer out of range", &value);
-    return value.get<std::int64_t>();
 }
 
 QString tr(const char* text) {
@@ -38,10 +27,10 @@ std::optional<StemModelOffer> StemModelOffer::fromJson(const QByteArray& bytes) 
         jsonfields::expectObject(object);
         StemModelOffer o;
         o.name = text(jsonfields::required(object, "name"));
-        o.version = int64(jsonfields::required(object, "version"));
+        o.version = jsonfields::int64(jsonfields::required(object, "version"));
         o.url = QUrl(text(jsonfields::required(object, "url")), QUrl::StrictMode);
         if (!o.url.isValid() || o.url.scheme().isEmpty()) return std::nullopt;
-        o.size = int64(jsonfields::required(object, "size"));
+        o.size = jsonfields::int64(jsonfields::required(object, "size"));
         o.signature = text(jsonfields::required(object, "signature"));
         if (const json* v = jsonfields::optional(object, "credit")) o.credit = text(*v);
         return o;

@@ -6,9 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
-#include <limits>
-
 namespace fv {
 namespace {
 
@@ -16,14 +13,6 @@ using nlohmann::json;
 
 QString text(const json& value) {
     return QString::fromStdString(jsonfields::string(value));
-}
-
-qint64 int64(const json& value) {
-    if (!value.is_number_integer()) throw json::type_error::create(302, "type must be an integer", &value);
-    if (value.is_number_unsigned() &&
-        value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-        throw json::out_of_range::create(406, "integer out of range", &value);
-    return value.get<std::int64_t>();
 }
 
 QString tr(const char* text) {
@@ -38,10 +27,10 @@ std::optional<AppRelease> AppRelease::fromJson(const QByteArray& bytes) {
         jsonfields::expectObject(object);
         AppRelease r;
         r.version = text(jsonfields::required(object, "version"));
-        r.build = int64(jsonfields::required(object, "build"));
+        r.build = jsonfields::int64(jsonfields::required(object, "build"));
         r.url = QUrl(text(jsonfields::required(object, "url")), QUrl::StrictMode);
         if (!r.url.isValid() || r.url.scheme().isEmpty()) return std::nullopt;
-        r.size = int64(jsonfields::required(object, "size"));
+        r.size = jsonfields::int64(jsonfields::required(object, "size"));
         r.signature = text(jsonfields::required(object, "signature"));
         if (const json* v = jsonfields::optional(object, "minimumSystem")) r.minimumSystem = text(*v);
         if (const json* v = jsonfields::optional(object, "notes")) {

@@ -38,6 +38,14 @@ const nlohmann::json& required(const nlohmann::json& object, const char* key) {
     return *value;
 }
 
+std::int64_t int64(const nlohmann::json& value) {
+    if (!value.is_number_integer()) wrongType("an integer", value);
+    if (value.is_number_unsigned() &&
+        value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        throw nlohmann::json::out_of_range::create(406, "integer out of range", &value);
+    return value.get<std::int64_t>();
+}
+
 int int32(const nlohmann::json& value) {
     if (!value.is_number_integer()) wrongType("an integer", value);
     if (value.is_number_unsigned()) {

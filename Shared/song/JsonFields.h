@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,7 @@ void expectObject(const nlohmann::json& value);
 void expectArray(const nlohmann::json& value);
 
 int int32(const nlohmann::json& value);
+std::int64_t int64(const nlohmann::json& value); // a JSON integer within 64 bits
 double number(const nlohmann::json& value);
 float float32(const nlohmann::json& value); // a number that fits a finite 32-bit float
 bool boolean(const nlohmann::json& value);
