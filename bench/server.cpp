@@ -62,6 +62,15 @@ double cpuSeconds(long tid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// How often a thread went to sleep and was woken so far (its voluntary context switches).
+double wakeUps(long tid) {
+    std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stod(line.substr(line.find(':') + 1));
+    return 0;
+}
+
 long ioThread() {
     DIR* dir = opendir("/proc/self/task");
     long found = 0;
@@ -177,12 +186,12 @@ void run(benchmark::State& state, Input input) {
         Load load(busy);
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         const long tid = ioThread();
-        const double t0 = cpuSeconds(tid), p0 = cpuSeconds(0);
+        const double t0 = cpuSeconds(tid), p0 = cpuSeconds(0), s0 = wakeUps(tid);
         const auto w0 = std::chrono::steady_clock::now();
         inRecorder.join();
         outRecorder.join();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-        const double t1 = cpuSeconds(tid), p1 = cpuSeconds(0);
+        const double t1 = cpuSeconds(tid), p1 = cpuSeconds(0), s1 = wakeUps(tid);
         for (std::vector<float>* x : {&fed, &heard})
             x->erase(x->begin(),
                      x->begin() + std::min<size_t>(x->size(), static_cast<size_t>(kWarm * 48000)));
@@ -193,6 +202,7 @@ void run(benchmark::State& state, Input input) {
         vn_engine_stop(e);
         state.counters["io_cpu_pct"] = 100 * (t1 - t0) / wall;
         state.counters["process_cpu_pct"] = 100 * (p1 - p0) / wall;
+        state.counters["io_wakeups_per_s"] = (s1 - s0) / wall;
         state.counters["round_trip_ms"] = status.latencyMs;
         state.counters["overloads"] = meters.overloads;
         if (input == Input::Clicks) state.counters["measured_round_trip_ms"] = measuredRoundTrip(fed, heard);

@@ -253,6 +253,17 @@ Chain::FadeStep Chain::fadeStep(int32_t fadeIndex, bool on) {
 
 namespace {
 
+// How long the oversampled units must have given silence for silence before they rest.
+constexpr double kRingOut = 0.05;
+
+// True when every sample is a zero of either sign.
+bool allZero(const float* x, int32_t n) {
+    uint32_t bits = 0;
+    for (int32_t i = 0; i < n; ++i)
+        bits |= std::bit_cast<uint32_t>(x[i]) << 1;
+    return bits == 0;
+}
+
 // Mixes dry into wet along the fade from `position`; returns where the fade ends.
 float crossFade(float position, float step, bool on, float* wet, const float* dry, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
@@ -283,6 +294,16 @@ float scaleAndPeak(const float* from, float* to, int32_t n, float gain) {
 }
 
 } // namespace
+
+// No knob gliding, every stomp off and reset, and the amplifier off and reset or rested.
+bool Chain::settled() const {
+    if (stillFor_ == 0) return false;
+    for (int32_t i = kFadeWah; i < kFadeAmp; ++i)
+        if (fades_[i].position != 0.0f || fades_[i].active) return false;
+    const BypassFade& amp = fades_[kFadeAmp];
+    if (amp.position == 0.0f) return !amp.active;
+    return amp.position == 1.0f && amp_.rested();
+}
 
 template <class Process>
 void Chain::runMono(int32_t fadeIndex, bool on, float* buffer, float* dry, int32_t n, Process&& process) {
@@ -385,14 +406,23 @@ void Chain::processSlice(const float* input, float* left, float* right, int32_t 
     runMono(kFadeGate, isOn(VN_PARAM_GATE_ON), work, dryLeft_.data(), n,
             [&](float* b) { gate_.process(b, n); });
 
-    float* high = workOversampled_.data();
-    const int32_t highN = 8 * n;
-    oversampler_.up(work, high, n);
-    for (int32_t number : stompOrder_)
-        processStomp(number, high, highN);
-    runMono(kFadeAmp, isOn(VN_PARAM_AMP_ON), high, dryOversampled_.data(), highN,
-            [&](float* b) { amp_.process(b, highN); });
-    oversampler_.down(high, work, n);
+    // Zeros in give zeros out once the amplifier has rung out: while digital silence comes in (an idle
+    // input, a closed gate), no stomp is on and nothing is moving, the work at eight times the rate is
+    // skipped and the state kept as it stands.
+    const bool silentIn = allZero(work, n);
+    resting_ = restsOnSilence_ && silentIn && quietSamples_ >= static_cast<int64_t>(kRingOut * sampleRate_) &&
+               settled();
+    if (!resting_) {
+        float* high = workOversampled_.data();
+        const int32_t highN = 8 * n;
+        oversampler_.up(work, high, n);
+        for (int32_t number : stompOrder_)
+            processStomp(number, high, highN);
+        runMono(kFadeAmp, isOn(VN_PARAM_AMP_ON), high, dryOversampled_.data(), highN,
+                [&](float* b) { amp_.process(b, highN); });
+        oversampler_.down(high, work, n);
+        quietSamples_ = silentIn && allZero(work, n) ? quietSamples_ + n : 0;
+    }
 
     runMono(kFadeCabinet, isOn(VN_PARAM_CAB_ON), work, dryLeft_.data(), n,
             [&](float* b) { cabinet_.process(b, n); });
@@ -495,6 +525,7 @@ void Chain::resetAll() {
     oversampler_.reset();
     limiter_.reset();
     fullUpdate_ = true;
+    quietSamples_ = 0;
 }
 
 } // namespace vn

@@ -106,6 +106,10 @@ public:
     Convolver& convolver() { return cabinet_.convolver(); }
     const int32_t* stompOrder() const { return stompOrder_; }
     const int32_t* effectOrder() const { return effectOrder_; }
+    // The oversampled section (the amplifier, with every stomp off) rests, skipped with its state kept,
+    // while digital silence comes in and it has rung out; off, it always runs. On by default.
+    void setRestsOnSilence(bool rests) { restsOnSilence_ = rests; }
+    bool resting() const { return resting_; }
 
 private:
     void processSlice(const float* input, float* left, float* right, int32_t n, const ChainBuses& buses);
@@ -118,6 +122,7 @@ private:
     void processEffect(int32_t number, float* left, float* right, int32_t n);
     void resetUnit(int32_t fadeIndex);
     bool isOn(int32_t id) const { return switchOn(smoothed_[id]); }
+    bool settled() const;
 
     enum class FadeStep { bypass, full, crossFade };
     FadeStep fadeStep(int32_t fadeIndex, bool on);
@@ -183,6 +188,11 @@ private:
     float muteTarget_ = 1;
     float muteCoeff_ = 0;
     Limiter limiter_;
+
+    // Samples of silence in and out of the oversampled units in a row, and whether they rest.
+    bool restsOnSilence_ = true;
+    bool resting_ = false;
+    int64_t quietSamples_ = 0;
 
     int32_t stompOrder_[kStompCount] = {0, 1, 2, 3, 4, 5, 6};
     int32_t effectOrder_[kEffectCount] = {0, 1, 2, 3};

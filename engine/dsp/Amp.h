@@ -56,6 +56,9 @@ public:
     void process(float* buffer, int32_t n);
     // Clears every filter and stage state and the sag; the output level stands at its target.
     void reset();
+    // Nothing left moving that silence in would not show: the level's ramp done and the sag's envelope
+    // below 1e-7, where its pull on the gain is below a float's step.
+    bool rested() const { return ramp_.gain == level_ && sagEnvelope_ < 1e-7; }
 
     // One preamp stage's transfer: soft clip to +1 on the positive side; on the negative side the same
     // slope at zero, clipping later and softer towards -1.6.

@@ -657,6 +657,18 @@ void AlsaBackend::pulseLoop(Io* io) {
         io->overloads.fetch_add(1, std::memory_order_relaxed);
         wake();
     };
+    // The server's capture and its playback request come apart, each a wake-up if the thread sleeps on
+    // the connection. Once the moment a period gets ready is known, the thread sleeps by the clock until
+    // just after the next one and finds both waiting. Every kMeasureEvery periods, or when the clock
+    // woke it too early, it waits on the server again to learn the moment afresh, so that the clock's
+    // drift against the server's never holds a period back for long.
+    constexpr int32_t kMeasureEvery = 16;
+    const double periodSeconds = period / io->rate;
+    const double margin = std::min(0.0005, periodSeconds / 8);
+    double readyAt = -1; // when a period last got ready, as seen by a thread waiting on the server
+    int32_t sinceReady = 0;
+    double holdUntil = 0;
+    bool measuring = true;
 
     if (ioThreadProbe) [[unlikely]]
         ioThreadProbe(true);
@@ -669,12 +681,22 @@ void AlsaBackend::pulseLoop(Io* io) {
         const bool ready = (!clockIn || server.readableFrames() >= period) &&
                            (!clockOut || server.writableFrames() >= period);
         if (!ready) {
-            if (!server.wait(lastPeriod + lostAfter - now)) {
+            const bool held = holdUntil > now;
+            if (held ? !server.hold(std::min(holdUntil - now, 2 * periodSeconds))
+                     : !server.wait(lastPeriod + lostAfter - now)) {
                 die();
                 break;
             }
+            if (!held) measuring = true;
+            holdUntil = 0;
             continue;
         }
+        if (measuring) {
+            readyAt = now;
+            sinceReady = 0;
+            measuring = false;
+        }
+        holdUntil = 0;
         lastPeriod = now;
         // A capture that fell far behind (the server stalled, then delivered all it held) is read off
         // down to one buffer, and a playback that ran dry gets its silence back ahead of this period:
@@ -702,6 +724,12 @@ void AlsaBackend::pulseLoop(Io* io) {
         if (++periods % 32 == 1) {
             io->outDelay.store(server.outDelayFrames(), std::memory_order_relaxed);
             io->inDelay.store(server.inDelayFrames(), std::memory_order_relaxed);
+        }
+        if (++sinceReady < kMeasureEvery) {
+            holdUntil = readyAt + sinceReady * periodSeconds + margin;
+        } else {
+            holdUntil = readyAt + sinceReady * periodSeconds - margin;
+            measuring = true;
         }
     }
     if (ioThreadProbe) [[unlikely]]

@@ -179,6 +179,12 @@ bool PulseDuplex::wait(double seconds) {
     return loop_ && iterate(seconds);
 }
 
+bool PulseDuplex::hold(double seconds) {
+    if (!loop_) return false;
+    if (!loop_->hold(seconds)) failed_ = true;
+    return iterate(0);
+}
+
 bool PulseDuplex::take() {
     if (failed_) return false;
     if (!record_ || !arrived_) return true;

@@ -42,6 +42,10 @@ public:
     // Sleeps until the server has something or `seconds` pass, sends what was written and takes in
     // what arrived. False once the connection or a stream failed.
     bool wait(double seconds);
+    // Sends what was written, sleeps `seconds` without looking at the server, then takes in what
+    // arrived meanwhile: a period's capture and the playback's request, which come apart, cost one
+    // wake-up together. False as wait.
+    bool hold(double seconds);
     // Moves what the server delivered into the capture queue; false once the connection failed.
     bool take();
     int32_t readableFrames() const { return fill_; }

@@ -173,17 +173,37 @@ bool PulseLoop::runDeferred() {
     return std::any_of(defers_.begin(), defers_.end(), [](const Defer* e) { return e->enabled && !e->dead; });
 }
 
-bool PulseLoop::iterate(double seconds) {
-    // Work queued for itself (a written period to send) goes out first, a few rounds at most.
+// Work queued for itself (a written period to send) goes out first, a few rounds at most; then how long
+// a sleep may last: `seconds` at most, nothing while work stays queued, until the first timer due.
+double PulseLoop::flush(double seconds) {
     bool pending = false;
     for (int round = 0; round < 4; ++round)
         if (!(pending = runDeferred())) break;
     sweep();
-
-    double now = monotonicSeconds();
+    const double now = monotonicSeconds();
     double wait = pending ? 0.0 : std::clamp(seconds, 0.0, 1.0);
     for (const Time* t : times_)
         if (t->enabled && !t->dead) wait = std::min(wait, std::max(t->due - now, 0.0));
+    return wait;
+}
+
+namespace {
+timespec span(double seconds) {
+    return {static_cast<time_t>(seconds), static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
+}
+} // namespace
+
+bool PulseLoop::hold(double seconds) {
+    const double wait = flush(seconds);
+    if (wait <= 0) return true;
+    pollfd stop{stopFd_, POLLIN, 0};
+    const timespec ts = span(wait);
+    const int woke = ppoll(&stop, stopFd_ >= 0 ? 1 : 0, &ts, nullptr);
+    return woke >= 0 || errno == EINTR;
+}
+
+bool PulseLoop::iterate(double seconds) {
+    const double wait = flush(seconds);
 
     constexpr size_t kMost = 32;
     std::array<pollfd, kMost> fds;
@@ -198,7 +218,7 @@ bool PulseLoop::iterate(double seconds) {
         owners[n] = e;
         fds[n++] = {e->fd, events, 0};
     }
-    const timespec ts{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
+    const timespec ts = span(wait);
     const int woke = ppoll(fds.data(), n, &ts, nullptr);
     if (woke < 0 && errno != EINTR) return false;
 
@@ -213,7 +233,7 @@ bool PulseLoop::iterate(double seconds) {
         e->cb(&api_, reinterpret_cast<pa_io_event*>(e), e->fd, static_cast<pa_io_event_flags_t>(flags),
               e->userdata);
     }
-    now = monotonicSeconds();
+    const double now = monotonicSeconds();
     const size_t timers = times_.size();
     for (size_t i = 0; i < timers; ++i) {
         Time* t = times_[i];

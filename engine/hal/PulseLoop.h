@@ -24,6 +24,9 @@ public:
     // or `seconds` pass, and runs what woke it. False when a sleep failed for another reason than a
     // signal.
     bool iterate(double seconds);
+    // Runs the deferred work and sleeps for `seconds` (or until a timer is due) on the stop descriptor
+    // alone: what the server sends meanwhile waits in its queue and costs no wake-up. False as iterate.
+    bool hold(double seconds);
 
     struct Io;
     struct Time;
@@ -31,6 +34,7 @@ public:
 
 private:
     bool runDeferred();
+    double flush(double seconds);
     void sweep(); // frees what was freed during a run
 
     pa_mainloop_api api_{};

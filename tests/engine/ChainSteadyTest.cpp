@@ -332,3 +332,65 @@ TEST(ChainSteady, ARigThatStoodStillHearsAChangeAtOnce) {
 }
 
 } // namespace
+
+// Silence between notes: the amplifier rests once it has rung out, and the rig sounds as one whose
+// units ran all along, through knobs turned and units switched during the silence.
+TEST(ChainSteady, AnAmpThatRestsOnSilenceSoundsAsIfItHadRun) {
+    using Settings = std::vector<std::pair<int32_t, float>>;
+    struct Case {
+        const char* name;
+        Settings start, inTheSilence;
+        bool rests;
+    };
+    const Case cases[] = {
+        {"the plain rig", {}, {}, true},
+        {"a stomp on", {{VN_PARAM_COMP_ON, 1}}, {}, false},
+        {"the amp's gain and voicing changed",
+         {},
+         {{VN_PARAM_AMP_GAIN, 0.95f}, {VN_PARAM_AMP_MODEL, 7}},
+         true},
+        {"a stomp switched on", {}, {{VN_PARAM_OD_ON, 1}}, true},
+        {"the amp switched off", {}, {{VN_PARAM_AMP_ON, 0}}, true},
+        {"the amp off", {{VN_PARAM_AMP_ON, 0}}, {}, true},
+        {"delay and reverb ringing", {{VN_PARAM_DELAY_ON, 1}, {VN_PARAM_REVERB_ON, 1}}, {}, true},
+    };
+    // A note, four seconds of digital silence (the sag's envelope takes some two and a half to settle),
+    // a note.
+    constexpr size_t kQuietFrom = 24000, kQuietTo = 48000 * 9 / 2, kChange = 48000 * 7 / 2;
+    std::vector<float> input = pluck(48000 * 6, 0.4f);
+    std::fill(input.begin() + kQuietFrom, input.begin() + kQuietTo, 0.0f);
+    constexpr int32_t kBlock = 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vn::Chain resting(kRate, kBlock), running(kRate, kBlock);
+        running.setRestsOnSilence(false);
+        for (const auto& [id, value] : c.start) {
+            resting.setParam(id, value);
+            running.setParam(id, value);
+        }
+        std::vector<float> l1(kBlock), r1(kBlock), l2(kBlock), r2(kBlock);
+        size_t rested = 0;
+        float worst = 0;
+        for (size_t at = 0; at + kBlock <= input.size(); at += kBlock) {
+            if (at == kChange)
+                for (const auto& [id, value] : c.inTheSilence) {
+                    resting.setParam(id, value);
+                    running.setParam(id, value);
+                }
+            resting.process(input.data() + at, l1.data(), r1.data(), kBlock);
+            running.process(input.data() + at, l2.data(), r2.data(), kBlock);
+            if (resting.resting()) {
+                ASSERT_TRUE(at >= kQuietFrom && at + kBlock <= kQuietTo) << "at " << at;
+                ++rested;
+            }
+            ASSERT_FALSE(running.resting());
+            for (int32_t i = 0; i < kBlock; ++i)
+                worst = std::max({worst, std::fabs(l1[i] - l2[i]), std::fabs(r1[i] - r2[i])});
+        }
+        if (c.rests)
+            EXPECT_GT(rested * kBlock, 48000u / 2);
+        else
+            EXPECT_EQ(rested, 0u);
+        EXPECT_LT(worst, 1e-6f);
+    }
+}
