@@ -157,4 +157,66 @@ TEST(PulseLoop, AnEventFreedInsideACallbackIsNeverCalledAgainAndItsDestroyRunsOn
     close(pipeFds[1]);
 }
 
+// A hold sends what was queued and sleeps by the clock alone: a readable descriptor neither ends it nor
+// gets its callback until the next iterate; a due timer and the stop descriptor still end it.
+TEST(PulseLoop, AHoldSendsQueuedWorkAndSleepsPastTheServersMessages) {
+    const int stop = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    {
+        vn::hal::PulseLoop loop(stop);
+        pa_mainloop_api* api = loop.api();
+        Seen seen;
+        pa_defer_event* defer = api->defer_new(
+            api,
+            [](pa_mainloop_api* a, pa_defer_event* e, void* s) {
+                ++static_cast<Seen*>(s)->defers;
+                a->defer_enable(e, 0);
+            },
+            &seen);
+        pa_io_event* io = api->io_new(
+            api, pipeFds[0], PA_IO_EVENT_INPUT,
+            [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* s) {
+                ++static_cast<Seen*>(s)->ios;
+                char byte;
+                [[maybe_unused]] const auto n = read(fd, &byte, 1);
+            },
+            &seen);
+        ASSERT_EQ(write(pipeFds[1], "x", 1), 1);
+        auto t0 = Clock::now();
+        ASSERT_TRUE(loop.hold(0.05));
+        EXPECT_GE(secondsSince(t0), 0.04) << "a message ended the hold";
+        EXPECT_EQ(seen.defers, 1);
+        EXPECT_EQ(seen.ios, 0);
+        ASSERT_TRUE(loop.iterate(0.0));
+        EXPECT_EQ(seen.ios, 1) << "the message waited for the next look";
+
+        timeval when;
+        gettimeofday(&when, nullptr);
+        when.tv_usec += 20000;
+        if (when.tv_usec >= 1000000) {
+            when.tv_sec += 1;
+            when.tv_usec -= 1000000;
+        }
+        pa_time_event* timer = api->time_new(
+            api, &when, [](pa_mainloop_api*, pa_time_event*, const timeval*, void*) {}, nullptr);
+        t0 = Clock::now();
+        ASSERT_TRUE(loop.hold(5.0));
+        EXPECT_LT(secondsSince(t0), 2.0) << "held past a due timer";
+
+        const uint64_t one = 1;
+        ASSERT_EQ(write(stop, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+        t0 = Clock::now();
+        ASSERT_TRUE(loop.hold(5.0));
+        EXPECT_LT(secondsSince(t0), 2.0) << "held past a stop";
+
+        api->time_free(timer);
+        api->defer_free(defer);
+        api->io_free(io);
+    }
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    close(stop);
+}
+
 } // namespace
