@@ -76,6 +76,22 @@ QPushButton* symbolButton(const QString& symbol, const QString& text, QWidget* p
 
 const char* kSegmentNames[] = {"In", "Quieter", "Out"};
 
+QString rgba(const QColor& c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// The stem levels' picker: segments on a dark track; the chosen one a light face with the text at full
+// strength, the others the secondary colour until the pointer is over them.
+QString segmentStyle() {
+    return QStringLiteral("#StemLevels { background: rgba(0, 0, 0, 90); border-radius: 7px; }"
+                          "QToolButton { background: transparent; border: none; border-radius: 5px;"
+                          " padding: 0 8px; color: %1; }"
+                          "QToolButton:hover { background: %2; color: %3; }"
+                          "QToolButton:checked { background: %4; color: %3; }")
+        .arg(rgba(Theme::secondary()), rgba(Theme::grey(1, 0.08)), rgba(Theme::text()),
+             rgba(Theme::grey(1, 0.26)));
+}
+
 } // namespace
 
 TrackToolsView::TrackToolsView(AppModel& model, QWidget* parent, bool asksOnShowing)
@@ -346,8 +362,14 @@ void TrackToolsView::refreshStems() {
         line->addSpacing(8);
         auto* group = new QButtonGroup(row);
         group->setExclusive(true);
-        auto* segments = new QHBoxLayout;
-        segments->setSpacing(0);
+        // A segmented picker: a dark track, the chosen segment lifted out of it.
+        auto* track = new QWidget(row);
+        track->setObjectName(QStringLiteral("StemLevels"));
+        track->setAttribute(Qt::WA_StyledBackground, true);
+        track->setStyleSheet(segmentStyle());
+        auto* segments = new QHBoxLayout(track);
+        segments->setContentsMargins(2, 2, 2, 2);
+        segments->setSpacing(2);
         for (int i = 0; i < 3; ++i) {
             const StemLevel level = kStemLevels[i];
             auto* b = new QToolButton(row);
@@ -356,7 +378,8 @@ void TrackToolsView::refreshStems() {
             b->setCheckable(true);
             b->setChecked(level == stem.level);
             b->setFont(Theme::font(11, Theme::kSemibold));
-            b->setFixedHeight(22);
+            b->setFixedHeight(20);
+            b->setCursor(Qt::PointingHandCursor);
             b->setToolTip(levelsHelp);
             group->addButton(b, i);
             segments->addWidget(b);
@@ -365,7 +388,7 @@ void TrackToolsView::refreshStems() {
                 later();
             });
         }
-        line->addLayout(segments);
+        line->addWidget(track);
         rows_->addWidget(row);
     }
 }
