@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -149,9 +150,12 @@ struct AudioReader::Impl {
 };
 
 std::optional<DecodeError> AudioReader::Impl::start(const QByteArray& nameHint) {
-    // FFmpeg's own notes on the files go to stderr; the reasons that matter come back as errors.
-    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
-    (void)quiet;
+    // FFmpeg's own notes on the files go to stderr; the reasons that matter come back as errors. No
+    // single block it takes may pass 64 MB: a tag or a header that claims gigabytes would otherwise be
+    // taken and cleared in full before the missing bytes were noticed. Sound is decoded in small frames
+    // and no cover picture comes near it.
+    static const bool once = (av_log_set_level(AV_LOG_ERROR), av_max_alloc(size_t{64} << 20), true);
+    (void)once;
     size = std::max<int64_t>(source.size(), 0);
 
     constexpr int kIOBufferSize = 1 << 15;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <sys/resource.h>
 
 namespace {
 
@@ -219,6 +220,46 @@ TEST_F(TrackDecodingTest, ReadsFromMemoryInBlocksOfTheAskedSize) {
         total += n;
     }
     EXPECT_EQ(total, 48000);
+}
+
+// A 194-byte WAV whose INFO entry claims two gigabytes: the demuxer would take (and clear) that much
+// before finding the bytes missing. The reader turns it away, or reads it, without the memory.
+TEST_F(TrackDecodingTest, ATagThatClaimsGigabytesTakesNoGigabytes) {
+    QByteArray bytes;
+    auto word = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto half = [&](uint16_t v) {
+        bytes.append(static_cast<char>(v & 0xff));
+        bytes.append(static_cast<char>(v >> 8));
+    };
+    bytes.append("RIFF");
+    word(0x686);
+    bytes.append("WAVEfmt ");
+    word(16);
+    half(1);     // PCM
+    half(1);     // mono
+    word(8000);  // frames a second
+    word(16000); // bytes a second
+    half(2);
+    half(16);
+    bytes.append("LIST");
+    word(0xbb00001a); // past the end of the file
+    bytes.append("INFOISFT");
+    word(0x7e7e7e7e); // two gigabytes of software name
+    bytes.append(QByteArray(100, '~'));
+    bytes.append("data");
+    word(16);
+    bytes.append(QByteArray(16, '\0'));
+
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    auto opened = fv::AudioReader::openBytes(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+    getrusage(RUSAGE_SELF, &after);
+    if (auto* error = std::get_if<DecodeError>(&opened)) EXPECT_FALSE(error->description.isEmpty());
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kilobytes taken at the peak";
 }
 
 } // namespace
