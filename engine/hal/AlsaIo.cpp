@@ -1,6 +1,7 @@
 // The running IO of the ALSA backend: opening the PCMs, the IO thread, xruns and vanished devices,
 // the capture a second IO shares, and the watcher thread that turns what happened into events.
 #include "hal/AlsaInternal.h"
+#include "hal/PeriodClock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -634,8 +635,9 @@ void AlsaBackend::ioLoop(Io* io) {
         ioThreadProbe(false);
 }
 
-// The server's own PCM spoken to directly: the thread sleeps in the connection's main loop until the
-// server has delivered a period and asked for one, then runs the callback over it. A connection that
+// The server's own PCM spoken to directly: the thread sleeps in the connection's main loop (or by the
+// clock, when it knows when the next one comes) until the server has delivered a period and asked for
+// one, then runs the callback over it. A connection that
 // fails, or a server that says nothing for kLostSeconds, is reported gone.
 void AlsaBackend::pulseLoop(Io* io) {
     PulseDuplex& server = *io->pulse;
@@ -657,18 +659,7 @@ void AlsaBackend::pulseLoop(Io* io) {
         io->overloads.fetch_add(1, std::memory_order_relaxed);
         wake();
     };
-    // The server's capture and its playback request come apart, each a wake-up if the thread sleeps on
-    // the connection. Once the moment a period gets ready is known, the thread sleeps by the clock until
-    // just after the next one and finds both waiting. Every kMeasureEvery periods, or when the clock
-    // woke it too early, it waits on the server again to learn the moment afresh, so that the clock's
-    // drift against the server's never holds a period back for long.
-    constexpr int32_t kMeasureEvery = 16;
-    const double periodSeconds = period / io->rate;
-    const double margin = std::min(0.0005, periodSeconds / 8);
-    double readyAt = -1; // when a period last got ready, as seen by a thread waiting on the server
-    int32_t sinceReady = 0;
-    double holdUntil = 0;
-    bool measuring = true;
+    PeriodClock clock(period / io->rate);
 
     if (ioThreadProbe) [[unlikely]]
         ioThreadProbe(true);
@@ -681,22 +672,14 @@ void AlsaBackend::pulseLoop(Io* io) {
         const bool ready = (!clockIn || server.readableFrames() >= period) &&
                            (!clockOut || server.writableFrames() >= period);
         if (!ready) {
-            const bool held = holdUntil > now;
-            if (held ? !server.hold(std::min(holdUntil - now, 2 * periodSeconds))
-                     : !server.wait(lastPeriod + lostAfter - now)) {
+            const double sleep = clock.hold(now);
+            if (sleep > 0 ? !server.hold(sleep) : !server.wait(lastPeriod + lostAfter - now)) {
                 die();
                 break;
             }
-            if (!held) measuring = true;
-            holdUntil = 0;
             continue;
         }
-        if (measuring) {
-            readyAt = now;
-            sinceReady = 0;
-            measuring = false;
-        }
-        holdUntil = 0;
+        clock.ran(now);
         lastPeriod = now;
         // A capture that fell far behind (the server stalled, then delivered all it held) is read off
         // down to one buffer, and a playback that ran dry gets its silence back ahead of this period:
@@ -724,12 +707,6 @@ void AlsaBackend::pulseLoop(Io* io) {
         if (++periods % 32 == 1) {
             io->outDelay.store(server.outDelayFrames(), std::memory_order_relaxed);
             io->inDelay.store(server.inDelayFrames(), std::memory_order_relaxed);
-        }
-        if (++sinceReady < kMeasureEvery) {
-            holdUntil = readyAt + sinceReady * periodSeconds + margin;
-        } else {
-            holdUntil = readyAt + sinceReady * periodSeconds - margin;
-            measuring = true;
         }
     }
     if (ioThreadProbe) [[unlikely]]
