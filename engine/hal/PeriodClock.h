@@ -23,7 +23,7 @@ public:
         if (measured) {
             // A period that came later than its moment is one late period; a second in a row means the
             // server's moments moved.
-            const bool late = lastRan_ >= 0 && now > readyAt_ + (sinceReady_ + 1) * period_ + margin_;
+            const bool late = lastRan_ >= 0 && now > readyAt_ + sinceReady_ * period_ + margin_;
             lateInRow_ = late ? lateInRow_ + 1 : 0;
             if (!late || lateInRow_ >= 2) {
                 readyAt_ = now;
