@@ -788,12 +788,22 @@ void SimBackend::ioLoop(Io* io) {
                 fileSink_->writer.write(io->outputs.front().block.data(), io->frames);
         }
         io->frame += io->frames;
-        if (config_.fastClock) {
-            std::this_thread::yield();
-            continue;
-        }
         const auto period =
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(io->frames / rate));
+        if (config_.fastClock) {
+            // As fast as it goes, but no faster than a hundred times the device's pace: what the IO hands
+            // to other threads (a recording's writer, say) is taken at their own pace, as beside hardware,
+            // however little the callback costs.
+            constexpr int kSpeedUp = 100;
+            next += period / kSpeedUp;
+            if (const auto now = Clock::now(); now < next) {
+                std::this_thread::sleep_until(next);
+            } else {
+                next = now;
+                std::this_thread::yield();
+            }
+            continue;
+        }
         next += period;
         const auto now = Clock::now();
         if (t1 - t0 > period || now > next + period) {
