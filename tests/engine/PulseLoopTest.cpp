@@ -19,6 +19,16 @@ double secondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// The wall-clock time `micros` microseconds from now, as the library asks for its timers.
+timeval wallClockIn(long micros) {
+    timeval when;
+    gettimeofday(&when, nullptr);
+    when.tv_usec += micros;
+    when.tv_sec += when.tv_usec / 1000000;
+    when.tv_usec %= 1000000;
+    return when;
+}
+
 struct Seen {
     int defers = 0, ios = 0, timers = 0;
     int lastFlags = 0;
@@ -79,13 +89,7 @@ TEST(PulseLoop, DeferredWorkRunsBeforeTheSleepAndDescriptorsTimersAndStopEndIt) 
         EXPECT_TRUE(seen.lastFlags & PA_IO_EVENT_INPUT);
 
         // A timer asked in wall-clock time ends the sleep when it is due, once.
-        timeval when;
-        gettimeofday(&when, nullptr);
-        when.tv_usec += 30000;
-        if (when.tv_usec >= 1000000) {
-            when.tv_sec += 1;
-            when.tv_usec -= 1000000;
-        }
+        const timeval when = wallClockIn(30000);
         pa_time_event* timer = api->time_new(
             api, &when,
             [](pa_mainloop_api*, pa_time_event*, const timeval*, void* s) {
@@ -191,13 +195,7 @@ TEST(PulseLoop, AHoldSendsQueuedWorkAndSleepsPastTheServersMessages) {
         ASSERT_TRUE(loop.iterate(0.0));
         EXPECT_EQ(seen.ios, 1) << "the message waited for the next look";
 
-        timeval when;
-        gettimeofday(&when, nullptr);
-        when.tv_usec += 20000;
-        if (when.tv_usec >= 1000000) {
-            when.tv_sec += 1;
-            when.tv_usec -= 1000000;
-        }
+        const timeval when = wallClockIn(20000);
         pa_time_event* timer = api->time_new(
             api, &when, [](pa_mainloop_api*, pa_time_event*, const timeval*, void*) {}, nullptr);
         t0 = Clock::now();
