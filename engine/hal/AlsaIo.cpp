@@ -637,8 +637,8 @@ void AlsaBackend::ioLoop(Io* io) {
 
 // The server's own PCM spoken to directly: the thread sleeps in the connection's main loop (or by the
 // clock, when it knows when the next one comes) until the server has delivered a period and asked for
-// one, then runs the callback over it. A connection that
-// fails, or a server that says nothing for kLostSeconds, is reported gone.
+// one, then runs the callback over it. A connection that fails, or a server that says nothing for
+// kLostSeconds, is reported gone.
 void AlsaBackend::pulseLoop(Io* io) {
     PulseDuplex& server = *io->pulse;
     Stream* clockIn = nullptr;
