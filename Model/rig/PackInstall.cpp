@@ -2,6 +2,7 @@
 // only files the pack format uses are taken, and nothing can land outside that folder.
 #include "rig/PackStore.h"
 
+#include "core/FilePaths.h"
 #include "zip/PackEntries.h"
 #include "zip/ZipArchive.h"
 
@@ -18,13 +19,6 @@ namespace fv::PackStore {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path toPath(const QString& s) {
-    return fs::path(QFile::encodeName(s).toStdString());
-}
-QString fromPath(const fs::path& p) {
-    return QFile::decodeName(QByteArray::fromStdString(p.string()));
-}
 
 Failure packError(PackError e) {
     return {e, {}};

@@ -1,5 +1,6 @@
 #include "rig/PackStore.h"
 
+#include "core/FilePaths.h"
 #include "zip/PackEntries.h"
 
 #include <QDir>
@@ -17,13 +18,6 @@ namespace fv::PackStore {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path toPath(const QString& s) {
-    return fs::path(QFile::encodeName(s).toStdString());
-}
-QString fromPath(const fs::path& p) {
-    return QFile::decodeName(QByteArray::fromStdString(p.string()));
-}
 
 struct Manifest {
     std::optional<QString> name;

@@ -1,6 +1,8 @@
 #include "stems/StemModelDownload.h"
 
+#include "core/FilePaths.h"
 #include "core/QueuedCall.h"
+#include "core/ReplyBody.h"
 #include "updates/UpdateKeys.h"
 #include "zip/PackEntries.h"
 #include "zip/ZipArchive.h"
@@ -31,18 +33,6 @@ namespace fs = std::filesystem;
 const QString kHost = QStringLiteral("models.fretvane.invalid");
 // An offer is a few hundred bytes; a server that sends more is not read to its end.
 constexpr qint64 kMaxOfferBytes = 1 << 20;
-
-fs::path toPath(const QString& s) {
-    return fs::path(QFile::encodeName(s).toStdString());
-}
-QString fromPath(const fs::path& p) {
-    return QFile::decodeName(QByteArray::fromStdString(p.string()));
-}
-
-void removeQuietly(const fs::path& p) {
-    std::error_code ec;
-    fs::remove_all(p, ec);
-}
 
 bool isHttp(const QUrl& url) {
     return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
@@ -272,27 +262,14 @@ void fetchOffer(QNetworkAccessManager& network, const QUrl& from,
     request.setRawHeader("Accept", "application/json");
     QNetworkReply* reply = network.get(request);
 
-    struct Body {
-        QByteArray bytes;
-        bool tooLong = false;
-    };
-    auto body = std::make_shared<Body>();
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
-        if (body->tooLong) return;
-        body->bytes += reply->readAll();
-        if (body->bytes.size() > kMaxOfferBytes) {
-            body->tooLong = true;
-            reply->abort();
-        }
-    });
+    auto body = ReplyBody::collect(reply, kMaxOfferBytes);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, done = std::move(done)] {
         reply->deleteLater();
         const auto answer = [&](StemResult<StemModelOffer> r) {
             callQueued(QCoreApplication::instance(), [done, r] { done(r); });
         };
         const StemResult<StemModelOffer> unreadable = StemDownloadError::offerUnreadable;
-        if (!body->tooLong && reply->isOpen()) body->bytes += reply->readAll();
-        if (body->tooLong || reply->error() != QNetworkReply::NoError) return answer(unreadable);
+        if (!body->finish(reply) || reply->error() != QNetworkReply::NoError) return answer(unreadable);
         if (isHttp(reply->url()) && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return answer(unreadable);
         const std::optional<StemModelOffer> offer = StemModelOffer::fromJson(body->bytes);

@@ -1,5 +1,6 @@
 #include "updates/ReleaseFiles.h"
 
+#include "core/FilePaths.h"
 #include "zip/ZipWriter.h"
 
 #include <QFile>
@@ -17,13 +18,6 @@ namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-fs::path toPath(const QString& s) {
-    return fs::path(QFile::encodeName(s).toStdString());
-}
-QString fromPath(const fs::path& p) {
-    return QFile::decodeName(QByteArray::fromStdString(p.generic_string()));
-}
 
 std::optional<QString> textMember(const json& object, const char* key) {
     const auto it = object.find(key);

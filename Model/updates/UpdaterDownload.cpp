@@ -1,6 +1,7 @@
 // Downloading a release, proving the archive genuine, and unpacking it with the checks of the copy inside.
 #include "updates/Updater.h"
 
+#include "core/FilePaths.h"
 #include "core/QueuedCall.h"
 #include "updates/UpdateKeys.h"
 #include "zip/ZipArchive.h"
@@ -23,18 +24,6 @@ namespace fv::Updater {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path toPath(const QString& s) {
-    return fs::path(QFile::encodeName(s).toStdString());
-}
-QString fromPath(const fs::path& p) {
-    return QFile::decodeName(QByteArray::fromStdString(p.string()));
-}
-
-void removeQuietly(const fs::path& p) {
-    std::error_code ec;
-    fs::remove_all(p, ec);
-}
 
 bool statusRefused(QNetworkReply* reply) {
     const QString scheme = reply->url().scheme();

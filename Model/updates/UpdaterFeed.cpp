@@ -2,6 +2,7 @@
 #include "updates/Updater.h"
 
 #include "core/QueuedCall.h"
+#include "core/ReplyBody.h"
 #include "core/SettingsStore.h"
 
 #include <QHostAddress>
@@ -79,23 +80,10 @@ void fetchFeed(QNetworkAccessManager& network, const QUrl& from,
     request.setRawHeader("Accept", "application/json");
     QNetworkReply* reply = network.get(request);
 
-    struct Body {
-        QByteArray bytes;
-        bool tooLong = false;
-    };
-    auto body = std::make_shared<Body>();
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
-        if (body->tooLong) return;
-        body->bytes += reply->readAll();
-        if (body->bytes.size() > kMaxFeedBytes) {
-            body->tooLong = true;
-            reply->abort();
-        }
-    });
+    auto body = ReplyBody::collect(reply, kMaxFeedBytes);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, from, done, unreadable] {
         reply->deleteLater();
-        if (!body->tooLong && reply->isOpen()) body->bytes += reply->readAll();
-        if (body->tooLong || reply->error() != QNetworkReply::NoError) return done(unreadable);
+        if (!body->finish(reply) || reply->error() != QNetworkReply::NoError) return done(unreadable);
         if (isHttp(from) && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return done(unreadable);
         const std::optional<AppRelease> release = AppRelease::fromJson(body->bytes);
