@@ -5,6 +5,7 @@
 #include "kit/IconButton.h"
 #include "kit/Icons.h"
 #include "kit/MIDILearnable.h"
+#include "kit/RoundedFill.h"
 #include "kit/Theme.h"
 #include "sheetpage/FollowChip.h"
 #include "sheetpage/ScrollControls.h"
@@ -58,21 +59,6 @@ protected:
 private:
     QString name_;
     double size_;
-};
-
-// The tempo stepper's unlit chip behind "−", the tempo and "+".
-class ChipRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::stroke());
-        p.drawRoundedRect(QRectF(rect()), 6, 6);
-    }
 };
 
 ChipButton::Face chipFace(const QString& symbol, double symbolSize, const QString& text, bool chevron,
@@ -211,7 +197,7 @@ ScrollControlsRow::ScrollControlsRow(SheetPageState& page, QWidget* parent)
     auto* rhythmRow = new QHBoxLayout(rhythmControls_);
     rhythmRow->setContentsMargins(0, 0, 0, 0);
     rhythmRow->setSpacing(6);
-    auto* stepper = new ChipRow(rhythmControls_);
+    auto* stepper = new RoundedFill(Theme::stroke(), 6, rhythmControls_);
     auto* stepRow = new QHBoxLayout(stepper);
     stepRow->setContentsMargins(0, 0, 0, 0);
     stepRow->setSpacing(0);

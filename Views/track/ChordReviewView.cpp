@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "core/Localization.h"
+#include "kit/RoundedFill.h"
 #include "kit/Theme.h"
 #include "track/PopoverParts.h"
 
@@ -19,21 +20,6 @@ namespace {
 QString localized(const char* english) {
     return LK(QString::fromUtf8(english));
 }
-
-// The editor's ground: black at 35 % with rounded corners.
-class EditorGround final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, qRound(255 * 0.35)));
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-};
 
 QLabel* note(const QString& text, const QColor& colour, QWidget* parent) {
     QLabel* label = plainLabel(text, 11, Theme::kSemibold, colour, parent);
@@ -101,7 +87,7 @@ ChordReviewView::ChordReviewView(AppModel& model, const ChordSuggestion& suggest
     tempoRow->addWidget(double_);
     column->addLayout(tempoRow);
 
-    auto* ground = new EditorGround(this);
+    auto* ground = new RoundedFill(QColor(0, 0, 0, qRound(255 * 0.35)), 8, this);
     ground->setFixedHeight(220);
     auto* inGround = new QVBoxLayout(ground);
     inGround->setContentsMargins(8, 8, 8, 8);

@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "kit/IconButton.h"
 #include "kit/Icons.h"
+#include "kit/RoundedFill.h"
 #include "kit/Theme.h"
 #include "track/TrimWaveform.h"
 
@@ -79,36 +80,6 @@ QColor tint(trim::NoteTint t) {
     }
     return Theme::secondary();
 }
-
-// The verdict's box: black at 25 % on rounded corners.
-class OutcomeBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::withOpacity(QColor(Qt::black), 0.25));
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-};
-
-// The zoom cluster's rounded fill.
-class Cluster : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::withOpacity(QColor(Qt::white), 0.07));
-        p.drawRoundedRect(QRectF(rect()), 6, 6);
-    }
-};
 
 } // namespace
 
@@ -266,7 +237,7 @@ void TrackTrimView::build() {
     hint_->setText(say("Pinch, or hold Alt and scroll, to zoom in. Scroll to move along."));
     hint_->setMinimumHeight(22);
     zoomRow->addWidget(hint_, 1);
-    auto* cluster = new Cluster(editing);
+    auto* cluster = new RoundedFill(Theme::withOpacity(QColor(Qt::white), 0.07), 6, editing);
     auto* clusterRow = new QHBoxLayout(cluster);
     clusterRow->setContentsMargins(0, 0, 0, 0);
     clusterRow->setSpacing(2);
@@ -327,7 +298,7 @@ void TrackTrimView::build() {
     playRow->addWidget(showAll_);
     area->addLayout(playRow);
 
-    outcome_ = new OutcomeBox(editing);
+    outcome_ = new RoundedFill(Theme::withOpacity(QColor(Qt::black), 0.25), 10, editing);
     auto* box = new QVBoxLayout(outcome_);
     box->setContentsMargins(12, 12, 12, 12);
     box->setSpacing(10);

@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "kit/Icons.h"
+#include "kit/RoundedFill.h"
 #include "kit/Theme.h"
 #include "updates/Updater.h"
 
@@ -101,21 +102,6 @@ private:
     int angle_ = 90;
 };
 
-// The release notes on a rounded box of black at 30 %.
-class NotesBox final : public QWidget {
-public:
-    explicit NotesBox(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 77));
-        p.drawRoundedRect(QRectF(rect()), 9, 9);
-    }
-};
-
 // A bullet: a filled circle 5 points across in the accent, set a little above the text's middle.
 class Bullet final : public QWidget {
 public:
@@ -159,7 +145,7 @@ UpdateView::UpdateView(AppModel& model, QWidget* parent, std::function<void(cons
     header->addLayout(texts, 1);
     column->addLayout(header);
 
-    notes_ = new NotesBox(this);
+    notes_ = new RoundedFill(QColor(0, 0, 0, 77), 9, this);
     notes_->setObjectName(QStringLiteral("UpdateNotes"));
     noteRows_ = new QVBoxLayout(notes_);
     noteRows_->setContentsMargins(12, 12, 12, 12);
