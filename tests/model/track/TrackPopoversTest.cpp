@@ -1,6 +1,7 @@
 // The track library's sections, search and rows; the track tools' trim, key, chord finding and stems
 // sections as decided for drawing; the review of found chords.
 #include "ModelTestSupport.h"
+#include "NamedSeparator.h"
 
 #include "core/AppModel.h"
 #include "core/Localization.h"
@@ -21,6 +22,7 @@ namespace fv {
 namespace {
 
 using test::drainEvents;
+using test::NamedSeparator;
 
 void touch(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -28,22 +30,6 @@ void touch(const QString& path) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("RIFF");
 }
-
-// A separator known by its stems only; never asked to separate here.
-class NamedSeparator final : public StemSeparator {
-public:
-    NamedSeparator(QString name, QStringList stems) : name_(std::move(name)), stems_(std::move(stems)) {}
-    QString id() const override { return QStringLiteral("named-") + name_; }
-    QString name() const override { return name_; }
-    QStringList stems() const override { return stems_; }
-    Separated<Stems> separate(const TrackAudio&, const ProgressReport&) const override {
-        return SeparationError::cancelled();
-    }
-
-private:
-    QString name_;
-    QStringList stems_;
-};
 
 // Installed models the test puts in place, each loading as a separator of the given stems.
 class InstalledModels final : public StemModels {

@@ -3,6 +3,7 @@
 // count changes; pictures written into FRETVANE_SHOTS when set.
 #include "FakeChordFinder.h"
 #include "ModelTestSupport.h"
+#include "NamedSeparator.h"
 
 #include "core/AppModel.h"
 #include "core/Localization.h"
@@ -27,24 +28,10 @@
 namespace fv {
 namespace {
 
+using test::NamedSeparator;
 using namespace std::chrono_literals;
 using test::drainEvents;
 using test::spinUntil;
-
-class NamedSeparator final : public StemSeparator {
-public:
-    NamedSeparator(QString name, QStringList stems) : name_(std::move(name)), stems_(std::move(stems)) {}
-    QString id() const override { return QStringLiteral("named-") + name_; }
-    QString name() const override { return name_; }
-    QStringList stems() const override { return stems_; }
-    Separated<Stems> separate(const TrackAudio&, const ProgressReport&) const override {
-        return SeparationError::cancelled();
-    }
-
-private:
-    QString name_;
-    QStringList stems_;
-};
 
 // Installed models the test puts in place: the file's base name is the model's name, its stems as given.
 class InstalledModels final : public StemModels {
