@@ -265,7 +265,7 @@ TEST_F(AppModelTrackTest, WithAudioOffALoadedTrackIsLoadedAndPaused) {
     ASSERT_TRUE(engineHolds(6.0));
     m.pollTransport();
     if (!m.transport.trackPlaying()) m.toggleSheetPlay();
-    ASSERT_TRUE(spinUntil([&] { return engineTrack().position > 0.5; }));
+    ASSERT_TRUE(spinUntil([&] { return engineTrack().position > 1.0; }));
     m.pollTransport();
     EXPECT_TRUE(m.transport.trackPlaying());
 
@@ -273,7 +273,8 @@ TEST_F(AppModelTrackTest, WithAudioOffALoadedTrackIsLoadedAndPaused) {
     m.pollTransport();
     EXPECT_TRUE(m.transport.trackLoaded());
     EXPECT_FALSE(m.transport.trackPlaying());
-    EXPECT_GT(m.transport.trackPosition(), 0.5) << "paused where it was, not back at 0:00";
+    EXPECT_GT(engineTrack().position, 1.0) << "paused where it was, not back at 0:00";
+    EXPECT_GT(m.transport.trackPosition(), 0.75);
     EXPECT_NEAR(m.transport.trackLength(), 6.0, 1e-9);
 }
 
