@@ -51,8 +51,9 @@ TEST(CountedTexts, OneAndMoreInEachLanguage) {
          "2 行已与伴奏对齐", "2 行を伴奏に合わせ済み"},
         {"suggestions", accept, "Accept the Suggestion", "Accept the 2 Suggestions", "接受 2 条建议",
          "2 件の提案を採用"},
-        {"scroll speed", [](int n) { return ScrollControls::speedHelp(n); }, "Scroll speed: about 1 line a minute",
-         "Scroll speed: about 2 lines a minute", "滚动速度：每分钟约 2 行", "スクロール速度：1分あたり約 2 行"},
+        {"scroll speed", [](int n) { return ScrollControls::speedHelp(n); },
+         "Scroll speed: about 1 line a minute", "Scroll speed: about 2 lines a minute",
+         "滚动速度：每分钟约 2 行", "スクロール速度：1分あたり約 2 行"},
         {"chords kept", [](int n) { return SheetHeader::keepItem(n); }, "Keep the Chord Used Here",
          "Keep the 2 Chords Used Here", "保留这里用到的 2 个和弦", "ここで使われている 2 個のコードを保存"},
         {"track key", [](int n) { return TrackTools::keyText(n); }, "Up 1 semitone", "Up 2 semitones",
@@ -103,7 +104,8 @@ QMap<QString, Plural> pluralsOf(const QString& language, QStringList& plainWithC
             if (xml.name() == QLatin1String("source")) {
                 source = xml.readElementText();
                 plural.source = source;
-                if (!numerus && source.contains(QLatin1String("%n"))) plainWithCount << context + ": " + source;
+                if (!numerus && source.contains(QLatin1String("%n")))
+                    plainWithCount << context + ": " + source;
                 if (numerus) out.insert(context + QLatin1Char('|') + source, plural);
             }
             if (xml.name() == QLatin1String("numerusform"))
@@ -120,7 +122,8 @@ TEST(TranslationTables, CountedTextsHaveTheFormsOfTheirLanguage) {
         SCOPED_TRACE(language);
         QStringList plain;
         const QMap<QString, Plural> plurals = pluralsOf(QString::fromLatin1(language), plain);
-        EXPECT_TRUE(plain.isEmpty()) << "counted but not plural: " << plain.join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(plain.isEmpty()) << "counted but not plural: "
+                                     << plain.join(QStringLiteral("; ")).toStdString();
         EXPECT_GE(plurals.size(), 20);
         if (english.isEmpty()) english = plurals;
         EXPECT_EQ(plurals.keys(), english.keys()) << "every counted text in every language";
@@ -140,8 +143,9 @@ TEST(TranslationTables, CountedTextsHaveTheFormsOfTheirLanguage) {
                 EXPECT_EQ(has, wanted) << form.toStdString();
             }
             // The last form, the one for most numbers, shows the number.
-            if (it->source.contains(QLatin1String("%n")))
+            if (it->source.contains(QLatin1String("%n"))) {
                 EXPECT_TRUE(it->forms.back().contains(QLatin1String("%n"))) << it->forms.back().toStdString();
+            }
         }
     }
 }

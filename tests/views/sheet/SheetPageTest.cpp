@@ -379,7 +379,9 @@ TEST_F(SheetPageView, AnotherSheetOpensAtItsTop) {
     const Case cases[] = {
         {"a sheet file",
          [&] {
-             model->show(ImportedSheet{longSheet(90, false), longSheet(90, false)}, QStringLiteral("b.cho"));
+             ImportedSheet sheet;
+             sheet.text = sheet.textWithoutGrid = longSheet(90, false);
+             model->show(sheet, QStringLiteral("b.cho"));
          }},
         {"a song",
          [&] {

@@ -163,7 +163,9 @@ TEST_F(SnapshotTest, CasesAreTriedInOrderAndFallThroughToTheWindow) {
         std::unique_ptr<AppModel> model = freshModel();
         const QImage image = Snapshot::render(*model, QStringList{"fretvane"} + c.flags, standIns());
         EXPECT_EQ(image.size(), c.size);
-        if (c.first.isValid()) EXPECT_EQ(image.pixelColor(0, 0), c.first);
+        if (c.first.isValid()) {
+            EXPECT_EQ(image.pixelColor(0, 0), c.first);
+        }
         // The model's flags act for every kind of picture.
         EXPECT_EQ(model->chordBook.chords().size(), c.flags.contains("--chords") ? 3u : 0u);
     }
