@@ -29,9 +29,9 @@ QRect area(const QWidget* anchor) {
     const QRect shown(window->mapToGlobal(QPoint(0, 0)), window->size());
     const QScreen* screen = anchor->screen();
     if (!screen) return shown;
-    const QRect free = screen->availableGeometry();
-    const QRect both = free.intersected(shown);
-    return both.isEmpty() ? free : both;
+    // A window reaching past its screen (an off-screen render) keeps its popups by the anchor.
+    const QRect both = screen->availableGeometry().intersected(shown);
+    return both.contains(anchor->mapToGlobal(anchor->rect().center())) ? both : shown;
 }
 
 QPoint place(const QWidget* anchor, const QRect& around, QSize size, int gap, Across across) {

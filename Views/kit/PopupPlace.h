@@ -18,8 +18,8 @@ enum class Across { left, centre, right };
 // The popup's top-left corner, `gap` clear of the anchor; all rectangles in one coordinate space.
 QPoint corner(const QRect& anchor, QSize size, const QRect& area, int gap, Across across);
 
-// The anchor's window on its screen, in screen coordinates (the screen's free area alone when the window
-// lies off it).
+// The part of the anchor's window on its screen, in screen coordinates; the whole window when the anchor
+// lies off the screen.
 QRect area(const QWidget* anchor);
 
 // The corner for a popup of `size` by `anchor` (a rectangle in the anchor's coordinates), on the screen.
