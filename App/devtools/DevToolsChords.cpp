@@ -15,7 +15,7 @@ int chordsOf(const QString& path) {
     if (!std::holds_alternative<DecodedTrack>(decoded)) fail(QStringLiteral("can't read ") + path);
     TrackAudio track;
     track.path = path;
-    track.samples = std::move(std::get<DecodedTrack>(decoded).samples);
+    track.hold(std::move(std::get<DecodedTrack>(decoded).samples));
     track.rate = std::get<DecodedTrack>(decoded).rate;
 
     const std::optional<ChordSuggestion> found = ChordSuggestion::detect(track, [](double) { return true; });

@@ -118,9 +118,8 @@ private:
             return;
         }
         const auto held = model_.trackStems.find(stem);
-        const std::optional<size_t> separated = held != model_.trackStems.end() && held->second
-                                                    ? std::optional(held->second->size())
-                                                    : std::nullopt;
+        const std::optional<size_t> separated =
+            held != model_.trackStems.end() ? std::optional(held->second.samples.size()) : std::nullopt;
         const std::optional<size_t> decoded =
             model_.trackAudio ? std::optional(model_.trackAudio->samples.size()) : std::nullopt;
         using Levels = std::map<QString, StemLevel>;
