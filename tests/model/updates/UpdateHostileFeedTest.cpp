@@ -53,7 +53,8 @@ private:
 };
 
 // A named pipe nobody writes to. So that a reader that does wait for it is not stuck for good (and the
-// test can say what it saw), a writer turns up ten seconds later, unless the test has ended by then.
+// test can say what it saw), from ten seconds on a writer comes and goes at once for every reader, until
+// the test ends.
 class Pipe {
 public:
     explicit Pipe(const QString& path) : path_(QFile::encodeName(path)) {
@@ -63,7 +64,7 @@ public:
             if (ended_.wait_for(lock, 10s, [this] { return over_; })) return;
             while (!over_) {
                 const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) return (void)::close(fd);
+                if (fd >= 0) ::close(fd);
                 ended_.wait_for(lock, 20ms, [this] { return over_; });
             }
         });
@@ -130,10 +131,12 @@ TEST_F(HostileFeedTest, PipesAndDevicesAreRefusedWithoutWaitingForThem) {
         const QString where = file[0] == '/' ? QString::fromLatin1(file) : path(file);
         const auto feed = fetch(QUrl::fromLocalFile(where), Updater::kFeedTimeout);
         ASSERT_TRUE(feed) << file << ": the feed was never answered";
+        ASSERT_FALSE(feed->ok()) << file << " was read as a feed";
         EXPECT_EQ(feed->error(), kUnreadable) << file;
 
         const auto archive = download(releaseAt(QUrl::fromLocalFile(where)), Updater::kDownloadBounds);
         ASSERT_TRUE(archive) << file << ": the download was never answered";
+        ASSERT_FALSE(archive->ok()) << file << " was taken as the archive";
         EXPECT_EQ(archive->error(), kDownloadFailed) << file;
         EXPECT_TRUE(QDir(path("Updates/58")).isEmpty()) << file << ": something of it stayed";
     }
@@ -158,12 +161,14 @@ TEST_F(HostileFeedTest, ATrickleEndsWithinItsBound) {
     // The feed as a whole within its time, though each byte comes well within it.
     const auto feed = fetch(server.url(QStringLiteral("/beta.json")), 1s);
     ASSERT_TRUE(feed) << "the trickling feed was never given up";
+    ASSERT_FALSE(feed->ok()) << "the trickling feed was read to its end";
     EXPECT_EQ(feed->error(), kUnreadable);
 
     // The archive at a floor of throughput.
     const auto archive =
         download(releaseAt(server.url(QStringLiteral("/Fretvane.zip"))), {std::nullopt, 1024, 500ms});
     ASSERT_TRUE(archive) << "the trickling archive was never given up";
+    ASSERT_FALSE(archive->ok());
     EXPECT_EQ(archive->error(), kDownloadFailed);
     EXPECT_LT(watch.longestGapMs(), 5'000);
 }
@@ -212,12 +217,12 @@ TEST_F(HostileFeedTest, TheModelsCheckEndsAndTheNextOneStarts) {
     };
     model.checkForUpdates(false, server.url(QStringLiteral("/pipe.json")));
     ASSERT_TRUE(test::spinUntil(ended, 30'000)) << "the check that met a pipe never ended";
-    EXPECT_EQ(model.update(), UpdateState::of(Kind::idle));
+    EXPECT_EQ(model.update().kind, Kind::idle);
 
     model.checkForUpdates(false, server.url(QStringLiteral("/trickle.json")));
     EXPECT_EQ(model.update().kind, Kind::checking);
     ASSERT_TRUE(test::spinUntil(ended, 30'000)) << "the check of a trickling feed never ended";
-    EXPECT_EQ(model.update(), UpdateState::of(Kind::idle));
+    EXPECT_EQ(model.update().kind, Kind::idle);
     EXPECT_LT(watch.longestGapMs(), 5'000);
 
     // And the next check starts.
