@@ -408,27 +408,32 @@ TEST_F(LiveWindowTest, TheSheetTakesAChordDraggedOntoAWordAndEscapeAndDelete) {
     f.write("There is a house\n");
     f.close();
 
-    // The pictures and the steps below are timed from the start, 1.5 s or more apart.
+    // Each step below follows the picture before it and has the five seconds until the next picture.
     const QString shots = file("shots");
     QProcess app;
-    QElapsedTimer clock;
-    clock.start();
     start(app, {QStringLiteral("--no-audio"), QStringLiteral("--lyrics"), sheet, QStringLiteral("--chords"),
                 QStringLiteral("C,G"), QStringLiteral("--placing"), QStringLiteral("G"),
-                QStringLiteral("--script"), QStringLiteral("4:shot;8:shot;13:shot;18:shot;19:quit"),
+                QStringLiteral("--script"), QStringLiteral("4:shot;9:shot;14:shot;19:shot;20:quit"),
                 QStringLiteral("--shots"), shots});
     ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
     const QString w = mappedWindow();
     ASSERT_FALSE(w.isEmpty()) << app.readAllStandardError().toStdString();
     const auto at = [&](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
-    const auto until = [&](qint64 ms) {
-        if (clock.elapsed() < ms) QThread::msleep(static_cast<unsigned long>(ms - clock.elapsed()));
+    // The script's clock starts when the program has started, which a busy machine puts off by seconds:
+    // the steps wait for the pictures, not for a time of the test's own.
+    const auto pictured = [&](int n) {
+        const QString png = QDir(shots).filePath(QStringLiteral("shot-%1.png").arg(n));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(png) && waited.elapsed() < kTimeoutMs && app.state() == QProcess::Running)
+            QThread::msleep(20);
+        return QFileInfo::exists(png);
     };
 
-    until(5500);
+    ASSERT_TRUE(pictured(1)) << "the first picture; " << app.readAllStandardError().toStdString();
     tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), w, QStringLiteral("key"),
           QStringLiteral("Escape")});
-    until(9500);
+    ASSERT_TRUE(pictured(2)) << "the second picture; " << app.readAllStandardError().toStdString();
     tool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), w} + at(places.chip) +
          QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
     for (int step = 1; step <= 10; ++step) {
@@ -438,7 +443,7 @@ TEST_F(LiveWindowTest, TheSheetTakesAChordDraggedOntoAWordAndEscapeAndDelete) {
     }
     QThread::msleep(300);
     tool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    until(14500);
+    ASSERT_TRUE(pictured(3)) << "the third picture; " << app.readAllStandardError().toStdString();
     tool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), w} + at(places.label) +
          QStringList{QStringLiteral("click"), QStringLiteral("1")});
     QThread::msleep(300);
