@@ -346,7 +346,7 @@ TEST_F(LiveWindowTest, ScriptClicksAndPicturesTheLiveWindowThenQuits) {
 struct SheetPlaces {
     QPoint chip;  // the chip "C"
     QPoint word;  // the first letter of "house"
-    QPoint label; // the chord label once placed there
+    QPoint label; // the chord label once placed there, in the content (where the script clicks)
     QRect band;   // the content's strip where the label stands
     QRect hint;   // the content's strip where the hint floats
 };
@@ -378,7 +378,7 @@ SheetPlaces sheetPlaces(const QTemporaryDir& dir) {
     model.chordBook.lyrics = fv::LyricSheet::placeChord("C", 0, 11, model.chordBook.lyrics());
     QApplication::processEvents();
     const QRectF label = row->labelRect(3);
-    places.label = row->mapTo(&window, label.center().toPoint());
+    places.label = row->mapTo(window.content(), label.center().toPoint());
     places.band = QRect(row->mapTo(window.content(), label.topLeft().toPoint()), label.size().toSize());
     const QPoint top = page->mapTo(window.content(), QPoint(0, 0));
     places.hint = QRect(top.x(), top.y() + 56, page->width(), 36);
@@ -397,7 +397,8 @@ int accentPixels(const QImage& image, const QRect& box) {
 }
 
 // The sheet in the real window: Escape takes back the chord armed for placing, a chip dragged from the
-// chord bar onto a word puts its chord there, and a click on the label then Delete takes it off again.
+// chord bar onto a word puts its chord there, and a click on the label then Backspace takes it off again
+// (the script's own, which come in order however late the program runs).
 TEST_F(LiveWindowTest, TheSheetTakesAChordDraggedOntoAWordAndEscapeAndDelete) {
     const SheetPlaces places = sheetPlaces(dir);
     ASSERT_FALSE(places.chip.isNull());
@@ -410,11 +411,13 @@ TEST_F(LiveWindowTest, TheSheetTakesAChordDraggedOntoAWordAndEscapeAndDelete) {
 
     // Each step below follows the picture before it and has the five seconds until the next picture.
     const QString shots = file("shots");
+    const QString script = QStringLiteral("4:shot;9:shot;14:shot;15:click:%1,%2;16:key:51;19:shot;20:quit")
+                               .arg(places.label.x())
+                               .arg(places.label.y());
     QProcess app;
     start(app, {QStringLiteral("--no-audio"), QStringLiteral("--lyrics"), sheet, QStringLiteral("--chords"),
                 QStringLiteral("C,G"), QStringLiteral("--placing"), QStringLiteral("G"),
-                QStringLiteral("--script"), QStringLiteral("4:shot;9:shot;14:shot;19:shot;20:quit"),
-                QStringLiteral("--shots"), shots});
+                QStringLiteral("--script"), script, QStringLiteral("--shots"), shots});
     ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
     const QString w = mappedWindow();
     ASSERT_FALSE(w.isEmpty()) << app.readAllStandardError().toStdString();
@@ -443,11 +446,6 @@ TEST_F(LiveWindowTest, TheSheetTakesAChordDraggedOntoAWordAndEscapeAndDelete) {
     }
     QThread::msleep(300);
     tool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    ASSERT_TRUE(pictured(3)) << "the third picture; " << app.readAllStandardError().toStdString();
-    tool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), w} + at(places.label) +
-         QStringList{QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(300);
-    tool({QStringLiteral("key"), QStringLiteral("Delete")});
 
     const bool ended = app.waitForFinished(kTimeoutMs);
     if (!ended) app.kill();
