@@ -1,11 +1,11 @@
 // Fretvane's entry point: the window, a snapshot of it, or one developer mode that runs instead of it.
 #include "CommandLine.h"
-#include "DevTools.h"
 #include "Launch.h"
 #include "WindowScript.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
 #include "core/SettingsStore.h"
+#include "devtools/DevTools.h"
 #include "kit/DarkTheme.h"
 #include "kit/Gallery.h"
 #include "window/ContentSize.h"
