@@ -85,7 +85,11 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
             book.show(*chord);
             book.placing = *chord;
         }
-    if (has(args, flag("--rhythm"))) book.rhythmScroll = true;
+    // Scrolling in time with the progression, as the window starts with it: the play button lit.
+    if (has(args, flag("--rhythm"))) {
+        book.rhythmScroll = true;
+        book.lyricsScrolling = true;
+    }
     const std::optional<QString> synced = value(args, flag("--synced"));
     const std::optional<QString> suggested = value(args, flag("--suggested"));
     if (synced || suggested) {

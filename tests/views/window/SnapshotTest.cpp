@@ -3,6 +3,8 @@
 // later) with a case whose file does not read falling through, and what writing says when it fails.
 #include "ModelTestSupport.h"
 
+#include "core/Localization.h"
+#include "sheetpage/ScrollControls.h"
 #include "window/LaunchState.h"
 #include "window/Snapshot.h"
 
@@ -161,7 +163,9 @@ TEST_F(SnapshotTest, CasesAreTriedInOrderAndFallThroughToTheWindow) {
         std::unique_ptr<AppModel> model = freshModel();
         const QImage image = Snapshot::render(*model, QStringList{"fretvane"} + c.flags, standIns());
         EXPECT_EQ(image.size(), c.size);
-        if (c.first.isValid()) EXPECT_EQ(image.pixelColor(0, 0), c.first);
+        if (c.first.isValid()) {
+            EXPECT_EQ(image.pixelColor(0, 0), c.first);
+        }
         // The model's flags act for every kind of picture.
         EXPECT_EQ(model->chordBook.chords().size(), c.flags.contains("--chords") ? 3u : 0u);
     }
@@ -215,6 +219,21 @@ TEST_F(SnapshotTest, ValueFlagsThatDoNotReadAreIgnored) {
             EXPECT_EQ(model->currentPresetID(), before);
         else
             EXPECT_EQ(model->currentPresetID(), model->presets()[size_t(c.preset)].id);
+    }
+}
+
+TEST_F(SnapshotTest, RhythmScrollShowsThePlayButtonLitAsTheWindowDoes) {
+    fv::installTranslations(QStringLiteral("none"));
+    writeFile("song.cho", "{title: Song}\n{tempo: 90}\n[G]One line [C]of it\n[D]Another [G]one\n");
+    for (const bool rhythm : {false, true}) {
+        SCOPED_TRACE(rhythm ? "--rhythm" : "without");
+        std::unique_ptr<AppModel> model = freshModel();
+        QStringList flags{"fretvane", "--song", "--lyrics", path("song.cho")};
+        if (rhythm) flags << "--rhythm";
+        EXPECT_EQ(Snapshot::render(*model, flags).size(), QSize(2560, 1912));
+        const auto face = fv::ScrollControls::playFace(*model);
+        EXPECT_EQ(face.lit, rhythm);
+        EXPECT_EQ(face.text, rhythm ? QStringLiteral("Stop") : QStringLiteral("Auto-Scroll"));
     }
 }
 
