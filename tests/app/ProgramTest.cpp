@@ -96,6 +96,34 @@ TEST_F(ProgramTest, SnapshotIntoAFolderThatIsMissingStillEndsWell) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A panel asked for that can't be drawn fails with the reason; the window is no picture of it.
+TEST_F(ProgramTest, SnapshotOfAPanelThatCannotBeDrawnFails) {
+    QFile corrupt(file("corrupt.wav"));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24);
+    corrupt.close();
+    struct Case {
+        QStringList flags;
+        QString reason;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--trim"), file("corrupt.wav")},
+         "can't draw the trim editor: can't read " + file("corrupt.wav")},
+        {{QStringLiteral("--chord-review"), file("missing.wav")},
+         "can't draw the chord review: can't read " + file("missing.wav")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
+        const QString png = file("out.png");
+        const Outcome r = run(c.flags + QStringList{QStringLiteral("--snapshot"), png}, environment());
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.startsWith(c.reason)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(png));
+    }
+}
+
 // A developer mode runs before a snapshot is considered: the mode's output and status, no picture.
 TEST_F(ProgramTest, ADeveloperModeWinsOverASnapshot) {
     const QString png = file("out.png");

@@ -105,28 +105,36 @@ protected:
         if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
         return f.readAll();
     }
-    // Stand-ins for the four cases, each in its own size and colour.
+    // Stand-ins for the four cases, each in its own size and colour, failing as the real ones do.
     static std::vector<Snapshot::ContentCase> standIns() {
         using Panel = std::unique_ptr<QWidget>;
         return {
             {"track tools",
-             [](AppModel&, const QStringList& args) -> Panel {
+             [](AppModel&, const QStringList& args, QString&) -> Panel {
                  if (!LaunchState::has(args, QStringLiteral("--track-tools"))) return nullptr;
                  return std::make_unique<StandIn>(QSize(300, 200), Qt::red);
              }},
             {"chord review",
-             [](AppModel&, const QStringList& args) -> Panel {
+             [](AppModel&, const QStringList& args, QString& failure) -> Panel {
+                 if (!LaunchState::value(args, QStringLiteral("--chord-review"))) return nullptr;
                  const std::optional<QByteArray> audio = decode(args, "--chord-review");
-                 if (!audio || *audio != "beat") return nullptr;
+                 if (!audio || *audio != "beat") {
+                     failure = audio ? QStringLiteral("no chords") : QStringLiteral("no audio");
+                     return nullptr;
+                 }
                  return std::make_unique<StandIn>(QSize(320, 240), Qt::green);
              }},
             {"trim editor",
-             [](AppModel&, const QStringList& args) -> Panel {
-                 if (!decode(args, "--trim")) return nullptr;
+             [](AppModel&, const QStringList& args, QString& failure) -> Panel {
+                 if (!LaunchState::value(args, QStringLiteral("--trim"))) return nullptr;
+                 if (!decode(args, "--trim")) {
+                     failure = QStringLiteral("no audio");
+                     return nullptr;
+                 }
                  return std::make_unique<StandIn>(QSize(400, 100), Qt::blue);
              }},
             {"chord picker",
-             [](AppModel&, const QStringList& args) -> Panel {
+             [](AppModel&, const QStringList& args, QString&) -> Panel {
                  if (!LaunchState::has(args, QStringLiteral("--chord-picker"))) return nullptr;
                  return std::make_unique<StandIn>(QSize(200, 150), Qt::yellow);
              }},
@@ -139,8 +147,9 @@ protected:
 TEST_F(SnapshotTest, CasesAreTriedInOrderAndFallThroughToTheWindow) {
     struct Case {
         QStringList flags;
-        QSize size;   // in pixels, at scale 2
+        QSize size;   // in pixels, at scale 2; 0 x 0 when nothing is drawn
         QColor first; // the top-left pixel; invalid for the window's content
+        QString failure = {};
     };
     const QString missing = path("missing.wav");
     const Case cases[] = {
@@ -149,20 +158,27 @@ TEST_F(SnapshotTest, CasesAreTriedInOrderAndFallThroughToTheWindow) {
         {{"--chord-picker", "--trim", path("audio.wav")}, {800, 200}, Qt::blue},
         {{"--trim", path("audio.wav"), "--chord-review", path("beat.wav")}, {640, 480}, Qt::green},
         {{"--chord-review", path("beat.wav"), "--track-tools"}, {600, 400}, Qt::red},
-        // A file that does not decode, or holds no chords, hands over to the next case.
+        // A file that does not decode, or holds no chords, hands over to the next case...
         {{"--chord-review", path("silence.wav"), "--chord-picker"}, {400, 300}, Qt::yellow},
-        {{"--chord-review", missing, "--trim", missing}, {2560, 1912}, {}},
         {{"--trim", missing, "--chord-picker"}, {400, 300}, Qt::yellow},
+        // ...and when no case draws, nothing is: the window is no stand-in for a panel that was asked for.
+        {{"--chord-review", missing, "--trim", missing}, {0, 0}, {}, "can't draw the chord review: no audio"},
+        {{"--trim", missing}, {0, 0}, {}, "can't draw the trim editor: no audio"},
+        {{"--chord-review", path("silence.wav")}, {0, 0}, {}, "can't draw the chord review: no chords"},
         // A value flag that stands last has no value.
         {{"--chord-picker", "--trim"}, {400, 300}, Qt::yellow},
+        {{"--trim"}, {2560, 1912}, {}},
         {{"--chords", "C,G,Am", "--chord-picker"}, {400, 300}, Qt::yellow},
         {{"--chords", "C,G,Am"}, {2560, 2264}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
         std::unique_ptr<AppModel> model = freshModel();
-        const QImage image = Snapshot::render(*model, QStringList{"fretvane"} + c.flags, standIns());
+        QString failure;
+        const QImage image =
+            Snapshot::render(*model, QStringList{"fretvane"} + c.flags, standIns(), &failure);
         EXPECT_EQ(image.size(), c.size);
+        EXPECT_EQ(failure, c.failure);
         if (c.first.isValid()) {
             EXPECT_EQ(image.pixelColor(0, 0), c.first);
         }
