@@ -149,13 +149,15 @@ BENCHMARK(trimEditorOnTwentyMinutes)->Unit(benchmark::kMillisecond)->UseRealTime
 // 0: MP3, 1: M4A.
 void decodeFiveMinutes(benchmark::State& state) {
     const bool aac = state.range(0) == 1;
-    const QString& path = aac ? file("five.m4a", "ipod", "aac", 300) : file("five.mp3", "mp3", "libmp3lame", 300);
+    const QString& path =
+        aac ? file("five.m4a", "ipod", "aac", 300) : file("five.mp3", "mp3", "libmp3lame", 300);
     state.SetLabel(aac ? "m4a" : "mp3");
     for (auto _ : state) {
         const int64_t before = bench::residentBytes();
         bench::resetPeak();
         auto decoded = fv::AppModel::decodeTrack(path);
-        if (!std::holds_alternative<fv::DecodedTrack>(decoded)) state.SkipWithError("the file did not decode");
+        if (!std::holds_alternative<fv::DecodedTrack>(decoded))
+            state.SkipWithError("the file did not decode");
         state.counters["of_samples"] = static_cast<double>(bench::peakBytes() - before) / samplesBytes(300);
     }
 }

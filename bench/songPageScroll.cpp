@@ -49,7 +49,9 @@ double threadSeconds() {
 double processSeconds() {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
-    const auto seconds = [](timeval v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) / 1e6; };
+    const auto seconds = [](timeval v) {
+        return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) / 1e6;
+    };
     return seconds(r.ru_utime) + seconds(r.ru_stime);
 }
 
