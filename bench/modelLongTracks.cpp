@@ -100,8 +100,9 @@ struct BenchModel {
         vn_engine_read_meters(simulatedEngine(), nullptr);
     }
     template <class Done> void turnUntil(Done done) {
+        // Idle between events: what ends the wait comes as an event from a worker.
         while (!done())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     bool load(const QString& path) {
         model->loadTrack(path, 1.0f, 0, {}, false);

@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -55,11 +57,11 @@ double processSeconds() {
     return seconds(r.ru_utime) + seconds(r.ru_stime);
 }
 
+// The event loop turns for `ms`, idle between events as the program's own is.
 void turnFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void BM_SongPageScrollingOverAPlayingTrack(benchmark::State& state) {
@@ -82,7 +84,7 @@ void BM_SongPageScrollingOverAPlayingTrack(benchmark::State& state) {
     }
     model.loadTrack(mp3, 1.0f, 0, {}, false);
     while (model.trackLoading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     turnFor(200);
     model.chordBook.lyrics = sheetOf469Lines();
     model.chordBook.lyricsVisible = true;

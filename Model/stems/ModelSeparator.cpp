@@ -382,19 +382,23 @@ ModelSeparator::separateInto(const TrackAudio& track, const ProgressReport& prog
     std::vector<int16_t> block;
     ThreadChoice threads(cores_);
 
+    // The first `count` frames of a stem's window divided by the weights blended into them.
+    const auto unweigh = [&](std::vector<float>& stem, int64_t count) {
+        for (int64_t f = 0; f < count; ++f) {
+            const float w = weights[static_cast<size_t>(f)];
+            if (w > 0) {
+                stem[static_cast<size_t>(2 * f)] /= w;
+                stem[static_cast<size_t>(2 * f + 1)] /= w;
+            }
+        }
+    };
     // Frames from `base` up to `end` are final: blended, to 16 bits, into the sink, out of the windows.
     const auto hand = [&](int64_t end) {
         const int64_t count = end - base;
         if (count <= 0) return true;
         for (qsizetype j = 0; j < names.size(); ++j) {
             std::vector<float>& stem = stems[static_cast<size_t>(j)];
-            for (int64_t f = 0; f < count; ++f) {
-                const float w = weights[static_cast<size_t>(f)];
-                if (w > 0) {
-                    stem[static_cast<size_t>(2 * f)] /= w;
-                    stem[static_cast<size_t>(2 * f + 1)] /= w;
-                }
-            }
+            unweigh(stem, count);
             block.resize(static_cast<size_t>(2 * count));
             StemMix::toSamples(std::span<const float>(stem.data(), block.size()), 32768.0f, block);
             if (!sink.append(names[j], block)) return false;
@@ -442,13 +446,7 @@ ModelSeparator::separateInto(const TrackAudio& track, const ProgressReport& prog
         std::vector<float>().swap(converted);
         for (qsizetype j = 0; j < names.size(); ++j) {
             std::vector<float>& stem = stems[static_cast<size_t>(j)];
-            for (int64_t f = 0; f < n; ++f) {
-                const float w = weights[static_cast<size_t>(f)];
-                if (w > 0) {
-                    stem[static_cast<size_t>(2 * f)] /= w;
-                    stem[static_cast<size_t>(2 * f + 1)] /= w;
-                }
-            }
+            unweigh(stem, n);
             std::vector<float> back(samples, 0.0f);
             vn_resample(stem.data(), n, rate_, back.data(), frames, track.rate, 2);
             std::vector<float>().swap(stem);
