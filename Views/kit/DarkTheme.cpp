@@ -2,6 +2,7 @@
 
 #include "kit/FocusRing.h"
 #include "kit/Theme.h"
+#include "kit/WheelGuard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -335,6 +336,7 @@ void applyDarkTheme(QApplication& app) {
     QToolTip::setPalette(darkPalette());
     QToolTip::setFont(Theme::font(12, Theme::kSemibold));
     trackKeyboardFocus();
+    guardWheelInScrollAreas();
     app.setProperty("fretvaneDark", true);
 }
 

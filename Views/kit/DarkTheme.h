@@ -50,7 +50,8 @@ private:
     static int menuTextIndent(const QStyleOptionMenuItem* item);
 };
 
-// Installs the style, the palette, the UI font and the tracking of keyboard focus.
+// Installs the style, the palette, the UI font, the tracking of keyboard focus and the wheel's guard in
+// scrolling forms.
 void applyDarkTheme(QApplication& app);
 
 } // namespace fv

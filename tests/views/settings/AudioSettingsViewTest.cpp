@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,46 @@ TEST_F(AudioSettingsViewTest, EachPickerWritesOneConfigurationAndABurstRestartsO
     model->wantsAudio = false;
     clock->advance(300ms);
     EXPECT_EQ(model->state(), fv::EngineState::stopped());
+}
+
+// The wheel over a closed picker scrolls the form and changes nothing, as the window system hands it to
+// the shown window; once the picker has the focus from a click, the wheel moves its choice.
+TEST_F(AudioSettingsViewTest, TheWheelOverAClosedPickerScrollsTheForm) {
+    fv::applyDarkTheme(*qApp);
+    model->config = AudioConfig{SimBackend::kInterfaceUid, 0, SimBackend::kInterfaceUid, 0, 256, 0};
+    const AudioConfig stored = model->config();
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    auto* form = view->findChild<QScrollArea*>(QStringLiteral("form"));
+    ASSERT_NE(form, nullptr);
+    QScrollBar* bar = form->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto wheel = [&](QWidget* target, int notches) {
+        const QPointF at = target->mapTo(host.get(), QPointF(target->rect().center()));
+        QWheelEvent e(at, host->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(host->windowHandle(), &e);
+    };
+
+    for (const char* name : {"bufferSize", "sampleRate", "inputDevice", "language"}) {
+        SCOPED_TRACE(name);
+        SettingsCombo* picker = combo(name);
+        form->ensureWidgetVisible(picker);
+        const int scrolled = bar->value();
+        const QString shown = picker->currentText();
+        wheel(picker, scrolled == bar->maximum() ? -2 : 2);
+        EXPECT_NE(bar->value(), scrolled) << "the form did not scroll";
+        EXPECT_EQ(picker->currentText(), shown);
+        EXPECT_FALSE(picker->hasFocus());
+        EXPECT_EQ(model->config(), stored);
+    }
+    EXPECT_EQ(fv::AppLanguage::chosen(model->settings()), std::nullopt);
+
+    SettingsCombo* buffer = combo("bufferSize");
+    form->ensureWidgetVisible(buffer);
+    buffer->setFocus(Qt::MouseFocusReason);
+    wheel(buffer, 1);
+    EXPECT_EQ(model->config().bufferFrames, 512);
 }
 
 TEST_F(AudioSettingsViewTest, AudioRowsFollowTheEngineState) {
