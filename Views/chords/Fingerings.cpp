@@ -25,14 +25,9 @@ QString panelTr(const char* text) {
     return QCoreApplication::translate("ChordPanel", text);
 }
 
-// Fret texts line up in a fixed-width face.
+// Fret texts in the UI face, whose figures are all of one width, so the codes of two fingerings line up.
 QFont fretFont() {
-    QFont f = Theme::font(11, Theme::kSemibold);
-    QStringList families = f.families();
-    families.prepend(QStringLiteral("DejaVu Sans Mono"));
-    f.setFamilies(families);
-    f.setStyleHint(QFont::Monospace);
-    return f;
+    return Theme::font(11, Theme::kSemibold);
 }
 
 QLabel* plainLabel(const QFont& font, const QColor& colour, QWidget* parent) {

@@ -31,6 +31,9 @@ constexpr int kButtonPadding = 14;
 constexpr int kScrollBarWidth = 12;
 constexpr int kSectionHeight = 30;
 constexpr int kFieldInset = 6;
+constexpr int kSliderKnob = 14;
+constexpr double kSliderTrack = 4;
+constexpr double kCheckRadius = 4;
 
 void roundedFill(QPainter* painter, const QRectF& box, double radius, const QBrush& fill,
                  const QPen& outline = Qt::NoPen) {
@@ -45,6 +48,11 @@ void roundedFill(QPainter* painter, const QRectF& box, double radius, const QBru
 // The accent outline that marks the control the keyboard is on.
 QPen focusPen() {
     return QPen(Theme::withOpacity(Theme::accent(), 0.85), 1.5);
+}
+
+// A checkable push button that is checked: the chosen one of a row of segments.
+bool chosen(const QStyleOption* option) {
+    return option->state & QStyle::State_On;
 }
 
 bool keyboardFocused(const QStyleOption* option) {
@@ -131,6 +139,9 @@ int DarkStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const
     case PM_ButtonShiftHorizontal:
     case PM_ButtonShiftVertical:
         return 0;
+    case PM_SliderLength:
+    case PM_SliderControlThickness:
+        return kSliderKnob;
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -205,6 +216,10 @@ QRect DarkStyle::subControlRect(ComplexControl control, const QStyleOptionComple
 void DarkStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                    QPainter* painter, const QWidget* widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control == CC_Slider && bar) {
+        drawSlider(bar, painter, widget);
+        return;
+    }
     if (control != CC_ScrollBar || !bar) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
@@ -219,6 +234,44 @@ void DarkStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     roundedFill(painter, capsule, radius, QColor::fromRgbF(1, 1, 1, active ? 0.42f : 0.24f));
 }
 
+// A slider as the kit draws its tracks: a dark capsule, the part up to the knob in the accent, and a
+// round light knob that reads as something to take hold of.
+void DarkStyle::drawSlider(const QStyleOptionSlider* slider, QPainter* painter, const QWidget* widget) const {
+    const bool enabled = slider->state & State_Enabled;
+    const bool across = slider->orientation == Qt::Horizontal;
+    const QRectF groove = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+    const QRectF handle = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+    const double knob = std::min({handle.width(), handle.height(), double(kSliderKnob)});
+    const QPointF centre = handle.center();
+    QRectF track =
+        across ? QRectF(groove.left() + 1, centre.y() - kSliderTrack / 2, groove.width() - 2, kSliderTrack)
+               : QRectF(centre.x() - kSliderTrack / 2, groove.top() + 1, kSliderTrack, groove.height() - 2);
+    roundedFill(painter, track, kSliderTrack / 2, QColor::fromRgbF(0, 0, 0, 0.45f));
+    QRectF filled = track;
+    if (across == !slider->upsideDown) {
+        if (across)
+            filled.setRight(centre.x());
+        else
+            filled.setTop(centre.y());
+    } else if (across) {
+        filled.setLeft(centre.x());
+    } else {
+        filled.setBottom(centre.y());
+    }
+    if (filled.width() > 0 && filled.height() > 0)
+        roundedFill(painter, filled, kSliderTrack / 2,
+                    enabled ? Theme::withOpacity(Theme::accent(), 0.85)
+                            : Theme::withOpacity(Theme::secondary(), 0.4));
+    const QRectF face(centre.x() - knob / 2, centre.y() - knob / 2, knob, knob);
+    QLinearGradient shade(face.topLeft(), face.bottomLeft());
+    shade.setColorAt(0, Theme::grey(enabled ? 0.92 : 0.5));
+    shade.setColorAt(1, Theme::grey(enabled ? 0.68 : 0.38));
+    roundedFill(painter, face.adjusted(0.5, 0.5, -0.5, -0.5), knob / 2, shade,
+                QPen(QColor::fromRgbF(0, 0, 0, 0.45f), 1));
+    if (keyboardFocused(slider))
+        roundedFill(painter, face.adjusted(-2, -2, 2, 2), knob / 2 + 2, Qt::NoBrush, focusPen());
+}
+
 void DarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const {
     switch (element) {
@@ -229,7 +282,11 @@ void DarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         const bool down = option->state & (State_Sunken | State_On);
         const bool hover = option->state & State_MouseOver;
         QColor fill;
-        if (isDefault && enabled)
+        if (chosen(option))
+            fill = !enabled                       ? Theme::withOpacity(Theme::accent(), 0.4)
+                   : option->state & State_Sunken ? Theme::accent().darker(115)
+                                                  : Theme::accent();
+        else if (isDefault && enabled)
             fill = down    ? Theme::accent().darker(115)
                    : hover ? Theme::accent().lighter(108)
                            : Theme::accent();
@@ -239,6 +296,42 @@ void DarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         roundedFill(painter, box, kButtonRadius, fill);
         if (keyboardFocused(option))
             roundedFill(painter, box.adjusted(-0.25, -0.25, 0.25, 0.25), kButtonRadius + 0.5, Qt::NoBrush,
+                        focusPen());
+        return;
+    }
+    case PE_IndicatorCheckBox: {
+        // A rounded box: empty and outlined when off, the accent with a dark tick when on.
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & (State_On | State_NoChange);
+        const double side = std::min(option->rect.width(), option->rect.height()) - 1;
+        const QRectF box(option->rect.x() + (option->rect.width() - side) / 2,
+                         option->rect.y() + (option->rect.height() - side) / 2, side, side);
+        if (on) {
+            roundedFill(painter, box, kCheckRadius,
+                        enabled ? Theme::accent() : Theme::withOpacity(Theme::accent(), 0.4));
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, enabled ? 0.85f : 0.6f), std::max(1.5, side / 8),
+                                 Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            auto at = [&box](double x, double y) {
+                return QPointF(box.x() + x * box.width(), box.y() + y * box.height());
+            };
+            if (option->state & State_NoChange)
+                painter->drawLine(at(0.28, 0.5), at(0.72, 0.5));
+            else
+                painter->drawPolyline(QPolygonF{at(0.26, 0.52), at(0.43, 0.69), at(0.75, 0.33)});
+            painter->restore();
+        } else {
+            const bool hover = enabled && (option->state & State_MouseOver);
+            roundedFill(painter, box.adjusted(0.5, 0.5, -0.5, -0.5), kCheckRadius,
+                        QColor::fromRgbF(1, 1, 1,
+                                         !enabled ? 0.03f
+                                         : hover  ? 0.14f
+                                                  : 0.08f),
+                        QPen(QColor::fromRgbF(1, 1, 1, enabled ? 0.38f : 0.16f), 1));
+        }
+        if (keyboardFocused(option))
+            roundedFill(painter, box.adjusted(-1.5, -1.5, 1.5, 1.5), kCheckRadius + 1.5, Qt::NoBrush,
                         focusPen());
         return;
     }
@@ -302,8 +395,8 @@ void DarkStyle::drawControl(ControlElement element, const QStyleOption* option, 
     }
     if (element == CE_PushButtonLabel) {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-        if (button && (button->features & QStyleOptionButton::DefaultButton) &&
-            (button->state & State_Enabled)) {
+        if (button && (button->state & State_Enabled) &&
+            ((button->features & QStyleOptionButton::DefaultButton) || chosen(button))) {
             QStyleOptionButton dark(*button);
             dark.palette.setColor(QPalette::ButtonText, QColor::fromRgbF(0, 0, 0, 0.85f));
             QProxyStyle::drawControl(element, &dark, painter, widget);

@@ -145,7 +145,6 @@ QFont keyCaptionFont() {
 } // namespace
 
 KeyButton::KeyButton(QWidget* parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -154,6 +153,7 @@ void KeyButton::setFace(const SheetKeyFace& face) {
     if (face == face_) return;
     face_ = face;
     setEnabled(face.moved);
+    setCursor(face.moved ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setToolTip(face.help);
     setAccessibleName(face.current);
     setAccessibleDescription(face.help);
@@ -171,8 +171,9 @@ QSize KeyButton::sizeHint() const {
 void KeyButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // A disabled plain button is drawn dimmed; a held one a little less.
-    p.setOpacity(!isEnabled() ? 0.6 : isDown() ? 0.7 : 1.0);
+    // Untransposed the button rests, but reads in the text colour as the key it names; only a held one
+    // dims.
+    p.setOpacity(isDown() ? 0.7 : 1.0);
     const double h = height();
     double x = kKeyPad;
     auto text = [&](const QString& t, const QFont& font, const QColor& colour) {

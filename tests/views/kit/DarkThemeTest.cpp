@@ -1,19 +1,25 @@
 // The dark look of the stock widgets: a palette with every role set, disabled text dimmer than enabled
 // text on a menu as a person sees it, scroll bars without arrows, and the UI face with its weights.
 #include "kit/DarkTheme.h"
+#include "core/Localization.h"
 #include "kit/Theme.h"
 
 #include <QAction>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QMenu>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -125,6 +131,56 @@ TEST(DarkThemeTest, TheFaceHasItsWeightsAndTheAccidentals) {
     const QRawFont raw = QRawFont::fromFont(accidentals);
     EXPECT_TRUE(raw.supportsCharacter(QChar(0x266D)));
     EXPECT_TRUE(raw.supportsCharacter(QChar(0x266F)));
+}
+
+// The faces a line of text is drawn in, one per run of glyphs, with each run's height.
+struct GlyphRunFace {
+    QString family;
+    double height;
+};
+std::vector<GlyphRunFace> runsOf(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    std::vector<GlyphRunFace> runs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        runs.push_back({raw.familyName(), raw.ascent() + raw.descent()});
+    }
+    return runs;
+}
+
+// Chinese and Japanese take the forms of their own face; a Latin word inside a sentence is drawn in the
+// same face (and weight) as the characters around it; and a line measured with the font's metrics is
+// tall enough for every glyph in it, so a box of that height slices none.
+TEST(DarkThemeTest, TheInterfaceLanguageChoosesTheFace) {
+    struct Case {
+        const char* language;
+        const char* face;
+        QString text;
+    };
+    const Case cases[] = {
+        {"ja", Theme::kJapaneseFamily, QStringLiteral("今 角 骨 Crunch・オーバードライブ")},
+        {"zh-Hans", Theme::kChineseFamily, QStringLiteral("今 角 骨 Crunch · 过载")},
+        {"en", Theme::kFontFamily, QStringLiteral("Crunch · Overdrive")},
+    };
+    const auto reset = qScopeGuard([] { installTranslations(QStringLiteral("none")); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(installTranslations(QString::fromLatin1(c.language)));
+        for (auto weight : {QFont::Normal, Theme::kSemibold, QFont::Bold}) {
+            const QFont font = Theme::font(13, weight);
+            EXPECT_EQ(font.families().front().toStdString(), c.face);
+            const std::vector<GlyphRunFace> runs = runsOf(c.text, font);
+            ASSERT_FALSE(runs.empty());
+            for (const GlyphRunFace& run : runs) {
+                EXPECT_EQ(run.family.toStdString(), c.face) << c.text.toStdString();
+                EXPECT_LE(run.height, QFontMetricsF(font).height() + 0.01)
+                    << "a glyph of " << run.family.toStdString() << " stands out of the line's box";
+            }
+        }
+    }
 }
 
 } // namespace
