@@ -372,6 +372,15 @@ void DarkStyle::drawControl(ControlElement element, const QStyleOption* option, 
                             const QWidget* widget) const {
     if (element == CE_MenuItem) {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (item && item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty()) {
+            // A divider, in menus and in the lists of pickers: a hairline light enough to see on the dark.
+            painter->save();
+            painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16f), 1));
+            const double y = item->rect.center().y() + 0.5;
+            painter->drawLine(QPointF(item->rect.left() + 8, y), QPointF(item->rect.right() - 8, y));
+            painter->restore();
+            return;
+        }
         if (item && item->menuItemType == QStyleOptionMenuItem::Separator && !item->text.isEmpty()) {
             // A section heading: small capitals in the secondary colour, lined up with the items' text
             // and standing clear of the items above.

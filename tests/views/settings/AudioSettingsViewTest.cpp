@@ -174,6 +174,30 @@ TEST_F(AudioSettingsViewTest, DevicePickersListTheMachineAndResetTheChannel) {
     EXPECT_EQ(writes, 4);
 }
 
+// Before audio has started, a device not chosen yet shows as the one the start would open, not as a
+// blank picker; a channel chosen there keeps that device, and the other side stays automatic.
+TEST_F(AudioSettingsViewTest, DevicesNotChosenYetShowTheAutomaticChoice) {
+    model->config = AudioConfig{};
+    ASSERT_NE(model->state(), fv::EngineState::running());
+    open();
+    EXPECT_EQ(combo("inputDevice")->currentText(), "Sim Audio Interface");
+    EXPECT_EQ(combo("inputChannel")->currentText(), "1: Inst 1");
+    EXPECT_EQ(combo("outputDevice")->currentText(), "Sim Audio Interface");
+    EXPECT_EQ(combo("outputChannels")->currentText(), "Outputs 1\u20132");
+    EXPECT_EQ(model->config(), AudioConfig{}) << "showing writes nothing";
+
+    choose(combo("inputChannel"), "2: Inst 2");
+    EXPECT_EQ(model->config().inputUID, SimBackend::kInterfaceUid);
+    EXPECT_EQ(model->config().inputChannel, 1);
+    EXPECT_EQ(model->config().outputUID, QString());
+    EXPECT_EQ(combo("inputChannel")->currentText(), "2: Inst 2");
+
+    // A chosen device that is missing stays as chosen: nothing stands in for it.
+    model->config = AudioConfig{QStringLiteral("usb:gone"), 0, SimBackend::kSpeakersUid, 0, 256, 0};
+    EXPECT_EQ(combo("inputDevice")->currentIndex(), -1);
+    EXPECT_EQ(combo("outputDevice")->currentText(), "Sim Speakers");
+}
+
 TEST_F(AudioSettingsViewTest, EachPickerWritesOneConfigurationAndABurstRestartsOnce) {
     model->config = AudioConfig{SimBackend::kInterfaceUid, 0, SimBackend::kInterfaceUid, 0, 128, 0};
     model->wantsAudio = true;
