@@ -32,6 +32,7 @@ constexpr int kScrollBarWidth = 12;
 constexpr int kSectionHeight = 30;
 constexpr int kFieldInset = 6;
 constexpr int kSliderKnob = 14;
+constexpr int kIconGap = 7;
 constexpr double kSliderTrack = 4;
 constexpr double kCheckRadius = 4;
 
@@ -150,8 +151,13 @@ int DarkStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const
 QSize DarkStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                   const QWidget* widget) const {
     switch (type) {
-    case CT_PushButton:
-        return {std::max(size.width() + 2 * kButtonPadding, 72), std::max(size.height() + 8, kButtonHeight)};
+    case CT_PushButton: {
+        // Qt leaves 4 between a button's symbol and its title; the label draws them kIconGap apart.
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        const int gap = button && !button->icon.isNull() && !button->text.isEmpty() ? kIconGap - 4 : 0;
+        return {std::max(size.width() + gap + 2 * kButtonPadding, 72),
+                std::max(size.height() + 8, kButtonHeight)};
+    }
     case CT_LineEdit:
         return {size.width() + 16, std::max(size.height() + 12, 30)};
     case CT_MenuItem:
@@ -403,12 +409,27 @@ void DarkStyle::drawControl(ControlElement element, const QStyleOption* option, 
         }
     }
     if (element == CE_PushButtonLabel) {
-        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-        if (button && (button->state & State_Enabled) &&
-            ((button->features & QStyleOptionButton::DefaultButton) || chosen(button))) {
-            QStyleOptionButton dark(*button);
-            dark.palette.setColor(QPalette::ButtonText, QColor::fromRgbF(0, 0, 0, 0.85f));
-            QProxyStyle::drawControl(element, &dark, painter, widget);
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            QStyleOptionButton label(*button);
+            if ((button->state & State_Enabled) &&
+                ((button->features & QStyleOptionButton::DefaultButton) || chosen(button)))
+                label.palette.setColor(QPalette::ButtonText, QColor::fromRgbF(0, 0, 0, 0.85f));
+            if (!button->icon.isNull() && !button->text.isEmpty()) {
+                // The symbol and the title centred together, a clear gap between them.
+                const QSize icon = button->iconSize;
+                const int text = button->fontMetrics.horizontalAdvance(button->text);
+                const QRect r = button->rect;
+                const int x = r.x() + std::max(0, (r.width() - icon.width() - kIconGap - text) / 2);
+                // A disabled symbol fades as far as the disabled title.
+                const QPixmap pm = button->icon.pixmap(icon, painter->device()->devicePixelRatio());
+                painter->save();
+                if (!(button->state & State_Enabled)) painter->setOpacity(0.4);
+                painter->drawPixmap(x, r.y() + (r.height() - icon.height()) / 2, pm);
+                painter->restore();
+                label.icon = QIcon();
+                label.rect = QRect(x + icon.width() + kIconGap, r.y(), text + 2, r.height());
+            }
+            QProxyStyle::drawControl(element, &label, painter, widget);
             return;
         }
     }
