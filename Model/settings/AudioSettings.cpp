@@ -1,7 +1,7 @@
 #include "settings/AudioSettings.h"
 
-#include "core/AppModel.h"
 #include "audio/AudioChoice.h"
+#include "core/AppModel.h"
 #include "core/Localization.h"
 
 #include <QCoreApplication>
