@@ -66,7 +66,7 @@ QString bufferLabel(int frames, double rate) {
 
 QString sampleRateLabel(double rate) {
     if (std::fmod(rate, 1000.0) == 0) return tr("%1 kHz").arg(static_cast<long long>(rate / 1000));
-    return QString::asprintf("%.1f kHz", rate / 1000);
+    return tr("%1 kHz").arg(QString::asprintf("%.1f", rate / 1000));
 }
 
 ToneText latencyText(bool running, double latencyMs) {

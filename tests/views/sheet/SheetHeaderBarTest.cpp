@@ -334,7 +334,9 @@ TEST_F(SheetHeaderView, TheTitleKeepsItsFirstCharactersAndTheControlsGiveWay) {
         fv::test::drainEvents();
         const QString shown = h.titleBlock()->titleShown();
         EXPECT_TRUE(shown.startsWith(title.left(SheetTitleBlock::kKeptCharacters))) << shown.toStdString();
-        if (!c.compact) EXPECT_EQ(shown, title);
+        if (!c.compact) {
+            EXPECT_EQ(shown, title);
+        }
         EXPECT_EQ(h.performanceButton()->compact(), c.compact);
         for (QWidget* control :
              {static_cast<QWidget*>(h.keyControl()), static_cast<QWidget*>(h.capoChip()), h.scrollSlot(),

@@ -288,8 +288,13 @@ protected:
         };
         for (const fv::Preset& p : model->presets())
             add(p.name);
-        for (const fv::AudioDevice& d : model->devices())
+        // A device's name and the names it gives its channels ("1: Inst 1").
+        for (const fv::AudioDevice& d : model->devices()) {
             add(d.name);
+            for (bool input : {true, false})
+                for (const QString& channel : model->channelNames(d, input))
+                    add(channel);
+        }
         for (const fv::Chord& c : model->chordBook.chords())
             add(QString::fromStdString(c.display()));
         for (const fv::AppLanguage::Choice& c : fv::AppLanguage::choices())
@@ -337,8 +342,8 @@ TEST_F(TranslatedTextsTest, EveryTextShownIsLookedUpAndTranslated) {
     struct State {
         const char* name;
         QStringList arguments;
-        std::function<void(AppModel&)> open;
-        std::function<void(const QTemporaryDir&)> before; // the files the model finds at its start
+        std::function<void(AppModel&)> open = {};
+        std::function<void(const QTemporaryDir&)> before = {}; // the files the model finds at its start
     };
     const QString sheet = QStringLiteral(FV_TEST_DATA "/sheets/western.utf8.cho");
     auto suggestion = [](AppModel& m) {
