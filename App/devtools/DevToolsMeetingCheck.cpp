@@ -24,7 +24,8 @@ std::optional<AudioDevice> device(const std::vector<AudioDevice>& devices,
 }
 
 QString listed(const AudioDevice& d) {
-    return QStringLiteral("%1 (%2 out, %3 in)").arg(d.name).arg(d.outputs).arg(d.inputs);
+    return QStringLiteral("%1 (%2 out, %3 in)")
+        .arg(d.name, QString::number(d.outputs), QString::number(d.inputs));
 }
 
 // What the tuner heard and the largest meter peaks while listening.
@@ -165,8 +166,7 @@ int meetingCheck(const QString&) {
     vn_engine_get_status(engine, &status);
     run.check(status.meeting != 0 && status.meetingVoice == 0 && status.usesAggregate != 0,
               QStringLiteral("the engine runs with %1 beside %2, at %3 Hz")
-                  .arg(route.send.name, route.output.name)
-                  .arg(qint64(status.sampleRate)));
+                  .arg(route.send.name, route.output.name, QString::number(qint64(status.sampleRate))));
 
     vn_engine_tuner_range(engine, 60, 1200);
     char text[512] = {};
@@ -182,9 +182,8 @@ int meetingCheck(const QString&) {
     const Heard playing = listen(engine, 2.5);
     run.check(near(playing.heard, 440) >= 5,
               QStringLiteral("an A played by the rig is heard at %1 (%2 of %3 readings at 440 Hz)")
-                  .arg(route.listening.name)
-                  .arg(near(playing.heard, 440))
-                  .arg(playing.heard.size()));
+                  .arg(route.listening.name, QString::number(near(playing.heard, 440)),
+                       QString::number(playing.heard.size())));
     run.check(playing.rig > 0.1f && playing.sent > 0.1f,
               QStringLiteral("the send meters move (rig %1, to the call %2)")
                   .arg(fixed(playing.rig, 2), fixed(playing.sent, 2)));

@@ -124,6 +124,7 @@ int separate(const QString& path) {
         if (error->isEmpty()) fail(QStringLiteral("can't write ") + *out);
         fail(QStringLiteral("can't write ") + *out + QStringLiteral(": ") + *error);
     }
+    made(*out);
     printLine(QStringLiteral("wrote ") + *out);
     return 0;
 }
