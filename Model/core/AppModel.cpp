@@ -113,8 +113,10 @@ AppServices AppServices::completed() const {
 // features, the engine's events, the tick, the quit handling, the devices, and audio or the setup guide.
 AppModel::AppModel(bool startsAudio, AppServices services)
     : services_(services.completed()),
-      settings_(std::make_unique<SettingsStore>(startsAudio, services_.settingsFile)), engine(createEngine()),
-      persists(startsAudio), chordBook(startsAudio, settings_.get(), services_.clock.get()),
+      settings_(services_.settings ? services_.settings
+                                   : std::make_shared<SettingsStore>(startsAudio, services_.settingsFile)),
+      engine(createEngine()), persists(startsAudio),
+      chordBook(startsAudio, settings_.get(), services_.clock.get()),
       store(QDir(services_.dataFolder).filePath(QStringLiteral("UserPresets.json"))),
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
       clipStore(QDir(services_.dataFolder).filePath(QStringLiteral("Clips.json"))),

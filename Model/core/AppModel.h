@@ -82,7 +82,7 @@ public:
 
 private:
     AppServices services_;                    // first: everything below is made from it
-    std::unique_ptr<SettingsStore> settings_; // before the chord book, which restores from it
+    std::shared_ptr<SettingsStore> settings_; // before the chord book, which restores from it
 
 public:
     MeterModel meters;
