@@ -1556,12 +1556,28 @@
         <translation>パック</translation>
     </message>
     <message>
-        <source>Installed “%1”: %2 presets and %3 impulse responses</source>
-        <translation>「%1」をインストールしました：プリセット %2 個、インパルスレスポンス %3 個</translation>
+        <source>Installed “%1”: %2 and %3</source>
+        <translation>「%1」をインストールしました：%2、%3</translation>
     </message>
     <message>
-        <source>Installed “%1”: %2 impulse responses, in the cabinet's IR menu</source>
-        <translation>「%1」をインストールしました：インパルスレスポンス %2 個（キャビネットの IR メニューにあります）</translation>
+        <source>1 preset</source>
+        <translation>プリセット 1 個</translation>
+    </message>
+    <message>
+        <source>%1 presets</source>
+        <translation>プリセット %1 個</translation>
+    </message>
+    <message>
+        <source>1 impulse response</source>
+        <translation>インパルスレスポンス 1 個</translation>
+    </message>
+    <message>
+        <source>%1 impulse responses</source>
+        <translation>インパルスレスポンス %1 個</translation>
+    </message>
+    <message>
+        <source>Installed “%1”: %2, in the cabinet's IR menu</source>
+        <translation>「%1」をインストールしました：%2（キャビネットの IR メニューにあります）</translation>
     </message>
     <message>
         <source>%1 is too big to be a pack</source>
@@ -1692,8 +1708,8 @@
         <translation>このフォルダを使う</translation>
     </message>
     <message>
-        <source>Saved %1 presets as “%2”</source>
-        <translation>プリセット %1 個を「%2」として保存しました</translation>
+        <source>Saved %1 as “%2”</source>
+        <translation>%1を「%2」として保存しました</translation>
     </message>
     <message>
         <source>Remove the pack “%1”?</source>

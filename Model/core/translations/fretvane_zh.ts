@@ -1556,12 +1556,28 @@
         <translation>包</translation>
     </message>
     <message>
-        <source>Installed “%1”: %2 presets and %3 impulse responses</source>
-        <translation>已安装“%1”：%2 个预设和 %3 个脉冲响应</translation>
+        <source>Installed “%1”: %2 and %3</source>
+        <translation>已安装“%1”：%2和%3</translation>
     </message>
     <message>
-        <source>Installed “%1”: %2 impulse responses, in the cabinet's IR menu</source>
-        <translation>已安装“%1”：%2 个脉冲响应，位于音箱柜的 IR 菜单中</translation>
+        <source>1 preset</source>
+        <translation>1 个预设</translation>
+    </message>
+    <message>
+        <source>%1 presets</source>
+        <translation>%1 个预设</translation>
+    </message>
+    <message>
+        <source>1 impulse response</source>
+        <translation>1 个脉冲响应</translation>
+    </message>
+    <message>
+        <source>%1 impulse responses</source>
+        <translation>%1 个脉冲响应</translation>
+    </message>
+    <message>
+        <source>Installed “%1”: %2, in the cabinet's IR menu</source>
+        <translation>已安装“%1”：%2，位于音箱柜的 IR 菜单中</translation>
     </message>
     <message>
         <source>%1 is too big to be a pack</source>
@@ -1692,8 +1708,8 @@
         <translation>使用此文件夹</translation>
     </message>
     <message>
-        <source>Saved %1 presets as “%2”</source>
-        <translation>已将 %1 个预设保存为“%2”</translation>
+        <source>Saved %1 as “%2”</source>
+        <translation>已将 %1保存为“%2”</translation>
     </message>
     <message>
         <source>Remove the pack “%1”?</source>

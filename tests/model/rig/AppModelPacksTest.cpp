@@ -115,6 +115,35 @@ TEST_F(AppModelPacksTest, InstallingSaysWhatCameInAndJoinsThePresetList) {
     EXPECT_EQ(m.presets().back().id, QStringLiteral("pack:Duo:1"));
 }
 
+// The notice names the pack as it is, "%2" and all, and counts one preset or impulse response in the
+// singular.
+TEST_F(AppModelPacksTest, TheNoticeKeepsThePacksNameAndCountsInTheRightNumber) {
+    struct Case {
+        const char* name;
+        int presets;
+        int irs;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"Crunch %2 %3 Pack", 1, 1, "Installed “Crunch %2 %3 Pack”: 1 preset and 1 impulse response"},
+        {"Duo %1", 2, 0, "Installed “Duo %1”: 2 presets and 0 impulse responses"},
+        {"Solo", 1, 3, "Installed “Solo”: 1 preset and 3 impulse responses"},
+        {"Cab %1%2", 0, 1, "Installed “Cab %1%2”: 1 impulse response, in the cabinet's IR menu"},
+        {"Cabs", 0, 2, "Installed “Cabs”: 2 impulse responses, in the cabinet's IR menu"},
+    };
+    AppModel& m = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.installPack(pack(QString::fromUtf8(c.name), c.presets, c.irs));
+        EXPECT_EQ(m.packNotice(), QString::fromUtf8(c.notice));
+    }
+
+    m.savePreset(QStringLiteral("Mine"));
+    saveAs = file(QStringLiteral("One %2.vanepack"));
+    m.exportPack();
+    EXPECT_EQ(m.packNotice(), QStringLiteral("Saved 1 preset as “One %2.vanepack”"));
+}
+
 TEST_F(AppModelPacksTest, FailuresNameTheChosenItemAndKeepTheNotice) {
     AppModel& m = make();
     m.installPack(pack(QStringLiteral("Good"), 1, 1));
@@ -150,13 +179,13 @@ TEST_F(AppModelPacksTest, ChoosingInstallsEachInTurn) {
 
     chosen = {pack(QStringLiteral("One"), 1, 0), pack(QStringLiteral("Two"), 1, 0)};
     m.choosePack();
-    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Two”: 1 presets and 0 impulse responses"));
+    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Two”: 1 preset and 0 impulse responses"));
     EXPECT_EQ(m.packs().size(), 2u);
 
     writeFile(file(QStringLiteral("src/broken.zip")), "PK broken");
     chosen = {pack(QStringLiteral("Three"), 1, 0), file(QStringLiteral("src/broken.zip"))};
     m.choosePack();
-    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Three”: 1 presets and 0 impulse responses"));
+    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Three”: 1 preset and 0 impulse responses"));
     EXPECT_EQ(m.packError(), QStringLiteral("Couldn't read broken.zip as a pack"));
 }
 
@@ -211,8 +240,7 @@ TEST_F(AppModelPacksTest, ExportingAddsTheExtensionToANameWithout) {
         saveAs = folder + QLatin1Char('/') + QString::fromUtf8(c.typed);
         m.exportPack();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromUtf8(c.written)});
-        EXPECT_EQ(m.packNotice(),
-                  QStringLiteral("Saved 1 presets as “%1”").arg(QString::fromUtf8(c.written)));
+        EXPECT_EQ(m.packNotice(), QStringLiteral("Saved 1 preset as “%1”").arg(QString::fromUtf8(c.written)));
     }
 }
 
@@ -222,7 +250,7 @@ TEST_F(AppModelPacksTest, AModelThatDoesNotPersistLeavesThePacksFolderAlone) {
     const QString real = fv::PackStore::folder(file(QStringLiteral("data")));
     m.installPack(pack(QStringLiteral("Trial"), 1, 0));
     EXPECT_EQ(m.packs().size(), 1u);
-    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Trial”: 1 presets and 0 impulse responses"));
+    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Trial”: 1 preset and 0 impulse responses"));
     m.revealPacks();
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_EQ(revealed[0], m.packsFolder());
