@@ -77,7 +77,16 @@ int runSnapshot(int argc, char** argv, const QStringList& arguments, const QStri
     installLanguage();
     QTimer::singleShot(0, [&] {
         fv::AppModel model(false);
-        fv::Snapshot::write(fv::Snapshot::render(model, arguments), path);
+        QString failure;
+        const QImage image = fv::Snapshot::render(model, arguments, &failure);
+        // A panel that was asked for and can't be drawn is a failure, not a picture of something else.
+        if (!failure.isEmpty()) {
+            const QByteArray line = failure.toLocal8Bit() + '\n';
+            std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+            std::fflush(stderr);
+            std::exit(1);
+        }
+        fv::Snapshot::write(image, path);
         std::fflush(stderr);
         std::exit(0);
     });

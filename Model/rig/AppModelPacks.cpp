@@ -1,6 +1,7 @@
 // The pack commands: choose and install packs, export the player's presets as one, remove a pack and
 // show the packs folder. Outcomes go to `packNotice` and `packError`.
 #include "core/AppModel.h"
+#include "core/Localization.h"
 #include "core/TemporaryFolder.h"
 #include "rig/PackStore.h"
 
@@ -18,19 +19,6 @@ namespace {
 // The last path component of what the player chose, as the messages name it.
 QString shownName(const QString& path) {
     return QFileInfo(QDir::cleanPath(path)).fileName();
-}
-
-QString translated(const char* text) {
-    return QCoreApplication::translate("AppModel", text);
-}
-
-// "1 preset", "2 presets": a count with its noun in the plural form the count takes.
-QString presetCount(qsizetype n) {
-    return n == 1 ? translated("1 preset") : translated("%1 presets").arg(n);
-}
-
-QString impulseResponseCount(qsizetype n) {
-    return n == 1 ? translated("1 impulse response") : translated("%1 impulse responses").arg(n);
 }
 
 } // namespace
@@ -52,8 +40,8 @@ std::vector<TonePack> PackLibrary::loadAll(const QString& folder) {
 QString AppModel::packsFolder() const {
     if (persists) return PackStore::folder(dataFolder());
     if (!scratchPacks_)
-        scratchPacks_ = std::make_unique<QTemporaryDir>(
-            QDir(temporaryFolder()).filePath(QStringLiteral("Fretvane-packs-XXXXXX")));
+        scratchPacks_ =
+            std::make_unique<QTemporaryDir>(QDir(temporaryFolder()).filePath(QStringLiteral("Fretvane-packs-XXXXXX")));
     return PackStore::folder(scratchPacks_->path());
 }
 
@@ -85,14 +73,18 @@ void AppModel::choosePack() {
 void AppModel::installPack(const QString& source) {
     const PackStore::InstallResult result = PackStore::install(source, packsFolder());
     if (const auto* pack = std::get_if<TonePack>(&result)) {
-        // One multi-argument arg: a name holding "%2" stays as it is.
+        const auto irs = static_cast<long long>(pack->irs.size());
+        // Two counts in one sentence: each counted on its own, then put in place.
         if (!pack->presets.empty())
-            packNotice = translated("Installed “%1”: %2 and %3")
-                             .arg(pack->name, presetCount(qsizetype(pack->presets.size())),
-                                  impulseResponseCount(qsizetype(pack->irs.size())));
+            packNotice =
+                QCoreApplication::translate("AppModel", "Installed “%1”: %2 and %3")
+                    .arg(pack->name,
+                         counted("AppModel", "%n presets", static_cast<long long>(pack->presets.size())),
+                         counted("AppModel", "%n impulse responses", irs));
         else
-            packNotice = translated("Installed “%1”: %2, in the cabinet's IR menu")
-                             .arg(pack->name, impulseResponseCount(qsizetype(pack->irs.size())));
+            packNotice =
+                counted("AppModel", "Installed “%1”: %n impulse responses, in the cabinet's IR menu", irs)
+                    .arg(pack->name);
         packError = std::nullopt;
     } else {
         const std::optional<PackError> error = std::get<PackStore::Failure>(result).error;
@@ -131,7 +123,8 @@ void AppModel::exportPack() {
         return;
     }
     packError = std::nullopt;
-    packNotice = translated("Saved %1 as “%2”").arg(presetCount(qsizetype(own.size())), file.fileName());
+    packNotice = counted("AppModel", "Saved %n presets as “%1”", static_cast<long long>(own.size()))
+                     .arg(file.fileName());
 }
 
 void AppModel::removePack(const TonePack& pack) {

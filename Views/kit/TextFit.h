@@ -24,12 +24,17 @@ int lineCount(const QString& text, const QFont& font, double width, int maxLines
 // ellipsis when the text goes on.
 QStringList fittedLines(const QString& text, const QFont& font, double width, int maxLines);
 
-// One line of plain text that shrinks to fit (down to `minScale` of its size), then is cut short.
+// One line of plain text that shrinks to fit (down to `minScale` of its size), then is cut short: at its
+// end, or, where both ends matter (a message that ends in a path), in its middle.
 class FitLabel : public QWidget {
 public:
     FitLabel(const QFont& font, const QColor& colour, double minScale, QWidget* parent = nullptr);
     void setText(const QString& text);
     const QString& text() const { return text_; }
+    void setColour(const QColor& colour);
+    void setElideMode(Qt::TextElideMode mode);
+    // The text as drawn at the present width, cut short where it doesn't fit.
+    QString shownText() const;
     // The font the text is drawn in at the present width.
     QFont drawnFont() const;
     // The distance from the top to the baseline, for lining up with other text.
@@ -46,6 +51,7 @@ private:
     QColor colour_;
     double minScale_;
     QString text_;
+    Qt::TextElideMode elide_ = Qt::ElideRight;
 };
 
 // Plain text wrapped over at most `maxLines` lines, its height following its width.

@@ -1051,17 +1051,23 @@
         <source>About Fretvane</source>
         <translation>Fretvane について</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 cents</source>
-        <translation>%1 セント</translation>
+        <translation>
+            <numerusform>%1 セント</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 semitones low</source>
-        <translation>%1 半音低い</translation>
+    <message numerus="yes">
+        <source>%n semitones low</source>
+        <translation>
+            <numerusform>%n 半音低い</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 semitones high</source>
-        <translation>%1 半音高い</translation>
+    <message numerus="yes">
+        <source>%n semitones high</source>
+        <translation>
+            <numerusform>%n 半音高い</numerusform>
+        </translation>
     </message>
     <message>
         <source>In tune</source>
@@ -1559,25 +1565,11 @@
         <source>Installed “%1”: %2 and %3</source>
         <translation>「%1」をインストールしました：%2、%3</translation>
     </message>
-    <message>
-        <source>1 preset</source>
-        <translation>プリセット 1 個</translation>
-    </message>
-    <message>
-        <source>%1 presets</source>
-        <translation>プリセット %1 個</translation>
-    </message>
-    <message>
-        <source>1 impulse response</source>
-        <translation>インパルスレスポンス 1 個</translation>
-    </message>
-    <message>
-        <source>%1 impulse responses</source>
-        <translation>インパルスレスポンス %1 個</translation>
-    </message>
-    <message>
-        <source>Installed “%1”: %2, in the cabinet's IR menu</source>
-        <translation>「%1」をインストールしました：%2（キャビネットの IR メニューにあります）</translation>
+    <message numerus="yes">
+        <source>Installed “%1”: %n impulse responses, in the cabinet's IR menu</source>
+        <translation>
+            <numerusform>「%1」をインストールしました：インパルスレスポンス %n 個（キャビネットの IR メニューにあります）</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 is too big to be a pack</source>
@@ -1651,9 +1643,11 @@
         <source>Track %1</source>
         <translation>トラック %1</translation>
     </message>
-    <message>
-        <source>%1. %2 (%3 strings)</source>
-        <translation>%1. %2（%3 弦）</translation>
+    <message numerus="yes">
+        <source>%1. %2 (%n strings)</source>
+        <translation>
+            <numerusform>%1. %2（%n 弦）</numerusform>
+        </translation>
     </message>
     <message>
         <source>Open</source>
@@ -1707,9 +1701,11 @@
         <source>Use This Folder</source>
         <translation>このフォルダを使う</translation>
     </message>
-    <message>
-        <source>Saved %1 as “%2”</source>
-        <translation>%1を「%2」として保存しました</translation>
+    <message numerus="yes">
+        <source>Saved %n presets as “%1”</source>
+        <translation>
+            <numerusform>プリセット %n 個を「%1」として保存しました</numerusform>
+        </translation>
     </message>
     <message>
         <source>Remove the pack “%1”?</source>
@@ -1726,6 +1722,18 @@
     <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>プリセット %n 個</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n impulse responses</source>
+        <translation>
+            <numerusform>インパルスレスポンス %n 個</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2096,9 +2104,11 @@
         <source>Outputs %1–%2</source>
         <translation>出力 %1–%2</translation>
     </message>
-    <message>
-        <source>%1 samples (%2 ms)</source>
-        <translation>%1 サンプル（%2 ms）</translation>
+    <message numerus="yes">
+        <source>%n samples (%1 ms)</source>
+        <translation>
+            <numerusform>%n サンプル（%1 ms）</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 kHz</source>
@@ -2108,9 +2118,11 @@
         <source>DSP %1%</source>
         <translation>DSP %1%</translation>
     </message>
-    <message>
-        <source>DSP %1% · %2 dropouts</source>
-        <translation>DSP %1% · ドロップアウト %2 回</translation>
+    <message numerus="yes">
+        <source>DSP %1% · %n dropouts</source>
+        <translation>
+            <numerusform>DSP %1% · ドロップアウト %n 回</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 · play-along only → %2</source>

@@ -1051,17 +1051,23 @@
         <source>About Fretvane</source>
         <translation>关于 Fretvane</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 cents</source>
-        <translation>%1 音分</translation>
+        <translation>
+            <numerusform>%1 音分</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 semitones low</source>
-        <translation>低 %1 个半音</translation>
+    <message numerus="yes">
+        <source>%n semitones low</source>
+        <translation>
+            <numerusform>低 %n 个半音</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 semitones high</source>
-        <translation>高 %1 个半音</translation>
+    <message numerus="yes">
+        <source>%n semitones high</source>
+        <translation>
+            <numerusform>高 %n 个半音</numerusform>
+        </translation>
     </message>
     <message>
         <source>In tune</source>
@@ -1557,27 +1563,13 @@
     </message>
     <message>
         <source>Installed “%1”: %2 and %3</source>
-        <translation>已安装“%1”：%2和%3</translation>
+        <translation>已安装“%1”：%2和 %3</translation>
     </message>
-    <message>
-        <source>1 preset</source>
-        <translation>1 个预设</translation>
-    </message>
-    <message>
-        <source>%1 presets</source>
-        <translation>%1 个预设</translation>
-    </message>
-    <message>
-        <source>1 impulse response</source>
-        <translation>1 个脉冲响应</translation>
-    </message>
-    <message>
-        <source>%1 impulse responses</source>
-        <translation>%1 个脉冲响应</translation>
-    </message>
-    <message>
-        <source>Installed “%1”: %2, in the cabinet's IR menu</source>
-        <translation>已安装“%1”：%2，位于音箱柜的 IR 菜单中</translation>
+    <message numerus="yes">
+        <source>Installed “%1”: %n impulse responses, in the cabinet's IR menu</source>
+        <translation>
+            <numerusform>已安装“%1”：%n 个脉冲响应，位于音箱柜的 IR 菜单中</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 is too big to be a pack</source>
@@ -1651,9 +1643,11 @@
         <source>Track %1</source>
         <translation>音轨 %1</translation>
     </message>
-    <message>
-        <source>%1. %2 (%3 strings)</source>
-        <translation>%1. %2（%3 弦）</translation>
+    <message numerus="yes">
+        <source>%1. %2 (%n strings)</source>
+        <translation>
+            <numerusform>%1. %2（%n 弦）</numerusform>
+        </translation>
     </message>
     <message>
         <source>Open</source>
@@ -1707,9 +1701,11 @@
         <source>Use This Folder</source>
         <translation>使用此文件夹</translation>
     </message>
-    <message>
-        <source>Saved %1 as “%2”</source>
-        <translation>已将 %1保存为“%2”</translation>
+    <message numerus="yes">
+        <source>Saved %n presets as “%1”</source>
+        <translation>
+            <numerusform>已将 %n 个预设保存为“%1”</numerusform>
+        </translation>
     </message>
     <message>
         <source>Remove the pack “%1”?</source>
@@ -1726,6 +1722,18 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>%n 个预设</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n impulse responses</source>
+        <translation>
+            <numerusform>%n 个脉冲响应</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2096,9 +2104,11 @@
         <source>Outputs %1–%2</source>
         <translation>输出 %1–%2</translation>
     </message>
-    <message>
-        <source>%1 samples (%2 ms)</source>
-        <translation>%1 个采样（%2 ms）</translation>
+    <message numerus="yes">
+        <source>%n samples (%1 ms)</source>
+        <translation>
+            <numerusform>%n 个采样（%1 ms）</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 kHz</source>
@@ -2108,9 +2118,11 @@
         <source>DSP %1%</source>
         <translation>DSP %1%</translation>
     </message>
-    <message>
-        <source>DSP %1% · %2 dropouts</source>
-        <translation>DSP %1% · %2 次断音</translation>
+    <message numerus="yes">
+        <source>DSP %1% · %n dropouts</source>
+        <translation>
+            <numerusform>DSP %1% · %n 次断音</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 · play-along only → %2</source>

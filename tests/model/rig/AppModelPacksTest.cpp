@@ -30,10 +30,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        // English as it reads with its table, counts in their forms.
+        ASSERT_TRUE(fv::installTranslations(QStringLiteral("en")));
     }
     void TearDown() override {
         model.reset();
         drainEvents();
+        fv::installTranslations(QStringLiteral("none"));
     }
 
     QString file(const QString& name) const { return dir.filePath(name); }
