@@ -40,8 +40,8 @@ void writeStereoWav(const QString& path) {
         return out;
     };
     const QByteArray wav = "RIFF" + le(36 + data.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) +
-                           le(rate, 4) + le(rate * 4, 4) + le(4, 2) + le(16, 2) + "data" + le(data.size(), 4) +
-                           data;
+                           le(rate, 4) + le(rate * 4, 4) + le(4, 2) + le(16, 2) + "data" +
+                           le(data.size(), 4) + data;
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(wav);
@@ -97,7 +97,8 @@ TEST_F(DevToolsSurroundingsTest, AMissingTemporaryFolderIsSaidAndTheSystemsOwnIs
     const QString missing = file("no-such-tmp");
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("TMPDIR"), missing);
-    const QString said = QStringLiteral("fretvane: TMPDIR names no folder (\"%1\"); using /tmp instead").arg(missing);
+    const QString said =
+        QStringLiteral("fretvane: TMPDIR names no folder (\"%1\"); using /tmp instead").arg(missing);
     // The sheet self-check leaves its folder where it worked, by design: in /tmp here, removed afterwards.
     const QStringList before = scratchIn(QStringLiteral("/tmp"));
     for (const Case& c : cases) {
@@ -155,7 +156,8 @@ TEST_F(DevToolsSurroundingsTest, OutputThatTakesNothingEndsWithStatusOneAndTakes
     }
 
     // With room on standard output the same key is made, kept and announced.
-    const Outcome kept = run({QStringLiteral("--update-key"), QStringLiteral("--out"), file("update.key")}, env);
+    const Outcome kept =
+        run({QStringLiteral("--update-key"), QStringLiteral("--out"), file("update.key")}, env);
     ASSERT_TRUE(kept.finished);
     EXPECT_EQ(kept.status, 0) << kept.err.toStdString();
     EXPECT_EQ(kept.out.trimmed().size(), 44);
