@@ -140,6 +140,12 @@ ToneText connectedText(const QStringList& phones) {
     return {phones.join(QStringLiteral(", ")), Tone::ok};
 }
 
+std::optional<ToneText> wrongCodesText(int wrongCodes) {
+    if (wrongCodes <= 0) return std::nullopt;
+    return ToneText{tr("Wrong codes tried: %1. If they weren't yours, make a new code.").arg(wrongCodes),
+                    Tone::warn};
+}
+
 QString meetingTitle(bool meetingMode) {
     return meetingMode ? tr("On: your voice and guitar are going to the call") : tr("Play guitar in a call");
 }

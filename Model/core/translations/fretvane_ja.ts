@@ -2078,8 +2078,8 @@
         <translation>アップデートを展開できませんでした。</translation>
     </message>
     <message>
-        <source>Fretvane can&apos;t update itself from where it is. Install it with its installer into your home folder, or download the new version.</source>
-        <translation>Fretvane は今の場所から自分をアップデートできません。インストーラーでホームフォルダにインストールするか、新しいバージョンをダウンロードしてください。</translation>
+        <source>Fretvane can&apos;t update itself from where it is. Install it with “./dev install” in its source folder, or download the new version.</source>
+        <translation>Fretvane は今の場所から自分をアップデートできません。ソースフォルダで “./dev install” を実行してインストールするか、新しいバージョンをダウンロードしてください。</translation>
     </message>
 </context>
 <context>
@@ -2155,6 +2155,10 @@
     <message>
         <source>No phones</source>
         <translation>接続中の電話はありません</translation>
+    </message>
+    <message>
+        <source>Wrong codes tried: %1. If they weren&apos;t yours, make a new code.</source>
+        <translation>間違ったコードの試行：%1 回。心当たりがなければ、新しいコードを作ってください。</translation>
     </message>
     <message>
         <source>On: your voice and guitar are going to the call</source>

@@ -2078,8 +2078,8 @@
         <translation>无法解压更新。</translation>
     </message>
     <message>
-        <source>Fretvane can&apos;t update itself from where it is. Install it with its installer into your home folder, or download the new version.</source>
-        <translation>Fretvane 无法在当前位置自行更新。请用安装程序把它安装到你的主文件夹，或下载新版本。</translation>
+        <source>Fretvane can&apos;t update itself from where it is. Install it with “./dev install” in its source folder, or download the new version.</source>
+        <translation>Fretvane 无法在当前位置自行更新。请在它的源代码文件夹中运行 “./dev install” 来安装，或下载新版本。</translation>
     </message>
 </context>
 <context>
@@ -2155,6 +2155,10 @@
     <message>
         <source>No phones</source>
         <translation>没有已连接的手机</translation>
+    </message>
+    <message>
+        <source>Wrong codes tried: %1. If they weren&apos;t yours, make a new code.</source>
+        <translation>已有 %1 次错误的配对码尝试。如果不是你，请生成新的配对码。</translation>
     </message>
     <message>
         <source>On: your voice and guitar are going to the call</source>
