@@ -129,10 +129,10 @@ label="the window's first size"
 png_is "$scratch/window/shot-1.png" 1280x960
 
 step "snapshots"
-run "--snapshot window.png" "$app" --snapshot window.png
+run "--snapshot window.png" build/App/fretvane --snapshot window.png
 ok
 png_is window.png 2560x1912
-run "--snapshot song.png --song --chords C,G,Am" "$app" --snapshot song.png --song --chords C,G,Am
+run "--snapshot song.png --song --chords C,G,Am" build/App/fretvane --snapshot song.png --song --chords C,G,Am
 ok
 png_is song.png 2560x1912
 cmp -s window.png song.png && fail "$label: the song page is the rig page"
