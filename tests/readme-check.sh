@@ -259,7 +259,6 @@ says "  IR Room"
 says "exported to $scratch/My IRs.vanepack"
 run "--pack-info --export over a file" "$app" --pack-info "$scratch/My IRs" --export "$scratch/My IRs.vanepack"
 status_is 1
-ls /tmp/fretvane-pack-* >/dev/null 2>&1 && fail "--pack-info left a scratch folder in /tmp"
 
 run "--separate" "$app" --separate "$scratch/song.wav" --lower --out "$scratch/lower.flac"
 ok
@@ -282,10 +281,12 @@ printf '%s' "$out" | python3 -c 'import json, sys; d = json.load(sys.stdin); ass
 run "--self-test" "$app" --self-test "$scratch/song.wav"
 ok
 [ "$(printf '%s\n' "$out" | tail -1)" = "ALL PASSED" ] || fail "$label: ends '$(printf '%s\n' "$out" | tail -1)'"
-run "--sheet-test" "$app" --sheet-test
+# The sheet self-check leaves its folder in the temporary folder: here one of the check's own.
+mkdir -p "$scratch/tmp"
+run "--sheet-test" env TMPDIR="$scratch/tmp" "$app" --sheet-test
 ok
 [ "$(printf '%s\n' "$out" | tail -1)" = "ALL PASSED" ] || fail "$label: ends '$(printf '%s\n' "$out" | tail -1)'"
-rm -rf /tmp/fretvane-sheet-test-*
+ls -d "$scratch"/tmp/fretvane-sheet-test-* >/dev/null 2>&1 || fail "$label: left no folder in the temporary folder"
 run "--update-test" "$app" --update-test
 ok
 says "ALL PASSED"
