@@ -6,7 +6,9 @@
 #   ./dev readme-check [FOLDER]      (FOLDER defaults to build/readme-check; it is emptied first)
 # Left out, since they change the machine itself rather than the checkout: `sudo modprobe`, the sound
 # server's start-up files. `./dev test --busy`, `./dev bench`, `./dev fuzz` and `./dev sanitize` run only
-# with FRETVANE_README_LONG=1. Ends with status 1 when anything the README says doesn't hold.
+# with FRETVANE_README_LONG=1. FRETVANE_README_QUICK=1 builds the program and the tools but no tests, and
+# leaves out the steps that run them (`./dev test`, the faces drawn by views_tests). Ends with status 1
+# when anything the README says doesn't hold.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-$here/build/readme-check}
@@ -70,17 +72,25 @@ png_is() { # FILE WxH
 offscreen() { QT_QPA_PLATFORM=offscreen "$@"; }
 
 # ---- Getting started ----
-step "./dev test"
-./dev test >"$work/dev-test.log" 2>&1 || fail "./dev test: status $? (see $work/dev-test.log)"
-grep -q '100% tests passed' "$work/dev-test.log" || fail "./dev test: not every test passed"
-grep -E 'tests passed|Total Test time' "$work/dev-test.log"
+quick=${FRETVANE_README_QUICK:-0}
+if [ "$quick" = 1 ]; then
+  step "the program and the tools (quick: no tests)"
+  { ./dev run --help && cmake --build build --target render_rig play_rig remote_client vn; } >"$work/build.log" 2>&1 ||
+    fail "the build: status $? (see $work/build.log)"
+else
+  step "./dev test"
+  ./dev test >"$work/dev-test.log" 2>&1 || fail "./dev test: status $? (see $work/dev-test.log)"
+  grep -q '100% tests passed' "$work/dev-test.log" || fail "./dev test: not every test passed"
+  grep -E 'tests passed|Total Test time' "$work/dev-test.log"
+fi
 
 step "what the build makes"
 for f in build/App/fretvane build/bench/tools/render_rig build/bench/tools/play_rig \
   build/bench/tools/remote_client build/engine/libvn.a engine/include/vn_engine.h; do
   [ -e "$f" ] || fail "the build made no $f"
 done
-echo "the build folder: $(du -sh build | cut -f1) (objects $(find build -name '*.o' -print0 | du -ch --files0-from=- | tail -1 | cut -f1), tests $(du -sh build/tests | cut -f1))"
+[ "$quick" = 1 ] ||
+  echo "the build folder: $(du -sh build | cut -f1) (objects $(find build -name '*.o' -print0 | du -ch --files0-from=- | tail -1 | cut -f1), tests $(du -sh build/tests | cut -f1))"
 
 step "./dev run --help"
 run "./dev run --help" ./dev run --help
@@ -101,6 +111,7 @@ head -1 out.txt | grep -q '^tempo ' || fail "$label: out.txt begins '$(head -1 o
 run "fretvane --sheet-of song.cho" "$app" --sheet-of song.cho
 cmp -s out.txt "$scratch/out" || fail "$label: out.txt holds more than what Fretvane printed"
 
+if [ "$quick" != 1 ]; then
 step "./dev test -L app, ./dev test -R Chord (listed)"
 run "./dev test -L app -N" ./dev test -L app -N
 ok
@@ -111,6 +122,7 @@ printf '%s\n' "$out" | grep -q ': engine\.\|EngineTest' && fail "$label: lists t
 run "./dev test -R Chord -N" ./dev test -R Chord -N
 ok
 printf '%s\n' "$out" | grep -E '^ *Test +#' | grep -vq 'Chord' && fail "$label: lists a test without Chord"
+fi
 
 step "./dev format"
 ./dev format >/dev/null 2>&1 || fail "./dev format: status $?"
@@ -318,6 +330,7 @@ run "--snapshot --gallery" "$app" --snapshot gallery.png --gallery
 ok
 exists gallery.png
 
+if [ "$quick" != 1 ]; then
 step "the faces one by one"
 run "views_tests AmpHead, Cabinet, PedalFaces" env FRETVANE_LOOK_DIR="$scratch/look" QT_QPA_PLATFORM=offscreen \
   build/tests/views_tests --gtest_filter='AmpHead*:Cabinet*:PedalFaces*'
@@ -327,6 +340,7 @@ run "views_tests the settings window" env FRETVANE_LOOK_DIR="$scratch/look" QT_Q
   build/tests/views_tests --gtest_filter='AudioSettingsViewTest.Pictures'
 ok
 ls "$scratch/look"/settings-*.png >/dev/null 2>&1 || fail "$label: no settings-*.png"
+fi
 
 step "render_rig"
 run "render_rig --list" build/bench/tools/render_rig --list
