@@ -73,8 +73,9 @@ int runSnapshot(int argc, char** argv, const QStringList& arguments, const QStri
     qInstallMessageHandler(quietDiagnostics);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
-    fv::applyDarkTheme(app);
+    // The language first: the look's font follows it.
     installLanguage();
+    fv::applyDarkTheme(app);
     QTimer::singleShot(0, [&] {
         fv::AppModel model(false);
         QString failure;
@@ -98,11 +99,11 @@ int runWindow(int argc, char** argv, const QStringList& arguments, bool startsAu
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fretvane"));
     QApplication::setQuitOnLastWindowClosed(true);
-    fv::applyDarkTheme(app);
     // The settings file is read and checked once, here, for the language and the model alike: one that
     // doesn't read is kept aside (when this run saves) before anything is written.
     const auto settings = std::make_shared<fv::SettingsStore>(startsAudio);
     installLanguage(*settings);
+    fv::applyDarkTheme(app);
 
     fv::AppServices services;
     services.settings = settings;
