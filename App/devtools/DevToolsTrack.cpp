@@ -118,7 +118,7 @@ private:
             return;
         }
         const auto held = model_.trackStems.find(stem);
-        // The sample counts, -1 for none: both absent counts as equal.
+        // Sample counts, -1 where there is no audio.
         const long long separated = held != model_.trackStems.end() && held->second
                                         ? static_cast<long long>(held->second->size())
                                         : -1;
