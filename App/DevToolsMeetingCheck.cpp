@@ -27,24 +27,36 @@ QString listed(const AudioDevice& d) {
     return QStringLiteral("%1 (%2 out, %3 in)").arg(d.name).arg(d.outputs).arg(d.inputs);
 }
 
-// What the tuner heard and the largest meter peaks while listening.
+// What the tuner heard and the largest meter peaks while listening; how many looks found the listening
+// side silent, and how many dropouts the device counted meanwhile.
 struct Heard {
     std::vector<float> heard;
     float sent = 0, rig = 0, output = 0, voice = 0;
+    int looks = 0, silentLooks = 0, dropouts = 0;
 };
+
+// A look at the listening side below this level, while a tone plays into the send, heard a gap.
+constexpr float kSilentDb = -60.0f;
 
 // Polls the tuner and the meters between turns of the event loop of 0.05 s each, for `seconds`.
 Heard listen(vn_engine* engine, double seconds) {
     Heard h;
     QElapsedTimer clock;
     clock.start();
+    vn_meters before{};
+    vn_engine_read_meters(engine, &before);
+    int32_t overloads = before.overloads;
     while (double(clock.nsecsElapsed()) / 1e9 < seconds) {
         turnEventLoop(std::chrono::milliseconds(50));
         vn_tuner_reading r{};
         vn_engine_tuner(engine, &r);
         if (r.frequency > 0 && r.clarity > 0.5f) h.heard.push_back(r.frequency);
+        ++h.looks;
+        if (!(r.level > kSilentDb)) ++h.silentLooks;
         vn_meters m{};
         vn_engine_read_meters(engine, &m);
+        h.dropouts += std::max(m.overloads - overloads, 0);
+        overloads = m.overloads;
         h.sent = std::max(h.sent, m.sendPeak);
         h.rig = std::max(h.rig, m.rigSendPeak);
         h.output = std::max({h.output, m.outputPeakL, m.outputPeakR});
@@ -52,6 +64,11 @@ Heard listen(vn_engine* engine, double seconds) {
     }
     return h;
 }
+
+// What a send that holds may cost over the tone's 2.5 s: a single dropout (one period of silence, under
+// a 20 ms window), and no look in a hundred that hears silence.
+constexpr double kMostSilentShare = 0.01;
+constexpr int kMostDropouts = 1;
 
 // How many of the frequencies lie within 1 % of the target.
 int near(const std::vector<float>& frequencies, double target) {
@@ -191,6 +208,14 @@ int meetingCheck(const QString&) {
     run.check(playing.output < 0.005f,
               QStringLiteral("and the master level, right down, doesn't turn the call down (output %1)")
                   .arg(fixed(playing.output, 4)));
+    // A send that breaks up still carries the A now and then: what a call hears must hold. The tuner
+    // looks every 50 ms; a look that finds the listening side silent heard a gap of its own.
+    const double silentShare = playing.looks > 0 ? double(playing.silentLooks) / playing.looks : 1.0;
+    run.check(silentShare <= kMostSilentShare && playing.dropouts <= kMostDropouts,
+              QStringLiteral("and it holds: %1 dropouts, %2 % of %3 looks silent")
+                  .arg(playing.dropouts)
+                  .arg(fixed(100 * silentShare, 1))
+                  .arg(playing.looks));
 
     vn_engine_set_track(engine, nullptr, 0, 0);
     const Heard quiet = listen(engine, 0.8);

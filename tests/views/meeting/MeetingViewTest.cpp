@@ -29,7 +29,10 @@ public:
     bool running = true;
     int creates = 0;
     Done pending;
-    bool runs() override { return running; }
+    SoundServerAnswer answer() override {
+        return running ? SoundServerAnswer::runs : SoundServerAnswer::absent;
+    }
+    void ask(QObject*, Answered done) override { done(answer()); }
     void createMeetingDevice(QObject*, Done done) override {
         ++creates;
         pending = std::move(done);
