@@ -62,40 +62,44 @@ void request(const QDBusConnection& bus, int64_t threadId, int32_t wanted,
         return;
     }
     auto finish = std::make_shared<std::function<void(const Outcome&)>>(std::move(done));
-    property(bus, "MaxRealtimePriority", [bus, threadId, wanted, finish](const QVariant& v, const QString& e) {
-        const int32_t highest = v.toInt();
-        if (!e.isEmpty() || highest <= 0) {
-            (*finish)({0, e.isEmpty() ? QStringLiteral("no real-time priority offered") : e});
-            return;
-        }
-        property(bus, "RTTimeUSecMax", [bus, threadId, wanted, highest, finish](const QVariant& v, const QString& e) {
-            const qlonglong limit = v.toLongLong();
-            if (!e.isEmpty() || limit <= 0) {
-                (*finish)({0, e.isEmpty() ? QStringLiteral("no real-time time limit offered") : e});
+    property(
+        bus, "MaxRealtimePriority", [bus, threadId, wanted, finish](const QVariant& v, const QString& e) {
+            const int32_t highest = v.toInt();
+            if (!e.isEmpty() || highest <= 0) {
+                (*finish)({0, e.isEmpty() ? QStringLiteral("no real-time priority offered") : e});
                 return;
             }
-            if (QString why; !capRealtimeTime(limit, &why)) {
-                (*finish)({0, QStringLiteral("RLIMIT_RTTIME: %1").arg(why)});
-                return;
-            }
-            const int32_t priority = std::clamp(wanted, 1, highest);
-            QDBusMessage call =
-                QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
-                                               QLatin1String(kService), QStringLiteral("MakeThreadRealtime"));
-            call << static_cast<qulonglong>(threadId) << static_cast<uint>(priority);
-            auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs));
-            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                             [priority, finish](QDBusPendingCallWatcher* w) {
-                                 const QDBusPendingReply<> reply = *w;
-                                 w->deleteLater();
-                                 if (reply.isError())
-                                     (*finish)({0, reply.error().message().isEmpty() ? reply.error().name()
-                                                                                     : reply.error().message()});
-                                 else
-                                     (*finish)({priority, {}});
-                             });
+            property(
+                bus, "RTTimeUSecMax",
+                [bus, threadId, wanted, highest, finish](const QVariant& v, const QString& e) {
+                    const qlonglong limit = v.toLongLong();
+                    if (!e.isEmpty() || limit <= 0) {
+                        (*finish)({0, e.isEmpty() ? QStringLiteral("no real-time time limit offered") : e});
+                        return;
+                    }
+                    if (QString why; !capRealtimeTime(limit, &why)) {
+                        (*finish)({0, QStringLiteral("RLIMIT_RTTIME: %1").arg(why)});
+                        return;
+                    }
+                    const int32_t priority = std::clamp(wanted, 1, highest);
+                    QDBusMessage call = QDBusMessage::createMethodCall(
+                        QLatin1String(kService), QLatin1String(kPath), QLatin1String(kService),
+                        QStringLiteral("MakeThreadRealtime"));
+                    call << static_cast<qulonglong>(threadId) << static_cast<uint>(priority);
+                    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs));
+                    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                                     [priority, finish](QDBusPendingCallWatcher* w) {
+                                         const QDBusPendingReply<> reply = *w;
+                                         w->deleteLater();
+                                         if (reply.isError())
+                                             (*finish)({0, reply.error().message().isEmpty()
+                                                               ? reply.error().name()
+                                                               : reply.error().message()});
+                                         else
+                                             (*finish)({priority, {}});
+                                     });
+                });
         });
-    });
 }
 
 QString describe(const Outcome& outcome) {
@@ -122,7 +126,8 @@ void relay(void*, int64_t threadId, int32_t priority) {
     // The thread that starts audio; the question goes out from the main thread's loop.
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    callQueued(app, [threadId, priority] { request(QDBusConnection::systemBus(), threadId, priority, &report); });
+    callQueued(app,
+               [threadId, priority] { request(QDBusConnection::systemBus(), threadId, priority, &report); });
 }
 
 } // namespace

@@ -26,7 +26,8 @@ struct Outcome {
 
 // Asks `bus`'s service for priority `wanted` (lowered to the service's maximum) for the thread
 // `threadId` of this process. Never waits: `done` runs later on the calling thread's event loop.
-void request(const QDBusConnection& bus, int64_t threadId, int32_t wanted, std::function<void(const Outcome&)> done);
+void request(const QDBusConnection& bus, int64_t threadId, int32_t wanted,
+             std::function<void(const Outcome&)> done);
 
 // Lowers this process's RLIMIT_RTTIME to `maxMicroseconds` unless it is that low already; false with the
 // reason when it cannot.

@@ -82,6 +82,8 @@ constexpr int32_t kCardPeriods = 3;
 constexpr double kLostSeconds = 2.5;
 // How long a stop waits for the IO thread before it leaves the thread behind.
 constexpr double kStopWaitSeconds = 0.5;
+// Periods in a row a direct capture may hold a whole period more than it needs before the excess goes.
+constexpr int32_t kBacklogPeriods = 8;
 // The IO thread's real-time priority: a moderate one, below a sound server's own.
 constexpr int32_t kIoPriority = 70;
 // How long a start waits for the sound server to take a direct connection.

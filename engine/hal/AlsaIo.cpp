@@ -197,7 +197,11 @@ Status AlsaBackend::openIo(Io& io) {
         for (auto& s : io.streams) {
             const Device* m = device(s->device);
             s->serverIndex = setup.streams.size();
-            setup.streams.push_back({m ? m->pulseName : std::string(), s->capture, s->channels, s->period});
+            // A bridged playback takes from the server's clock at its own device's pace, a block of that
+            // device's latency at a time: twice the buffer keeps such a block from running it dry.
+            const int32_t periods = s->clock || s->capture ? kServerPeriods : 2 * kServerPeriods;
+            setup.streams.push_back(
+                {m ? m->pulseName : std::string(), s->capture, s->channels, s->period, periods});
         }
         io.pulse = std::make_unique<PulseStreams>();
         std::string error;
@@ -234,6 +238,15 @@ Status AlsaBackend::openIo(Io& io) {
                 // then: a margin of two periods and a slower loop.
                 b.margin = 2 * std::max(s->period, io.devicePeriod);
                 b.loopHz = 0.02;
+            }
+            if (s->direct) {
+                // Straight from the server, nothing is ever missed: what a device's thread late on a busy
+                // machine did not take or give comes a moment later in one burst. Such a burst is no
+                // step to fill with silence, and a playback, which one can drain by a whole buffer,
+                // keeps twice the margin (a call hears it; the guitar coming in keeps its short one).
+                b.bursts =
+                    s->capture ? ClockBridge::Setup::Bursts::producer : ClockBridge::Setup::Bursts::consumer;
+                if (!s->capture) b.margin *= 2;
             }
             s->bridge->prepare(b);
         }
@@ -658,6 +671,7 @@ void AlsaBackend::pulseLoop(Io* io) {
     const double lostAfter = std::max(kLostSeconds, 8 * period / io->rate);
     double lastPeriod = monotonicSeconds();
     int32_t periods = 0;
+    int32_t backlog = 0; // periods in a row the capture held a whole period more than the one it needs
     auto die = [&] {
         io->lost.store(true);
         io->dead.store(true);
@@ -716,16 +730,27 @@ void AlsaBackend::pulseLoop(Io* io) {
         }
         clock.ran(now);
         lastPeriod = now;
-        // A capture that fell far behind (the server stalled, then delivered all it held) is read off
-        // down to one buffer, and a playback that ran dry gets its silence back ahead of this period:
-        // either costs one dropout, not a lasting delay.
-        if (clockIn) {
-            const bool behind = server.catchUp(clockIn->serverIndex);
-            if (server.dropped(clockIn->serverIndex) || behind) overload();
-        }
-        if (clockOut && server.dropped(clockOut->serverIndex)) {
+        // A server that stalls runs the playback dry and then delivers all the capture it held: the
+        // playback gets its silence back ahead of this period, and the capture is read off down to this
+        // period, so that the stall costs one dropout and the rig plays as soon after the guitar as
+        // before, not the stall's length later from then on. A backlog that stays for a few periods (the
+        // capture's clock a little ahead of the playback's) goes the same way.
+        const bool ranDry = clockOut && server.dropped(clockOut->serverIndex);
+        if (ranDry) {
             overload();
             server.prime(clockOut->serverIndex);
+        }
+        if (clockIn) {
+            const int32_t spare = server.readableFrames(clockIn->serverIndex) - period;
+            backlog = spare >= period ? backlog + 1 : 0;
+            const bool lost = server.dropped(clockIn->serverIndex);
+            if (spare >= period && (ranDry || backlog >= kBacklogPeriods)) {
+                server.skip(clockIn->serverIndex, spare);
+                backlog = 0;
+                if (!ranDry && periods > 4 * kBacklogPeriods) overload(); // not the start's own settling
+            } else if (lost) {
+                overload();
+            }
         }
         if (clockIn) server.read(clockIn->serverIndex, clockIn->samples.data(), period);
         runSlices(io, period, slice, now);

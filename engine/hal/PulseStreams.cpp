@@ -69,7 +69,7 @@ bool PulseStreams::open(const Setup& setup, int stopFd, double seconds, std::str
         s->capture = want.capture;
         s->channels = std::clamp(want.channels, 1, static_cast<int32_t>(PA_CHANNELS_MAX));
         s->period = std::max(want.period, 1);
-        s->bufferFrames = s->period * periods;
+        s->bufferFrames = s->period * (want.periods > 0 ? std::max(want.periods, 2) : periods);
         if (s->capture) {
             s->capacity = 4 * s->bufferFrames;
             s->ring.assign(static_cast<size_t>(s->capacity) * static_cast<size_t>(s->channels), 0.0f);
@@ -302,13 +302,12 @@ bool PulseStreams::dropped(size_t stream) {
     return was;
 }
 
-bool PulseStreams::catchUp(size_t stream) {
+void PulseStreams::skip(size_t stream, int32_t frames) {
     Stream& s = *streams_[stream];
-    if (!s.capture || s.fill <= 2 * s.bufferFrames + s.period) return false;
-    const int32_t drop = s.fill - s.bufferFrames;
+    const int32_t drop = std::clamp(frames, 0, s.fill);
+    if (!s.capture || drop == 0) return;
     s.head = (s.head + drop) % s.capacity;
     s.fill -= drop;
-    return true;
 }
 
 int32_t PulseStreams::delayFrames(size_t stream) const {

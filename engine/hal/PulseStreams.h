@@ -28,6 +28,8 @@ public:
         bool capture = false;
         int32_t channels = 2;
         int32_t period = 256; // frames per transfer
+        int32_t periods =
+            0; // a playback's buffer, and a capture's before a backlog is dropped; 0: the setup's
     };
     struct Setup {
         double rate = 48000; // every stream runs at it: the server converts for a device at another
@@ -67,8 +69,8 @@ public:
     bool primeAll();
     // True once each time the server ran a playback dry or a capture queue overflowed since the last ask.
     bool dropped(size_t stream);
-    // Drops a capture backlog beyond two buffers down to one; true when it did.
-    bool catchUp(size_t stream);
+    // Drops the oldest `frames` of a capture's queue.
+    void skip(size_t stream, int32_t frames);
     // A playback: frames between a write and its sound; a capture: frames it held before a read; as far
     // as the client sees them (the server's own device latency is not asked for: asking costs a message
     // and memory on the IO thread, and a null sink's figure is no sound's).

@@ -52,7 +52,8 @@ public:
             return true;
         }
         if (message.interface() == QLatin1String(realtime::kService) &&
-            message.member() == QStringLiteral("MakeThreadRealtime") && message.signature() == QStringLiteral("tu")) {
+            message.member() == QStringLiteral("MakeThreadRealtime") &&
+            message.signature() == QStringLiteral("tu")) {
             Asked a;
             a.thread = static_cast<int64_t>(args[0].toULongLong());
             a.priority = args[1].toUInt();
@@ -60,8 +61,7 @@ public:
             getrlimit(RLIMIT_RTTIME, &limit); // the caller is this process
             a.rttime = limit.rlim_max;
             asked.push_back(a);
-            const bool ownThread =
-                std::filesystem::exists("/proc/self/task/" + std::to_string(a.thread));
+            const bool ownThread = std::filesystem::exists("/proc/self/task/" + std::to_string(a.thread));
             if (refuses || !ownThread || a.priority > static_cast<uint32_t>(maxPriority) ||
                 limit.rlim_max == RLIM_INFINITY || limit.rlim_max > static_cast<rlim_t>(maxMicroseconds))
                 connection.send(message.createErrorReply(QDBusError::AccessDenied,
@@ -151,9 +151,10 @@ TEST_F(RealtimeKit, ARefusalOrNoServiceLeavesNormalPriorityAndIsLoggedOnce) {
     // Every start of audio asks again; the log says each outcome once, and again when it changes.
     static std::vector<QString> lines;
     lines.clear();
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        if (m.contains(QStringLiteral("Audio thread"))) lines.push_back(m);
-    });
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            if (m.contains(QStringLiteral("Audio thread"))) lines.push_back(m);
+        });
     realtime::report(*refused);
     realtime::report(*refused);
     realtime::report(*refused);
