@@ -27,13 +27,27 @@ QString listed(const AudioDevice& d) {
     return QStringLiteral("%1 (%2 out, %3 in)").arg(d.name).arg(d.outputs).arg(d.inputs);
 }
 
-// What the tuner heard and the largest meter peaks while listening; how many looks found the listening
+// What the tuner heard and the largest meter peaks while listening; which looks found the listening
 // side silent, and how many dropouts the device counted meanwhile.
 struct Heard {
     std::vector<float> heard;
     float sent = 0, rig = 0, output = 0, voice = 0;
-    int looks = 0, silentLooks = 0, dropouts = 0;
+    std::vector<bool> silentLooks;
+    int dropouts = 0;
 };
+
+// The looks from the first that heard sound to the last, and how many of them heard silence: the
+// stream's start and the tail after the tone are no gaps.
+struct Holes {
+    int looks = 0, silent = 0;
+};
+Holes holesIn(const std::vector<bool>& silentLooks) {
+    const auto first = std::find(silentLooks.begin(), silentLooks.end(), false);
+    const auto last = std::find(silentLooks.rbegin(), silentLooks.rend(), false);
+    if (first == silentLooks.end()) return {int(silentLooks.size()), int(silentLooks.size())};
+    const auto end = last.base();
+    return {int(end - first), int(std::count(first, end, true))};
+}
 
 // A look at the listening side below this level, while a tone plays into the send, heard a gap.
 constexpr float kSilentDb = -60.0f;
@@ -51,8 +65,7 @@ Heard listen(vn_engine* engine, double seconds) {
         vn_tuner_reading r{};
         vn_engine_tuner(engine, &r);
         if (r.frequency > 0 && r.clarity > 0.5f) h.heard.push_back(r.frequency);
-        ++h.looks;
-        if (!(r.level > kSilentDb)) ++h.silentLooks;
+        h.silentLooks.push_back(!(r.level > kSilentDb));
         vn_meters m{};
         vn_engine_read_meters(engine, &m);
         h.dropouts += std::max(m.overloads - overloads, 0);
@@ -65,10 +78,10 @@ Heard listen(vn_engine* engine, double seconds) {
     return h;
 }
 
-// What a send that holds may cost over the tone's 2.5 s: a single dropout (one period of silence, under
-// a 20 ms window), and no look in a hundred that hears silence.
+// What a send that holds may cost over the tone's 2.5 s: silence in at most one look in a hundred, and
+// dropouts (a period of 256 frames each) adding up to at most a hundredth of the time, 4 of 468 periods.
 constexpr double kMostSilentShare = 0.01;
-constexpr int kMostDropouts = 1;
+constexpr int kMostDropouts = 4;
 
 // How many of the frequencies lie within 1 % of the target.
 int near(const std::vector<float>& frequencies, double target) {
@@ -210,12 +223,13 @@ int meetingCheck(const QString&) {
                   .arg(fixed(playing.output, 4)));
     // A send that breaks up still carries the A now and then: what a call hears must hold. The tuner
     // looks every 50 ms; a look that finds the listening side silent heard a gap of its own.
-    const double silentShare = playing.looks > 0 ? double(playing.silentLooks) / playing.looks : 1.0;
+    const Holes holes = holesIn(playing.silentLooks);
+    const double silentShare = holes.looks > 0 ? double(holes.silent) / holes.looks : 1.0;
     run.check(silentShare <= kMostSilentShare && playing.dropouts <= kMostDropouts,
               QStringLiteral("and it holds: %1 dropouts, %2 % of %3 looks silent")
                   .arg(playing.dropouts)
                   .arg(fixed(100 * silentShare, 1))
-                  .arg(playing.looks));
+                  .arg(holes.looks));
 
     vn_engine_set_track(engine, nullptr, 0, 0);
     const Heard quiet = listen(engine, 0.8);

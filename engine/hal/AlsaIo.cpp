@@ -247,6 +247,7 @@ Status AlsaBackend::openIo(Io& io) {
                 b.bursts =
                     s->capture ? ClockBridge::Setup::Bursts::producer : ClockBridge::Setup::Bursts::consumer;
                 if (!s->capture) b.margin *= 2;
+                b.loopHz = ClockBridge::Setup::kBurstsLoopHz;
             }
             s->bridge->prepare(b);
         }

@@ -45,6 +45,11 @@ public:
         // when the consumer is), never read as a step.
         enum class Bursts { none, producer, consumer };
         Bursts bursts = Bursts::none;
+        // The loop for a server's stream straight from it: the bursts' sizes change with the machine's
+        // load, and the level they leave with them, so slowly enough that such a shift bends the pitch
+        // by a cent or two, never by five. Devices of one server drift apart by parts in a hundred
+        // thousand at most.
+        static constexpr double kBurstsLoopHz = 0.005;
     };
 
     ClockBridge();

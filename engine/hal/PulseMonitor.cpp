@@ -154,6 +154,7 @@ void PulseWatch::contextChanged(pa_context* context, void* selfPointer) {
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY) {
         self->up_ = true;
+        self->silent_ = self->pinging_ = false;
         pa_context_set_subscribe_callback(context, &serverEvent, self);
         if (pa_operation* o = pa_context_subscribe(
                 context,
@@ -297,11 +298,25 @@ void PulseWatch::serverListed(pa_context*, const pa_server_info* info, void* sel
     pa_threaded_mainloop_signal(self->loop_, 0);
 }
 
+void PulseWatch::pinged(pa_context*, const pa_server_info*, void* selfPointer) {
+    auto* self = static_cast<PulseWatch*>(selfPointer);
+    self->pinging_ = false;
+    self->silent_ = false;
+}
+
 std::vector<PulseWatch::ServerDevice> PulseWatch::virtualDevices(bool* answeredNow) {
     if (answeredNow) *answeredNow = false;
     if (!loop_) return {};
     pa_threaded_mainloop_lock(loop_);
-    if (!up_ || !context_ || listing_) {
+    if (up_ && context_ && silent_ && !pinging_) {
+        // A server that said nothing to the last listing (stopped, hung) is asked once more without
+        // waiting: a listing waits on it again only once it answers.
+        if (pa_operation* o = pa_context_get_server_info(context_, &PulseWatch::pinged, this)) {
+            pinging_ = true;
+            pa_operation_unref(o);
+        }
+    }
+    if (!up_ || !context_ || listing_ || silent_) {
         const std::vector<ServerDevice> last = up_ ? lastListed_ : std::vector<ServerDevice>{};
         pa_threaded_mainloop_unlock(loop_);
         return last;
@@ -327,6 +342,7 @@ std::vector<PulseWatch::ServerDevice> PulseWatch::virtualDevices(bool* answeredN
             pa_operation_unref(o);
         }
     listing_ = nullptr;
+    silent_ = up_ && !answered;
     if (answered) lastListed_ = std::move(listing.found);
     if (answeredNow) *answeredNow = answered && up_;
     const std::vector<ServerDevice> result = up_ ? lastListed_ : std::vector<ServerDevice>{};

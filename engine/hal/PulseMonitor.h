@@ -99,6 +99,10 @@ private:
     Changed changed_ = nullptr;
     void* changedContext_ = nullptr;
     bool up_ = false; // the context is ready
+    // The last listing went unanswered: later ones do not wait until the server answers a ping.
+    bool silent_ = false;
+    bool pinging_ = false;
+    static void pinged(pa_context* context, const pa_server_info* info, void* self);
     // A listing under way (under the loop's lock): two answers, each ending with its end-of-list.
     struct Listing {
         std::vector<ServerDevice> found;

@@ -634,6 +634,7 @@ TEST_F(DesktopSound, OnABusyMachineThePlayerAndTheCallHearTheGuitarWithoutBreaks
         for (size_t i = 1; i < heard.size(); ++i) {
             SCOPED_TRACE(i == 1 ? "what the player hears" : "what the call hears");
             const Judged j = judge(heard[i], heard[0]);
+            std::printf("%s, %s: %s\n", setup.what, i == 1 ? "the player" : "the call", j.text().c_str());
             EXPECT_LE(j.silentShare, 0.01) << j.text() << " beside " << busy.size() << " busy processes";
             EXPECT_LE(j.longestGapMs, 60) << j.text();
             EXPECT_GE(j.correlation, 0.9) << j.text();
@@ -674,6 +675,36 @@ TEST_F(DesktopSound, AServerThatStallsForSecondsIsHeardAgainSoonAfterItCarriesOn
                        << m.state().message().toStdString() << "\"";
     EXPECT_LE(back, 2.0) << "the sound came back " << back << " s after the server carried on";
     EXPECT_EQ(m.state(), EngineState::running());
+}
+
+TEST_F(DesktopSound, AGuitarOnANamedSourceStaysThereWhenTheServersDefaultMoves) {
+    // The guitar interface as a source of its own, and a microphone humming loudly beside it.
+    const ServerModule guitar("module-remap-source master=guitarbus.monitor source_name=guitar_in "
+                              "source_properties=device.description=Guitar_Interface");
+    const ServerModule micBus("module-null-sink sink_name=micbus format=float32le rate=48000 channels=2");
+    const ServerModule mic("module-remap-source master=micbus.monitor source_name=desk_mic");
+    ASSERT_TRUE(guitar.loaded() && micBus.loaded() && mic.loaded());
+    std::vector<float> hum(static_cast<size_t>(kRate));
+    for (size_t i = 0; i < hum.size(); ++i)
+        hum[i] = static_cast<float>(0.3 * std::sin(2 * kPi * 120.0 * double(i) / kRate));
+    GuitarFeed humming(hum, "micbus");
+
+    AppModel& m = launch(
+        AudioConfig{QStringLiteral("pulse:DEVICE=guitar_in"), 0, QStringLiteral("default"), 0, 256, 0});
+    ASSERT_TRUE(runs(m)) << m.state().message().toStdString();
+    bypassRig(m);
+    spinFor(2s);
+    const double before = envelopeFollows(listen(3.5)).correlation;
+
+    // Another program (or the desktop's settings) makes the microphone the default source: the rig
+    // keeps playing the guitar the player chose, not the microphone.
+    ASSERT_EQ(fv::test::PrivatePulse::run("pactl set-default-source desk_mic"), 0);
+    spinFor(1s);
+    const double after = envelopeFollows(listen(3.5)).correlation;
+    EXPECT_GT(before, 0.8);
+    EXPECT_GT(after, 0.8) << "the rig no longer follows the guitar (" << before << " before the move)";
+    EXPECT_EQ(m.config().inputUID, QStringLiteral("pulse:DEVICE=guitar_in"));
+    ASSERT_EQ(fv::test::PrivatePulse::run("pactl set-default-source guitarbus.monitor"), 0);
 }
 
 } // namespace

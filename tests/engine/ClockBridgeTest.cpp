@@ -274,6 +274,7 @@ struct Bursty {
     const char* name;
     bool send; // the server consumes (a send to one of its sinks); else it produces (one of its sources)
     double least, most; // how late a late server is, in seconds: within the margin the side keeps
+    double drift = 0;   // how much faster the server's clock runs (a source or sink on a card of its own)
 };
 
 class ClockBridgeServerBursts : public ::testing::TestWithParam<Bursty> {};
@@ -281,17 +282,18 @@ class ClockBridgeServerBursts : public ::testing::TestWithParam<Bursty> {};
 TEST_P(ClockBridgeServerBursts, PlayNoSilenceAndKeepThePitch) {
     const bool send = GetParam().send;
     const double least = GetParam().least, most = GetParam().most;
+    const double serverPeriod = 256 / 48000.0 / (1 + GetParam().drift);
     ClockBridge bridge;
     ClockBridge::Setup setup;
     setup.channels = 1;
     setup.writePeriod = setup.readPeriod = 256;
     setup.resampleOnWrite = send;
     setup.margin = send ? 1024 : 512;
-    setup.loopHz = 0.02;
+    setup.loopHz = ClockBridge::Setup::kBurstsLoopHz;
     setup.bursts = send ? ClockBridge::Setup::Bursts::consumer : ClockBridge::Setup::Bursts::producer;
     bridge.prepare(setup);
 
-    constexpr double kSeconds = 40, kTone = 997, kPeriod = 256 / 48000.0;
+    constexpr double kSeconds = 120, kTone = 997, kPeriod = 256 / 48000.0;
     PitchMeter meter(kTone / 48000, 4800);
     std::vector<double> blockEnds;
     std::vector<float> in(256), out(256);
@@ -307,8 +309,8 @@ TEST_P(ClockBridgeServerBursts, PlayNoSilenceAndKeepThePitch) {
     // The rig's side keeps its own clock; the server's side owes a period each period but, late, pays
     // them together when it runs again.
     while (true) {
-        const double tw = static_cast<double>(writes) * kPeriod;
-        const double tr = static_cast<double>(reads) * kPeriod;
+        const double tw = static_cast<double>(writes) * (send ? kPeriod : serverPeriod);
+        const double tr = static_cast<double>(reads) * (send ? serverPeriod : kPeriod);
         if (std::min(tw, tr) > kSeconds) break;
         const bool serverWrites = !send;
         const double tServer = serverWrites ? tw : tr, tRig = serverWrites ? tr : tw;
@@ -350,7 +352,7 @@ TEST_P(ClockBridgeServerBursts, PlayNoSilenceAndKeepThePitch) {
             zeros += run >= 2 ? 1 : 0;
         }
         while (blockEnds.size() < meter.blocks())
-            blockEnds.push_back(static_cast<double>(reads) * kPeriod);
+            blockEnds.push_back(tr);
     }
 
     EXPECT_EQ(bridge.underruns(), 0);
@@ -366,7 +368,9 @@ TEST_P(ClockBridgeServerBursts, PlayNoSilenceAndKeepThePitch) {
 
 INSTANTIATE_TEST_SUITE_P(ASoundServerOnABusyMachine, ClockBridgeServerBursts,
                          ::testing::Values(Bursty{"ASendTheServerTakesInBursts", true, 0.015, 0.025},
-                                           Bursty{"ACaptureTheServerGivesInBursts", false, 0.0, 0.008}),
+                                           Bursty{"ACaptureTheServerGivesInBursts", false, 0.0, 0.008},
+                                           Bursty{"ASendToACardAheadOfTheRig", true, 0.015, 0.025, 3e-4},
+                                           Bursty{"ACaptureFromACardBehindTheRig", false, 0.0, 0.008, -3e-4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A writer that stops: the reader plays silence, counts one underrun and fills up again before it
