@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "DevTools.h"
+#include "devtools/DevTools.h"
 
 namespace fv::CommandLine {
 

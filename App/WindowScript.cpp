@@ -291,6 +291,32 @@ void perform(const Step& step, const std::optional<QString>& shots) {
     }
 }
 
+namespace {
+
+using Moments = std::map<int, std::vector<Step>>;
+
+// Arms the timer of the moment `at`, counted from `start`. Its steps run when it fires, after whatever
+// the steps before queued (a click's press and release, the work they set off); the next moment is armed
+// behind that too. A late event loop (a busy machine) so runs the steps late but in order, and a picture
+// shows what the steps before it did.
+void arm(const std::shared_ptr<const Moments>& moments, Moments::const_iterator at,
+         std::chrono::steady_clock::time_point start, const std::optional<QString>& shots) {
+    if (at == moments->end()) return;
+    using namespace std::chrono;
+    const auto due = start + milliseconds(at->first);
+    const auto wait = std::max(milliseconds(0), duration_cast<milliseconds>(due - steady_clock::now()));
+    QTimer::singleShot(wait, Qt::PreciseTimer, qApp, [moments, at, start, shots] {
+        QCoreApplication::sendPostedEvents();
+        for (const Step& step : at->second)
+            perform(step, shots);
+        QMetaObject::invokeMethod(
+            qApp, [moments, at, start, shots] { arm(moments, std::next(at), start, shots); },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
 void runIfAsked(const QStringList& arguments) {
     if (!LaunchState::has(arguments, QStringLiteral("--no-audio"))) return;
     const std::optional<QString> script = LaunchState::value(arguments, QStringLiteral("--script"));
@@ -298,17 +324,13 @@ void runIfAsked(const QStringList& arguments) {
     const std::optional<QString> shots = LaunchState::value(arguments, QStringLiteral("--shots"));
     if (shots) QDir().mkpath(*shots);
 
-    // One timer per moment, its steps in script order; a moment too far off never comes.
-    std::map<int, std::vector<Step>> moments;
+    // The steps by moment, in script order within one; a moment too far off never comes.
+    auto moments = std::make_shared<Moments>();
     for (const Step& step : parse(*script)) {
         const double ms = std::round(std::max(step.seconds, 0.0) * 1000.0);
-        if (ms <= double(std::numeric_limits<int>::max())) moments[int(ms)].push_back(step);
+        if (ms <= double(std::numeric_limits<int>::max())) (*moments)[int(ms)].push_back(step);
     }
-    for (auto& [ms, steps] : moments)
-        QTimer::singleShot(ms, Qt::PreciseTimer, qApp, [steps = std::move(steps), shots] {
-            for (const Step& step : steps)
-                perform(step, shots);
-        });
+    arm(moments, moments->cbegin(), std::chrono::steady_clock::now(), shots);
 }
 
 } // namespace fv::WindowScript

@@ -1,11 +1,11 @@
 // Fretvane's entry point: the window, a snapshot of it, or one developer mode that runs instead of it.
 #include "CommandLine.h"
-#include "DevTools.h"
 #include "Launch.h"
 #include "WindowScript.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
 #include "core/SettingsStore.h"
+#include "devtools/DevTools.h"
 #include "kit/DarkTheme.h"
 #include "kit/Gallery.h"
 #include "window/ContentSize.h"
@@ -69,7 +69,16 @@ int runSnapshot(int argc, char** argv, const QStringList& arguments, const QStri
     installLanguage();
     QTimer::singleShot(0, [&] {
         fv::AppModel model(false);
-        fv::Snapshot::write(fv::Snapshot::render(model, arguments), path);
+        QString failure;
+        const QImage image = fv::Snapshot::render(model, arguments, &failure);
+        // A panel that was asked for and can't be drawn is a failure, not a picture of something else.
+        if (!failure.isEmpty()) {
+            const QByteArray line = failure.toLocal8Bit() + '\n';
+            std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+            std::fflush(stderr);
+            std::exit(1);
+        }
+        fv::Snapshot::write(image, path);
         std::fflush(stderr);
         std::exit(0);
     });

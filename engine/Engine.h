@@ -97,6 +97,8 @@ public:
     // The players and recorders the host drives directly; each keeps its own thread rules.
     Looper& looper() { return looper_; }
     BackingTrack& track() { return track_; }
+    // The track's status: as the audio thread plays it, or, while audio is off, as it was last loaded.
+    vn_track_status trackStatus() const { return procId != 0 ? track_.status() : track_.idleStatus(); }
     Metronome& metronome() { return metronome_; }
     Recorder& recorder() { return recorder_; }
     Recorder& captureRecorder() { return captureRecorder_; }

@@ -148,7 +148,7 @@ void vn_engine_track_region(vn_engine* engine, double start, double end) {
 }
 
 void vn_engine_track_status(vn_engine* engine, vn_track_status* out) {
-    if (out) *out = engineOf(engine)->track().status();
+    if (out) *out = engineOf(engine)->trackStatus();
 }
 
 // ---- Click ----

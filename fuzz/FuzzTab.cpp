@@ -1,6 +1,7 @@
 // Tab blocks as a sheet may hold them and as the editor changes them: every block of the text laid out
 // into systems at a few sizes and widths, every system drawn, clicks hit-tested, then a run of editing
-// operations (the bytes after the first NUL) applied, with the block checked after each.
+// operations (the bytes after the first NUL) applied to the first block, with the block checked after
+// each. One run in all, so that a sheet of many blocks costs what its text costs.
 #include "FuzzCheck.h"
 
 #include "notation/TabLayout.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -55,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view ops = cut == std::string_view::npos ? std::string_view() : all.substr(cut + 1);
 
     const fv::LyricSheet sheet(text);
+    bool edited = false;
     for (const fv::LyricLine& line : sheet.lines) {
         const fv::TabBlock* read = line.tab();
         if (!read) continue;
@@ -65,10 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 checkLayout(block, s, w, s > 0);
 
         fv::TabCursor cursor{0, 0};
-        for (std::size_t i = 0; i + 1 < ops.size() && i < 600; i += 2) {
-            const auto arg = static_cast<unsigned char>(ops[i + 1]);
+        const std::string_view run = std::exchange(edited, true) ? std::string_view() : ops;
+        for (std::size_t i = 0; i + 1 < run.size() && i < 600; i += 2) {
+            const auto arg = static_cast<unsigned char>(run[i + 1]);
             const char ch = static_cast<char>(arg);
-            switch (static_cast<unsigned char>(ops[i]) % 13) {
+            switch (static_cast<unsigned char>(run[i]) % 13) {
             case 0:
                 block.type(std::string_view(&ch, 1), cursor);
                 break;

@@ -1,5 +1,6 @@
 #include "chords/ProgressionRules.h"
 
+#include "core/Localization.h"
 #include "song/Progression.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ QString metreText(int beatsPerBar) {
 }
 
 QString beatChoiceText(int beats) {
-    return tr("%1 beats in a bar").arg(beats);
+    return counted("ProgressionPanel", "%n beats in a bar", beats);
 }
 
 QString clickHelp(bool on) {
@@ -51,7 +52,7 @@ QString playHelp(bool playing) {
 QString barCountText(const std::string& draft) {
     const size_t n = Progression::parse(draft).size();
     if (n == 0) return tr("No bars yet");
-    return n == 1 ? tr("1 bar") : tr("%1 bars").arg(qulonglong(n));
+    return counted("ProgressionPanel", "%n bars", static_cast<long long>(n));
 }
 
 std::string trimmedDraft(const std::string& draft) {

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,6 +24,17 @@ namespace fv {
 QString LK(const QString& key) {
     if (key.isEmpty()) return key;
     return QCoreApplication::translate("LK", key.toUtf8().constData());
+}
+
+QString counted(const char* context, const char* key, long long n) {
+    // The tables choose forms by an int; a count past its range reads as its largest.
+    const long long limit = std::numeric_limits<int>::max();
+    return QCoreApplication::translate(context, key, nullptr, int(std::clamp(n, -limit, limit)));
+}
+
+QString LK(const QString& key, long long n) {
+    if (key.isEmpty()) return key;
+    return counted("LK", key.toUtf8().constData(), n);
 }
 
 namespace {
@@ -193,14 +206,16 @@ std::optional<QString> atLaunch(const SettingsStore& store) {
 
 namespace {
 
-// The suffix of the tables for a chosen language, or for the first of the system's languages we have.
+// The suffix of the tables for a chosen language, or for the first of the system's languages we have
+// (English when we have none of them).
 std::optional<QString> tableLanguage(const std::optional<QString>& code) {
     if (code) return code->startsWith(QLatin1String("zh")) ? QStringLiteral("zh") : *code;
     for (const QString& name : QLocale::system().uiLanguages()) {
         for (const char* have : {"zh", "ja", "en"})
             if (name.startsWith(QLatin1String(have))) return QString::fromLatin1(have);
     }
-    return std::nullopt;
+    // Any other language reads English, with its counted texts in their English forms.
+    return QStringLiteral("en");
 }
 
 } // namespace

@@ -19,6 +19,13 @@ class SettingsStore;
 // names, chord quality names, tuning names, section headings).
 QString LK(const QString& key);
 
+// A text that counts something, in the form the number takes in the interface language: "%n" in the
+// English key stands for the number ("%n bars" reads "1 bar", "4 bars"). A key without "%n" only has its
+// form chosen by `n` (a signed reading shown through "%1").
+QString counted(const char* context, const char* key, long long n);
+// The same for a key of the run-time table.
+QString LK(const QString& key, long long n);
+
 // An engine message in the interface language. Messages that carry a device name or a status are
 // looked up by their English wording with placeholders ("That input channel doesn't exist on %1.") and
 // the names put back; every other message is looked up as it is.

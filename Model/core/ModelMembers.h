@@ -210,6 +210,8 @@ struct RemoteMembers {
     Observed<bool> remoteEnabled{true};
     Observed<QString> remoteCode;
     Observed<QStringList> remoteClients;
+    // Hellos with another code since the code was made, while the remote runs.
+    Observed<int> remoteWrongCodes{0};
     std::unique_ptr<RemoteServer> remote;
     std::optional<fv::remote::RemoteState> lastRemoteState;
     std::optional<std::string> lastRemoteLyrics;

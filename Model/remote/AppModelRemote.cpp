@@ -4,6 +4,7 @@
 
 #include "core/Localization.h"
 #include "core/Log.h"
+#include "sheet/LyricSheet.h"
 #include "text/Text.h"
 
 #include <QPointer>
@@ -102,9 +103,11 @@ std::string utf8(const QString& s) {
     return s.toStdString();
 }
 
-// A chord text from the phone that may be used: at most 40 characters, and a chord.
+// A chord text from the phone that may be used: at most 40 characters, a chord, and one that the sheet
+// and the chord book can hold as it is (no control characters or line breaks, no brackets or braces).
 std::optional<Chord> remoteChord(const std::string& text) {
     if (text.size() > kMaxChordText * 64 || fv::text::count(text) > kMaxChordText) return std::nullopt;
+    if (!fitsChordMark(text)) return std::nullopt;
     return Chord::parse(text);
 }
 
@@ -155,6 +158,7 @@ void AppModel::remoteEnabledChanged() {
     } else if (remote) {
         remote->stop();
         remote.reset();
+        remoteWrongCodes = 0;
     }
 }
 
@@ -172,6 +176,9 @@ void AppModel::startRemote() {
     remote->onClientsChanged = [self](const QStringList& names) {
         if (self) self->remoteClientsChanged(names);
     };
+    remote->onWrongCode = [self] {
+        if (self) self->remoteWrongCodes = self->remoteWrongCodes() + 1;
+    };
     remote->start();
 }
 
@@ -180,6 +187,7 @@ void AppModel::regenerateRemoteCode() {
     remoteCode = code;
     settings_->restrictToOwner();
     settings_->setText(QStringLiteral("remote.code"), code);
+    remoteWrongCodes = 0;
     if (remote) {
         remote->setCode(code);
         remote->closePaired();
@@ -281,7 +289,8 @@ void AppModel::handleRemote(const RemoteClientMessage& message) {
                 vn_engine_track_speed(engine, speed);
                 scheduleSave();
             } else if constexpr (std::is_same_v<M, TrackPlay>) {
-                playTrack(!transport.trackPlaying());
+                // Without a track there is nothing to play, and the state would say it plays.
+                if (transport.trackLoaded()) playTrack(!transport.trackPlaying());
             } else if constexpr (std::is_same_v<M, Record>) {
                 toggleRecording();
             } else if constexpr (std::is_same_v<M, TrackSection>) {
@@ -308,7 +317,7 @@ std::optional<QString> AppModel::tunerNotice() const {
     case TunerEar::Kind::noMicrophone:
         return QStringLiteral("The computer has no microphone or guitar input to listen with");
     case TunerEar::Kind::needsPermission:
-        return QStringLiteral("Fretvane needs microphone access on the Mac");
+        return QStringLiteral("Fretvane needs microphone access on the computer");
     }
     return std::nullopt;
 }
@@ -317,7 +326,7 @@ RemoteState AppModel::remoteState() const {
     ++remoteStateBuilds_;
     RemoteState s;
     const QString name = services_.computerName();
-    s.macName = name.isEmpty() ? "Computer" : utf8(name);
+    s.macName = name.isEmpty() ? "this computer" : utf8(name);
     s.running = state().kind() == EngineState::Kind::running;
 
     const auto& list = presets();

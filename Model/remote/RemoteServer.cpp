@@ -1,6 +1,7 @@
 #include "remote/RemoteServer.h"
 
 #include "core/Log.h"
+#include "text/Text.h"
 
 #include <QNetworkInterface>
 #include <QTcpServer>
@@ -12,6 +13,7 @@
 namespace fv {
 
 using namespace remote;
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -32,6 +34,10 @@ QHostAddress plain(const QHostAddress& address) {
     bool ok = false;
     const quint32 v4 = address.toIPv4Address(&ok);
     return ok ? QHostAddress(v4) : address;
+}
+
+bool dropsFromNames(QChar c) {
+    return c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029);
 }
 
 } // namespace
@@ -63,9 +69,17 @@ bool RemoteServer::hasPairedClient() const {
     return std::any_of(clients_.begin(), clients_.end(), [](const auto& c) { return c.second->paired; });
 }
 
-int RemoteServer::unpairedCount() const {
-    return int(
-        std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c.second->paired; }));
+qint64 RemoteServer::longestQueue() const {
+    qint64 most = 0;
+    for (const auto& [socket, client] : clients_)
+        most = std::max(most, client->waitingBytes);
+    return most;
+}
+
+int RemoteServer::unpairedCount(bool trustedOnes) const {
+    return int(std::count_if(clients_.begin(), clients_.end(), [&](const auto& c) {
+        return !c.second->paired && trusted(c.second->address) == trustedOnes;
+    }));
 }
 
 void RemoteServer::start() {
@@ -110,6 +124,7 @@ void RemoteServer::stop() {
         if (advertised_) qCInfo(logRemote, "Remote advertisement removed");
         advertised_ = false;
     }
+    flushLog(true);
     auto clients = std::move(clients_);
     clients_.clear();
     for (auto& [socket, client] : clients) {
@@ -132,6 +147,23 @@ bool RemoteServer::isLocalPeer(const QHostAddress& peer, const QList<QNetworkAdd
     return false;
 }
 
+QString RemoteServer::deviceName(const std::string& offered) {
+    QString name = QString::fromUtf8(offered.data(), qsizetype(offered.size()));
+    name.removeIf(dropsFromNames);
+    // Enough for the characters kept even when each is a long cluster, cut between two code points.
+    constexpr qsizetype kRoom = kMaxDeviceName * 16;
+    if (name.size() > kRoom) name.truncate(name[kRoom - 1].isHighSurrogate() ? kRoom - 1 : kRoom);
+    const text::Chars characters = text::characters(name.toStdString());
+    if (characters.size() <= std::size_t(kMaxDeviceName)) return name;
+    return QString::fromStdString(text::join(characters, 0, kMaxDeviceName));
+}
+
+bool RemoteServer::trusted(const QString& address) const {
+    const QHostAddress a(address);
+    return a == QHostAddress(QHostAddress::LocalHost) || a == QHostAddress(QHostAddress::LocalHostIPv6) ||
+           known_.count(address) > 0;
+}
+
 void RemoteServer::accept() {
     while (QTcpSocket* socket = listener_ ? listener_->nextPendingConnection() : nullptr) {
         const QHostAddress peer = plain(socket->peerAddress());
@@ -139,21 +171,24 @@ void RemoteServer::accept() {
         for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
             if (i.flags() & QNetworkInterface::IsUp) interfaces += i.addressEntries();
         const bool local = isLocalPeer(peer, interfaces);
+        const QString address = peer.toString();
+        // Strangers waiting to pair never take the places of phones that paired before.
         if (!local || int(clients_.size()) >= limits_.maxConnections ||
-            unpairedCount() >= limits_.maxUnpaired) {
+            unpairedCount(trusted(address)) >= limits_.maxUnpaired) {
             if (!local)
-                qCInfo(logRemote, "Remote connection from %s refused: not on the local network",
-                       qUtf8Printable(peer.toString()));
+                logOnce(address, QStringLiteral("Remote connection from %1 refused: not on the local network")
+                                     .arg(address));
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto client = std::make_unique<Client>();
         client->socket = socket;
-        client->address = peer.toString();
+        client->address = address;
         socket->setReadBufferSize(kReadChunk);
         clients_[socket] = std::move(client);
 
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 n) { taken(socket, n); });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { remove(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this,
@@ -188,14 +223,11 @@ bool RemoteServer::withinRate(Client& client) {
     if (now - client.windowStart >= std::chrono::seconds(1)) {
         client.windowStart = now;
         client.commands = 0;
-        client.floodLogged = false;
     }
     if (++client.commands <= limits_.commandsPerSecond) return true;
-    if (!client.floodLogged) {
-        client.floodLogged = true;
-        qCInfo(logRemote, "Remote commands from %s dropped: more than %d a second",
-               qUtf8Printable(printable(client.name)), limits_.commandsPerSecond);
-    }
+    logOnce(client.address, QStringLiteral("Remote commands from %1 (%2) dropped: more than %3 a second")
+                                .arg(printable(client.name), client.address)
+                                .arg(limits_.commandsPerSecond));
     return false;
 }
 
@@ -223,13 +255,13 @@ bool RemoteServer::codeMatches(const std::string& offered) const {
 bool RemoteServer::refusedWithoutComparing(const QString& address, Clock::time_point now) {
     while (!wrongCodes_.empty() && now - wrongCodes_.front() >= limits_.wrongCodeWindow)
         wrongCodes_.pop_front();
-    if (int(wrongCodes_.size()) >= limits_.wrongCodesPerWindow) return true;
+    if (!trusted(address) && int(wrongCodes_.size()) >= limits_.wrongCodesPerWindow) return true;
     const auto it = addresses_.find(address);
     return it != addresses_.end() && now < it->second.lockedUntil;
 }
 
 void RemoteServer::countWrongCode(const QString& address, Clock::time_point now) {
-    wrongCodes_.push_back(now);
+    if (!trusted(address)) wrongCodes_.push_back(now);
     // Forget addresses whose lock-outs are long over.
     for (auto it = addresses_.begin(); it != addresses_.end();) {
         if (it->first != address && now >= it->second.lockedUntil &&
@@ -255,10 +287,14 @@ void RemoteServer::countWrongCode(const QString& address, Clock::time_point now)
 
 void RemoteServer::hello(Client& client, const client::Hello& hello) {
     const auto now = Clock::now();
-    const QString device = QString::fromStdString(hello.device);
+    const QString device = deviceName(hello.device);
     const bool locked = refusedWithoutComparing(client.address, now);
-    if (!locked && codeMatches(hello.code)) {
+    // Compared even when locked out, only to tell the player that wrong codes arrive; the answer is the
+    // same "denied" either way.
+    const bool right = codeMatches(hello.code);
+    if (!locked && right) {
         addresses_.erase(client.address);
+        known_.insert(client.address);
         client.paired = true;
         client.name = device;
         qCInfo(logRemote, "Remote paired: %s", qUtf8Printable(printable(device)));
@@ -267,24 +303,90 @@ void RemoteServer::hello(Client& client, const client::Hello& hello) {
         return;
     }
     if (!locked) countWrongCode(client.address, now);
-    qCInfo(logRemote, "Remote pairing refused for %s", qUtf8Printable(printable(device)));
+    logOnce(client.address,
+            QStringLiteral("Remote pairing refused for %1 (%2)").arg(printable(device), client.address));
+    QTcpSocket* socket = client.socket;
+    if (!right && onWrongCode) onWrongCode();
+    if (!clients_.count(socket)) return;
     send(client, server::Denied{std::string(kDeniedReason)});
     // Closed even if a right hello pairs it meanwhile, and even if the server is gone by then.
-    QTimer::singleShot(limits_.deniedClose, client.socket, [socket = QPointer<QTcpSocket>(client.socket)] {
+    QTimer::singleShot(limits_.deniedClose, socket, [socket = QPointer<QTcpSocket>(socket)] {
         if (socket) socket->disconnectFromHost();
     });
 }
 
+bool RemoteServer::write(Client& client, const std::string& bytes) {
+    const qint64 size = qint64(bytes.size());
+    client.socket->write(bytes.data(), size);
+    client.waiting.push_back(size);
+    client.waitingBytes += size;
+    const qint64 largest = *std::max_element(client.waiting.begin(), client.waiting.end());
+    if (client.waitingBytes - largest <= limits_.maxQueued) return true;
+    logOnce(client.address, QStringLiteral("Remote connection from %1 dropped: %2 bytes wait for it unread")
+                                .arg(client.address)
+                                .arg(client.waitingBytes));
+    return false;
+}
+
+void RemoteServer::taken(QTcpSocket* socket, qint64 bytes) {
+    const auto it = clients_.find(socket);
+    if (it == clients_.end()) return;
+    Client& client = *it->second;
+    while (bytes > 0 && !client.waiting.empty()) {
+        const qint64 part = std::min(bytes, client.waiting.front());
+        client.waiting.front() -= part;
+        client.waitingBytes -= part;
+        bytes -= part;
+        if (client.waiting.front() == 0) client.waiting.pop_front();
+    }
+}
+
 void RemoteServer::send(Client& client, const RemoteServerMessage& message) {
     if (const auto bytes = LineFramer::encode(message))
-        client.socket->write(bytes->data(), qint64(bytes->size()));
+        if (!write(client, *bytes)) remove(client.socket);
 }
 
 void RemoteServer::broadcast(const RemoteServerMessage& message) {
     const auto bytes = LineFramer::encode(message);
     if (!bytes) return;
+    std::vector<QTcpSocket*> dropped;
     for (auto& [socket, client] : clients_)
-        if (client->paired) socket->write(bytes->data(), qint64(bytes->size()));
+        if (client->paired && !write(*client, *bytes)) dropped.push_back(socket);
+    for (QTcpSocket* socket : dropped)
+        remove(socket);
+}
+
+void RemoteServer::logOnce(const QString& address, const QString& line) {
+    const auto [it, fresh] = logged_.try_emplace(address);
+    if (!fresh) {
+        ++it->second.more;
+        return;
+    }
+    it->second.since = Clock::now();
+    qCInfo(logRemote, "%s", qUtf8Printable(line));
+    if (!logTimer_) {
+        logTimer_ = new QTimer(this);
+        connect(logTimer_, &QTimer::timeout, this, [this] { flushLog(false); });
+    }
+    if (!logTimer_->isActive())
+        logTimer_->start(std::max<std::chrono::milliseconds>(limits_.logWindow / 4, 1ms));
+}
+
+void RemoteServer::flushLog(bool all) {
+    const auto now = Clock::now();
+    for (auto it = logged_.begin(); it != logged_.end();) {
+        if (!all && now - it->second.since < limits_.logWindow) {
+            ++it;
+            continue;
+        }
+        if (it->second.more > 0)
+            qCInfo(logRemote, "Remote: %d more refusals from %s in the last %lld s", it->second.more,
+                   qUtf8Printable(it->first),
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::seconds>(now - it->second.since).count()));
+        it = logged_.erase(it);
+    }
+    if (logged_.empty() && logTimer_) logTimer_->stop();
 }
 
 void RemoteServer::closePaired() {

@@ -1,6 +1,7 @@
 // The pack commands: choose and install packs, export the player's presets as one, remove a pack and
 // show the packs folder. Outcomes go to `packNotice` and `packError`.
 #include "core/AppModel.h"
+#include "core/Localization.h"
 #include "rig/PackStore.h"
 
 #include <QCoreApplication>
@@ -71,17 +72,18 @@ void AppModel::choosePack() {
 void AppModel::installPack(const QString& source) {
     const PackStore::InstallResult result = PackStore::install(source, packsFolder());
     if (const auto* pack = std::get_if<TonePack>(&result)) {
+        const auto irs = static_cast<long long>(pack->irs.size());
+        // Two counts in one sentence: each counted on its own, then put in place.
         if (!pack->presets.empty())
             packNotice =
-                QCoreApplication::translate("AppModel", "Installed “%1”: %2 presets and %3 impulse responses")
-                    .arg(pack->name)
-                    .arg(pack->presets.size())
-                    .arg(pack->irs.size());
+                QCoreApplication::translate("AppModel", "Installed “%1”: %2 and %3")
+                    .arg(pack->name,
+                         counted("AppModel", "%n presets", static_cast<long long>(pack->presets.size())),
+                         counted("AppModel", "%n impulse responses", irs));
         else
-            packNotice = QCoreApplication::translate(
-                             "AppModel", "Installed “%1”: %2 impulse responses, in the cabinet's IR menu")
-                             .arg(pack->name)
-                             .arg(pack->irs.size());
+            packNotice =
+                counted("AppModel", "Installed “%1”: %n impulse responses, in the cabinet's IR menu", irs)
+                    .arg(pack->name);
         packError = std::nullopt;
     } else {
         const std::optional<PackError> error = std::get<PackStore::Failure>(result).error;
@@ -120,8 +122,7 @@ void AppModel::exportPack() {
         return;
     }
     packError = std::nullopt;
-    packNotice = QCoreApplication::translate("AppModel", "Saved %1 presets as “%2”")
-                     .arg(own.size())
+    packNotice = counted("AppModel", "Saved %n presets as “%1”", static_cast<long long>(own.size()))
                      .arg(file.fileName());
 }
 

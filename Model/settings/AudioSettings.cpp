@@ -60,7 +60,7 @@ double currentRate(bool running, double runningRate, const std::optional<AudioDe
 
 QString bufferLabel(int frames, double rate) {
     const double ms = rate > 0 ? frames / rate * 1000.0 : 0.0;
-    return tr("%1 samples (%2 ms)").arg(frames).arg(QString::asprintf("%.1f", ms));
+    return counted("AudioSettings", "%n samples (%1 ms)", frames).arg(QString::asprintf("%.1f", ms));
 }
 
 QString sampleRateLabel(double rate) {
@@ -76,7 +76,7 @@ ToneText latencyText(bool running, double latencyMs) {
 
 ToneText processingText(int cpuPercent, int overloads) {
     if (overloads < 1) return {tr("DSP %1%").arg(cpuPercent), Tone::secondary};
-    return {tr("DSP %1% · %2 dropouts").arg(cpuPercent).arg(overloads), Tone::warn};
+    return {counted("AudioSettings", "DSP %1% · %n dropouts", overloads).arg(cpuPercent), Tone::warn};
 }
 
 QString routeText(const RouteFacts& f) {
@@ -138,6 +138,12 @@ ToneText controllersText(const QStringList& sources) {
 ToneText connectedText(const QStringList& phones) {
     if (phones.isEmpty()) return {tr("No phones"), Tone::secondary};
     return {phones.join(QStringLiteral(", ")), Tone::ok};
+}
+
+std::optional<ToneText> wrongCodesText(int wrongCodes) {
+    if (wrongCodes <= 0) return std::nullopt;
+    return ToneText{tr("Wrong codes tried: %1. If they weren't yours, make a new code.").arg(wrongCodes),
+                    Tone::warn};
 }
 
 QString meetingTitle(bool meetingMode) {

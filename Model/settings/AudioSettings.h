@@ -92,6 +92,8 @@ std::vector<MappingRow> mappingRows(const MIDIMap& map);
 ToneText controllersText(const QStringList& sources);
 // "Connected": the phones' names joined in ok, or "No phones" in secondary.
 ToneText connectedText(const QStringList& phones);
+// Under the phones, in warn, once hellos with wrong codes have arrived for the current code; none before.
+std::optional<ToneText> wrongCodesText(int wrongCodes);
 // The Meeting Mode row's first line.
 QString meetingTitle(bool meetingMode);
 

@@ -1,6 +1,7 @@
 #include "setup/SetupGuide.h"
 
 #include "core/AppModel.h"
+#include "core/Localization.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -100,7 +101,7 @@ std::vector<DeviceRow> inputRows(const std::vector<AudioDevice>& inputs, const A
             row.note = tr("Built-in microphone: fine for a look around, not for a guitar");
             row.symbol = QStringLiteral("laptopcomputer");
         } else {
-            row.note = d.inputs == 1 ? tr("%1 input").arg(d.inputs) : tr("%1 inputs").arg(d.inputs);
+            row.note = counted("SetupGuideView", "%n inputs", d.inputs);
             row.symbol = QStringLiteral("cable.connector");
         }
         row.selected = d.uid == config.inputUID;
@@ -149,7 +150,7 @@ QString outputNote(const AudioDevice& output, const std::vector<AudioDevice>& de
     if (std::optional<QString> warning = outputWarning(output, devices, config)) return *warning;
     if (output.uid == config.inputUID) return tr("Same device as your guitar: the least delay");
     if (output.isBuiltIn) return tr("The computer's own speakers or headphone socket");
-    return tr("%1 outputs").arg(output.outputs);
+    return counted("SetupGuideView", "%n outputs", output.outputs);
 }
 
 std::vector<DeviceRow> outputRows(const std::vector<AudioDevice>& outputs,
@@ -224,9 +225,10 @@ std::optional<int> raisedBuffer(int count, int since, int bufferFrames) {
 }
 
 QString bufferNote(int frames) {
-    return tr("Heard a crackle, so the buffer was raised to %1 samples. That adds a touch of delay and keeps "
-              "the sound clean.")
-        .arg(frames);
+    return counted("SetupGuideView",
+                   "Heard a crackle, so the buffer was raised to %n samples. That adds a touch of delay and "
+                   "keeps the sound clean.",
+                   frames);
 }
 
 ToneText bufferLine(const std::optional<QString>& note) {

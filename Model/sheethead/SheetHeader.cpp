@@ -1,6 +1,7 @@
 #include "sheethead/SheetHeader.h"
 
 #include "core/AppModel.h"
+#include "core/Localization.h"
 #include "notation/Transpose.h"
 #include "sheet/LyricSheet.h"
 #include "sheetpage/SheetPageState.h"
@@ -189,7 +190,7 @@ QString addTabItem() {
     return tr("Add Tab");
 }
 QString keepItem(int count) {
-    return tr("Keep the %1 Chords Used Here").arg(count);
+    return counted("SheetHeader", "Keep the %n Chords Used Here", count);
 }
 QString exportItem() {
     return tr("Export as a ChordPro File…");

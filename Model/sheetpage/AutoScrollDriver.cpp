@@ -128,9 +128,14 @@ void AutoScrollDriver::step() {
             bool moved = true;
             bool jumped = true;
             if (!std::isnan(heard_)) {
-                const double d = std::abs(p - heard_);
-                moved = d > 0.0005;
-                jumped = d > kJump;
+                // A seek is a move other than playing on for the time since the last step: a step held
+                // up by a busy machine is none.
+                const std::optional<TrackClock> track =
+                    head->playing && trackClock ? trackClock() : std::nullopt;
+                const double played = head->playing ? dt * (track ? track->speed : 1.0) : 0.0;
+                const double d = p - heard_;
+                moved = std::abs(d) > 0.0005;
+                jumped = std::abs(d - played) > kJump;
             }
             heard_ = p;
             if (std::abs(y - position_) > kScrolledAway) {

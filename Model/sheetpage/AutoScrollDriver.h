@@ -52,7 +52,7 @@ public:
 
     static constexpr double kReadingPoint = 0.3; // a map's offset sits this far down the viewport
     static constexpr double kMaxStep = 0.1;      // seconds; a stall never makes the sheet leap
-    static constexpr double kJump = 0.75;        // seconds of playhead movement that count as a seek
+    static constexpr double kJump = 0.75;        // seconds off playing on that count as a seek
     static constexpr double kHandsOff = 3;       // seconds the sheet is left alone after a scroll
     static constexpr double kScrolledAway = 1.5; // points off its own place: the player scrolled
     static constexpr double kTakeClockFrom = 4;  // points off the clock's place when starting

@@ -1,6 +1,7 @@
 #include "sheetpage/FollowChip.h"
 
 #include "core/AppModel.h"
+#include "core/Localization.h"
 #include "sheetpage/SheetPageState.h"
 
 #include <QCoreApplication>
@@ -84,7 +85,7 @@ FollowMenu menu(const FollowInputs& in) {
     FollowMenu m;
     const bool following = in.trackLoaded && in.syncPoints > 0;
     if (following)
-        m.header = tr("%1 lines lined up with the track").arg(in.syncPoints);
+        m.header = counted("LyricsView", "%n lines lined up with the track", in.syncPoints);
     else if (in.rhythmScroll)
         m.header = tr("Following the tempo: no lines are lined up with the track");
     else
@@ -95,7 +96,7 @@ FollowMenu menu(const FollowInputs& in) {
                                              : tr("Suggest from the Track's Chords");
     m.suggestEnabled = !in.analysing;
     if (in.currentSync && in.suggestions > 0) {
-        m.accept = tr("Accept the %1 Suggestions").arg(in.suggestions);
+        m.accept = counted("LyricsView", "Accept the %n Suggestions", in.suggestions);
         m.discard = tr("Discard the Suggestions");
     }
     m.clear = tr("Clear the Alignment…");

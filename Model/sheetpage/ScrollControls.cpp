@@ -1,6 +1,7 @@
 #include "sheetpage/ScrollControls.h"
 
 #include "core/AppModel.h"
+#include "core/Localization.h"
 #include "sheetpage/SheetPageState.h"
 #include "window/WindowCommands.h"
 
@@ -127,7 +128,7 @@ std::vector<MetreItem> lengthItems(double barsPerChord) {
 
 QString speedHelp(double linesPerMinute) {
     const double speed = std::isfinite(linesPerMinute) ? std::clamp(linesPerMinute, -1e15, 1e15) : 0;
-    return tr("Scroll speed: about %1 lines a minute").arg(std::llround(speed));
+    return counted("LyricsView", "Scroll speed: about %n lines a minute", std::llround(speed));
 }
 
 QString speedAccessible() {

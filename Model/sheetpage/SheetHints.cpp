@@ -1,6 +1,7 @@
 #include "sheetpage/SheetHints.h"
 
 #include "core/AppModel.h"
+#include "core/Localization.h"
 #include "notation/Chord.h"
 #include "sheetpage/SheetPageState.h"
 
@@ -62,11 +63,13 @@ std::optional<SheetHint> hint(const SheetPageState& page) {
     const SheetSync& sync = book.sync();
     if (model.trackPath() && sync.track == model.trackPath()->toStdString() && !sync.suggestions.empty()) {
         const long long percent = std::llround(sync.match.value_or(0) * 100);
-        return made(SheetHint::Kind::suggestions, {},
-                    tr("%1 lines lined up by the track's chords (%2% of the sheet's were heard). Play to "
-                       "check them.")
-                        .arg(qlonglong(sync.suggestions.size()))
-                        .arg(percent));
+        return made(
+            SheetHint::Kind::suggestions, {},
+            counted("LyricsView",
+                    "%n lines lined up by the track's chords (%1% of the sheet's were heard). Play to "
+                    "check them.",
+                    static_cast<long long>(sync.suggestions.size()))
+                .arg(percent));
     }
     if (model.syncNotice()) return made(SheetHint::Kind::notice, {}, *model.syncNotice());
     return std::nullopt;

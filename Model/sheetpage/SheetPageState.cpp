@@ -388,6 +388,12 @@ void SheetPageState::finishTab() {
     tabs.finish();
 }
 
+std::optional<double> SheetPageState::reveal(double top, double bottom, double offset, double viewport) {
+    if (top < offset) return top;
+    if (bottom > offset + viewport) return std::min(top, bottom - viewport);
+    return std::nullopt;
+}
+
 // ---- The picked chord
 
 std::optional<std::string> SheetPageState::chordName(const LyricTarget& at) const {
@@ -425,6 +431,7 @@ void SheetPageState::attachReactions() {
     };
     on(book.lyrics, [this] {
         if (shown_) picked = std::nullopt;
+        if (model.loadingSong) arrive();
     });
     on(editing, [this] {
         if (editing()) {
@@ -452,12 +459,15 @@ void SheetPageState::attachReactions() {
             book.lyricsScrolling = false;
         }
     });
-    on(model.sheetOpens, [this] {
-        if (!shown_) return;
-        tabEdit = std::nullopt;
-        tabUndo.clear();
-        target = std::nullopt;
-    });
+    on(model.sheetOpens, [this] { arrive(); });
+}
+
+void SheetPageState::arrive() {
+    // An undo writes back a whole text: the stack never reaches into another sheet.
+    tabEdit = std::nullopt;
+    tabUndo.clear();
+    target = std::nullopt;
+    arrivals = arrivals() + 1;
 }
 
 void SheetPageState::appear() {

@@ -77,6 +77,9 @@ public:
     Observed<bool> tapping{false};
     Observed<bool> confirmingClear{false};
     const std::optional<LyricTarget> preview;
+    // Counts the sheets brought onto the page whole: a sheet file opened, a song opened, the screen
+    // cleared for a new song. Each opens at its top.
+    Observed<int> arrivals{0};
 
     // ---- Derived values
     double size() const;
@@ -165,6 +168,9 @@ public:
     void addTab(std::optional<int> after);
     // Ends the tab edit, writing the block back trimmed when trimming changed it.
     void finishTab();
+    // Where the sheet scrolls to show a row from `top` to `bottom` whole, with the viewport at `offset`
+    // and `viewport` high: none when it shows already; a row taller than the viewport shows its top.
+    static std::optional<double> reveal(double top, double bottom, double offset, double viewport);
 
     // ---- The picked chord
     // The chord written at a place of the sheet.
@@ -178,6 +184,7 @@ public:
 
 private:
     void attachReactions();
+    void arrive();
 
     bool shown_ = false;
     std::vector<Subscription> subscriptions_;

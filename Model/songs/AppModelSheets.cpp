@@ -180,8 +180,8 @@ std::optional<int> AppModel::chooseTrack(const GPSong& song, const QString& titl
         QString partName = QString::fromStdString(track.name).trimmed();
         if (partName.isEmpty()) partName = localized("Track %1").arg(number);
         request.items.append(
-            localized("%1. %2 (%3 strings)")
-                .arg(QString::number(number), partName, QString::number(track.strings.size())));
+            counted("AppModel", "%1. %2 (%n strings)", static_cast<long long>(track.strings.size()))
+                .arg(QString::number(number), partName));
         if (preferred == fretted[i]) request.selected = int(i);
     }
     request.confirm = localized("Open");

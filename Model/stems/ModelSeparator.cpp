@@ -29,14 +29,25 @@ QString message(const char* text) {
     return QCoreApplication::translate("ModelSeparator", text);
 }
 
-// "metadata.json": a JSON object whose values are all strings; anything else counts as none.
-std::map<QString, QString> readMetadata(const std::string& text) {
+// The largest dimension a model may declare, and the most one chunk's input and outputs may take
+// together: a few hundred megabytes at most, whatever the file says. The longest chunk is over a minute
+// and a half of audio at 44.1 kHz.
+constexpr int64_t kMaxDimension = int64_t(1) << 22;
+constexpr int64_t kMaxChunkBytes = int64_t(256) << 20;
+// Each stem is held whole while the chunks are blended into it.
+constexpr qsizetype kMaxStems = 32;
+// The rates a model may work at.
+constexpr double kLowestRate = 8000;
+constexpr double kHighestRate = 192000;
+
+// "metadata.json": a JSON object whose values are all strings; anything else can't be read.
+std::optional<std::map<QString, QString>> readMetadata(const std::string& text) {
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
-    if (!document.isObject()) return {};
+    if (!document.isObject()) return std::nullopt;
     std::map<QString, QString> values;
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString()) return {};
+        if (!it.value().isString()) return std::nullopt;
         values[it.key()] = it.value().toString();
     }
     return values;
@@ -65,6 +76,30 @@ struct DeclaredOutput {
     QString name;
     std::vector<int64_t> dims;
 };
+
+// The values of an array of `dims`, or none when a dimension passes its bound or the count passes
+// `limit`. A dimension below 1 (one an output leaves open) counts as 1.
+std::optional<int64_t> valueCount(const std::vector<int64_t>& dims, int64_t limit) {
+    int64_t count = 1;
+    for (const int64_t dim : dims) {
+        const int64_t d = std::max<int64_t>(dim, 1);
+        if (d > kMaxDimension || count > limit / d) return std::nullopt;
+        count *= d;
+    }
+    return count;
+}
+
+// Whether one chunk's input and declared outputs fit the bound, every dimension within its own.
+bool chunkFits(const std::vector<int64_t>& input, const std::vector<DeclaredOutput>& outputs) {
+    const int64_t limit = kMaxChunkBytes / int64_t(sizeof(float));
+    std::optional<int64_t> total = valueCount(input, limit);
+    for (const DeclaredOutput& output : outputs) {
+        if (!total) return false;
+        const std::optional<int64_t> count = valueCount(output.dims, limit - *total);
+        total = count ? std::optional(*total + *count) : std::nullopt;
+    }
+    return total.has_value();
+}
 
 // "name:dims;name:dims"; a piece that can't be read makes the whole value unreadable.
 std::vector<DeclaredOutput> readOutputs(const QString& text) {
@@ -189,14 +224,21 @@ StemModelLoad ModelSeparator::load(const QString& path, StemRuntime& runtime) {
 
     auto model = std::shared_ptr<ModelSeparator>(new ModelSeparator);
     model->network_ = std::move(file.network);
-    const std::map<QString, QString> metadata = readMetadata(file.metadata);
+    if (file.metadata.empty()) return SeparationError::model(message("The model has no metadata.json."));
+    const std::optional<std::map<QString, QString>> read = readMetadata(file.metadata);
+    if (!read) return SeparationError::model(message("The model's metadata.json can't be read."));
+    const std::map<QString, QString>& metadata = *read;
 
     model->computeUnits_ = computeUnitsOf(valueOf(metadata, "compute_units").value_or(QString()));
     if (const auto rate = valueOf(metadata, "sample_rate")) {
         bool ok = false;
         const double value = rate->toDouble(&ok);
-        // A rate that is no number, or none a track could be resampled to, counts as missing.
-        if (ok && std::isfinite(value) && value > 0) model->rate_ = value;
+        // A rate that is no number counts as missing; a number no audio is made at is refused, since the
+        // track would be resampled to nothing, or to more than memory holds.
+        if (ok && !(value >= kLowestRate && value <= kHighestRate))
+            return SeparationError::model(
+                message("The model's sample rate isn't between 8,000 and 192,000 Hz."));
+        if (ok) model->rate_ = value;
     }
 
     const auto shapeText = valueOf(metadata, "input_shape");
@@ -212,11 +254,14 @@ StemModelLoad ModelSeparator::load(const QString& path, StemRuntime& runtime) {
     model->chunk_ = shape->back();
 
     const std::vector<DeclaredOutput> outputs = readOutputs(valueOf(metadata, "outputs").value_or(QString()));
+    if (!chunkFits(*shape, outputs))
+        return SeparationError::model(message("The model's chunks are too big."));
     if (outputs.size() == 1) model->soleOutput_ = outputs.front().name;
     Layout& layout = model->layout_;
     if (outputs.size() == 1 && outputs.front().dims.size() >= 3 &&
         outputs.front().dims[outputs.front().dims.size() - 3] > 1) {
         const int64_t blocks = outputs.front().dims[outputs.front().dims.size() - 3];
+        if (blocks > kMaxStems) return SeparationError::model(message("The model gives too many stems."));
         layout.kind = Layout::Kind::stacked;
         layout.output = outputs.front().name;
         const QStringList named = readStemList(valueOf(metadata, "stems").value_or(QString()));
@@ -232,6 +277,7 @@ StemModelLoad ModelSeparator::load(const QString& path, StemRuntime& runtime) {
     }
 
     const QStringList names = layout.stemNames();
+    if (names.size() > kMaxStems) return SeparationError::model(message("The model gives too many stems."));
     model->stems_ = Stem::sorted(names);
     if (names.contains(QLatin1String("vocals")) && !names.contains(QLatin1String("guitar")))
         model->stems_.append(QStringLiteral("lead"));

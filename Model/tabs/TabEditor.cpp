@@ -37,16 +37,10 @@ void typeAll(TabBlock& block, std::string_view text, TabCursor& cursor) {
 
 } // namespace
 
-TabEditing::TabEditing(ChordBook& book) : book_(book) {
-    lyricsWatch_ = book_.lyrics.subscribe([this] {
-        if (!writing_) undo.clear();
-    });
-}
+TabEditing::TabEditing(ChordBook& book) : book_(book) {}
 
 void TabEditing::write(std::string text) {
-    writing_ = true;
     book_.lyrics = std::move(text);
-    writing_ = false;
 }
 
 void TabEditing::finish() {

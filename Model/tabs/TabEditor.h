@@ -2,11 +2,10 @@
 // out on the sheet text, the undo stack of whole sheet texts, and which block is being edited where.
 //
 // Every change rewrites the sheet text (`ChordBook::lyrics`) by replacing the lines of the one block; the
-// chord book re-reads the sheet, and the rows showing it are rebuilt with the new block. The text before
-// each change goes onto the undo stack. A change of the text made by anything else (the text editor, a
-// chord placed, a transposition, another song or sheet file) empties the stack, since an undo writes back
-// a whole text and would otherwise undo that change too, or put an old song's sheet into a new one.
-// Main thread only.
+// chord book re-reads the sheet, and the rows showing it are rebuilt with the new block. The whole text
+// before each change goes onto the undo stack, so an undo also takes back whatever else changed the text
+// after that entry (a chord placed, the text editor). The sheet empties the stack when another sheet
+// comes onto the page. Main thread only.
 #pragma once
 
 #include "core/Observable.h"
@@ -93,7 +92,7 @@ public:
     // Whether the block starting at `line` is the one being edited.
     bool editing(int line) const { return edit() && edit()->line == line; }
 
-    // Writes the sheet text as the tab editor does: the undo stack stays.
+    // Writes the sheet text.
     void write(std::string text);
     // Stops editing; the edited block loses its empty trailing columns (the text is written only when
     // that changes it, and nothing is written when the line no longer starts a tab).
@@ -104,8 +103,6 @@ public:
 
 private:
     ChordBook& book_;
-    bool writing_ = false;
-    Subscription lyricsWatch_;
 };
 
 namespace TabEditor {

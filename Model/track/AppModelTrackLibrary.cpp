@@ -24,10 +24,15 @@ QFileInfoList entries(const QString& folder) {
 } // namespace
 
 const QStringList& AppModel::audioExtensions() {
-    static const QStringList extensions{QStringLiteral("mp3"),  QStringLiteral("m4a"),  QStringLiteral("wav"),
-                                        QStringLiteral("aif"),  QStringLiteral("aiff"), QStringLiteral("aac"),
-                                        QStringLiteral("flac"), QStringLiteral("caf"),  QStringLiteral("mp4"),
-                                        QStringLiteral("m4b")};
+    // The kinds of audio file the reader opens, by their usual extensions.
+    static const QStringList extensions = [] {
+        QStringList list;
+        for (const char* ext :
+             {"mp3", "m4a",  "wav", "aif", "aiff", "aac", "flac", "caf", "mp4", "m4b", "ogg",
+              "oga", "opus", "wma", "wv",  "mka",  "ac3", "mp2",  "au",  "w64", "aifc"})
+            list.append(QString::fromLatin1(ext));
+        return list;
+    }();
     return extensions;
 }
 

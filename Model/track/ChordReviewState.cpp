@@ -37,10 +37,9 @@ QString ChordReviewState::title() const {
 }
 
 QString ChordReviewState::tempoText() const {
-    return tr("%1 bpm · %2/4 · %3 bars")
+    return LK(QStringLiteral("%1 bpm · %2/4 · %n bars"), static_cast<long long>(foundBars()))
         .arg(tempo())
-        .arg(static_cast<long long>(suggestion.beatsPerBar))
-        .arg(static_cast<long long>(foundBars()));
+        .arg(static_cast<long long>(suggestion.beatsPerBar));
 }
 
 bool ChordReviewState::halfTimeEnabled() const {
@@ -65,19 +64,22 @@ std::optional<QString> ChordReviewState::tuningNote() const {
     const double off = std::abs(suggestion.tuningCents);
     if (!(off >= 15)) return std::nullopt;
     const long long cents = static_cast<long long>(std::floor(std::min(off, 1.0e15) + 0.5));
-    return (suggestion.tuningCents > 0
-                ? tr("This recording is about %1 cents sharp of concert pitch. Tune to the track, or the "
-                     "chords will sound sour.")
-                : tr("This recording is about %1 cents flat of concert pitch. Tune to the track, or the "
-                     "chords will sound sour."))
-        .arg(cents);
+    return suggestion.tuningCents > 0
+               ? LK(QStringLiteral(
+                        "This recording is about %n cents sharp of concert pitch. Tune to the track, "
+                        "or the chords will sound sour."),
+                    cents)
+               : LK(QStringLiteral(
+                        "This recording is about %n cents flat of concert pitch. Tune to the track, "
+                        "or the chords will sound sour."),
+                    cents);
 }
 
 std::optional<QString> ChordReviewState::barCountWarning() const {
     if (!following || typedBars() == foundBars()) return std::nullopt;
-    return tr("There are %1 bars typed and %2 found in the track. Past the first bar added or removed, the "
-              "bars won't line up with the track.")
-        .arg(static_cast<long long>(typedBars()))
+    return LK(QStringLiteral("There are %n bars typed and %1 found in the track. Past the first bar added or "
+                             "removed, the bars won't line up with the track."),
+              static_cast<long long>(typedBars()))
         .arg(static_cast<long long>(foundBars()));
 }
 

@@ -22,10 +22,9 @@ QString tr(const char* english) {
 
 QString keyText(int semitones) {
     if (semitones == 0) return tr("Original key");
-    if (semitones == 1) return tr("Up 1 semitone");
-    if (semitones == -1) return tr("Down 1 semitone");
     const long long count = std::abs(static_cast<long long>(semitones));
-    return (semitones > 0 ? tr("Up %1 semitones") : tr("Down %1 semitones")).arg(count);
+    return semitones > 0 ? LK(QStringLiteral("Up %n semitones"), count)
+                         : LK(QStringLiteral("Down %n semitones"), count);
 }
 
 KeyFace key(int semitones) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace fv {
 namespace {
@@ -24,11 +25,14 @@ Closeness closeness(bool hasPitch, float cents) {
 
 QString tunerDistance(float cents) {
     const double a = std::fabs(static_cast<double>(cents));
-    if (a < 150.0)
-        return LK(QStringLiteral("%1 cents")).arg(QString::asprintf("%+.0f", static_cast<double>(cents)));
+    if (a < 150.0) {
+        // Shown with its sign; the form goes by its size.
+        // The form goes by the number as printed, sign aside.
+        const QString shown = QString::asprintf("%+.0f", static_cast<double>(cents));
+        return LK(QStringLiteral("%1 cents"), std::llabs(shown.toLongLong())).arg(shown);
+    }
     const auto n = static_cast<long long>(std::lround(a / 100.0));
-    return (cents < 0 ? LK(QStringLiteral("%1 semitones low")) : LK(QStringLiteral("%1 semitones high")))
-        .arg(n);
+    return cents < 0 ? LK(QStringLiteral("%n semitones low"), n) : LK(QStringLiteral("%n semitones high"), n);
 }
 
 TunerDirection tunerDirection(float cents, std::optional<int> string, int target, bool flats) {

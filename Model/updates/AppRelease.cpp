@@ -77,8 +77,8 @@ QString UpdateError::message() const {
     case Case::unpackFailed:
         return tr("The update couldn't be unpacked.");
     case Case::cannotReplace:
-        return tr("Fretvane can't update itself from where it is. Install it with its installer into your "
-                  "home folder, or download the new version.");
+        return tr("Fretvane can't update itself from where it is. Install it with \u201c./dev install\u201d "
+                  "in its source folder, or download the new version.");
     }
     return {};
 }

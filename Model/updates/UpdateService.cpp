@@ -80,12 +80,12 @@ Updater::SystemVersion StandardUpdateService::systemVersion() {
 
 void StandardUpdateService::fetchFeed(const QUrl& feed,
                                       std::function<void(const UpdateResult<AppRelease>&)> done) {
-    Updater::fetchFeed(network(), feed, std::move(done));
+    Updater::fetchFeed(network(), feed, std::move(done), options_.feedTimeout);
 }
 
 void StandardUpdateService::download(const AppRelease& release, const QString& folder,
                                      std::function<void(const UpdateResult<QString>&)> done) {
-    Updater::download(network(), release, folder, options_.keys, std::move(done));
+    Updater::download(network(), release, folder, options_.keys, std::move(done), options_.downloadBounds);
 }
 
 UpdateResult<QString> StandardUpdateService::unpack(const QString& archive, const AppRelease& as,

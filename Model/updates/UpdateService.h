@@ -70,6 +70,9 @@ public:
         qint64 waitFor = 0;
         // Asks the program to quit; empty: the application's quit.
         std::function<void()> quit;
+        // How long a feed and an archive may take; tests shorten them.
+        std::chrono::milliseconds feedTimeout = Updater::kFeedTimeout;
+        TransferBounds downloadBounds = Updater::kDownloadBounds;
     };
 
     StandardUpdateService();

@@ -12,6 +12,7 @@
 // elsewhere and are never touched.
 #pragma once
 
+#include "core/TransferBounds.h"
 #include "updates/AppRelease.h"
 #include "updates/ReleaseFiles.h"
 
@@ -46,15 +47,17 @@ QUrl feed(const SettingsStore& settings);
 QStringList publicKeys();
 QStringList shippedPublicKeys();
 
+// The whole of a feed's fetch, from the request to its last byte.
 inline constexpr std::chrono::milliseconds kFeedTimeout{20'000};
 // A feed is a few hundred bytes; a server that sends more than this is not read to its end.
 inline constexpr qint64 kMaxFeedBytes = 1 << 20;
 
 // Reads the release a feed describes, bypassing every cache, with "Accept: application/json". Feeds
-// come over https or from a local file; plain http only from this computer (127.0.0.1, ::1,
-// localhost). Every failure is feedUnreadable: another address, a transport failure or a time-out, an
-// HTTP status other than 200, a body that is no release, or a release whose archive address is neither
-// https nor a local file. `done` runs later, never inside the call.
+// come over https or from a local file (read off the main thread, a regular file only); plain http only
+// from this computer (127.0.0.1, ::1, localhost). Every failure is feedUnreadable: another address, a
+// transport failure, a fetch that takes longer than `timeout` as a whole, an HTTP status other than 200,
+// a body that is no release, or a release whose archive address is neither https nor a local file.
+// `done` runs later, never inside the call.
 void fetchFeed(QNetworkAccessManager& network, const QUrl& from,
                std::function<void(const UpdateResult<AppRelease>&)> done,
                std::chrono::milliseconds timeout = kFeedTimeout);
@@ -81,20 +84,20 @@ bool runs(const AppRelease& release, const SystemVersion& system);
 inline const QString kArchiveName = QStringLiteral("Fretvane.zip");
 inline const QString kUnpackedName = QStringLiteral("unpacked");
 
-struct DownloadLimits {
-    // Giving up when no data has come for this long.
-    std::chrono::milliseconds stall{60'000};
-};
+// A download is given up when a minute brings less than 64 KiB: a silence, or a trickle that would keep
+// the check busy for days.
+inline constexpr TransferBounds kDownloadBounds{std::nullopt, 64 << 10, std::chrono::milliseconds(60'000)};
 
 // Empties and makes `folder` (for the owner alone), downloads the release's archive into it as
 // kArchiveName and checks it: exactly the release's size and signed by one of `keys`. The answer is
-// the archive's path. A folder that can't be made, a transport failure, a stall, or an HTTP status
-// other than 200 is downloadFailed, and no archive stays. An archive of another size (the transfer
-// stops one byte past the size) or that no key verifies is notSigned, and the whole folder is removed.
-// `done` runs later, never inside the call.
+// the archive's path. An archive on this computer is read off the main thread, and only from a regular
+// file. A folder that can't be made, a file that is not a regular one, a transport failure, a transfer
+// slower than `bounds`, or an HTTP status other than 200 is downloadFailed, and no archive stays. An archive
+// of another size (the transfer stops one byte past the size) or that no key verifies is notSigned, and the
+// whole folder is removed. `done` runs later, never inside the call.
 void download(QNetworkAccessManager& network, const AppRelease& release, const QString& folder,
               const QStringList& keys, std::function<void(const UpdateResult<QString>&)> done,
-              const DownloadLimits& limits = {});
+              const TransferBounds& bounds = kDownloadBounds);
 
 // The largest archive that is unpacked.
 inline constexpr qint64 kMaxArchiveBytes = qint64(2) << 30;

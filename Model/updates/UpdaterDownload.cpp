@@ -2,6 +2,7 @@
 #include "updates/Updater.h"
 
 #include "core/FilePaths.h"
+#include "core/LocalFileRead.h"
 #include "core/QueuedCall.h"
 #include "updates/UpdateKeys.h"
 #include "zip/ZipArchive.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -32,7 +34,9 @@ bool statusRefused(QNetworkReply* reply) {
     return status.isValid() && status.toInt() != 200;
 }
 
-// One transfer into the staging folder.
+enum class Arrival { whole, tooLong, failed };
+
+// One transfer from the network into the staging folder.
 struct Transfer {
     QFile part;
     qint64 size = 0; // what the release promises
@@ -65,7 +69,7 @@ struct Transfer {
 
 void download(QNetworkAccessManager& network, const AppRelease& release, const QString& folder,
               const QStringList& keys, std::function<void(const UpdateResult<QString>&)> done,
-              const DownloadLimits& limits) {
+              const TransferBounds& bounds) {
     const fs::path dir = toPath(folder);
     const auto failLater = [&](UpdateError::Case why) {
         callQueued(&network, [done, why] { done(UpdateError::of(why)); });
@@ -79,48 +83,72 @@ void download(QNetworkAccessManager& network, const AppRelease& release, const Q
     if (ec) return failLater(UpdateError::Case::downloadFailed);
 
     const QString archive = fromPath(dir / toPath(kArchiveName));
+    const QString part = archive + QStringLiteral(".part");
+    // What every transfer ends with: the part file, whole, cut one byte past the size, or failed.
+    const auto arrived = [archive, part, dir, release, keys, done](Arrival how) {
+        if (how == Arrival::failed) {
+            QFile::remove(part);
+            return done(UpdateError::of(UpdateError::Case::downloadFailed));
+        }
+        if (how == Arrival::tooLong) {
+            removeQuietly(dir);
+            return done(UpdateError::of(UpdateError::Case::notSigned));
+        }
+        QFile::remove(archive);
+        if (!QFile::rename(part, archive)) {
+            QFile::remove(part);
+            return done(UpdateError::of(UpdateError::Case::downloadFailed));
+        }
+        if (!UpdateKeys::verifyFile(archive, release.size, release.signature, keys)) {
+            removeQuietly(dir);
+            return done(UpdateError::of(UpdateError::Case::notSigned));
+        }
+        done(archive);
+    };
+
+    // One byte past the size is enough to know it is not the signed archive.
+    const qint64 most = release.size < 0                                     ? 0
+                        : release.size == std::numeric_limits<qint64>::max() ? release.size
+                                                                             : release.size + 1;
+    if (release.url.isLocalFile()) {
+        LocalFileRead::start(
+            &network, release.url.toLocalFile(), most, part, bounds,
+            [arrived, size = release.size](const LocalFileRead& file) {
+                arrived(!file.ok ? Arrival::failed : file.bytes > size ? Arrival::tooLong : Arrival::whole);
+            });
+        return;
+    }
+
     auto transfer = std::make_shared<Transfer>();
     transfer->size = release.size;
-    transfer->part.setFileName(archive + QStringLiteral(".part"));
+    transfer->part.setFileName(part);
     if (!transfer->part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return failLater(UpdateError::Case::downloadFailed);
 
     QNetworkRequest request(release.url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(int(limits.stall.count()));
     QNetworkReply* reply = network.get(request);
     reply->setReadBufferSize(1 << 20);
+    watchTransfer(
+        reply, bounds, [transfer] { return transfer->kept; },
+        [reply] {
+            if (!reply->isFinished()) reply->abort();
+        });
 
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer] {
         if (!transfer->take(reply)) reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, transfer, archive, dir, release, keys, done = std::move(done)] {
-                         reply->deleteLater();
-                         const bool complete = reply->error() == QNetworkReply::NoError &&
-                                               transfer->take(reply) && !statusRefused(reply);
-                         const bool flushed = transfer->part.flush();
-                         transfer->part.close();
-                         if (!transfer->tooLong && (!complete || !flushed)) {
-                             transfer->part.remove();
-                             return done(UpdateError::of(UpdateError::Case::downloadFailed));
-                         }
-                         if (transfer->tooLong) {
-                             removeQuietly(dir);
-                             return done(UpdateError::of(UpdateError::Case::notSigned));
-                         }
-                         QFile::remove(archive);
-                         if (!transfer->part.rename(archive)) {
-                             transfer->part.remove();
-                             return done(UpdateError::of(UpdateError::Case::downloadFailed));
-                         }
-                         if (!UpdateKeys::verifyFile(archive, release.size, release.signature, keys)) {
-                             removeQuietly(dir);
-                             return done(UpdateError::of(UpdateError::Case::notSigned));
-                         }
-                         done(archive);
-                     });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, transfer, arrived] {
+        reply->deleteLater();
+        const bool complete =
+            reply->error() == QNetworkReply::NoError && transfer->take(reply) && !statusRefused(reply);
+        const bool flushed = transfer->part.flush();
+        transfer->part.close();
+        arrived(transfer->tooLong       ? Arrival::tooLong
+                : !complete || !flushed ? Arrival::failed
+                                        : Arrival::whole);
+    });
 }
 
 UpdateResult<QString> unpack(const QString& archivePath, const AppRelease& as,

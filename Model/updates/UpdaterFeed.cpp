@@ -1,6 +1,7 @@
 // The feed: its addresses and keys from the settings, reading it, and comparing a release with this copy.
 #include "updates/Updater.h"
 
+#include "core/LocalFileRead.h"
 #include "core/QueuedCall.h"
 #include "core/ReplyBody.h"
 #include "core/SettingsStore.h"
@@ -27,11 +28,6 @@ bool isLoopback(const QUrl& url) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
-}
-
-bool isHttp(const QUrl& url) {
-    const QString scheme = url.scheme();
-    return scheme == QLatin1String("https") || scheme == QLatin1String("http");
 }
 
 bool feedAddressAllowed(const QUrl& url) {
@@ -73,24 +69,41 @@ void fetchFeed(QNetworkAccessManager& network, const QUrl& from,
         callQueued(&network, [done = std::move(done), unreadable] { done(unreadable); });
         return;
     }
-    QNetworkRequest request(from);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(int(timeout.count()));
-    request.setRawHeader("Accept", "application/json");
-    QNetworkReply* reply = network.get(request);
-
-    auto body = ReplyBody::collect(reply, kMaxFeedBytes);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, from, done, unreadable] {
-        reply->deleteLater();
-        if (!body->finish(reply) || reply->error() != QNetworkReply::NoError) return done(unreadable);
-        if (isHttp(from) && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-            return done(unreadable);
-        const std::optional<AppRelease> release = AppRelease::fromJson(body->bytes);
+    const auto read = [done, unreadable](const QByteArray& body) {
+        const std::optional<AppRelease> release = AppRelease::fromJson(body);
         if (!release) return done(unreadable);
         if (release->url.scheme() != QLatin1String("https") && !release->url.isLocalFile())
             return done(unreadable);
         done(*release);
+    };
+    // The whole fetch is bounded, not only its silences.
+    const TransferBounds bounds{timeout, 1, timeout};
+    if (from.isLocalFile()) {
+        LocalFileRead::start(&network, from.toLocalFile(), kMaxFeedBytes + 1, QString(), bounds,
+                             [read, unreadable, done](const LocalFileRead& file) {
+                                 if (!file.ok || file.bytes > kMaxFeedBytes) return done(unreadable);
+                                 read(file.data);
+                             });
+        return;
+    }
+    QNetworkRequest request(from);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("Accept", "application/json");
+    QNetworkReply* reply = network.get(request);
+
+    auto body = ReplyBody::collect(reply, kMaxFeedBytes);
+    watchTransfer(
+        reply, bounds, [body] { return qint64(body->bytes.size()); },
+        [reply] {
+            if (!reply->isFinished()) reply->abort();
+        });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, read, done, unreadable] {
+        reply->deleteLater();
+        const bool whole = body->finish(reply) && reply->error() == QNetworkReply::NoError &&
+                           reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+        if (!whole) return done(unreadable);
+        read(body->bytes);
     });
 }
 

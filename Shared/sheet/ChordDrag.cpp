@@ -2,6 +2,7 @@
 
 #include "notation/Chord.h"
 #include "notation/ChordQuality.h"
+#include "sheet/LyricSheet.h"
 #include "text/Text.h"
 
 #include <charconv>
@@ -9,21 +10,6 @@
 
 namespace fv {
 namespace {
-
-// Line breaks and other control characters split or corrupt sheet lines; brackets and braces make marks
-// and directives; a character that joins the bracket beside it (a prepended mark at the end, say) leaves
-// the mark unclosed.
-bool safeChordText(std::string_view chord) {
-    const text::Chars mark = text::characters("[" + std::string(chord) + "]");
-    if (mark.size() < 2 || mark.front() != "[" || mark.back() != "]") return false;
-    for (const std::string& c : text::characters(chord)) {
-        const char32_t first = text::firstCodePoint(c);
-        if (text::isLineBreak(first) || first < 0x20 || (first >= 0x7F && first < 0xA0)) return false;
-        for (const char b : c)
-            if (b == '[' || b == ']' || b == '{' || b == '}' || b == '\n' || b == '\r') return false;
-    }
-    return true;
-}
 
 std::vector<std::string_view> pieces(std::string_view s, char at, bool once) {
     std::vector<std::string_view> out;
@@ -57,7 +43,7 @@ std::string ChordDrag::payload() const {
 std::optional<ChordDrag> ChordDrag::read(std::string_view text) {
     if (text.starts_with(kPrefix)) {
         const std::vector<std::string_view> parts = pieces(text.substr(kPrefix.size()), '@', true);
-        if (parts.empty() || !safeChordText(parts[0]) || !Chord::parse(parts[0])) return std::nullopt;
+        if (parts.empty() || !fitsChordMark(parts[0]) || !Chord::parse(parts[0])) return std::nullopt;
         ChordDrag drag{std::string(parts[0]), std::nullopt};
         if (parts.size() > 1) {
             std::vector<int> numbers;
@@ -68,7 +54,7 @@ std::optional<ChordDrag> ChordDrag::read(std::string_view text) {
         return drag;
     }
     const std::string_view plain = text::trimWhiteSpace(text);
-    if (text::count(plain) > kPlainLimit || !safeChordText(plain)) return std::nullopt;
+    if (text::count(plain) > kPlainLimit || !fitsChordMark(plain)) return std::nullopt;
     const auto chord = Chord::parse(plain);
     if (!chord || !ChordQuality::lookup(Chord::normalize(chord->suffix))) return std::nullopt;
     return ChordDrag{chord->text(), std::nullopt};

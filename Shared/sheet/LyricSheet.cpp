@@ -267,6 +267,18 @@ const TabBlock* LyricLine::tab() const {
     return t ? &t->block : nullptr;
 }
 
+bool fitsChordMark(std::string_view chord) {
+    const text::Chars mark = text::characters("[" + std::string(chord) + "]");
+    if (mark.size() < 2 || mark.front() != "[" || mark.back() != "]") return false;
+    for (const std::string& c : text::characters(chord)) {
+        const char32_t first = text::firstCodePoint(c);
+        if (text::isLineBreak(first) || first < 0x20 || (first >= 0x7F && first < 0xA0)) return false;
+        for (const char b : c)
+            if (b == '[' || b == ']' || b == '{' || b == '}' || b == '\n' || b == '\r') return false;
+    }
+    return true;
+}
+
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> out;
     std::size_t start = 0;

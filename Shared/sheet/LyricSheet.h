@@ -151,6 +151,11 @@ struct LyricSheet {
                                           const std::function<double(std::string_view)>& chordWidth);
 };
 
+// Whether `chord`, written as it is, stays one whole mark of one line ("[" + chord + "]"). Line breaks and
+// other control characters split or corrupt lines, brackets and braces make marks and directives, and a
+// character that joins the bracket beside it leaves the mark unclosed.
+bool fitsChordMark(std::string_view chord);
+
 // The sheet text split at every "\n" (the empty text is one empty line) and joined back.
 std::vector<std::string> splitLines(std::string_view text);
 std::string joinLines(const std::vector<std::string>& lines);

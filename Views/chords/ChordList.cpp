@@ -7,6 +7,7 @@
 #include "core/AppModel.h"
 #include "kit/FlowLayout.h"
 #include "kit/Icons.h"
+#include "kit/PopupPlace.h"
 #include "kit/Theme.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QScrollArea>
 
 #include <cmath>
@@ -410,16 +410,8 @@ void ChordList::showPicker(bool open) {
     auto* picker = new ChordPicker(model_, setup.initial, setup.actionTitle, actions, popup);
     picker->setFixedSize(picker->preferredSize());
     popup->setFixedSize(picker->size());
-    // Under "Add Chord", kept on the screen.
-    QPoint at = add_->mapToGlobal(QPoint(add_->width() - popup->width(), add_->height() + 4));
-    if (const QScreen* screen = add_->screen()) {
-        const QRect area = screen->availableGeometry();
-        if (at.y() + popup->height() > area.bottom())
-            at.setY(add_->mapToGlobal(QPoint()).y() - popup->height() - 4);
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
-        at.setY(std::max(at.y(), area.top()));
-    }
-    popup->move(at);
+    // Under "Add Chord", or over it when the window has no room below.
+    popup->move(PopupPlace::place(add_, add_->rect(), popup->size(), 4, PopupPlace::Across::right));
     popup_ = popup;
     popup->show();
 }

@@ -6,6 +6,7 @@
 #include "core/AppModel.h"
 #include "kit/Icons.h"
 #include "kit/MIDILearnable.h"
+#include "kit/PopupPlace.h"
 #include "kit/Theme.h"
 
 #include <QBoxLayout>
@@ -17,7 +18,6 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <cmath>
 
@@ -337,15 +337,8 @@ void ProgressionControls::openEditor() {
     editor->adjustSize();
     popup->setFixedSize(editor->sizeHint().expandedTo(editor->size()));
     editor->resize(popup->size());
-    QPoint at = pencil_->mapToGlobal(QPoint(pencil_->width() - popup->width(), pencil_->height() + 4));
-    if (const QScreen* screen = pencil_->screen()) {
-        const QRect area = screen->availableGeometry();
-        if (at.y() + popup->height() > area.bottom())
-            at.setY(pencil_->mapToGlobal(QPoint()).y() - popup->height() - 4);
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
-        at.setY(std::max(at.y(), area.top()));
-    }
-    popup->move(at);
+    // Under the pencil, or over it when the window has no room below: Cancel and Done stay in reach.
+    popup->move(PopupPlace::place(pencil_, pencil_->rect(), popup->size(), 4, PopupPlace::Across::right));
     popup_ = popup;
     popup->show();
     editor->text()->setFocus();

@@ -89,6 +89,21 @@ void FitLabel::setText(const QString& text) {
     update();
 }
 
+void FitLabel::setColour(const QColor& colour) {
+    if (colour == colour_) return;
+    colour_ = colour;
+    update();
+}
+
+void FitLabel::setElideMode(Qt::TextElideMode mode) {
+    elide_ = mode;
+    update();
+}
+
+QString FitLabel::shownText() const {
+    return QFontMetricsF(drawnFont()).elidedText(text_, elide_, width());
+}
+
 QFont FitLabel::drawnFont() const {
     return fittedFont(font_, text_, width(), minScale_);
 }
@@ -109,13 +124,11 @@ QSize FitLabel::minimumSizeHint() const {
 void FitLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QFont f = drawnFont();
-    const QFontMetricsF fm(f);
-    p.setFont(f);
+    p.setFont(drawnFont());
     p.setPen(colour_);
     // The shrunken text keeps the full size's baseline.
     const QPointF at(0, QFontMetricsF(font_).ascent());
-    p.drawText(at, fm.elidedText(text_, Qt::ElideRight, width()));
+    p.drawText(at, shownText());
 }
 
 LinesLabel::LinesLabel(const QFont& font, const QColor& colour, int maxLines, QWidget* parent)

@@ -20,12 +20,17 @@ double paintLines(QPainter& painter, const QRectF& box, const QString& text, con
 // How many lines `text` takes wrapped to `width`, at most `maxLines`.
 int lineCount(const QString& text, const QFont& font, double width, int maxLines);
 
-// One line of plain text that shrinks to fit (down to `minScale` of its size), then is cut short.
+// One line of plain text that shrinks to fit (down to `minScale` of its size), then is cut short: at its
+// end, or, where both ends matter (a message that ends in a path), in its middle.
 class FitLabel : public QWidget {
 public:
     FitLabel(const QFont& font, const QColor& colour, double minScale, QWidget* parent = nullptr);
     void setText(const QString& text);
     const QString& text() const { return text_; }
+    void setColour(const QColor& colour);
+    void setElideMode(Qt::TextElideMode mode);
+    // The text as drawn at the present width, cut short where it doesn't fit.
+    QString shownText() const;
     // The font the text is drawn in at the present width.
     QFont drawnFont() const;
     // The distance from the top to the baseline, for lining up with other text.
@@ -42,6 +47,7 @@ private:
     QColor colour_;
     double minScale_;
     QString text_;
+    Qt::TextElideMode elide_ = Qt::ElideRight;
 };
 
 // Plain text wrapped over at most `maxLines` lines, its height following its width.

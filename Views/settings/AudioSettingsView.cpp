@@ -11,6 +11,7 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -121,6 +122,7 @@ AudioSettingsView::AudioSettingsView(AppModel& model, std::function<void()> dism
     watch(model.remoteEnabled, &AudioSettingsView::refreshRemote);
     watch(model.remoteCode, &AudioSettingsView::refreshRemote);
     watch(model.remoteClients, &AudioSettingsView::refreshRemote);
+    watch(model.remoteWrongCodes, &AudioSettingsView::refreshRemote);
     watch(model.meetingMode, &AudioSettingsView::refreshMeeting);
     watch(model.advanced, &AudioSettingsView::refreshAdvanced);
     watch(model.midiMap, &AudioSettingsView::refreshMIDI);
@@ -323,6 +325,11 @@ void AudioSettingsView::buildRemote() {
     connected_->setWordWrap(true);
     connected_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connectedRow_ = remote_->addTextRow(tx("Connected"), connected_);
+
+    wrongCodes_ = formLabel(QString(), remote_, 12);
+    wrongCodes_->setObjectName(QStringLiteral("wrongCodes"));
+    wrongCodes_->setWordWrap(true);
+    wrongCodesRow_ = remote_->addWide(wrongCodes_);
     form_->layout()->addWidget(remote_);
 }
 
@@ -332,7 +339,15 @@ void AudioSettingsView::refreshRemote() {
     codeRow_->setVisible(allowed);
     connectedRow_->setVisible(allowed);
     code_->setText(model_.remoteCode());
-    setToneText(connected_, S::connectedText(model_.remoteClients()));
+    // A phone's name never widens the window: one longer than two fifths of it is cut short in the middle.
+    const QFontMetrics metrics(connected_->font());
+    QStringList names;
+    for (const QString& name : model_.remoteClients())
+        names << metrics.elidedText(name, Qt::ElideMiddle, kSize.width() * 2 / 5);
+    setToneText(connected_, S::connectedText(names));
+    const auto wrongCodes = S::wrongCodesText(model_.remoteWrongCodes());
+    wrongCodesRow_->setVisible(allowed && wrongCodes);
+    if (wrongCodes) setToneText(wrongCodes_, *wrongCodes);
 }
 
 // ---- Meeting Mode ----

@@ -87,6 +87,8 @@ private:
     QLabel* code_ = nullptr;
     QWidget* connectedRow_ = nullptr;
     QLabel* connected_ = nullptr;
+    QWidget* wrongCodesRow_ = nullptr;
+    QLabel* wrongCodes_ = nullptr;
     QLabel* meetingTitle_ = nullptr;
     SettingsSection* midi_ = nullptr;
     QLabel* controllers_ = nullptr;

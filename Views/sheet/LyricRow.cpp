@@ -2,6 +2,7 @@
 
 #include "chords/ChordPicker.h"
 #include "core/AppModel.h"
+#include "kit/PopupPlace.h"
 #include "kit/Theme.h"
 #include "songs/ChordBook.h"
 
@@ -16,7 +17,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -968,18 +968,9 @@ void LyricRow::openPicker(int cell) {
     auto* chooser = new ChordPicker(model_, setup.initial, setup.actionTitle, actions, popup);
     chooser->setFixedSize(chooser->preferredSize());
     popup->setFixedSize(chooser->size());
-    // Under the cell, kept on the screen.
-    const QRectF at = cellRect(cell);
-    QPoint corner = mapToGlobal(QPoint(int(at.left()), int(at.bottom()) + 4));
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        if (corner.y() + popup->height() > area.bottom())
-            corner.setY(mapToGlobal(QPoint(0, int(at.top()))).y() - popup->height() - 4);
-        corner.setX(
-            std::clamp(corner.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
-        corner.setY(std::max(corner.y(), area.top()));
-    }
-    popup->move(corner);
+    // Under the cell, or over it when the window has no room below.
+    popup->move(
+        PopupPlace::place(this, cellRect(cell).toAlignedRect(), popup->size(), 4, PopupPlace::Across::left));
     popup_ = popup;
     popupCell_ = cell;
     popup->show();

@@ -37,8 +37,10 @@ SheetContent::Kind kindOf(const LyricLine& line) {
 
 SheetContent::SheetContent(SheetPageState& page, QWidget* parent) : QWidget(parent), page_(page) {
     setObjectName(QStringLiteral("SheetContent"));
+    // The rows stand from the top at the heights they need for the width (a long line wraps onto more
+    // rows); the stretch at the foot takes what is left. Aligning the column to the top instead would
+    // give each row the height of its unwrapped line.
     column_ = new QVBoxLayout(this);
-    column_->setAlignment(Qt::AlignTop);
     ChordBook& book = page.book;
     AppModel& model = page.model;
     subscriptions_.push_back(book.sheet.subscribe([this] { rebuild(); }));
@@ -210,6 +212,7 @@ void SheetContent::rebuild() {
         column_->addWidget(w);
         w->show();
     }
+    column_->addStretch(1);
     schedulePublish();
 }
 

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fv {
 
@@ -55,6 +56,35 @@ QStringList localFiles(const QMimeData* mime) {
         if (url.isLocalFile()) paths << url.toLocalFile();
     return paths;
 }
+
+// The still render's sheet: the rows at the height they need for the width, from the top; what runs past
+// the page's foot is cut off rather than squeezed.
+class StillSheet : public QWidget {
+public:
+    StillSheet(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+        content->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+    bool event(QEvent* event) override {
+        // The rows changed what they need.
+        if (event->type() == QEvent::LayoutRequest) place();
+        return QWidget::event(event);
+    }
+
+private:
+    void place() {
+        const int w = width();
+        const int needed =
+            content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height();
+        content_->setGeometry(0, 0, w, std::max(height(), needed));
+    }
+    QWidget* content_;
+};
 
 QFont monospaced(double points) {
     QFont f(QStringLiteral("DejaVu Sans Mono"));
@@ -120,11 +150,7 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
         sheetHolder_ = scroller_;
         autoScroller_ = new AutoScroller(*state_, *scroller_, this);
     } else {
-        sheetHolder_ = new QWidget(area_);
-        auto* still = new QVBoxLayout(sheetHolder_);
-        still->setContentsMargins(0, 0, 0, 0);
-        content_->setParent(sheetHolder_);
-        still->addWidget(content_);
+        sheetHolder_ = new StillSheet(content_, area_);
     }
     area_->addWidget(sheetHolder_);
     column->addWidget(area_, 1);
@@ -161,6 +187,17 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
     watch(model.transport.trackLoaded);
     subscriptions_.push_back(s.newTab.subscribe([this] {
         if (state_->newTab()) QTimer::singleShot(0, this, [this] { scrollToNewTab(); });
+    }));
+    // Another sheet opens at its top.
+    subscriptions_.push_back(s.arrivals.subscribe([this] {
+        if (scroller_) scroller_->verticalScrollBar()->setValue(0);
+    }));
+    subscriptions_.push_back(s.tabEdit.subscribe([this] {
+        const std::optional<TabEdit>& edit = state_->tabEdit();
+        const std::optional<int> line = edit ? std::optional<int>(edit->line) : std::nullopt;
+        if (line == editedLine_) return;
+        editedLine_ = line;
+        if (line) QTimer::singleShot(0, this, [this] { revealEditedTab(); });
     }));
     subscriptions_.push_back(s.draft.subscribe([this] {
         const QString text = QString::fromStdString(state_->draft());
@@ -283,20 +320,36 @@ void SheetPage::placeHint() {
     hint_->raise();
 }
 
+void SheetPage::glideTo(int value) {
+    QScrollBar* bar = scroller_->verticalScrollBar();
+    auto* glide = new QPropertyAnimation(bar, "value", bar);
+    glide->setDuration(200);
+    glide->setEasingCurve(QEasingCurve::OutCubic);
+    glide->setEndValue(std::clamp(value, bar->minimum(), bar->maximum()));
+    glide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void SheetPage::scrollToNewTab() {
     const std::optional<int> line = state_->newTab();
     if (!line) return;
+    // The new block with its tool bar is laid out before it is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget* row = content_->row(*line);
-    if (row && scroller_) {
-        QScrollBar* bar = scroller_->verticalScrollBar();
-        const int middle = row->geometry().center().y() - scroller_->viewport()->height() / 2;
-        auto* glide = new QPropertyAnimation(bar, "value", bar);
-        glide->setDuration(200);
-        glide->setEasingCurve(QEasingCurve::OutCubic);
-        glide->setEndValue(std::clamp(middle, bar->minimum(), bar->maximum()));
-        glide->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    if (row && scroller_) glideTo(row->geometry().center().y() - scroller_->viewport()->height() / 2);
     state_->newTab = std::nullopt;
+}
+
+void SheetPage::revealEditedTab() {
+    const std::optional<TabEdit>& edit = state_->tabEdit();
+    // A block just added is brought to the middle instead.
+    if (!edit || !scroller_ || state_->newTab()) return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QWidget* row = content_->row(edit->line);
+    if (!row || !row->isVisible()) return;
+    const QScrollBar* bar = scroller_->verticalScrollBar();
+    const std::optional<double> to = SheetPageState::reveal(row->y(), row->y() + row->height(), bar->value(),
+                                                            scroller_->viewport()->height());
+    if (to) glideTo(int(std::lround(*to)));
 }
 
 bool SheetPage::eventFilter(QObject* watched, QEvent* event) {

@@ -75,6 +75,9 @@ private:
     void refresh();
     void placeHint();
     void scrollToNewTab();
+    // Scrolls so that the row of the tab being edited shows whole, with its tool bar.
+    void revealEditedTab();
+    void glideTo(int value);
 
     std::unique_ptr<SheetPageState> state_;
     QWidget* headerSlot_;
@@ -93,6 +96,7 @@ private:
     QWidget* sheetHolder_;
     HintCapsule* hint_;
     KeyCatcher* keys_;
+    std::optional<int> editedLine_; // the tab line whose editing was last seen to start
     std::vector<Subscription> subscriptions_;
 };
 

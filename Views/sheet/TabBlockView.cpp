@@ -1,5 +1,6 @@
 #include "sheet/TabBlockView.h"
 
+#include "core/Localization.h"
 #include "kit/Theme.h"
 
 #include <QCoreApplication>
@@ -145,7 +146,7 @@ QFont TabBlockView::font(TabFont role, double size) {
 }
 
 QString TabBlockView::accessibleLabel(int strings) {
-    return QCoreApplication::translate("TabEditor", "Tab, %1 strings").arg(strings);
+    return counted("TabEditor", "Tab, %n strings", strings);
 }
 
 TabCursor TabBlockView::cursorAt(QPointF point) const {

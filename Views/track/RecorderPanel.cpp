@@ -2,13 +2,13 @@
 
 #include "core/AppModel.h"
 #include "core/Localization.h"
+#include "kit/TextFit.h"
 #include "kit/Theme.h"
 #include "track/BarControls.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDir>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -68,10 +68,11 @@ RecorderPanel::RecorderPanel(AppModel& model, QWidget* parent) : QWidget(parent)
     column->setSpacing(3);
     column->addStretch();
     column->addWidget(new PanelTitle(LK(QStringLiteral("RECORDER")), info));
-    status_ = new QLabel(info);
-    status_->setFont(Theme::font(12, QFont::Bold));
-    // A long message is cut by the panel's width rather than widening it.
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    status_ = new FitLabel(Theme::font(12, QFont::Bold), Theme::secondary(), 1.0, info);
+    // A long message is cut in the middle by the panel's width rather than widening it, so that both its
+    // start and its end (a folder's name) can be read; the tip holds it whole.
+    status_->setElideMode(Qt::ElideMiddle);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(status_);
     column->addStretch();
     row->addWidget(info, 1);
@@ -116,9 +117,7 @@ void RecorderPanel::refresh() {
         Recorder::status(recording, model_.transport.recordSeconds(), model_.recordError());
     status_->setText(status.text);
     status_->setToolTip(status.colour == BarPaint::warn ? status.text : QString());
-    QPalette pal = status_->palette();
-    pal.setColor(QPalette::WindowText, barColour(status.colour));
-    status_->setPalette(pal);
+    status_->setColour(barColour(status.colour));
 
     di_->setVisible(advanced);
     di_->setEnabled(!recording);

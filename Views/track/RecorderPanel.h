@@ -10,11 +10,11 @@
 #include <vector>
 
 class QCheckBox;
-class QLabel;
 
 namespace fv {
 
 class AppModel;
+class FitLabel;
 class RoundButton;
 
 // The 36 pt ring in bad with a stop square while recording, else a record dot.
@@ -42,7 +42,8 @@ public:
     explicit RecorderPanel(AppModel& model, QWidget* parent = nullptr);
 
     RecordRing* recordButton() const { return record_; }
-    QLabel* statusLabel() const { return status_; }
+    // One line; a message too long for it is cut in the middle and shows whole in its tip.
+    FitLabel* statusLabel() const { return status_; }
     QCheckBox* diBox() const { return di_; }
     RoundButton* folderButton() const { return folder_; }
 
@@ -51,7 +52,7 @@ private:
 
     AppModel& model_;
     RecordRing* record_;
-    QLabel* status_;
+    FitLabel* status_;
     QCheckBox* di_;
     RoundButton* folder_;
     std::vector<Subscription> subscriptions_;

@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "track/TrackTrimView.h"
 #include "window/LaunchState.h"
+#include "window/Snapshot.h"
 
 #include <QDateTime>
 
@@ -16,12 +17,15 @@ constexpr double kDemoPosition = 83;
 
 } // namespace
 
-std::unique_ptr<QWidget> trimSnapshot(AppModel& model, const QStringList& args) {
+std::unique_ptr<QWidget> trimSnapshot(AppModel& model, const QStringList& args, QString& failure) {
     const std::optional<QString> path = LaunchState::value(args, QStringLiteral("--trim"));
     if (!path) return nullptr;
     auto decoded = AppModel::decodeTrack(*path);
     const auto* track = std::get_if<DecodedTrack>(&decoded);
-    if (!track) return nullptr;
+    if (!track) {
+        failure = Snapshot::unreadable(*path, std::get<DecodeError>(decoded));
+        return nullptr;
+    }
     TrackShape shape = TrackShape::make(track->samples, track->rate, kBuckets);
     const double d = shape.duration;
 

@@ -85,7 +85,11 @@ void applyPageFlags(AppModel& model, const QStringList& args) {
             book.show(*chord);
             book.placing = *chord;
         }
-    if (has(args, flag("--rhythm"))) book.rhythmScroll = true;
+    // Scrolling in time with the progression, as the window starts with it: the play button lit.
+    if (has(args, flag("--rhythm"))) {
+        book.rhythmScroll = true;
+        book.lyricsScrolling = true;
+    }
     const std::optional<QString> synced = value(args, flag("--synced"));
     const std::optional<QString> suggested = value(args, flag("--suggested"));
     if (synced || suggested) {
@@ -176,6 +180,12 @@ SheetSync demoSync(const LyricSheet& sheet, const std::optional<QString>& synced
     return sync;
 }
 
+QString unreadable(const QString& path, const DecodeError& error) {
+    QString text = QStringLiteral("can't read ") + path;
+    if (!error.description.isEmpty()) text += QStringLiteral(": ") + error.description;
+    return text;
+}
+
 QSize frame(const AppModel& model) {
     const bool tallChordBar = !model.chordBook.lyricsVisible() && model.chordBook.visible();
     return {1280, tallChordBar ? 1132 : 956};
@@ -187,15 +197,26 @@ std::optional<QSize> requestedSize(const QStringList& arguments) {
     return std::nullopt;
 }
 
-QImage render(AppModel& model, const QStringList& arguments) {
-    return render(model, arguments, contentCases());
+QImage render(AppModel& model, const QStringList& arguments, QString* failure) {
+    return render(model, arguments, contentCases(), failure);
 }
 
-QImage render(AppModel& model, const QStringList& arguments, const std::vector<ContentCase>& cases) {
+QImage render(AppModel& model, const QStringList& arguments, const std::vector<ContentCase>& cases,
+              QString* failure) {
     applyModelFlags(model, arguments);
-    for (const ContentCase& c : cases)
-        if (c.make)
-            if (std::unique_ptr<QWidget> panel = c.make(model, arguments)) return draw(*panel);
+    QString unmade;
+    for (const ContentCase& c : cases) {
+        if (!c.make) continue;
+        QString why;
+        if (std::unique_ptr<QWidget> panel = c.make(model, arguments, why)) return draw(*panel);
+        if (!why.isEmpty() && unmade.isEmpty())
+            unmade = QStringLiteral("can't draw the %1: %2").arg(QString::fromLatin1(c.name), why);
+    }
+    // A panel that was asked for is not stood in for by the window.
+    if (!unmade.isEmpty()) {
+        if (failure) *failure = unmade;
+        return {};
+    }
 
     applyPageFlags(model, arguments);
     // At a size asked for, the content is drawn as the window draws it there: the tone page with its

@@ -2,6 +2,8 @@
 // plays nor saves, drawn off screen at two pixels per point on the dark palette.
 #pragma once
 
+#include "track/AudioReader.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -24,12 +26,16 @@ namespace Snapshot {
 inline constexpr double kScale = 2.0;
 
 // A panel drawn instead of the window's content, at the panel's own size. `make` gives the panel with the
-// model flags already applied, or null when its flags are absent or the file it needs does not read, so
-// the next case is tried.
+// model flags already applied, or null so the next case is tried: when its flags are absent, or, with the
+// reason in `failure`, when the panel they ask for can't be drawn (the file it needs does not read).
 struct ContentCase {
     const char* name;
-    std::function<std::unique_ptr<QWidget>(AppModel& model, const QStringList& arguments)> make;
+    std::function<std::unique_ptr<QWidget>(AppModel& model, const QStringList& arguments, QString& failure)>
+        make;
 };
+
+// The reason a case gives for a file that does not decode: "can't read PATH: what went wrong".
+QString unreadable(const QString& path, const DecodeError& error);
 
 // The cases tried before the window's content, in order: the track tools ("--track-tools"), the chord
 // review ("--chord-review FILE"), the trim editor ("--trim FILE") and the chord picker ("--chord-picker").
@@ -45,9 +51,12 @@ std::optional<QSize> requestedSize(const QStringList& arguments);
 
 // Applies the model flags, then draws the first content case that gives a panel, or else the window's
 // content after its page flags, at the size "--window-size" asks for or else at `frame`. Value flags
-// that stand last or whose value does not read are ignored.
-QImage render(AppModel& model, const QStringList& arguments);
-QImage render(AppModel& model, const QStringList& arguments, const std::vector<ContentCase>& cases);
+// that stand last or whose value does not read are ignored. When a case's flags asked for a panel that
+// can't be drawn and no later case draws one, nothing is drawn: the picture is null and `failure` (when
+// given) says which panel and why.
+QImage render(AppModel& model, const QStringList& arguments, QString* failure = nullptr);
+QImage render(AppModel& model, const QStringList& arguments, const std::vector<ContentCase>& cases,
+              QString* failure = nullptr);
 
 // The sync of "--synced" and "--suggested": a track "demo" with the listed lines tied (tapped) and
 // suggested (by its chords, at 0.8). Items read as line:seconds; items that do not, and lines of `sheet`

@@ -19,7 +19,7 @@ const std::vector<ContentCase>& contentCases() {
     static const std::vector<ContentCase> cases = {
         // "--track-tools" with "--key N", "--lead-out", "--stem-offer", "--stem-downloading".
         {"track tools",
-         [](AppModel& model, const QStringList& args) -> std::unique_ptr<QWidget> {
+         [](AppModel& model, const QStringList& args, QString&) -> std::unique_ptr<QWidget> {
              if (!LaunchState::has(args, QStringLiteral("--track-tools"))) return nullptr;
              model.transport.trackLoaded = true;
              if (auto text = LaunchState::value(args, QStringLiteral("--key")))
@@ -39,26 +39,32 @@ const std::vector<ContentCase>& contentCases() {
          }},
         // "--chord-review FILE": only when the file decodes and chords are found in it.
         {"chord review",
-         [](AppModel& model, const QStringList& args) -> std::unique_ptr<QWidget> {
+         [](AppModel& model, const QStringList& args, QString& failure) -> std::unique_ptr<QWidget> {
              const std::optional<QString> path = LaunchState::value(args, QStringLiteral("--chord-review"));
              if (!path) return nullptr;
              auto decoded = AppModel::decodeTrack(*path);
              auto* track = std::get_if<DecodedTrack>(&decoded);
-             if (!track) return nullptr;
+             if (!track) {
+                 failure = Snapshot::unreadable(*path, std::get<DecodeError>(decoded));
+                 return nullptr;
+             }
              TrackAudio audio;
              audio.path = *path;
              audio.samples = std::move(track->samples);
              audio.rate = track->rate;
              std::optional<ChordSuggestion> found =
                  ChordSuggestion::detect(audio, [](double) { return true; });
-             if (!found) return nullptr;
+             if (!found) {
+                 failure = QStringLiteral("found no chords in ") + *path;
+                 return nullptr;
+             }
              return std::make_unique<ChordReviewView>(model, *found);
          }},
         // "--trim FILE" with "--region A,B", "--clip TEXT", "--zoom Z": only when the file decodes.
         {"trim editor", trimSnapshot},
         // "--chord-picker": the picker alone with the current chord, as the chord list opens it to add.
         {"chord picker",
-         [](AppModel& model, const QStringList& args) -> std::unique_ptr<QWidget> {
+         [](AppModel& model, const QStringList& args, QString&) -> std::unique_ptr<QWidget> {
              if (!LaunchState::has(args, QStringLiteral("--chord-picker"))) return nullptr;
              if (auto name = LaunchState::value(args, QStringLiteral("--select")))
                  if (std::optional<Chord> chord = Chord::parse(name->toStdString()))

@@ -127,19 +127,15 @@ void chooseChords(const Features& features, ChordAnalysis& out) {
     const auto centre = [&](int64_t k) { return (double(kChromaHop) * k + kChromaSize / 2) / features.rate; };
     const double beatLength = 60.0 / out.bpm;
 
-    // Sum the chroma frames centred inside each beat, leaving out its first and last tenth.
-    std::vector<BeatSummary> summary(static_cast<size_t>(B));
-    Chroma keyChroma{};
-    int64_t searchFrom = 0;
-    for (int32_t b = 0; b < B; ++b) {
-        const double t = beats[b];
-        const double D = (b + 1 < B ? beats[b + 1] : t + beatLength) - t;
-        int64_t d = searchFrom;
+    // Sum the chroma frames centred inside a beat from t lasting D, leaving out its first and last tenth.
+    // The search for its first frame starts at `from` and leaves it there for the next beat.
+    const auto summarise = [&](double t, double D, int64_t& from) {
+        BeatSummary s;
+        int64_t d = from;
         while (d < frameCount && centre(d) < t + 0.1 * D)
             ++d;
-        if (d >= frameCount) continue;
-        searchFrom = d;
-        BeatSummary& s = summary[b];
+        if (d >= frameCount) return s;
+        from = d;
         int64_t count = 0;
         double rmsSum = 0;
         for (int64_t k = d; k < frameCount && centre(k) <= t + 0.9 * D; ++k, ++count) {
@@ -154,7 +150,16 @@ void chooseChords(const Features& features, ChordAnalysis& out) {
             s.bass = features.bass[d];
             s.energy = features.rms[d];
         }
-        add(keyChroma, s.treble);
+        return s;
+    };
+    std::vector<BeatSummary> summary(static_cast<size_t>(B));
+    Chroma keyChroma{};
+    int64_t searchFrom = 0;
+    for (int32_t b = 0; b < B; ++b) {
+        const double t = beats[b];
+        const double D = (b + 1 < B ? beats[b + 1] : t + beatLength) - t;
+        summary[b] = summarise(t, D, searchFrom);
+        add(keyChroma, summary[b].treble);
     }
     out.flats = prefersFlats(keyChroma) ? 1 : 0;
 
@@ -200,25 +205,27 @@ void chooseChords(const Features& features, ChordAnalysis& out) {
     const int32_t phase = V == 3 ? phase3 : phase4;
     out.beatsPerBar = V;
 
-    const auto sumOver = [&](int32_t from, int32_t count, Chroma& treble, Chroma& bass) {
-        treble = Chroma{};
-        bass = Chroma{};
-        for (int32_t b = from; b < from + count; ++b) {
-            add(treble, summary[b].treble);
-            add(bass, summary[b].bass);
-        }
-    };
+    // One bar over V beat summaries: one chord, two in 4/4 when the halves clearly differ, or none when
+    // it is quiet or fits no chord.
     const std::vector<Template>& all = templates();
-    for (int32_t s = phase; s + V <= B; s += V) {
+    const auto makeBar = [&](const BeatSummary* beat, double start, double end) {
+        const auto sumOver = [&](int32_t from, int32_t count, Chroma& treble, Chroma& bass) {
+            treble = Chroma{};
+            bass = Chroma{};
+            for (int32_t b = from; b < from + count; ++b) {
+                add(treble, beat[b].treble);
+                add(bass, beat[b].bass);
+            }
+        };
         ChordBar bar{};
-        bar.start = beats[s];
-        bar.end = s + V < B ? beats[s + V] : beats[s + V - 1] + beatLength;
+        bar.start = start;
+        bar.end = end;
         double energy = 0;
-        for (int32_t b = s; b < s + V; ++b)
-            energy += summary[b].energy;
+        for (int32_t b = 0; b < V; ++b)
+            energy += beat[b].energy;
         energy /= V;
         Chroma treble, bass;
-        sumOver(s, V, treble, bass);
+        sumOver(0, V, treble, bass);
         const std::vector<float> scores = chordScores(treble, bass);
         const int32_t w = best(scores);
         if (energy >= 0.05 * E && scores[w] >= 0.5f) {
@@ -227,9 +234,9 @@ void chooseChords(const Features& features, ChordAnalysis& out) {
             bar.qualities[0] = all[w].quality;
             if (V == 4) {
                 // Two chords when the halves on their own fit clearly better than one chord does.
-                sumOver(s, 2, treble, bass);
+                sumOver(0, 2, treble, bass);
                 const std::vector<float> h1 = chordScores(treble, bass);
-                sumOver(s + 2, 2, treble, bass);
+                sumOver(2, 2, treble, bass);
                 const std::vector<float> h2 = chordScores(treble, bass);
                 const int32_t a = best(h1), c = best(h2);
                 if (all[a].root != all[c].root && 0.5 * (h1[a] + h2[c]) - 0.5 * (h1[w] + h2[w]) > 0.06) {
@@ -241,8 +248,30 @@ void chooseChords(const Features& features, ChordAnalysis& out) {
                 }
             }
         }
-        out.bars.push_back(bar);
+        return bar;
+    };
+
+    // Whole bars before the first downbeat are bars too: music that starts on its downbeat has its first
+    // beat at the very start of the audio, where no beat is ever found. They are laid out at the tempo,
+    // back from the first downbeat; the earliest may begin up to a quarter of a beat before the audio
+    // does. Less than a bar there is an upbeat and belongs to no bar.
+    const double barLength = V * beatLength;
+    std::vector<ChordBar> leading;
+    for (double end = beats[phase]; end - barLength >= -0.25 * beatLength;) {
+        const double start = std::max(0.0, end - barLength);
+        std::vector<BeatSummary> beat(static_cast<size_t>(V));
+        int64_t from = 0;
+        for (int32_t b = 0; b < V; ++b)
+            beat[b] = summarise(start + b * (end - start) / V, (end - start) / V, from);
+        leading.push_back(makeBar(beat.data(), start, end));
+        end = start;
+        if (start <= 0) break;
     }
+    out.bars.assign(leading.rbegin(), leading.rend());
+
+    for (int32_t s = phase; s + V <= B; s += V)
+        out.bars.push_back(
+            makeBar(&summary[s], beats[s], s + V < B ? beats[s + V] : beats[s + V - 1] + beatLength));
 }
 
 } // namespace vn

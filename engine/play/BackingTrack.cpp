@@ -137,6 +137,11 @@ void BackingTrack::load(const int16_t* samples, int64_t frames, double rate, boo
             t->play = play;
         }
     }
+    // A restart that was never taken still stands when a swap replaces it unheard.
+    const bool sameAudio = swap && t->frames == loadedFrames_ && t->rate == loadedRate_;
+    loadRestarts_ = !sameAudio || (loadRestarts_ && pending_.load(std::memory_order_acquire));
+    loadedFrames_ = t->frames;
+    loadedRate_ = t->rate;
     collectGarbage();
     // A track still pending was never heard; the new one replaces it.
     delete pending_.exchange(t, std::memory_order_acq_rel);
@@ -176,6 +181,22 @@ vn_track_status BackingTrack::status() const {
     s.pitch = pitch_.load(std::memory_order_relaxed);
     s.regionStart = regionStart_.load(std::memory_order_relaxed);
     s.regionEnd = regionEnd_.load(std::memory_order_relaxed);
+    return s;
+}
+
+vn_track_status BackingTrack::idleStatus() const {
+    vn_track_status s = status();
+    const bool loaded = loadedFrames_ > 3;
+    s.loaded = loaded;
+    s.playing = false;
+    s.duration = loaded ? static_cast<double>(loadedFrames_) / loadedRate_ : 0.0;
+    const double last = loaded ? static_cast<double>(loadedFrames_ - 1) / loadedRate_ : 0.0;
+    const double seek = pendingSeek_.load(std::memory_order_relaxed);
+    if (seek >= 0)
+        s.position = seek;
+    else if (loadRestarts_ && pending_.load(std::memory_order_acquire))
+        s.position = 0;
+    s.position = std::min(s.position, last);
     return s;
 }
 

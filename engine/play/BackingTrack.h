@@ -59,7 +59,11 @@ public:
     // Posts a seek taken at the next slice; a negative or NaN time is ignored.
     void seek(double seconds);
 
+    // What the real-time thread last published.
     vn_track_status status() const;
+    // The same while no real-time thread plays the track (audio is off): the newest load's length, at
+    // the place a pending seek or a fresh load puts it, paused.
+    vn_track_status idleStatus() const;
 
     // ---- Real-time thread ---------------------------------------------------------------------------
     // Adds n frames of the track times gain into left and right.
@@ -101,6 +105,12 @@ private:
     std::atomic<bool> playing_{false};
     std::atomic<bool> looping_{true};
     std::atomic<double> pendingSeek_{-1};
+
+    // Control thread only: what the newest load holds, and whether taking it starts at its beginning
+    // (everything but a swap of the same audio).
+    int64_t loadedFrames_ = 0;
+    double loadedRate_ = 44100;
+    bool loadRestarts_ = false;
 
     // Published by the real-time thread at the end of each slice.
     std::atomic<double> positionSeconds_{0};

@@ -1,7 +1,7 @@
 // The developer modes' wait: the event loop keeps turning so results posted to the main thread arrive,
 // the deadline ends a wait that never finishes, and the progress maximum holds under callbacks from
 // other threads.
-#include "DevToolsWait.h"
+#include "devtools/DevToolsWait.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

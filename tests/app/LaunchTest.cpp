@@ -1,7 +1,7 @@
 // What the process decides from its arguments: whether audio starts and what runs after launch.
 #include "Launch.h"
 #include "CommandLine.h"
-#include "DevTools.h"
+#include "devtools/DevTools.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
 // Which devices the Meeting Mode self-check uses, and what it says when it can't be set up.
-#include "MeetingSelfCheck.h"
+#include "devtools/MeetingSelfCheck.h"
 #include "meeting/SoundServer.h"
 
 #include <gtest/gtest.h>

@@ -96,6 +96,34 @@ TEST_F(ProgramTest, SnapshotIntoAFolderThatIsMissingStillEndsWell) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A panel asked for that can't be drawn fails with the reason; the window is no picture of it.
+TEST_F(ProgramTest, SnapshotOfAPanelThatCannotBeDrawnFails) {
+    QFile corrupt(file("corrupt.wav"));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24);
+    corrupt.close();
+    struct Case {
+        QStringList flags;
+        QString reason;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--trim"), file("corrupt.wav")},
+         "can't draw the trim editor: can't read " + file("corrupt.wav")},
+        {{QStringLiteral("--chord-review"), file("missing.wav")},
+         "can't draw the chord review: can't read " + file("missing.wav")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
+        const QString png = file("out.png");
+        const Outcome r = run(c.flags + QStringList{QStringLiteral("--snapshot"), png}, environment());
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.startsWith(c.reason)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(png));
+    }
+}
+
 // A developer mode runs before a snapshot is considered: the mode's output and status, no picture.
 TEST_F(ProgramTest, ADeveloperModeWinsOverASnapshot) {
     const QString png = file("out.png");
@@ -346,7 +374,7 @@ TEST_F(LiveWindowTest, ScriptClicksAndPicturesTheLiveWindowThenQuits) {
 struct SheetPlaces {
     QPoint chip;  // the chip "C"
     QPoint word;  // the first letter of "house"
-    QPoint label; // the chord label once placed there
+    QPoint label; // the chord label once placed there, in the content (where the script clicks)
     QRect band;   // the content's strip where the label stands
     QRect hint;   // the content's strip where the hint floats
 };
@@ -378,7 +406,7 @@ SheetPlaces sheetPlaces(const QTemporaryDir& dir) {
     model.chordBook.lyrics = fv::LyricSheet::placeChord("C", 0, 11, model.chordBook.lyrics());
     QApplication::processEvents();
     const QRectF label = row->labelRect(3);
-    places.label = row->mapTo(&window, label.center().toPoint());
+    places.label = row->mapTo(window.content(), label.center().toPoint());
     places.band = QRect(row->mapTo(window.content(), label.topLeft().toPoint()), label.size().toSize());
     const QPoint top = page->mapTo(window.content(), QPoint(0, 0));
     places.hint = QRect(top.x(), top.y() + 56, page->width(), 36);
@@ -397,7 +425,8 @@ int accentPixels(const QImage& image, const QRect& box) {
 }
 
 // The sheet in the real window: Escape takes back the chord armed for placing, a chip dragged from the
-// chord bar onto a word puts its chord there, and a click on the label then Delete takes it off again.
+// chord bar onto a word puts its chord there, and a click on the label then Backspace takes it off again
+// (the script's own, which come in order however late the program runs).
 TEST_F(LiveWindowTest, TheSheetTakesAChordDraggedOntoAWordAndEscapeAndDelete) {
     const SheetPlaces places = sheetPlaces(dir);
     ASSERT_FALSE(places.chip.isNull());
@@ -408,27 +437,34 @@ TEST_F(LiveWindowTest, TheSheetTakesAChordDraggedOntoAWordAndEscapeAndDelete) {
     f.write("There is a house\n");
     f.close();
 
-    // The pictures and the steps below are timed from the start, 1.5 s or more apart.
+    // Each step below follows the picture before it and has the five seconds until the next picture.
     const QString shots = file("shots");
+    const QString script = QStringLiteral("4:shot;9:shot;14:shot;15:click:%1,%2;16:key:51;19:shot;20:quit")
+                               .arg(places.label.x())
+                               .arg(places.label.y());
     QProcess app;
-    QElapsedTimer clock;
-    clock.start();
     start(app, {QStringLiteral("--no-audio"), QStringLiteral("--lyrics"), sheet, QStringLiteral("--chords"),
                 QStringLiteral("C,G"), QStringLiteral("--placing"), QStringLiteral("G"),
-                QStringLiteral("--script"), QStringLiteral("4:shot;8:shot;13:shot;18:shot;19:quit"),
-                QStringLiteral("--shots"), shots});
+                QStringLiteral("--script"), script, QStringLiteral("--shots"), shots});
     ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
     const QString w = mappedWindow();
     ASSERT_FALSE(w.isEmpty()) << app.readAllStandardError().toStdString();
     const auto at = [&](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
-    const auto until = [&](qint64 ms) {
-        if (clock.elapsed() < ms) QThread::msleep(static_cast<unsigned long>(ms - clock.elapsed()));
+    // The script's clock starts when the program has started, which a busy machine puts off by seconds:
+    // the steps wait for the pictures, not for a time of the test's own.
+    const auto pictured = [&](int n) {
+        const QString png = QDir(shots).filePath(QStringLiteral("shot-%1.png").arg(n));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(png) && waited.elapsed() < kTimeoutMs && app.state() == QProcess::Running)
+            QThread::msleep(20);
+        return QFileInfo::exists(png);
     };
 
-    until(5500);
+    ASSERT_TRUE(pictured(1)) << "the first picture; " << app.readAllStandardError().toStdString();
     tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), w, QStringLiteral("key"),
           QStringLiteral("Escape")});
-    until(9500);
+    ASSERT_TRUE(pictured(2)) << "the second picture; " << app.readAllStandardError().toStdString();
     tool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), w} + at(places.chip) +
          QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
     for (int step = 1; step <= 10; ++step) {
@@ -438,11 +474,6 @@ TEST_F(LiveWindowTest, TheSheetTakesAChordDraggedOntoAWordAndEscapeAndDelete) {
     }
     QThread::msleep(300);
     tool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    until(14500);
-    tool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), w} + at(places.label) +
-         QStringList{QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(300);
-    tool({QStringLiteral("key"), QStringLiteral("Delete")});
 
     const bool ended = app.waitForFinished(kTimeoutMs);
     if (!ended) app.kill();

@@ -1,7 +1,7 @@
 // The sheet self-check as its reader sees it: a rule broken on purpose shows as one failed check with what
 // was found, a failed check with nothing to show prints no "got" line, and the verdict and status follow
 // the count.
-#include "SheetSelfCheck.h"
+#include "devtools/SheetSelfCheck.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 // The update key tools: the key file they make, the signing line they print, and every way they refuse.
-#include "DevTools.h"
 #include "core/SettingsStore.h"
+#include "devtools/DevTools.h"
 #include "updates/UpdateKeys.h"
 
 #include <QDir>

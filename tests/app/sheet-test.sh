@@ -21,7 +21,7 @@ fail() {
 [ "$(grep -c '^PASS  ' "$scratch/out")" -eq 85 ] || fail "$(grep -c '^PASS  ' "$scratch/out") checks passed, not 85"
 [ "$(grep -c '^FAIL  ' "$scratch/out")" -eq 0 ] || fail "a check failed"
 [ "$(wc -l <"$scratch/out")" -eq 87 ] || fail "$(wc -l <"$scratch/out") lines, not 85 checks, a note and the verdict"
-grep -qx '      “Chorus 2” is shown as “Chorus 2”, “verse” as “verse”' "$scratch/out" || fail "no line on the headings"
+grep -qx '      “Chorus 2” is shown as “Chorus 2”, “verse” as “Verse”' "$scratch/out" || fail "no line on the headings"
 [ "$(tail -n 1 "$scratch/out")" = "ALL PASSED" ] || fail "the last line is $(tail -n 1 "$scratch/out")"
 ls -d "$TMPDIR"/fretvane-sheet-test-* | grep -Eq '/fretvane-sheet-test-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$' ||
   fail "no folder of the run in $TMPDIR"

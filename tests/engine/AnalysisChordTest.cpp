@@ -230,6 +230,53 @@ TEST(ChordAnalysis, WaltzHasThreeBeatsInABar) {
     }
 }
 
+// Music that starts on its downbeat (a track trimmed to it, or a file cut there) keeps its first bar: the
+// beat at the very start is never found, so that bar begins before the first found beat.
+TEST(ChordAnalysis, FirstBarCountsFromTheStartOfTheAudio) {
+    const std::vector<Chord> cgAmF = {{0, 0}, {7, 0}, {9, 1}, {5, 0}};
+    const std::vector<Chord> dmBbFC = {{2, 1}, {10, 0}, {5, 0}, {0, 0}};
+    const std::vector<Chord> cFGAm = {{0, 0}, {5, 0}, {7, 0}, {9, 1}};
+    struct Case {
+        const char* name;
+        std::vector<Chord> loop;
+        double bpm;
+        int beatsPerBar;
+        double lead;
+    } cases[] = {
+        {"C G Am F, 120, 4/4, at 0 s", cgAmF, 120, 4, 0.0},
+        {"C G Am F, 120, 4/4, after 0.05 s", cgAmF, 120, 4, 0.05},
+        {"Dm Bb F C, 100, 4/4, at 0 s", dmBbFC, 100, 4, 0.0},
+        {"Dm Bb F C, 100, 4/4, after 0.05 s", dmBbFC, 100, 4, 0.05},
+        {"C G Am F, 90, 4/4, at 0 s", cgAmF, 90, 4, 0.0},
+        {"C F G Am, 120, 3/4, at 0 s", cFGAm, 120, 3, 0.0},
+        {"C F G Am, 100, 3/4, after 0.05 s", cFGAm, 100, 3, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song{c.loop};
+        song.bpm = c.bpm;
+        song.beatsPerBar = c.beatsPerBar;
+        song.lead = c.lead;
+        const double bar = c.beatsPerBar * 60.0 / c.bpm;
+        const int whole = 8;
+        song.seconds = c.lead + whole * bar + 0.01;
+        const vn::ChordAnalysis a = analyzeDirect(render(song));
+        SCOPED_TRACE(describe(a));
+        EXPECT_EQ(a.beatsPerBar, c.beatsPerBar);
+        // The last bar may lose its end to the last beat that is found; every other bar is there.
+        ASSERT_GE(a.bars.size(), size_t(whole - 1));
+        ASSERT_LE(a.bars.size(), size_t(whole));
+        EXPECT_GE(a.bars[0].start, 0.0);
+        for (size_t j = 0; j < a.bars.size(); ++j) {
+            SCOPED_TRACE(j);
+            EXPECT_NEAR(a.bars[j].start, c.lead + bar * double(j), 0.04);
+            ASSERT_EQ(a.bars[j].chordCount, 1);
+            EXPECT_EQ(a.bars[j].roots[0], c.loop[j % 4].root);
+            EXPECT_EQ(a.bars[j].qualities[0], c.loop[j % 4].quality);
+        }
+    }
+}
+
 TEST(ChordAnalysis, HalfBarChangesSplitTheBar) {
     // C Am | D Bm: the change at the bar line is bigger than the one inside the bar.
     Song song{{{0, 0}, {9, 1}, {2, 0}, {11, 1}}};
@@ -285,6 +332,29 @@ TEST(ChordChoice, QuietBarHasNoChordWhateverItsChroma) {
         EXPECT_EQ(a.bars[j].chordCount, j == 2 ? 0 : 1) << j;
     }
     EXPECT_DOUBLE_EQ(a.bars[5].end, 12.3);
+}
+
+// An upbeat of less than a bar before the first downbeat is no bar of its own.
+TEST(ChordChoice, UpbeatShorterThanABarIsNoBar) {
+    vn::Features f;
+    f.rate = 11025;
+    vn::ChordAnalysis a;
+    a.bpm = 120;
+    // One beat of upbeat at 1.0 s, then bars of C and F from 1.5 s.
+    for (int b = 0; b < 17; ++b)
+        a.beats.push_back(1.0 + 0.5 * b);
+    const vn::Chroma cMajor = chroma({0, 4, 7}), fMajor = chroma({5, 9, 0});
+    for (int k = 0; k * vn::kChromaHop < 10 * f.rate; ++k) {
+        const double centre = (k * vn::kChromaHop + vn::kChromaSize / 2) / f.rate;
+        const int bar = static_cast<int>(std::floor((centre - 1.5) / 2.0));
+        f.treble.push_back(bar % 2 ? fMajor : cMajor);
+        f.bass.push_back(bar % 2 ? chroma({5}) : chroma({0}));
+        f.rms.push_back(1.0f);
+    }
+    vn::chooseChords(f, a);
+    SCOPED_TRACE(describe(a));
+    ASSERT_EQ(a.bars.size(), 4u);
+    EXPECT_DOUBLE_EQ(a.bars[0].start, 1.5);
 }
 
 TEST(ChordAnalysis, TrackTooShortForATempoFails) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -366,6 +367,47 @@ TEST_F(TrackFixture, ALoadStartsAtTheBeginningPlayingOrPausedAsAsked) {
     EXPECT_EQ(s.position, 0.0);
     EXPECT_TRUE(s.loaded);
     EXPECT_DOUBLE_EQ(s.duration, 1.0);
+}
+
+// With audio off nothing plays, yet the loaded track is there: its length from the load, paused at the
+// place the next slice would start from.
+TEST_F(TrackFixture, IdleStatusTellsTheNewestLoadPaused) {
+    const Samples x = tone(440, 48000, 2.0);
+    const Samples y = tone(330, 48000, 3.0);
+    struct Case {
+        const char* name;
+        std::function<void(vn::BackingTrack&)> act;
+        double position, duration;
+    };
+    const Case cases[] = {
+        {"a fresh load, never taken",
+         [&](vn::BackingTrack& t) { t.load(y.data(), framesOf(y), 48000, false, true); }, 0.0, 3.0},
+        {"a mix of the same audio keeps the place",
+         [&](vn::BackingTrack& t) { t.load(x.data(), framesOf(x), 48000, true, false); }, 0.5, 2.0},
+        {"a fresh load, then a mix of it before either is taken",
+         [&](vn::BackingTrack& t) {
+             t.load(y.data(), framesOf(y), 48000, false, false);
+             t.load(y.data(), framesOf(y), 48000, true, false);
+         },
+         0.0, 3.0},
+        {"a seek waiting for the next slice", [&](vn::BackingTrack& t) { t.seek(1.25); }, 1.25, 2.0},
+        {"a seek past the end", [&](vn::BackingTrack& t) { t.seek(9.0); }, (96000 - 1) / 48000.0, 2.0},
+        {"an unload", [&](vn::BackingTrack& t) { t.load(nullptr, 0, 48000, false, false); }, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vn::BackingTrack track;
+        track.setEngineRate(48000);
+        track.load(x.data(), framesOf(x), 48000, false, true);
+        render(track, 24000); // played half a second, then audio went off
+        c.act(track);
+        const vn_track_status s = track.idleStatus();
+        EXPECT_EQ(s.loaded != 0, c.duration > 0);
+        EXPECT_FALSE(s.playing) << "nothing plays without audio";
+        EXPECT_DOUBLE_EQ(s.duration, c.duration);
+        EXPECT_NEAR(s.position, c.position, 1e-9);
+        EXPECT_TRUE(track.status().playing) << "the wish to play waits for audio";
+    }
 }
 
 // Two loads before the real-time side runs: only the second is ever heard.

@@ -1,4 +1,5 @@
-// The audio log's lines, for tests that count starts ("Audio running") rather than wait on a state.
+// The lines one log category says while a test watches, for tests that count what was said ("Audio
+// running") rather than wait on a state.
 #pragma once
 
 #include <QString>
@@ -10,33 +11,44 @@
 
 namespace fv::test {
 
-// The audio log lines said while it lives.
-class AudioLog {
+// The lines said in `category` while it lives.
+class CategoryLog {
 public:
-    AudioLog() {
+    explicit CategoryLog(const char* category) {
         lines().clear();
-        previous_ = qInstallMessageHandler(&AudioLog::handle);
+        watched() = category;
+        previous_ = qInstallMessageHandler(&CategoryLog::handle);
     }
-    ~AudioLog() { qInstallMessageHandler(previous_); }
-    AudioLog(const AudioLog&) = delete;
-    AudioLog& operator=(const AudioLog&) = delete;
+    ~CategoryLog() { qInstallMessageHandler(previous_); }
+    CategoryLog(const CategoryLog&) = delete;
+    CategoryLog& operator=(const CategoryLog&) = delete;
 
     int count(const char* part) const {
         return static_cast<int>(std::count_if(lines().begin(), lines().end(), [&](const QString& l) {
             return l.contains(QLatin1String(part));
         }));
     }
+    const std::vector<QString>& all() const { return lines(); }
 
 private:
     static std::vector<QString>& lines() {
         static std::vector<QString> all;
         return all;
     }
+    static std::string& watched() {
+        static std::string category;
+        return category;
+    }
     static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
-        if (context.category && std::string(context.category) == "com.fretvane.Fretvane.audio")
-            lines().push_back(message);
+        if (context.category && watched() == context.category) lines().push_back(message);
     }
     QtMessageHandler previous_ = nullptr;
+};
+
+// The audio log's lines.
+class AudioLog : public CategoryLog {
+public:
+    AudioLog() : CategoryLog("com.fretvane.Fretvane.audio") {}
 };
 
 } // namespace fv::test

@@ -208,9 +208,12 @@
         <source>%1/%2</source>
         <translation>%1/%2</translation>
     </message>
-    <message>
-        <source>%1 beats in a bar</source>
-        <translation>%1 beats in a bar</translation>
+    <message numerus="yes">
+        <source>%n beats in a bar</source>
+        <translation>
+            <numerusform>%n beat in a bar</numerusform>
+            <numerusform>%n beats in a bar</numerusform>
+        </translation>
     </message>
     <message>
         <source>Click is on: you'll hear every beat</source>
@@ -240,13 +243,12 @@
         <source>No bars yet</source>
         <translation>No bars yet</translation>
     </message>
-    <message>
-        <source>1 bar</source>
-        <translation>1 bar</translation>
-    </message>
-    <message>
-        <source>%1 bars</source>
-        <translation>%1 bars</translation>
+    <message numerus="yes">
+        <source>%n bars</source>
+        <translation>
+            <numerusform>%n bar</numerusform>
+            <numerusform>%n bars</numerusform>
+        </translation>
     </message>
     <message>
         <source>Count-in: %1</source>

@@ -208,9 +208,11 @@
         <source>%1/%2</source>
         <translation>%1/%2</translation>
     </message>
-    <message>
-        <source>%1 beats in a bar</source>
-        <translation>1小節 %1 拍</translation>
+    <message numerus="yes">
+        <source>%n beats in a bar</source>
+        <translation>
+            <numerusform>1小節 %n 拍</numerusform>
+        </translation>
     </message>
     <message>
         <source>Click is on: you'll hear every beat</source>
@@ -240,13 +242,11 @@
         <source>No bars yet</source>
         <translation>まだ小節がありません</translation>
     </message>
-    <message>
-        <source>1 bar</source>
-        <translation>1 小節</translation>
-    </message>
-    <message>
-        <source>%1 bars</source>
-        <translation>%1 小節</translation>
+    <message numerus="yes">
+        <source>%n bars</source>
+        <translation>
+            <numerusform>%n 小節</numerusform>
+        </translation>
     </message>
     <message>
         <source>Count-in: %1</source>

@@ -1051,17 +1051,23 @@
         <source>About Fretvane</source>
         <translation>Fretvane について</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 cents</source>
-        <translation>%1 セント</translation>
+        <translation>
+            <numerusform>%1 セント</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 semitones low</source>
-        <translation>%1 半音低い</translation>
+    <message numerus="yes">
+        <source>%n semitones low</source>
+        <translation>
+            <numerusform>%n 半音低い</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 semitones high</source>
-        <translation>%1 半音高い</translation>
+    <message numerus="yes">
+        <source>%n semitones high</source>
+        <translation>
+            <numerusform>%n 半音高い</numerusform>
+        </translation>
     </message>
     <message>
         <source>In tune</source>
@@ -1556,12 +1562,14 @@
         <translation>パック</translation>
     </message>
     <message>
-        <source>Installed “%1”: %2 presets and %3 impulse responses</source>
-        <translation>「%1」をインストールしました：プリセット %2 個、インパルスレスポンス %3 個</translation>
+        <source>Installed “%1”: %2 and %3</source>
+        <translation>「%1」をインストールしました：%2、%3</translation>
     </message>
-    <message>
-        <source>Installed “%1”: %2 impulse responses, in the cabinet's IR menu</source>
-        <translation>「%1」をインストールしました：インパルスレスポンス %2 個（キャビネットの IR メニューにあります）</translation>
+    <message numerus="yes">
+        <source>Installed “%1”: %n impulse responses, in the cabinet's IR menu</source>
+        <translation>
+            <numerusform>「%1」をインストールしました：インパルスレスポンス %n 個（キャビネットの IR メニューにあります）</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 is too big to be a pack</source>
@@ -1635,9 +1643,11 @@
         <source>Track %1</source>
         <translation>トラック %1</translation>
     </message>
-    <message>
-        <source>%1. %2 (%3 strings)</source>
-        <translation>%1. %2（%3 弦）</translation>
+    <message numerus="yes">
+        <source>%1. %2 (%n strings)</source>
+        <translation>
+            <numerusform>%1. %2（%n 弦）</numerusform>
+        </translation>
     </message>
     <message>
         <source>Open</source>
@@ -1691,9 +1701,11 @@
         <source>Use This Folder</source>
         <translation>このフォルダを使う</translation>
     </message>
-    <message>
-        <source>Saved %1 presets as “%2”</source>
-        <translation>プリセット %1 個を「%2」として保存しました</translation>
+    <message numerus="yes">
+        <source>Saved %n presets as “%1”</source>
+        <translation>
+            <numerusform>プリセット %n 個を「%1」として保存しました</numerusform>
+        </translation>
     </message>
     <message>
         <source>Remove the pack “%1”?</source>
@@ -1710,6 +1722,18 @@
     <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>プリセット %n 個</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n impulse responses</source>
+        <translation>
+            <numerusform>インパルスレスポンス %n 個</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2054,8 +2078,8 @@
         <translation>アップデートを展開できませんでした。</translation>
     </message>
     <message>
-        <source>Fretvane can&apos;t update itself from where it is. Install it with its installer into your home folder, or download the new version.</source>
-        <translation>Fretvane は今の場所から自分をアップデートできません。インストーラーでホームフォルダにインストールするか、新しいバージョンをダウンロードしてください。</translation>
+        <source>Fretvane can&apos;t update itself from where it is. Install it with “./dev install” in its source folder, or download the new version.</source>
+        <translation>Fretvane は今の場所から自分をアップデートできません。ソースフォルダで “./dev install” を実行してインストールするか、新しいバージョンをダウンロードしてください。</translation>
     </message>
 </context>
 <context>
@@ -2080,9 +2104,11 @@
         <source>Outputs %1–%2</source>
         <translation>出力 %1–%2</translation>
     </message>
-    <message>
-        <source>%1 samples (%2 ms)</source>
-        <translation>%1 サンプル（%2 ms）</translation>
+    <message numerus="yes">
+        <source>%n samples (%1 ms)</source>
+        <translation>
+            <numerusform>%n サンプル（%1 ms）</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 kHz</source>
@@ -2092,9 +2118,11 @@
         <source>DSP %1%</source>
         <translation>DSP %1%</translation>
     </message>
-    <message>
-        <source>DSP %1% · %2 dropouts</source>
-        <translation>DSP %1% · ドロップアウト %2 回</translation>
+    <message numerus="yes">
+        <source>DSP %1% · %n dropouts</source>
+        <translation>
+            <numerusform>DSP %1% · ドロップアウト %n 回</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 · play-along only → %2</source>
@@ -2127,6 +2155,10 @@
     <message>
         <source>No phones</source>
         <translation>接続中の電話はありません</translation>
+    </message>
+    <message>
+        <source>Wrong codes tried: %1. If they weren&apos;t yours, make a new code.</source>
+        <translation>間違ったコードの試行：%1 回。心当たりがなければ、新しいコードを作ってください。</translation>
     </message>
     <message>
         <source>On: your voice and guitar are going to the call</source>

@@ -1051,17 +1051,23 @@
         <source>About Fretvane</source>
         <translation>关于 Fretvane</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 cents</source>
-        <translation>%1 音分</translation>
+        <translation>
+            <numerusform>%1 音分</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 semitones low</source>
-        <translation>低 %1 个半音</translation>
+    <message numerus="yes">
+        <source>%n semitones low</source>
+        <translation>
+            <numerusform>低 %n 个半音</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 semitones high</source>
-        <translation>高 %1 个半音</translation>
+    <message numerus="yes">
+        <source>%n semitones high</source>
+        <translation>
+            <numerusform>高 %n 个半音</numerusform>
+        </translation>
     </message>
     <message>
         <source>In tune</source>
@@ -1556,12 +1562,14 @@
         <translation>包</translation>
     </message>
     <message>
-        <source>Installed “%1”: %2 presets and %3 impulse responses</source>
-        <translation>已安装“%1”：%2 个预设和 %3 个脉冲响应</translation>
+        <source>Installed “%1”: %2 and %3</source>
+        <translation>已安装“%1”：%2和 %3</translation>
     </message>
-    <message>
-        <source>Installed “%1”: %2 impulse responses, in the cabinet's IR menu</source>
-        <translation>已安装“%1”：%2 个脉冲响应，位于音箱柜的 IR 菜单中</translation>
+    <message numerus="yes">
+        <source>Installed “%1”: %n impulse responses, in the cabinet's IR menu</source>
+        <translation>
+            <numerusform>已安装“%1”：%n 个脉冲响应，位于音箱柜的 IR 菜单中</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 is too big to be a pack</source>
@@ -1635,9 +1643,11 @@
         <source>Track %1</source>
         <translation>音轨 %1</translation>
     </message>
-    <message>
-        <source>%1. %2 (%3 strings)</source>
-        <translation>%1. %2（%3 弦）</translation>
+    <message numerus="yes">
+        <source>%1. %2 (%n strings)</source>
+        <translation>
+            <numerusform>%1. %2（%n 弦）</numerusform>
+        </translation>
     </message>
     <message>
         <source>Open</source>
@@ -1691,9 +1701,11 @@
         <source>Use This Folder</source>
         <translation>使用此文件夹</translation>
     </message>
-    <message>
-        <source>Saved %1 presets as “%2”</source>
-        <translation>已将 %1 个预设保存为“%2”</translation>
+    <message numerus="yes">
+        <source>Saved %n presets as “%1”</source>
+        <translation>
+            <numerusform>已将 %n 个预设保存为“%1”</numerusform>
+        </translation>
     </message>
     <message>
         <source>Remove the pack “%1”?</source>
@@ -1710,6 +1722,18 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets</source>
+        <translation>
+            <numerusform>%n 个预设</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n impulse responses</source>
+        <translation>
+            <numerusform>%n 个脉冲响应</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2054,8 +2078,8 @@
         <translation>无法解压更新。</translation>
     </message>
     <message>
-        <source>Fretvane can&apos;t update itself from where it is. Install it with its installer into your home folder, or download the new version.</source>
-        <translation>Fretvane 无法在当前位置自行更新。请用安装程序把它安装到你的主文件夹，或下载新版本。</translation>
+        <source>Fretvane can&apos;t update itself from where it is. Install it with “./dev install” in its source folder, or download the new version.</source>
+        <translation>Fretvane 无法在当前位置自行更新。请在它的源代码文件夹中运行 “./dev install” 来安装，或下载新版本。</translation>
     </message>
 </context>
 <context>
@@ -2080,9 +2104,11 @@
         <source>Outputs %1–%2</source>
         <translation>输出 %1–%2</translation>
     </message>
-    <message>
-        <source>%1 samples (%2 ms)</source>
-        <translation>%1 个采样（%2 ms）</translation>
+    <message numerus="yes">
+        <source>%n samples (%1 ms)</source>
+        <translation>
+            <numerusform>%n 个采样（%1 ms）</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 kHz</source>
@@ -2092,9 +2118,11 @@
         <source>DSP %1%</source>
         <translation>DSP %1%</translation>
     </message>
-    <message>
-        <source>DSP %1% · %2 dropouts</source>
-        <translation>DSP %1% · %2 次断音</translation>
+    <message numerus="yes">
+        <source>DSP %1% · %n dropouts</source>
+        <translation>
+            <numerusform>DSP %1% · %n 次断音</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 · play-along only → %2</source>
@@ -2127,6 +2155,10 @@
     <message>
         <source>No phones</source>
         <translation>没有已连接的手机</translation>
+    </message>
+    <message>
+        <source>Wrong codes tried: %1. If they weren&apos;t yours, make a new code.</source>
+        <translation>已有 %1 次错误的配对码尝试。如果不是你，请生成新的配对码。</translation>
     </message>
     <message>
         <source>On: your voice and guitar are going to the call</source>

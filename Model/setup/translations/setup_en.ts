@@ -43,13 +43,12 @@
         <source>Built-in microphone: fine for a look around, not for a guitar</source>
         <translation>Built-in microphone: fine for a look around, not for a guitar</translation>
     </message>
-    <message>
-        <source>%1 input</source>
-        <translation>%1 input</translation>
-    </message>
-    <message>
-        <source>%1 inputs</source>
-        <translation>%1 inputs</translation>
+    <message numerus="yes">
+        <source>%n inputs</source>
+        <translation>
+            <numerusform>%n input</numerusform>
+            <numerusform>%n inputs</numerusform>
+        </translation>
     </message>
     <message>
         <source>No guitar input</source>
@@ -75,9 +74,12 @@
         <source>The computer's own speakers or headphone socket</source>
         <translation>The computer's own speakers or headphone socket</translation>
     </message>
-    <message>
-        <source>%1 outputs</source>
-        <translation>%1 outputs</translation>
+    <message numerus="yes">
+        <source>%n outputs</source>
+        <translation>
+            <numerusform>%n output</numerusform>
+            <numerusform>%n outputs</numerusform>
+        </translation>
     </message>
     <message>
         <source>You're set for playing along. Load a backing track or turn on computer audio, and it will come out here.</source>
@@ -107,9 +109,12 @@
         <source>Heard you. Press Set Level for Me when you've played your loudest.</source>
         <translation>Heard you. Press Set Level for Me when you've played your loudest.</translation>
     </message>
-    <message>
-        <source>Heard a crackle, so the buffer was raised to %1 samples. That adds a touch of delay and keeps the sound clean.</source>
-        <translation>Heard a crackle, so the buffer was raised to %1 samples. That adds a touch of delay and keeps the sound clean.</translation>
+    <message numerus="yes">
+        <source>Heard a crackle, so the buffer was raised to %n samples. That adds a touch of delay and keeps the sound clean.</source>
+        <translation>
+            <numerusform>Heard a crackle, so the buffer was raised to %n sample. That adds a touch of delay and keeps the sound clean.</numerusform>
+            <numerusform>Heard a crackle, so the buffer was raised to %n samples. That adds a touch of delay and keeps the sound clean.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Fretvane listens for crackles while you play and fixes them by itself.</source>

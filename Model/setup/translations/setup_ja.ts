@@ -43,13 +43,11 @@
         <source>Built-in microphone: fine for a look around, not for a guitar</source>
         <translation>内蔵マイク：試しに使うには十分ですが、ギター向きではありません</translation>
     </message>
-    <message>
-        <source>%1 input</source>
-        <translation>%1 入力</translation>
-    </message>
-    <message>
-        <source>%1 inputs</source>
-        <translation>%1 入力</translation>
+    <message numerus="yes">
+        <source>%n inputs</source>
+        <translation>
+            <numerusform>%n 入力</numerusform>
+        </translation>
     </message>
     <message>
         <source>No guitar input</source>
@@ -75,9 +73,11 @@
         <source>The computer's own speakers or headphone socket</source>
         <translation>コンピューター内蔵のスピーカーまたはヘッドホン端子</translation>
     </message>
-    <message>
-        <source>%1 outputs</source>
-        <translation>%1 出力</translation>
+    <message numerus="yes">
+        <source>%n outputs</source>
+        <translation>
+            <numerusform>%n 出力</numerusform>
+        </translation>
     </message>
     <message>
         <source>You're set for playing along. Load a backing track or turn on computer audio, and it will come out here.</source>
@@ -107,9 +107,11 @@
         <source>Heard you. Press Set Level for Me when you've played your loudest.</source>
         <translation>聞こえました。いちばん強く弾いたら「レベルを自動設定」を押してください。</translation>
     </message>
-    <message>
-        <source>Heard a crackle, so the buffer was raised to %1 samples. That adds a touch of delay and keeps the sound clean.</source>
-        <translation>ノイズが聞こえたので、バッファを %1 サンプルに上げました。わずかに遅延が増えますが、音はきれいに保たれます。</translation>
+    <message numerus="yes">
+        <source>Heard a crackle, so the buffer was raised to %n samples. That adds a touch of delay and keeps the sound clean.</source>
+        <translation>
+            <numerusform>ノイズが聞こえたので、バッファを %n サンプルに上げました。わずかに遅延が増えますが、音はきれいに保たれます。</numerusform>
+        </translation>
     </message>
     <message>
         <source>Fretvane listens for crackles while you play and fixes them by itself.</source>

@@ -43,13 +43,11 @@
         <source>Built-in microphone: fine for a look around, not for a guitar</source>
         <translation>内置麦克风：适合随便看看，不适合吉他</translation>
     </message>
-    <message>
-        <source>%1 input</source>
-        <translation>%1 个输入</translation>
-    </message>
-    <message>
-        <source>%1 inputs</source>
-        <translation>%1 个输入</translation>
+    <message numerus="yes">
+        <source>%n inputs</source>
+        <translation>
+            <numerusform>%n 个输入</numerusform>
+        </translation>
     </message>
     <message>
         <source>No guitar input</source>
@@ -75,9 +73,11 @@
         <source>The computer's own speakers or headphone socket</source>
         <translation>电脑自带的扬声器或耳机插孔</translation>
     </message>
-    <message>
-        <source>%1 outputs</source>
-        <translation>%1 个输出</translation>
+    <message numerus="yes">
+        <source>%n outputs</source>
+        <translation>
+            <numerusform>%n 个输出</numerusform>
+        </translation>
     </message>
     <message>
         <source>You're set for playing along. Load a backing track or turn on computer audio, and it will come out here.</source>
@@ -107,9 +107,11 @@
         <source>Heard you. Press Set Level for Me when you've played your loudest.</source>
         <translation>听到了。用最大力度弹过之后，请按“帮我设置电平”。</translation>
     </message>
-    <message>
-        <source>Heard a crackle, so the buffer was raised to %1 samples. That adds a touch of delay and keeps the sound clean.</source>
-        <translation>听到了爆音，缓冲已提高到 %1 个采样。这会稍微增加延迟，但能保持声音干净。</translation>
+    <message numerus="yes">
+        <source>Heard a crackle, so the buffer was raised to %n samples. That adds a touch of delay and keeps the sound clean.</source>
+        <translation>
+            <numerusform>听到了爆音，缓冲已提高到 %n 个采样。这会稍微增加延迟，但能保持声音干净。</numerusform>
+        </translation>
     </message>
     <message>
         <source>Fretvane listens for crackles while you play and fixes them by itself.</source>

@@ -59,9 +59,12 @@
         <source>Add Tab</source>
         <translation>Add Tab</translation>
     </message>
-    <message>
-        <source>Keep the %1 Chords Used Here</source>
-        <translation>Keep the %1 Chords Used Here</translation>
+    <message numerus="yes">
+        <source>Keep the %n Chords Used Here</source>
+        <translation>
+            <numerusform>Keep the Chord Used Here</numerusform>
+            <numerusform>Keep the %n Chords Used Here</numerusform>
+        </translation>
     </message>
     <message>
         <source>Export as a ChordPro File…</source>

@@ -59,9 +59,11 @@
         <source>Add Tab</source>
         <translation>タブを追加</translation>
     </message>
-    <message>
-        <source>Keep the %1 Chords Used Here</source>
-        <translation>ここで使われている %1 個のコードを保存</translation>
+    <message numerus="yes">
+        <source>Keep the %n Chords Used Here</source>
+        <translation>
+            <numerusform>ここで使われている %n 個のコードを保存</numerusform>
+        </translation>
     </message>
     <message>
         <source>Export as a ChordPro File…</source>

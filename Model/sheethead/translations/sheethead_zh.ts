@@ -59,9 +59,11 @@
         <source>Add Tab</source>
         <translation>添加六线谱</translation>
     </message>
-    <message>
-        <source>Keep the %1 Chords Used Here</source>
-        <translation>保留这里用到的 %1 个和弦</translation>
+    <message numerus="yes">
+        <source>Keep the %n Chords Used Here</source>
+        <translation>
+            <numerusform>保留这里用到的 %n 个和弦</numerusform>
+        </translation>
     </message>
     <message>
         <source>Export as a ChordPro File…</source>

@@ -27,9 +27,12 @@
         <source>Listening to the track for the sheet's chords…</source>
         <translation>Listening to the track for the sheet's chords…</translation>
     </message>
-    <message>
-        <source>%1 lines lined up by the track's chords (%2% of the sheet's were heard). Play to check them.</source>
-        <translation>%1 lines lined up by the track's chords (%2% of the sheet's were heard). Play to check them.</translation>
+    <message numerus="yes">
+        <source>%n lines lined up by the track's chords (%1% of the sheet's were heard). Play to check them.</source>
+        <translation>
+            <numerusform>%n line lined up by the track's chords (%1% of the sheet's were heard). Play to check it.</numerusform>
+            <numerusform>%n lines lined up by the track's chords (%1% of the sheet's were heard). Play to check them.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Keep placing</source>
@@ -215,9 +218,12 @@
         <source>Two bars</source>
         <translation>Two bars</translation>
     </message>
-    <message>
-        <source>Scroll speed: about %1 lines a minute</source>
-        <translation>Scroll speed: about %1 lines a minute</translation>
+    <message numerus="yes">
+        <source>Scroll speed: about %n lines a minute</source>
+        <translation>
+            <numerusform>Scroll speed: about %n line a minute</numerusform>
+            <numerusform>Scroll speed: about %n lines a minute</numerusform>
+        </translation>
     </message>
     <message>
         <source>Scroll speed</source>
@@ -263,9 +269,12 @@
         <source>The sheet keeps the tempo set here. With a backing track loaded it can follow the track itself.</source>
         <translation>The sheet keeps the tempo set here. With a backing track loaded it can follow the track itself.</translation>
     </message>
-    <message>
-        <source>%1 lines lined up with the track</source>
-        <translation>%1 lines lined up with the track</translation>
+    <message numerus="yes">
+        <source>%n lines lined up with the track</source>
+        <translation>
+            <numerusform>%n line lined up with the track</numerusform>
+            <numerusform>%n lines lined up with the track</numerusform>
+        </translation>
     </message>
     <message>
         <source>Following the tempo: no lines are lined up with the track</source>
@@ -287,9 +296,12 @@
         <source>Suggest from the Track's Chords</source>
         <translation>Suggest from the Track's Chords</translation>
     </message>
-    <message>
-        <source>Accept the %1 Suggestions</source>
-        <translation>Accept the %1 Suggestions</translation>
+    <message numerus="yes">
+        <source>Accept the %n Suggestions</source>
+        <translation>
+            <numerusform>Accept the Suggestion</numerusform>
+            <numerusform>Accept the %n Suggestions</numerusform>
+        </translation>
     </message>
     <message>
         <source>Discard the Suggestions</source>

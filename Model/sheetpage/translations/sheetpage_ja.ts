@@ -27,9 +27,11 @@
         <source>Listening to the track for the sheet's chords…</source>
         <translation>トラックから譜面の和音を聞き取っています…</translation>
     </message>
-    <message>
-        <source>%1 lines lined up by the track's chords (%2% of the sheet's were heard). Play to check them.</source>
-        <translation>トラックの和音で %1 行を合わせました（譜面の和音の %2% が聞き取れました）。再生して確かめてください。</translation>
+    <message numerus="yes">
+        <source>%n lines lined up by the track's chords (%1% of the sheet's were heard). Play to check them.</source>
+        <translation>
+            <numerusform>トラックの和音で %n 行を合わせました（譜面の和音の %1% が聞き取れました）。再生して確かめてください。</numerusform>
+        </translation>
     </message>
     <message>
         <source>Keep placing</source>
@@ -215,9 +217,11 @@
         <source>Two bars</source>
         <translation>2小節</translation>
     </message>
-    <message>
-        <source>Scroll speed: about %1 lines a minute</source>
-        <translation>スクロール速度：1分あたり約 %1 行</translation>
+    <message numerus="yes">
+        <source>Scroll speed: about %n lines a minute</source>
+        <translation>
+            <numerusform>スクロール速度：1分あたり約 %n 行</numerusform>
+        </translation>
     </message>
     <message>
         <source>Scroll speed</source>
@@ -263,9 +267,11 @@
         <source>The sheet keeps the tempo set here. With a backing track loaded it can follow the track itself.</source>
         <translation>譜面はここで設定したテンポを保ちます。伴奏を読み込むと伴奏そのものに追従できます。</translation>
     </message>
-    <message>
-        <source>%1 lines lined up with the track</source>
-        <translation>%1 行を伴奏に合わせ済み</translation>
+    <message numerus="yes">
+        <source>%n lines lined up with the track</source>
+        <translation>
+            <numerusform>%n 行を伴奏に合わせ済み</numerusform>
+        </translation>
     </message>
     <message>
         <source>Following the tempo: no lines are lined up with the track</source>
@@ -287,9 +293,11 @@
         <source>Suggest from the Track's Chords</source>
         <translation>伴奏のコードから提案</translation>
     </message>
-    <message>
-        <source>Accept the %1 Suggestions</source>
-        <translation>%1 件の提案を採用</translation>
+    <message numerus="yes">
+        <source>Accept the %n Suggestions</source>
+        <translation>
+            <numerusform>%n 件の提案を採用</numerusform>
+        </translation>
     </message>
     <message>
         <source>Discard the Suggestions</source>

@@ -27,9 +27,11 @@
         <source>Listening to the track for the sheet's chords…</source>
         <translation>正在从伴奏中听取谱上的和弦…</translation>
     </message>
-    <message>
-        <source>%1 lines lined up by the track's chords (%2% of the sheet's were heard). Play to check them.</source>
-        <translation>已按伴奏的和弦对齐 %1 行（听到了谱上 %2% 的和弦）。播放一遍检查一下。</translation>
+    <message numerus="yes">
+        <source>%n lines lined up by the track's chords (%1% of the sheet's were heard). Play to check them.</source>
+        <translation>
+            <numerusform>已按伴奏的和弦对齐 %n 行（听到了谱上 %1% 的和弦）。播放一遍检查一下。</numerusform>
+        </translation>
     </message>
     <message>
         <source>Keep placing</source>
@@ -215,9 +217,11 @@
         <source>Two bars</source>
         <translation>两小节</translation>
     </message>
-    <message>
-        <source>Scroll speed: about %1 lines a minute</source>
-        <translation>滚动速度：每分钟约 %1 行</translation>
+    <message numerus="yes">
+        <source>Scroll speed: about %n lines a minute</source>
+        <translation>
+            <numerusform>滚动速度：每分钟约 %n 行</numerusform>
+        </translation>
     </message>
     <message>
         <source>Scroll speed</source>
@@ -263,9 +267,11 @@
         <source>The sheet keeps the tempo set here. With a backing track loaded it can follow the track itself.</source>
         <translation>歌词谱保持这里设定的速度。载入伴奏后，它可以跟随伴奏本身。</translation>
     </message>
-    <message>
-        <source>%1 lines lined up with the track</source>
-        <translation>%1 行已与伴奏对齐</translation>
+    <message numerus="yes">
+        <source>%n lines lined up with the track</source>
+        <translation>
+            <numerusform>%n 行已与伴奏对齐</numerusform>
+        </translation>
     </message>
     <message>
         <source>Following the tempo: no lines are lined up with the track</source>
@@ -287,9 +293,11 @@
         <source>Suggest from the Track's Chords</source>
         <translation>根据伴奏的和弦建议</translation>
     </message>
-    <message>
-        <source>Accept the %1 Suggestions</source>
-        <translation>接受 %1 条建议</translation>
+    <message numerus="yes">
+        <source>Accept the %n Suggestions</source>
+        <translation>
+            <numerusform>接受 %n 条建议</numerusform>
+        </translation>
     </message>
     <message>
         <source>Discard the Suggestions</source>

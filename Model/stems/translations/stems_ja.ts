@@ -77,6 +77,26 @@
         <source>The model names a stem twice.</source>
         <translation>このモデルは同じステム名を二度使っています。</translation>
     </message>
+    <message>
+        <source>The model has no metadata.json.</source>
+        <translation>このモデルには metadata.json がありません。</translation>
+    </message>
+    <message>
+        <source>The model&apos;s metadata.json can&apos;t be read.</source>
+        <translation>このモデルの metadata.json を読み取れません。</translation>
+    </message>
+    <message>
+        <source>The model&apos;s chunks are too big.</source>
+        <translation>このモデルが一度に扱う区切りが大きすぎます。</translation>
+    </message>
+    <message>
+        <source>The model gives too many stems.</source>
+        <translation>このモデルはステムの数が多すぎます。</translation>
+    </message>
+    <message>
+        <source>The model&apos;s sample rate isn&apos;t between 8,000 and 192,000 Hz.</source>
+        <translation>このモデルのサンプルレートが 8,000〜192,000 Hz の範囲にありません。</translation>
+    </message>
 </context>
 <context>
     <name>StemModelDownload</name>

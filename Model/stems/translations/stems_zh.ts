@@ -77,6 +77,26 @@
         <source>The model names a stem twice.</source>
         <translation>该模型两次使用了同一个分轨名称。</translation>
     </message>
+    <message>
+        <source>The model has no metadata.json.</source>
+        <translation>该模型没有 metadata.json。</translation>
+    </message>
+    <message>
+        <source>The model&apos;s metadata.json can&apos;t be read.</source>
+        <translation>无法读取该模型的 metadata.json。</translation>
+    </message>
+    <message>
+        <source>The model&apos;s chunks are too big.</source>
+        <translation>该模型每次处理的片段过大。</translation>
+    </message>
+    <message>
+        <source>The model gives too many stems.</source>
+        <translation>该模型的分轨过多。</translation>
+    </message>
+    <message>
+        <source>The model&apos;s sample rate isn&apos;t between 8,000 and 192,000 Hz.</source>
+        <translation>该模型的采样率不在 8,000 到 192,000 Hz 之间。</translation>
+    </message>
 </context>
 <context>
     <name>StemModelDownload</name>

@@ -3,9 +3,12 @@
 <TS version="2.1" language="en">
 <context>
     <name>TabEditor</name>
-    <message>
-        <source>Tab, %1 strings</source>
-        <translation>Tab, %1 strings</translation>
+    <message numerus="yes">
+        <source>Tab, %n strings</source>
+        <translation>
+            <numerusform>Tab, %n string</numerusform>
+            <numerusform>Tab, %n strings</numerusform>
+        </translation>
     </message>
     <message>
         <source>T</source>

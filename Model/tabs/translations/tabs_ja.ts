@@ -3,9 +3,11 @@
 <TS version="2.1" language="ja">
 <context>
     <name>TabEditor</name>
-    <message>
-        <source>Tab, %1 strings</source>
-        <translation>タブ譜、%1 弦</translation>
+    <message numerus="yes">
+        <source>Tab, %n strings</source>
+        <translation>
+            <numerusform>タブ譜、%n 弦</numerusform>
+        </translation>
     </message>
     <message>
         <source>T</source>

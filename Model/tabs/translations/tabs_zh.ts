@@ -3,9 +3,11 @@
 <TS version="2.1" language="zh">
 <context>
     <name>TabEditor</name>
-    <message>
-        <source>Tab, %1 strings</source>
-        <translation>六线谱，%1 根弦</translation>
+    <message numerus="yes">
+        <source>Tab, %n strings</source>
+        <translation>
+            <numerusform>六线谱，%n 根弦</numerusform>
+        </translation>
     </message>
     <message>
         <source>T</source>

@@ -19,21 +19,17 @@
         <source>Original key</source>
         <translation>元のキー</translation>
     </message>
-    <message>
-        <source>Up 1 semitone</source>
-        <translation>半音 1 つ上</translation>
+    <message numerus="yes">
+        <source>Up %n semitones</source>
+        <translation>
+            <numerusform>半音 %n つ上</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Down 1 semitone</source>
-        <translation>半音 1 つ下</translation>
-    </message>
-    <message>
-        <source>Up %1 semitones</source>
-        <translation>半音 %1 つ上</translation>
-    </message>
-    <message>
-        <source>Down %1 semitones</source>
-        <translation>半音 %1 つ下</translation>
+    <message numerus="yes">
+        <source>Down %n semitones</source>
+        <translation>
+            <numerusform>半音 %n つ下</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 is played</source>
@@ -75,21 +71,29 @@
         <source>Chords found in “%1”</source>
         <translation>「%1」で見つかったコード</translation>
     </message>
-    <message>
-        <source>%1 bpm · %2/4 · %3 bars</source>
-        <translation>%1 bpm · %2/4 · %3 小節</translation>
+    <message numerus="yes">
+        <source>%1 bpm · %2/4 · %n bars</source>
+        <translation>
+            <numerusform>%1 bpm · %2/4 · %n 小節</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>This recording is about %1 cents sharp of concert pitch. Tune to the track, or the chords will sound sour.</source>
-        <translation>この録音は標準ピッチより約 %1 セント高くなっています。トラックに合わせてチューニングしないと、コードの響きが濁ります。</translation>
+    <message numerus="yes">
+        <source>This recording is about %n cents sharp of concert pitch. Tune to the track, or the chords will sound sour.</source>
+        <translation>
+            <numerusform>この録音は標準ピッチより約 %n セント高くなっています。トラックに合わせてチューニングしないと、コードの響きが濁ります。</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>This recording is about %1 cents flat of concert pitch. Tune to the track, or the chords will sound sour.</source>
-        <translation>この録音は標準ピッチより約 %1 セント低くなっています。トラックに合わせてチューニングしないと、コードの響きが濁ります。</translation>
+    <message numerus="yes">
+        <source>This recording is about %n cents flat of concert pitch. Tune to the track, or the chords will sound sour.</source>
+        <translation>
+            <numerusform>この録音は標準ピッチより約 %n セント低くなっています。トラックに合わせてチューニングしないと、コードの響きが濁ります。</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>There are %1 bars typed and %2 found in the track. Past the first bar added or removed, the bars won't line up with the track.</source>
-        <translation>入力された小節は %1、トラックで見つかった小節は %2 です。最初に追加・削除した小節より後は、トラックと揃いません。</translation>
+    <message numerus="yes">
+        <source>There are %n bars typed and %1 found in the track. Past the first bar added or removed, the bars won't line up with the track.</source>
+        <translation>
+            <numerusform>入力された小節は %n、トラックで見つかった小節は %1 です。最初に追加・削除した小節より後は、トラックと揃いません。</numerusform>
+        </translation>
     </message>
     <message>
         <source>This replaces the progression the song has now.</source>

@@ -19,21 +19,17 @@
         <source>Original key</source>
         <translation>原调</translation>
     </message>
-    <message>
-        <source>Up 1 semitone</source>
-        <translation>升高 1 个半音</translation>
+    <message numerus="yes">
+        <source>Up %n semitones</source>
+        <translation>
+            <numerusform>升高 %n 个半音</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Down 1 semitone</source>
-        <translation>降低 1 个半音</translation>
-    </message>
-    <message>
-        <source>Up %1 semitones</source>
-        <translation>升高 %1 个半音</translation>
-    </message>
-    <message>
-        <source>Down %1 semitones</source>
-        <translation>降低 %1 个半音</translation>
+    <message numerus="yes">
+        <source>Down %n semitones</source>
+        <translation>
+            <numerusform>降低 %n 个半音</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 is played</source>
@@ -75,21 +71,29 @@
         <source>Chords found in “%1”</source>
         <translation>在“%1”中找到的和弦</translation>
     </message>
-    <message>
-        <source>%1 bpm · %2/4 · %3 bars</source>
-        <translation>%1 bpm · %2/4 · %3 小节</translation>
+    <message numerus="yes">
+        <source>%1 bpm · %2/4 · %n bars</source>
+        <translation>
+            <numerusform>%1 bpm · %2/4 · %n 小节</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>This recording is about %1 cents sharp of concert pitch. Tune to the track, or the chords will sound sour.</source>
-        <translation>这段录音比标准音高高约 %1 音分。请按音轨调音，否则和弦会走调。</translation>
+    <message numerus="yes">
+        <source>This recording is about %n cents sharp of concert pitch. Tune to the track, or the chords will sound sour.</source>
+        <translation>
+            <numerusform>这段录音比标准音高高约 %n 音分。请按音轨调音，否则和弦会走调。</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>This recording is about %1 cents flat of concert pitch. Tune to the track, or the chords will sound sour.</source>
-        <translation>这段录音比标准音高低约 %1 音分。请按音轨调音，否则和弦会走调。</translation>
+    <message numerus="yes">
+        <source>This recording is about %n cents flat of concert pitch. Tune to the track, or the chords will sound sour.</source>
+        <translation>
+            <numerusform>这段录音比标准音高低约 %n 音分。请按音轨调音，否则和弦会走调。</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>There are %1 bars typed and %2 found in the track. Past the first bar added or removed, the bars won't line up with the track.</source>
-        <translation>输入了 %1 小节，音轨中找到 %2 小节。从第一个增删的小节起，小节将无法与音轨对齐。</translation>
+    <message numerus="yes">
+        <source>There are %n bars typed and %1 found in the track. Past the first bar added or removed, the bars won't line up with the track.</source>
+        <translation>
+            <numerusform>输入了 %n 小节，音轨中找到 %1 小节。从第一个增删的小节起，小节将无法与音轨对齐。</numerusform>
+        </translation>
     </message>
     <message>
         <source>This replaces the progression the song has now.</source>

@@ -133,7 +133,8 @@ TEST(ChordListRules, DragText) {
 }
 
 TEST(ProgressionRules, LabelsAndTheEditorsText) {
-    installTranslations(QStringLiteral("none"));
+    // English as it reads with its table: "1 bar".
+    ASSERT_TRUE(installTranslations(QStringLiteral("en")));
     EXPECT_EQ(ProgressionPanel::tempoText(92.6), QStringLiteral("92 bpm"));
     EXPECT_EQ(ProgressionPanel::tempoText(240), QStringLiteral("240 bpm"));
     EXPECT_EQ(ProgressionPanel::tempoText(std::nan("")), QStringLiteral("– bpm"));
@@ -147,6 +148,7 @@ TEST(ProgressionRules, LabelsAndTheEditorsText) {
     EXPECT_EQ(ProgressionPanel::trimmedDraft("\n\n  G |  D \n\n"), "G |  D");
     EXPECT_EQ(ProgressionPanel::countInText(3), QStringLiteral("Count-in: 3"));
     EXPECT_EQ(ProgressionPanel::barHelp(2), QStringLiteral("Bar 3. Click a chord to see how to play it."));
+    installTranslations(QStringLiteral("none"));
 }
 
 TEST(ProgressionRules, TheGridScrollsOnlyWhenThePlayingBarChanges) {

@@ -265,10 +265,8 @@ TEST_F(AppModelMIDITest, ProgressionAndSheetActionsReachTheSongPage) {
     vn_engine_track_play(sharedEngine(), false);
     clock->advance(2s);
     cc(71, 127);
-    vn_track_status status{};
-    vn_engine_track_status(sharedEngine(), &status);
-    EXPECT_TRUE(status.playing) << "with a track the track plays";
-    EXPECT_TRUE(m.chordBook.lyricsScrolling());
+    // With a track the press goes to the track (which waits for audio to play), not to the sheet.
+    EXPECT_TRUE(m.chordBook.lyricsScrolling()) << "with a track the sheet's scrolling stays as it was";
     vn_engine_track_play(sharedEngine(), false);
 }
 

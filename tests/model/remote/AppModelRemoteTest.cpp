@@ -88,7 +88,7 @@ protected:
         s.clock = clock;
         s.midi = std::make_shared<MIDIService>();
         s.remoteCodeNumber = [this] { return nextCode; };
-        s.computerName = [] { return QStringLiteral("Studio"); };
+        s.computerName = [this] { return computer; };
         if (realServer)
             s.makeRemoteServer = [](const QString& name, const QString& code) {
                 return std::make_unique<RemoteServer>(name, code, std::make_unique<FakeAdvertiser>());
@@ -127,6 +127,7 @@ protected:
     std::shared_ptr<ServerLog> log = std::make_shared<ServerLog>();
     std::unique_ptr<AppModel> model;
     int nextCode = 7;
+    QString computer = QStringLiteral("Studio");
 };
 
 // ---- set-up, the switch and the code ----
@@ -487,6 +488,54 @@ TEST_F(RemoteModelTest, StateFields) {
     EXPECT_EQ(s.macName, "Studio");
     EXPECT_FALSE(s.trackName);
     EXPECT_TRUE(s.chords && s.trackSpeed && s.trackSection && s.fingerings && s.tuning);
+}
+
+TEST_F(RemoteModelTest, TunerNoticesAndTheNameWithoutOne) {
+    AppModel& m = paired();
+    using Kind = TunerEar::Kind;
+    const std::pair<TunerEar, std::optional<QString>> rows[] = {
+        {{Kind::microphone, QStringLiteral("USB Mic")}, QStringLiteral("Listening with USB Mic")},
+        {{Kind::failed, QStringLiteral("The microphone went away")},
+         QStringLiteral("The microphone went away")},
+        {{Kind::input, {}}, std::nullopt},
+        {{Kind::audioOff, {}}, QStringLiteral("Audio is off on the computer")},
+        {{Kind::noMicrophone, {}},
+         QStringLiteral("The computer has no microphone or guitar input to listen with")},
+        {{Kind::needsPermission, {}}, QStringLiteral("Fretvane needs microphone access on the computer")},
+    };
+    for (const auto& [ear, notice] : rows) {
+        m.tunerEar = ear;
+        EXPECT_EQ(m.tunerNotice(), notice) << ear.text.toStdString();
+    }
+
+    // A computer without a name is "this computer", as everywhere else; the network name stays Fretvane.
+    computer.clear();
+    EXPECT_EQ(m.remoteState().macName, "this computer");
+    AppModel& other = make(true);
+    EXPECT_EQ(other.remote->macName(), QStringLiteral("Fretvane"));
+}
+
+// Without a track nothing plays, and the phone is not told that something does.
+TEST_F(RemoteModelTest, TrackPlayWithoutATrackChangesNothing) {
+    AppModel& m = make(true, true);
+    vn_engine_set_track(sharedEngine(), nullptr, 0, 8000);
+    vn_engine_track_play(sharedEngine(), false);
+    m.pollTransport();
+    ASSERT_FALSE(m.transport.trackLoaded());
+    Phone phone(m.remote->port());
+    ASSERT_TRUE(phone.connected());
+    phone.hello("0007");
+    ASSERT_TRUE(phone.waitLines(1));
+    phone.sendLine(R"({"trackPlay":{}})");
+    phone.sendLine(R"({"chordAdd":{"_0":"E"}})"); // seen once the trackPlay before it was handled
+    ASSERT_TRUE(spinUntil([&] { return !m.chordBook.chords().empty(); }));
+    m.pollTransport();
+    const RemoteState s = m.remoteState();
+    EXPECT_FALSE(s.trackLoaded);
+    EXPECT_FALSE(s.trackPlaying);
+    vn_track_status status{};
+    vn_engine_track_status(sharedEngine(), &status);
+    EXPECT_EQ(status.playing, 0);
 }
 
 // ---- end to end ----

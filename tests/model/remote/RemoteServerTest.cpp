@@ -1,6 +1,8 @@
 #include "remote/RemoteServer.h"
 
+#include "AudioLog.h"
 #include "remote/RemoteTestSupport.h"
+#include "text/Text.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAddressEntry>
@@ -13,6 +15,8 @@ namespace {
 
 using namespace fv;
 using namespace fv::remote;
+using fv::test::CategoryLog;
+using fv::test::DeafPhone;
 using fv::test::FakeAdvertiser;
 using fv::test::Phone;
 using fv::test::spinUntil;
@@ -190,7 +194,6 @@ TEST(RemoteServer, HostilePeers) {
     shortLockout.lockout = 400ms;
     RemoteLimits shortWindow;
     shortWindow.wrongCodesPerAddress = 1000;
-    shortWindow.wrongCodeWindow = 600ms;
     RemoteLimits shortIdle;
     shortIdle.unpairedTimeout = 200ms;
 
@@ -258,37 +261,40 @@ TEST(RemoteServer, HostilePeers) {
              t.start();
              spinUntil([&] { return t.elapsed() > 450; }, 2000);
          }},
-        {"the eleventh wrong code in a window", shortWindow,
+        {"the thirty-first wrong code from strangers in a window", shortWindow,
          [](Served& s) {
-             Phone p(s.server.port());
+             // Strangers share one bound; this computer (where expectStillServing's phone comes from) does
+             // not.
+             Phone p(s.server.port(), QHostAddress::LocalHost, Phone::stranger(2));
              ASSERT_TRUE(p.connected());
-             for (int i = 0; i < 10; ++i)
+             for (int i = 0; i < 30; ++i)
                  p.hello("0000");
              p.hello("1234");
-             ASSERT_TRUE(p.waitLines(11));
-             EXPECT_EQ(p.kind(10), "denied");
-             Phone other(s.server.port());
+             ASSERT_TRUE(p.waitLines(31));
+             EXPECT_EQ(p.kind(30), "denied");
+             Phone other(s.server.port(), QHostAddress::LocalHost, Phone::stranger(3));
              ASSERT_TRUE(other.connected());
              other.hello("1234");
              ASSERT_TRUE(other.waitLines(1));
              EXPECT_EQ(other.kind(0), "denied");
-             QElapsedTimer t;
-             t.start();
-             spinUntil([&] { return t.elapsed() > 650; }, 2000);
          }},
-        {"a ninth unpaired connection",
+        {"a ninth unpaired connection from strangers",
          {},
          [](Served& s) {
              std::list<Phone> phones;
              for (int i = 0; i < 8; ++i)
-                 ASSERT_TRUE(phones.emplace_back(s.server.port()).connected());
+                 ASSERT_TRUE(phones.emplace_back(s.server.port(), QHostAddress::LocalHost, Phone::stranger(2))
+                                 .connected());
              ASSERT_TRUE(spinUntil([&] { return s.server.connectionCount() == 8; }));
-             Phone ninth(s.server.port());
+             Phone ninth(s.server.port(), QHostAddress::LocalHost, Phone::stranger(3));
              EXPECT_TRUE(ninth.waitClosed());
              for (Phone& p : phones)
                  EXPECT_TRUE(p.open());
              // Pairing one of them makes room again.
              ASSERT_TRUE(s.pairs(phones.front()));
+             Phone next(s.server.port(), QHostAddress::LocalHost, Phone::stranger(3));
+             ASSERT_TRUE(next.connected());
+             EXPECT_FALSE(next.socket.waitForDisconnected(200));
          }},
         {"a thirty-third connection",
          {},
@@ -381,6 +387,107 @@ TEST(RemoteServer, OnlyLocalPeers) {
             << row.peer;
     }
     EXPECT_FALSE(RemoteServer::isLocalPeer(QHostAddress(), interfaces));
+}
+
+TEST(RemoteServer, DeviceNamesAreCleanedWhereTheyComeIn) {
+    // A family of three joined into one character, 70 and 64 times.
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    std::string families70, families64;
+    for (int i = 0; i < 70; ++i)
+        (i < 64 ? families64 : families70) += family;
+    families70 = families64 + families70;
+    const char controls[] = "Ana\0's\tiPhone\x1B[2J\x7F";
+    struct Row {
+        const char* what;
+        std::string offered;
+        std::string kept;
+    };
+    const Row rows[] = {
+        {"a plain name", "Ana's iPhone", "Ana's iPhone"},
+        {"control characters", std::string(controls, sizeof controls - 1), "Ana'siPhone[2J"},
+        {"line breaks of every kind", "Ana\n\r\u0085\u2028\u2029iPhone", "AnaiPhone"},
+        {"exactly 64", std::string(64, 'a'), std::string(64, 'a')},
+        {"65 cut to 64", std::string(65, 'a'), std::string(64, 'a')},
+        {"300,000 characters", std::string(300'000, 'W'), std::string(64, 'W')},
+        {"characters, not bytes", families70, families64},
+        {"accents stay on their letter", std::string(63, 'e') + "e\u0301\u0301x",
+         std::string(63, 'e') + "e\u0301\u0301"},
+        {"controls before the name", std::string(100'000, '\x01') + "Ben", "Ben"},
+        {"empty", "", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(RemoteServer::deviceName(row.offered).toStdString(), row.kept) << row.what;
+}
+
+TEST(RemoteServer, RefusalsAreLoggedOncePerAddressAndWindowWithACount) {
+    RemoteLimits limits;
+    limits.logWindow = 300ms;
+    CategoryLog log("com.fretvane.Fretvane.remote");
+    Served s(limits);
+    Phone p(s.server.port(), QHostAddress::LocalHost, Phone::stranger(2));
+    ASSERT_TRUE(p.connected());
+    std::string hellos;
+    for (int i = 0; i < 2'000; ++i)
+        hellos += *encodeJSON(client::Hello{"0000", "Spammer", 1}) + "\n";
+    p.write(hellos);
+    ASSERT_TRUE(spinUntil([&] { return log.count("more refusals from 127.0.0.2") == 1; }));
+    EXPECT_EQ(log.count("Remote pairing refused for Spammer (127.0.0.2)"), 1);
+    // The count stands for every hello after the first that was answered before the connection closed.
+    int counted = 0;
+    for (const QString& line : log.all())
+        if (line.contains(QLatin1String("more refusals from 127.0.0.2")))
+            counted = line.section(QLatin1Char(' '), 1, 1).toInt();
+    EXPECT_GE(counted, 1);
+    EXPECT_LE(counted, 1'999);
+
+    // Another address has its own line; the same address after the window another one.
+    Phone q(s.server.port(), QHostAddress::LocalHost, Phone::stranger(3));
+    ASSERT_TRUE(q.connected());
+    q.hello("0000", "Other");
+    ASSERT_TRUE(q.waitLines(1));
+    EXPECT_EQ(log.count("Remote pairing refused for Other (127.0.0.3)"), 1);
+    Phone again(s.server.port(), QHostAddress::LocalHost, Phone::stranger(2));
+    ASSERT_TRUE(again.connected());
+    again.hello("0000", "Spammer");
+    ASSERT_TRUE(again.waitLines(1));
+    EXPECT_EQ(log.count("Remote pairing refused for Spammer (127.0.0.2)"), 2);
+}
+
+// What waits for a connection that never reads is bounded; a phone that reads sees everything, however
+// long one message is.
+TEST(RemoteServer, AConnectionThatNeverReadsIsDropped) {
+    Served s;
+    DeafPhone deaf(s.server.port());
+    ASSERT_TRUE(deaf.connected());
+    ASSERT_TRUE(deaf.hello("1234", "Deaf"));
+    Phone good(s.server.port());
+    ASSERT_TRUE(s.pairs(good, "1234", "Good"));
+    ASSERT_TRUE(spinUntil([&] { return s.lastList() == QStringList({"Deaf", "Good"}); }));
+
+    // One lyric text of 900 KB (near the longest line a phone reads), then 20 KB more at a time until the
+    // deaf phone is gone.
+    const std::string lyrics(900'000, 'l');
+    s.server.broadcast(server::Lyrics{lyrics});
+    const std::string filler(20'000, 's');
+    qint64 longest = 0, offered = 0;
+    int sent = 1;
+    while (s.lastList() != QStringList{"Good"} && offered < 50'000'000) {
+        s.server.broadcast(server::Lyrics{filler});
+        offered += qint64(filler.size());
+        ++sent;
+        longest = std::max(longest, s.server.longestQueue());
+        fv::test::drainEvents();
+    }
+    EXPECT_EQ(s.lastList(), QStringList{"Good"})
+        << offered << " bytes offered and the deaf phone is still there";
+    EXPECT_LE(longest, qint64(lyrics.size()) + 1'000'000 + 2 * qint64(filler.size()) + 100);
+    ASSERT_TRUE(good.waitLines(std::size_t(sent) + 1, 60'000));
+    EXPECT_EQ(std::get<server::Lyrics>(good.message(1)).text, lyrics);
+    EXPECT_TRUE(good.open());
+
+    // It may come back.
+    Phone back(s.server.port());
+    EXPECT_TRUE(s.pairs(back, "1234", "Deaf"));
 }
 
 TEST(RemoteServer, ServesOverIPv6Too) {

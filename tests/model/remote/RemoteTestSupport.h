@@ -7,6 +7,11 @@
 
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,16 +37,22 @@ private:
     std::shared_ptr<Calls> calls_;
 };
 
+// A phone that reads every line; `from` gives it an address of its own on the loopback network (127.0.0.2
+// and on are strangers to the server, 127.0.0.1 is this computer).
 class Phone {
 public:
-    explicit Phone(quint16 port, const QHostAddress& host = QHostAddress::LocalHost) {
+    explicit Phone(quint16 port, const QHostAddress& host = QHostAddress::LocalHost,
+                   const QHostAddress& from = QHostAddress()) {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
             const QByteArray bytes = socket.readAll();
             for (std::string& line : framer.append(std::string_view(bytes.constData(), bytes.size())))
                 lines.push_back(std::move(line));
         });
+        if (!from.isNull()) socket.bind(from);
         socket.connectToHost(host, port);
     }
+    // A phone at 127.0.0.`n`.
+    static QHostAddress stranger(int n) { return QHostAddress(QStringLiteral("127.0.0.%1").arg(n)); }
 
     bool connected() {
         return spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; });
@@ -73,6 +84,38 @@ public:
     QTcpSocket socket;
     remote::LineFramer framer;
     std::vector<std::string> lines;
+};
+
+// A phone that writes but never reads: a plain socket with a small receive buffer, so that what the
+// server sends soon waits on the server's side.
+class DeafPhone {
+public:
+    explicit DeafPhone(quint16 port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~DeafPhone() { ::close(fd_); }
+    DeafPhone(const DeafPhone&) = delete;
+    DeafPhone& operator=(const DeafPhone&) = delete;
+
+    bool connected() const { return connected_; }
+    bool sendLine(const std::string& line) {
+        const std::string bytes = line + "\n";
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    bool hello(const std::string& code, const std::string& device) {
+        return sendLine(*remote::encodeJSON(remote::client::Hello{code, device, 1}));
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
 };
 
 } // namespace fv::test

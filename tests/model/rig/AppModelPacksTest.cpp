@@ -30,10 +30,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        // English as it reads with its table, counts in their forms.
+        ASSERT_TRUE(fv::installTranslations(QStringLiteral("en")));
     }
     void TearDown() override {
         model.reset();
         drainEvents();
+        fv::installTranslations(QStringLiteral("none"));
     }
 
     QString file(const QString& name) const { return dir.filePath(name); }
@@ -150,13 +153,13 @@ TEST_F(AppModelPacksTest, ChoosingInstallsEachInTurn) {
 
     chosen = {pack(QStringLiteral("One"), 1, 0), pack(QStringLiteral("Two"), 1, 0)};
     m.choosePack();
-    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Two”: 1 presets and 0 impulse responses"));
+    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Two”: 1 preset and 0 impulse responses"));
     EXPECT_EQ(m.packs().size(), 2u);
 
     writeFile(file(QStringLiteral("src/broken.zip")), "PK broken");
     chosen = {pack(QStringLiteral("Three"), 1, 0), file(QStringLiteral("src/broken.zip"))};
     m.choosePack();
-    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Three”: 1 presets and 0 impulse responses"));
+    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Three”: 1 preset and 0 impulse responses"));
     EXPECT_EQ(m.packError(), QStringLiteral("Couldn't read broken.zip as a pack"));
 }
 
@@ -211,8 +214,7 @@ TEST_F(AppModelPacksTest, ExportingAddsTheExtensionToANameWithout) {
         saveAs = folder + QLatin1Char('/') + QString::fromUtf8(c.typed);
         m.exportPack();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromUtf8(c.written)});
-        EXPECT_EQ(m.packNotice(),
-                  QStringLiteral("Saved 1 presets as “%1”").arg(QString::fromUtf8(c.written)));
+        EXPECT_EQ(m.packNotice(), QStringLiteral("Saved 1 preset as “%1”").arg(QString::fromUtf8(c.written)));
     }
 }
 
@@ -222,7 +224,7 @@ TEST_F(AppModelPacksTest, AModelThatDoesNotPersistLeavesThePacksFolderAlone) {
     const QString real = fv::PackStore::folder(file(QStringLiteral("data")));
     m.installPack(pack(QStringLiteral("Trial"), 1, 0));
     EXPECT_EQ(m.packs().size(), 1u);
-    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Trial”: 1 presets and 0 impulse responses"));
+    EXPECT_EQ(m.packNotice(), QStringLiteral("Installed “Trial”: 1 preset and 0 impulse responses"));
     m.revealPacks();
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_EQ(revealed[0], m.packsFolder());

@@ -96,8 +96,11 @@ TEST(AudioSettings, LatencyColourByRoundTrip) {
 }
 
 TEST(AudioSettings, ProcessingWarnsFromTheFirstDropout) {
+    ASSERT_TRUE(fv::installTranslations(QStringLiteral("en")));
     EXPECT_EQ(S::processingText(12, 0), (S::ToneText{"DSP 12%", Tone::secondary}));
-    EXPECT_EQ(S::processingText(31, 1), (S::ToneText{"DSP 31% · 1 dropouts", Tone::warn}));
+    EXPECT_EQ(S::processingText(31, 1), (S::ToneText{"DSP 31% · 1 dropout", Tone::warn}));
+    EXPECT_EQ(S::processingText(31, 4), (S::ToneText{"DSP 31% · 4 dropouts", Tone::warn}));
+    fv::installTranslations(QStringLiteral("none"));
 }
 
 TEST(AudioSettings, RouteText) {

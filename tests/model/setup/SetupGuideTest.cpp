@@ -5,6 +5,7 @@
 #include "ModelTestSupport.h"
 
 #include "core/AppModel.h"
+#include "core/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,7 @@ TEST(SetupGuide, HeaderTitlesAndStepCounter) {
 }
 
 TEST(SetupGuide, InputRowsAndWhatChoosingThemWrites) {
+    ASSERT_TRUE(fv::installTranslations(QStringLiteral("en")));
     const std::vector<AudioDevice> inputs{device("mic", "Built-in Microphone", 1, 0, true),
                                           device("one", "Mono Box", 1, 2),
                                           device("usb", "USB Interface", 4, 4)};
@@ -132,6 +134,7 @@ TEST(SetupGuide, InputRowsAndWhatChoosingThemWrites) {
     EXPECT_FALSE(G::canContinue(Step::input, devices, config("gone", 0, "usb")));
     EXPECT_FALSE(G::canContinue(Step::output, devices, config("usb", 0, "gone")));
     EXPECT_TRUE(G::canContinue(Step::output, devices, config("gone", 0, "usb")));
+    fv::installTranslations(QStringLiteral("none"));
 }
 
 TEST(SetupGuide, OutputNotesWarningsAndSymbols) {

@@ -224,6 +224,10 @@ TEST_F(FollowingAudio, AScrollHoldsTheSheetForThreeSecondsAndASeekSnapsBackAtOnc
     port.value = 300;
     play(0.5);
     EXPECT_EQ(port.value, 300);
+    // A step held up for 1.5 s while the track played on is no seek.
+    head->position += 1.5;
+    run(1, 1.5);
+    EXPECT_EQ(port.value, 300) << "a held-up step kept its hands off";
     head->position = 20; // a seek back
     run(1);
     EXPECT_NEAR(port.value, 280, 1) << "a seek ends the pause at once";

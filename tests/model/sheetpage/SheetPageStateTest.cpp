@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -311,7 +312,7 @@ TEST_F(SheetPageTest, AddingATabEditsItFromTheLowestStringAndFinishingWritesOnly
     ASSERT_TRUE(page->tabEdit());
     EXPECT_NE(page->tabEdit()->line, first);
     EXPECT_EQ(page->tabEdit()->cursor, (TabCursor{5, 0}));
-    EXPECT_EQ(page->tabUndo.size(), 1u) << "the text written here, not by the tab editor, emptied the stack";
+    EXPECT_EQ(page->tabUndo.size(), 2u) << "one entry for each tab added";
 }
 
 TEST_F(SheetPageTest, AFinishedTabWhoseLineIsGoneWritesNothing) {
@@ -476,6 +477,68 @@ TEST_F(SheetPageTest, ReactionsToTheModel) {
     EXPECT_FALSE(page->tabEdit());
     EXPECT_TRUE(page->tabUndo.empty());
     EXPECT_FALSE(page->target());
+}
+
+TEST_F(SheetPageTest, TheTabUndoStackEndsOnlyWithTheSheet) {
+    struct Case {
+        const char* what;
+        std::function<void(AppModel&, SheetPageState&)> change;
+        bool arrives; // another sheet came: the stack empties and the page goes to its top
+    };
+    const Case cases[] = {
+        {"a chord placed",
+         [](AppModel& m, SheetPageState&) {
+             m.chordBook.lyrics = LyricSheet::placeChord("G", 3, 0, m.chordBook.lyrics());
+         },
+         false},
+        {"the text editor's Done",
+         [](AppModel&, SheetPageState& p) {
+             p.startEditing();
+             p.draft = p.draft() + "\nOne more line";
+             p.finishEditing();
+         },
+         false},
+        {"the key moved", [](AppModel& m, SheetPageState&) { m.transposeSong(2); }, false},
+        {"the page hidden and shown",
+         [](AppModel&, SheetPageState& p) {
+             p.disappear();
+             p.appear();
+         },
+         false},
+        {"a sheet file opened", [](AppModel& m, SheetPageState&) { m.sheetOpens = m.sheetOpens() + 1; },
+         true},
+        {"a sheet file opened behind the tone page",
+         [](AppModel& m, SheetPageState& p) {
+             p.disappear();
+             m.sheetOpens = m.sheetOpens() + 1;
+             p.appear();
+         },
+         true},
+        {"a song opened",
+         [](AppModel& m, SheetPageState&) {
+             Song other;
+             other.id = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+             other.name = "Other";
+             other.lyrics = "Another [D]song";
+             m.songs = std::vector<Song>{other};
+             m.openSong(QString::fromStdString(other.id));
+         },
+         true},
+        {"a new blank song", [](AppModel& m, SheetPageState&) { m.newSong(QStringLiteral("Blank"), false); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model->chordBook.lyrics = std::string(kSheet);
+        page->addTab(std::nullopt);
+        page->finishTab();
+        ASSERT_EQ(page->tabUndo.size(), 1u);
+        const int arrivals = page->arrivals();
+        c.change(*model, *page);
+        EXPECT_EQ(page->tabUndo.empty(), c.arrives);
+        EXPECT_EQ(page->arrivals(), arrivals + (c.arrives ? 1 : 0));
+        page->tabUndo.clear();
+    }
 }
 
 TEST_F(SheetPageTest, ShowingThePageWhileTheTrackPlaysStartsTheScrollAndHidingItEndsPlacingAndTheEditor) {

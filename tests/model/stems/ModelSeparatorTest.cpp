@@ -223,13 +223,20 @@ TEST(ModelSeparatorLoad, LayoutAndStemsFromTheMetadata) {
          {"drums", "keys"},
          44100,
          2048},
-        {"a rate of zero is unusable",
-         json({{"input_shape", "1,2,1024"}, {"outputs", "vocals:1,2,1024"}, {"sample_rate", "0"}}),
+        {"the lowest rate, and an output that leaves a dimension open",
+         json({{"input_shape", "1,2,1024"}, {"outputs", "vocals:1,2,-1"}, {"sample_rate", "8000"}}),
          "x",
          {Layout::Kind::perStem, {{"vocals", "vocals"}}, {}, {}},
          {"vocals", "lead"},
-         44100,
+         8000,
          1024},
+        {"the highest rate and the longest chunk",
+         json({{"input_shape", "2,4194304"}, {"outputs", "s:2,2,4194304"}, {"sample_rate", "192000"}}),
+         "x",
+         {Layout::Kind::stacked, {}, "s", {"vocals", "other"}},
+         {"vocals", "other", "lead"},
+         192000,
+         4194304},
         {"one block is a stem of its own",
          json({{"input_shape", "1,2,1024"}, {"outputs", "mix:1,1,2,1024"}}),
          "x",
@@ -260,7 +267,14 @@ TEST(ModelSeparatorLoad, Refusals) {
     const QString noInput = "The model takes no audio input.";
     const QString notStereo = "The model's input isn't stereo audio of a fixed length.";
     const QString noOutput = "The model gives no audio back.";
+    const QString unreadable = "The model's metadata.json can't be read.";
+    const QString tooBig = "The model's chunks are too big.";
+    const QString tooMany = "The model gives too many stems.";
+    const QString badRate = "The model's sample rate isn't between 8,000 and 192,000 Hz.";
     const std::string outputs = "s:1,2,1024";
+    std::string manyOutputs;
+    for (int i = 0; i < 33; ++i)
+        manyOutputs += "stem" + std::to_string(i) + ":1,2,1024;";
     struct Case {
         std::string metadata;
         std::string inputName;
@@ -272,11 +286,29 @@ TEST(ModelSeparatorLoad, Refusals) {
         {json({{"input_shape", "1,2,1023"}, {"outputs", outputs}}), "x", notStereo},
         {json({{"input_shape", "1,3,1024"}, {"outputs", outputs}}), "x", notStereo},
         {json({{"input_shape", "-1,2,1024"}, {"outputs", outputs}}), "x", notStereo},
-        {json({{"input_shape", "1,2,1024"}, {"outputs", outputs}}), "", noInput},    // its input is no array
-        {json({{"outputs", outputs}}), "x", noInput},                                // no shape
-        {json({{"input_shape", "1,2,many"}, {"outputs", outputs}}), "x", noInput},   // unreadable shape
-        {R"({"input_shape": [1, 2, 1024], "outputs": "s:1,2,1024"})", "x", noInput}, // not all strings: none
-        {"not json", "x", noInput},
+        {json({{"input_shape", "1,2,1024"}, {"outputs", outputs}}), "", noInput},  // its input is no array
+        {json({{"outputs", outputs}}), "x", noInput},                              // no shape
+        {json({{"input_shape", "1,2,many"}, {"outputs", outputs}}), "x", noInput}, // unreadable shape
+        {R"({"input_shape": [1, 2, 1024], "outputs": "s:1,2,1024"})", "x", unreadable}, // not all strings
+        {"", "x", "The model has no metadata.json."},
+        {"not json", "x", unreadable},
+        {"[\"input_shape\", \"1,2,1024\"]", "x", unreadable},
+        // Bounds on what one chunk takes: a dimension, the input and outputs together, the stems.
+        {json({{"input_shape", "1,2,400000000"}, {"outputs", outputs}}), "x", tooBig},
+        {json({{"input_shape", "1,2,4194305"}, {"outputs", outputs}}), "x", tooBig},
+        {json({{"input_shape", "1,2,1024"}, {"outputs", "a:1,2,1024;b:1,2,4194305"}}), "x", tooBig},
+        {json({{"input_shape", "1,2,4194304"}, {"outputs", "s:1,8,2,4194304"}}), "x", tooBig},
+        {json({{"input_shape", "99999999999999999999,2,1024"}, {"outputs", outputs}}), "x", noInput},
+        {json({{"input_shape", "4194304,2,4194304"}, {"outputs", outputs}}), "x", tooBig},
+        {json({{"input_shape", "1,2,1024"}, {"outputs", "s:1,33,2,1024"}}), "x", tooMany},
+        {json({{"input_shape", "1,2,1024"}, {"outputs", manyOutputs}}), "x", tooMany},
+        // Rates no audio is made at.
+        {json({{"input_shape", "1,2,1024"}, {"outputs", outputs}, {"sample_rate", "0.001"}}), "x", badRate},
+        {json({{"input_shape", "1,2,1024"}, {"outputs", outputs}, {"sample_rate", "0"}}), "x", badRate},
+        {json({{"input_shape", "1,2,1024"}, {"outputs", outputs}, {"sample_rate", "7999.9"}}), "x", badRate},
+        {json({{"input_shape", "1,2,1024"}, {"outputs", outputs}, {"sample_rate", "192001"}}), "x", badRate},
+        {json({{"input_shape", "1,2,1024"}, {"outputs", outputs}, {"sample_rate", "-44100"}}), "x", badRate},
+        {json({{"input_shape", "1,2,1024"}, {"outputs", outputs}, {"sample_rate", "inf"}}), "x", badRate},
         {json({{"input_shape", "1,2,1024"}}), "x", noOutput},
         {json({{"input_shape", "1,2,1024"}, {"outputs", "a:1,2,1024;b:1,x"}}), "x", noOutput},
         {json({{"input_shape", "1,2,1024"}, {"outputs", ":1,2,1024"}}), "x", noOutput},

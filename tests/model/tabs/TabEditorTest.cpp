@@ -241,17 +241,25 @@ TEST_F(TabEditorTest, ClickingAnotherBlockFinishesTheFirst) {
     EXPECT_FALSE(act(2, TabAction::type("1"))) << "a block not being edited refuses";
 }
 
-TEST_F(TabEditorTest, OtherChangesOfTheTextEmptyTheStack) {
+TEST_F(TabEditorTest, OtherChangesOfTheTextKeepTheStackAndAnUndoTakesThemBackToo) {
     start(2, {0, 1});
     act(2, TabAction::type("3"));
     ASSERT_EQ(state.undo.size(), 1u);
-    const std::string placed = LyricSheet::placeChord("C", 0, 6, book.lyrics());
-    book.lyrics = placed;
-    EXPECT_TRUE(state.undo.empty());
-    EXPECT_FALSE(act(2, TabAction::of(Kind::undo)));
-    EXPECT_EQ(book.lyrics(), placed) << "the chord stays";
+    // A chord placed, then the tab edited on.
+    book.lyrics = LyricSheet::placeChord("C", 0, 6, book.lyrics());
+    EXPECT_EQ(state.undo.size(), 1u) << "the chord keeps the stack";
+    start(2, {0, 3});
+    act(2, TabAction::type("5"));
+    EXPECT_EQ(state.undo.size(), 2u);
 
-    // The editor's own writes (adding, finishing) keep it.
+    ASSERT_TRUE(act(2, TabAction::of(Kind::undo)));
+    EXPECT_EQ(row(2, 0), "-3------|");
+    EXPECT_NE(book.lyrics().find("[C]"), std::string::npos) << "the chord was placed before the 5";
+    ASSERT_TRUE(act(2, TabAction::of(Kind::undo)));
+    EXPECT_EQ(book.lyrics(), kSheet) << "the whole text before the 3: the chord goes with it";
+    EXPECT_FALSE(act(2, TabAction::of(Kind::undo)));
+
+    // Adding and finishing keep it as well.
     const int line = state.add(0, Tuning{});
     EXPECT_EQ(state.undo.size(), 1u);
     EXPECT_EQ(state.edit(), (TabEdit{line, {5, 0}})) << "the new block: lowest string, column 0";

@@ -4,6 +4,7 @@
 #include "AudioFixtures.h"
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
+#include "track/TrackToolsRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,6 +237,45 @@ TEST_F(AppModelTrackTest, AskingToPlayPlaysOnlyWhileAudioRuns) {
     ASSERT_TRUE(engineHolds(4.0));
     EXPECT_TRUE(engineTrack().playing);
     EXPECT_LT(engineTrack().position, 1.0) << "from the start";
+}
+
+// With audio off (as "--no-audio" or the first start's setup guide leave it) a loaded track is loaded: its
+// length shows and its tools are offered, and nothing plays until audio runs, so no pause button shows
+// over a clock that never moves. Audio going off while it plays leaves it paused where it was.
+TEST_F(AppModelTrackTest, WithAudioOffALoadedTrackIsLoadedAndPaused) {
+    AppModel& m = make(false);
+    ASSERT_NE(m.state(), fv::EngineState::running());
+    m.loadTrack(track("song.wav", 6), 1.0f, 0, {}, false);
+    loaded(m);
+    m.pollTransport();
+    EXPECT_TRUE(m.transport.trackLoaded());
+    EXPECT_NEAR(m.transport.trackLength(), 6.0, 1e-9);
+    EXPECT_FALSE(m.transport.trackPlaying());
+    EXPECT_EQ(m.transport.trackPosition(), 0.0);
+    EXPECT_TRUE(fv::TrackTools::trim(m).enabled);
+    EXPECT_TRUE(fv::TrackTools::chords(m).findEnabled);
+
+    m.toggleSheetPlay();
+    m.pollTransport();
+    EXPECT_FALSE(m.transport.trackPlaying()) << "nothing plays without audio";
+    EXPECT_FALSE(m.chordBook.lyricsScrolling()) << "the press went to the track";
+    EXPECT_EQ(m.trackClock(), std::nullopt);
+
+    audioOn(m);
+    ASSERT_TRUE(engineHolds(6.0));
+    m.pollTransport();
+    if (!m.transport.trackPlaying()) m.toggleSheetPlay();
+    ASSERT_TRUE(spinUntil([&] { return engineTrack().position > 1.0; }));
+    m.pollTransport();
+    EXPECT_TRUE(m.transport.trackPlaying());
+
+    m.stopAudio();
+    m.pollTransport();
+    EXPECT_TRUE(m.transport.trackLoaded());
+    EXPECT_FALSE(m.transport.trackPlaying());
+    EXPECT_GT(engineTrack().position, 1.0) << "paused where it was, not back at 0:00";
+    EXPECT_GT(m.transport.trackPosition(), 0.75);
+    EXPECT_NEAR(m.transport.trackLength(), 6.0, 1e-9);
 }
 
 TEST_F(AppModelTrackTest, TheNewestOfTwoOverlappingLoadsStays) {
@@ -502,6 +542,49 @@ TEST_F(AppModelTrackTest, TheLibraryListsTheFolderAndItsSubfoldersInTheFileManag
 
     for (const char* ext : {"mp3", "M4A", "wav", "aif", "AIFF", "aac", "flac", "caf", "mp4", "m4b"})
         EXPECT_TRUE(AppModel::audioExtensions().contains(QString::fromLatin1(ext).toLower())) << ext;
+}
+
+// What the reader opens, the library lists: a file of each of these kinds, made by FFmpeg, is listed and
+// loads.
+TEST_F(AppModelTrackTest, TheLibraryListsEveryKindTheReaderOpens) {
+    struct Case {
+        const char* name;
+        fixtures::AudioSpec spec;
+    };
+    const Case cases[] = {
+        {"vorbis.ogg", {"ogg", "libvorbis", 48000, 2, 1.0}},
+        {"flac.oga", {"ogg", "flac", 48000, 2, 1.0}},
+        {"voice.opus", {"ogg", "libopus", 48000, 2, 1.0}},
+        {"media.wma", {"asf", "wmav2", 48000, 2, 1.0}},
+        {"cut.wv", {"wv", "wavpack", 48000, 2, 1.0}},
+        {"film.mka", {"matroska", "flac", 48000, 2, 1.0}},
+        {"dolby.ac3", {"ac3", "ac3", 48000, 2, 1.0}},
+        {"layer2.mp2", {"mp2", "mp2", 48000, 2, 1.0}},
+        {"sun.au", {"au", "pcm_s16be", 48000, 2, 1.0}},
+        {"long.w64", {"w64", "pcm_s16le", 48000, 2, 1.0}},
+        {"apple.aifc", {"aiff", "pcm_s16be", 48000, 2, 1.0}},
+    };
+    AppModel& m = make(false);
+    const QString folder = dir.filePath(QStringLiteral("kinds"));
+    QDir().mkpath(folder);
+    QStringList made;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(c.name);
+        ASSERT_TRUE(
+            fixtures::writeAudio(path, c.spec, [](long f, int) { return 0.2f * float((f / 50) % 2); }));
+        made << path;
+        auto decoded = AppModel::decodeTrack(path);
+        ASSERT_TRUE(std::holds_alternative<fv::DecodedTrack>(decoded)) << "the reader opens it";
+        EXPECT_NEAR(double(std::get<fv::DecodedTrack>(decoded).samples.size() / 2) /
+                        std::get<fv::DecodedTrack>(decoded).rate,
+                    1.0, 0.1);
+    }
+    m.trackFolder = folder;
+    QStringList listed = m.libraryTracks();
+    listed.sort();
+    made.sort();
+    EXPECT_EQ(listed, made);
 }
 
 TEST_F(AppModelTrackTest, TheFolderChooserStoresTheFolderOnlyWhenPersisting) {

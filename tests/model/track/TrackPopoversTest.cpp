@@ -173,7 +173,7 @@ TEST_F(TrackPopoversTest, RowsShowWhatEachFileIs) {
 }
 
 TEST(TrackToolsKey, ReadoutStepsAndOriginalKey) {
-    installTranslations(QStringLiteral("none"));
+    ASSERT_TRUE(installTranslations(QStringLiteral("en")));
     struct Case {
         int semitones;
         const char* text;
@@ -194,6 +194,7 @@ TEST(TrackToolsKey, ReadoutStepsAndOriginalKey) {
         EXPECT_EQ(k.upEnabled, c.up);
         EXPECT_EQ(k.originalEnabled, c.original);
     }
+    installTranslations(QStringLiteral("none"));
 }
 
 TEST_F(TrackPopoversTest, TrimTheKeptLengthAndChordFinding) {

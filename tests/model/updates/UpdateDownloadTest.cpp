@@ -34,9 +34,9 @@ protected:
     QString path(const char* relative) const { return dir.filePath(QString::fromUtf8(relative)); }
 
     UpdateResult<QString> download(const AppRelease& r, const QStringList& keys,
-                                   const Updater::DownloadLimits& limits = {}) {
+                                   const TransferBounds& bounds = Updater::kDownloadBounds) {
         const auto answer = test::answerOf<UpdateResult<QString>>(
-            [&](auto done) { Updater::download(network, r, staging(), keys, done, limits); });
+            [&](auto done) { Updater::download(network, r, staging(), keys, done, bounds); });
         EXPECT_TRUE(answer);
         return answer.value_or(UpdateError::of(UpdateError::Case::cannotReplace));
     }
@@ -126,9 +126,10 @@ TEST_F(DownloadTest, OverHttp) {
     EXPECT_FALSE(QFileInfo::exists(staging()));
     EXPECT_LT(server.bytesSent(), archive.size() + (16 << 20));
 
-    // One that stops sending is given up after the stall limit.
+    // One that stops sending is given up after a window without enough.
     r.url = server.url(QStringLiteral("/stall.zip"));
-    const UpdateResult<QString> stalled = download(r, {key.publicKey}, {std::chrono::milliseconds(300)});
+    const UpdateResult<QString> stalled =
+        download(r, {key.publicKey}, {std::nullopt, 1024, std::chrono::milliseconds(300)});
     ASSERT_FALSE(stalled.ok());
     EXPECT_EQ(stalled.error(), kDownloadFailed);
     EXPECT_FALSE(QFileInfo::exists(QDir(staging()).filePath(QStringLiteral("Fretvane.zip"))));

@@ -102,6 +102,10 @@ TEST(UpdateError, MessagesAndDescriptions) {
     EXPECT_EQ(UpdateError::of(UpdateError::Case::feedUnreadable).description(),
               QStringLiteral("feedUnreadable"));
     EXPECT_NE(UpdateError::wrongApp(WrongApp::noApp), UpdateError::wrongApp(WrongApp::anotherApp));
+    // The copy that can't replace itself says what to run, as the README does.
+    EXPECT_EQ(UpdateError::of(UpdateError::Case::cannotReplace).message(),
+              QStringLiteral("Fretvane can't update itself from where it is. Install it with \u201c./dev "
+                             "install\u201d in its source folder, or download the new version."));
 
     ASSERT_TRUE(installTranslations(QStringLiteral("ja")));
     EXPECT_EQ(UpdateError::of(UpdateError::Case::feedUnreadable).message(),

@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -113,7 +114,9 @@ private:
 class TestServer {
 public:
     struct Response {
-        enum class Kind { whole, endless, stall };
+        // whole: the body at once; endless: more for as long as it is read; stall: the start of the body,
+        // then nothing; trickle: the body one byte every 50 ms.
+        enum class Kind { whole, endless, stall, trickle };
         int status = 200;
         QByteArray body;
         Kind kind = Kind::whole;
@@ -182,7 +185,7 @@ private:
     void respond(QTcpSocket* socket, const Response& r, const QByteArray& headers) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " Status\r\n" +
                           "Content-Type: application/octet-stream\r\nConnection: close\r\n";
-        if (r.kind == Response::Kind::whole)
+        if (r.kind == Response::Kind::whole || r.kind == Response::Kind::trickle)
             head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         if (r.kind == Response::Kind::stall) head += "Content-Length: 1000000\r\n";
         head += headers;
@@ -195,6 +198,16 @@ private:
         case Response::Kind::stall:
             socket->write(r.body); // and then nothing more
             break;
+        case Response::Kind::trickle: {
+            auto* drip = new QTimer(socket);
+            auto at = std::make_shared<qsizetype>(0);
+            QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, at, body = r.body] {
+                if (*at >= body.size()) return drip->stop();
+                socket->write(body.mid((*at)++, 1));
+            });
+            drip->start(50);
+            break;
+        }
         case Response::Kind::endless: {
             // Another chunk whenever the last one has gone out, for as long as the client reads.
             const QByteArray chunk(1 << 16, 'x');

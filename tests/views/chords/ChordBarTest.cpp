@@ -50,6 +50,12 @@ protected:
         return b;
     }
 
+    // The compact bar eases over kResizeMilliseconds on the event loop's animation timer, which a busy
+    // machine runs late: the end height is awaited, not the duration.
+    static bool settlesAt(const ChordBar& b, int height) {
+        return QTest::qWaitFor([&] { return b.height() == height; }, 10'000);
+    }
+
     QTemporaryDir dir;
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     std::unique_ptr<AppModel> model;
@@ -129,14 +135,12 @@ TEST_F(ChordBarTest, CompactBarGrowsWithAChordAndItsCloseButtonPutsItAway) {
     EXPECT_TRUE(b->compactCard()->isVisibleTo(b.get()));
     EXPECT_TRUE(b->pager()->isVisibleTo(b.get()));
     EXPECT_EQ(b->compactCard()->nameText(), QStringLiteral("Am"));
-    QTest::qWait(ChordPanel::kResizeMilliseconds + 100);
-    EXPECT_EQ(b->height(), 132);
+    EXPECT_TRUE(settlesAt(*b, 132)) << "the bar easing to 132 points, still at " << b->height();
 
     QTest::mouseClick(b->compactCard()->closeButton(), Qt::LeftButton);
     EXPECT_EQ(book().selection(), std::nullopt);
     EXPECT_EQ(b->targetHeight(), 86);
-    QTest::qWait(ChordPanel::kResizeMilliseconds + 100);
-    EXPECT_EQ(b->height(), 86);
+    EXPECT_TRUE(settlesAt(*b, 86)) << "the bar easing back to 86 points, still at " << b->height();
 
     // The full arrangement is 176 whatever is selected.
     b->setCompact(false);

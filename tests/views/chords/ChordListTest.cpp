@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,47 @@ TEST_F(ChordListTest, ControlsAndTheEditor) {
     QTest::keyClick(c.editor()->text(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(book().progression().text, "G | D | Em C | %");
     EXPECT_TRUE(c.playButton()->isEnabled());
+}
+
+TEST_F(ChordListTest, TheEditorStaysInsideTheWindow) {
+    // The chord bar at the foot of a window that ends above the screen's foot; the popup is closed each
+    // time before the window changes.
+    struct Case {
+        const char* what;
+        int windowHeight;
+        bool upwards; // whole above the pencil
+    };
+    const Case cases[] = {
+        {"no room below, room above", 560, true},
+        {"room on neither side", 420, false},
+    };
+    book().showsProgression = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        auto* chords = new ChordBar(*model, true);
+        chords->setFixedHeight(176);
+        column->addWidget(chords);
+        window.setGeometry(0, 0, 780, c.windowHeight);
+        window.show();
+        test::drainEvents();
+        ProgressionControls& controls = *chords->list()->controls();
+        controls.openEditor();
+        ASSERT_NE(controls.editor(), nullptr);
+        const QWidget* popup = controls.editor()->window();
+        const QRect shown(window.mapToGlobal(QPoint(0, 0)), window.size());
+        ASSERT_LE(popup->height(), c.windowHeight);
+        EXPECT_TRUE(shown.contains(popup->geometry()))
+            << "the popup " << popup->geometry().y() << " to " << popup->geometry().bottom()
+            << ", the window to " << shown.bottom();
+        const int pencilTop = controls.pencilButton()->mapToGlobal(QPoint(0, 0)).y();
+        EXPECT_EQ(popup->geometry().bottom() < pencilTop, c.upwards);
+        controls.editor()->window()->close();
+        test::drainEvents();
+    }
 }
 
 TEST_F(ChordListTest, BarCellsFollowThePlayhead) {

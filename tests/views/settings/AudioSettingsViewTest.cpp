@@ -292,11 +292,37 @@ TEST_F(AudioSettingsViewTest, RemoteSectionShowsTheCodeAndPhonesOnlyWhileAllowed
     EXPECT_EQ(text("connected"), "Ana's iPhone");
     EXPECT_EQ(find<QLabel>("connected")->palette().color(QPalette::WindowText), fv::Theme::ok());
 
-    // "New Code" makes another code and shows it.
+    // Wrong codes show under the phones, in warn.
+    EXPECT_FALSE(shown(find<QLabel>("wrongCodes")));
+    model->remoteWrongCodes = 3;
+    EXPECT_TRUE(shown(find<QLabel>("wrongCodes")));
+    EXPECT_EQ(text("wrongCodes"), "Wrong codes tried: 3. If they weren't yours, make a new code.");
+    EXPECT_EQ(find<QLabel>("wrongCodes")->palette().color(QPalette::WindowText), fv::Theme::warn());
+
+    // "New Code" makes another code and shows it, and the count starts again.
     EXPECT_TRUE(shown(find<QPushButton>("newCode")));
     find<QPushButton>("newCode")->click();
     EXPECT_EQ(model->remoteCode(), "0007");
     EXPECT_EQ(text("pairingCode"), "0007");
+    EXPECT_FALSE(shown(find<QLabel>("wrongCodes")));
+}
+
+// The longest name a phone keeps, in wide letters without a space, leaves every value in the window.
+TEST_F(AudioSettingsViewTest, ALongPhoneNameKeepsEveryValueInTheWindow) {
+    model->remoteEnabled = true;
+    model->remoteWrongCodes = 12;
+    open();
+    model->remoteClients = QStringList{QString(64, QLatin1Char('W')), QStringLiteral("Ana's iPhone")};
+    settle();
+    auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("form"));
+    ASSERT_NE(scroll, nullptr);
+    const QRect inside = scroll->viewport()->rect();
+    for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(view.get()) || !qobject_cast<QLabel*>(w)) continue;
+        const QRect at(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        EXPECT_LE(at.right(), inside.right()) << w->objectName().toStdString() << " "
+                                              << qobject_cast<QLabel*>(w)->text().left(20).toStdString();
+    }
 }
 
 TEST_F(AudioSettingsViewTest, MIDISectionFollowsTheAdvancedSwitchAndTheMap) {
@@ -447,6 +473,10 @@ TEST_F(AudioSettingsViewTest, Pictures) {
     model->remoteCode = QStringLiteral("0427");
     model->remoteClients = QStringList{"Ana's iPhone", "Studio iPhone"};
     picture(QStringLiteral("settings-remote"), "Section.Remote");
+    model->remoteWrongCodes = 12;
+    model->remoteClients = QStringList{QString(64, QLatin1Char('W')), "Studio iPhone"};
+    picture(QStringLiteral("settings-remote-wrong-codes"), "Section.Remote");
+    model->remoteWrongCodes = 0;
 
     model->advanced = true;
     model->midiSources = QStringList{"nanoKONTROL2", "FCB1010"};

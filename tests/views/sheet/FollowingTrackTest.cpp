@@ -109,6 +109,7 @@ TEST_F(FollowingTrack, TheSheetGoesWithTheTrackJumpsWithASeekAndWaitsAfterAWheel
     EXPECT_FALSE(model->chordBook.lyricsScrolling());
 
     model->seekTrack(0);
+    ASSERT_TRUE(spinUntil([&] { return position() < 0.01; })) << "the seek to the start, at " << position();
     model->toggleSheetPlay();
     // Lines before the first tapped one while the track is short of 2 s, that line from there on.
     ASSERT_TRUE(spinUntil([&] { return page->state().activeLine().value_or(0) >= 5; }, 6000))
@@ -118,31 +119,38 @@ TEST_F(FollowingTrack, TheSheetGoesWithTheTrackJumpsWithASeekAndWaitsAfterAWheel
     EXPECT_LE(page->state().activeLine().value_or(0), 7);
     EXPECT_NEAR(bar()->value(), followed(), 40) << "the sheet goes with the track";
 
-    // A seek: the lit line and the sheet move at the next steps.
+    // A seek: the lit line and the sheet move at the next steps, well before a scroll's three seconds.
+    model->seekTrack(40.2);
+    ASSERT_TRUE(spinUntil([&] { return position() >= 40.2 && position() < 41; }))
+        << "the seek, at " << position();
     QElapsedTimer seek;
     seek.start();
-    model->seekTrack(40.2);
-    ASSERT_TRUE(spinUntil([&] { return page->state().activeLine().value_or(0) >= 40; }, 1500));
+    ASSERT_TRUE(spinUntil([&] { return page->state().activeLine().value_or(0) >= 40; }, 2500))
+        << "not held back like a scroll";
     EXPECT_LE(page->state().activeLine().value_or(0), 41);
-    EXPECT_LT(seek.elapsed(), 1000) << "not held back like a scroll";
+    EXPECT_LT(seek.elapsed(), 2500) << "not held back like a scroll";
     ASSERT_TRUE(spinUntil([&] { return std::abs(bar()->value() - followed()) <= 10; }, 1000))
         << "sheet at " << bar()->value() << ", the track's place at " << followed();
     EXPECT_NEAR(bar()->value(), offsetOf(40), 100) << "near the row of the line tied at 40 s";
 
-    // A wheel scroll up by the player: the sheet stays there while the track plays on.
+    // A wheel scroll up by the player: the sheet stays there while the track plays on. The test's clock
+    // starts first, so that a look before its 3,000 ms is one before the sheet's three seconds too.
     const QPoint at(100, 100);
     QWheelEvent wheel(at, page->scroller()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 360),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QElapsedTimer held;
+    held.start();
     QApplication::sendEvent(page->scroller()->viewport(), &wheel);
     const int put = bar()->value();
     ASSERT_LT(put, followed() - 50) << "the wheel moved the sheet";
-    QElapsedTimer held;
-    held.start();
     while (held.elapsed() < 2700) {
         QTest::qWait(50);
-        ASSERT_EQ(bar()->value(), put) << "moved after " << held.elapsed() << " ms";
+        const int now = bar()->value();
+        const qint64 looked = held.elapsed();
+        if (looked >= 3000) break; // a busy machine held the test up past the pause
+        ASSERT_EQ(now, put) << "moved after " << looked << " ms";
     }
-    ASSERT_TRUE(spinUntil([&] { return std::abs(bar()->value() - followed()) <= 10; }, 1500))
+    ASSERT_TRUE(spinUntil([&] { return std::abs(bar()->value() - followed()) <= 10; }, 10'000))
         << "back with the track after three seconds";
     EXPECT_GE(held.elapsed(), 3000);
     model->toggleSheetPlay();

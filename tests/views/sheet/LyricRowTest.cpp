@@ -12,6 +12,7 @@
 #include "sheet/SheetLine.h"
 #include "songs/ChordBook.h"
 
+#include <QAbstractAnimation>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -44,6 +46,8 @@ protected:
         s.settingsFile = dir.filePath(QStringLiteral("config/Fretvane.ini"));
         s.dataFolder = dir.filePath(QStringLiteral("data"));
         s.musicFolder = dir.filePath(QStringLiteral("Music"));
+        // A flash lasts until the test takes it back, however late the event loop runs.
+        s.clock = std::make_shared<test::ManualClock>();
         model = std::make_unique<AppModel>(false, s);
         freshHost();
     }
@@ -63,6 +67,19 @@ protected:
     }
 
     ChordBook& book() { return model->chordBook; }
+
+    // Whether every animation of `w` (a flash's spring, a highlight's fade) has run to its end; they run
+    // on the event loop's animation timer, which a busy machine runs late.
+    static bool settles(const QObject& w) {
+        return QTest::qWaitFor(
+            [&] {
+                const auto running = w.findChildren<QAbstractAnimation*>();
+                return std::ranges::none_of(running, [](const QAbstractAnimation* a) {
+                    return a->state() == QAbstractAnimation::Running;
+                });
+            },
+            10'000);
+    }
 
     LyricRow* row(int line, bool interactive = true) {
         auto* r = new LyricRow(*model, picks, line, interactive);
@@ -252,12 +269,12 @@ TEST_F(LyricRowTest, FlashAndGhostOverhangTheRow) {
     };
     EXPECT_EQ(layer(), nullptr);
     book().flash(*Chord::parse("C"));
-    QTest::qWait(500);
+    ASSERT_TRUE(settles(*r)) << "the flash springing out";
     ASSERT_NE(layer(), nullptr);
     EXPECT_TRUE(layer()->geometry().contains(r->labelRect(1).translated(r->pos()).toAlignedRect()));
     EXPECT_LT(layer()->geometry().top(), r->y()); // the grown label and its glow reach above the row
     book().flashed = std::nullopt;
-    QTest::qWait(600);
+    ASSERT_TRUE(settles(*r)) << "the flash springing back";
     EXPECT_EQ(layer(), nullptr);
 
     // A ghost chord stands above a line without chords, over the space between the rows.
@@ -338,7 +355,7 @@ TEST_F(LyricRowTest, SheetLineFadesItsHighlightAndReportsItsSpan) {
     host->layout()->activate();
     EXPECT_EQ(line->highlight(), 0);
     line->setActive(true);
-    QTest::qWait(SheetLine::kFadeMs + 80);
+    ASSERT_TRUE(settles(*line)) << "the highlight fading in";
     EXPECT_DOUBLE_EQ(line->highlight(), SheetLine::kActiveOpacity);
     const SheetSpans span = line->span(host.get());
     ASSERT_EQ(span.count(0), 1u);

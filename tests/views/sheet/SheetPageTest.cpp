@@ -9,27 +9,34 @@
 #include "sheet/KeyCatcher.h"
 #include "sheet/LyricRow.h"
 #include "sheet/SheetContent.h"
+#include "sheet/SheetFile.h"
 #include "sheet/SheetLine.h"
 #include "sheet/SheetPage.h"
 #include "sheet/SheetRows.h"
 #include "sheet/SongStartView.h"
+#include "sheet/TabBlockView.h"
+#include "sheet/TabSection.h"
+#include "window/ContentSize.h"
 #include "window/ContentView.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -349,6 +356,158 @@ TEST_F(SheetPageView, ATabRowInANarrowSheetIsLaidOut200Wide) {
         << "the width the scroll area offers, less 80";
     p.content()->setOfferedWidth(230);
     EXPECT_DOUBLE_EQ(p.content()->tabWidth(), 200) << "a 150-point sheet still lays tabs out 200 wide";
+}
+
+// `lines` numbered lyric lines, with a tab block after them when asked.
+std::string longSheet(int lines, bool tabAtEnd) {
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += "[G]Line " + std::to_string(i) + " of the song\n";
+    if (tabAtEnd) text += "e|--------|\nB|--------|\nG|--------|\nD|--------|\nA|--------|\nE|--------|\n";
+    return text;
+}
+
+TEST_F(SheetPageView, AnotherSheetOpensAtItsTop) {
+    model->chordBook.lyrics = longSheet(80, false);
+    SheetPage& p = show();
+    QScrollBar* bar = p.scroller()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1000) << "a sheet much taller than the page";
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"a sheet file",
+         [&] {
+             ImportedSheet sheet;
+             sheet.text = sheet.textWithoutGrid = longSheet(90, false);
+             model->show(sheet, QStringLiteral("b.cho"));
+         }},
+        {"a song",
+         [&] {
+             Song other = song("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", "Other", 1);
+             other.lyrics = longSheet(70, false);
+             model->songs = std::vector<Song>{other};
+             model->openSong(QString::fromStdString(other.id));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar->setValue(bar->maximum() / 2);
+        ASSERT_GT(bar->value(), 0);
+        c.open();
+        fv::test::drainEvents();
+        EXPECT_EQ(bar->value(), 0);
+    }
+}
+
+TEST_F(SheetPageView, EditingATabAtThePageFootBringsItsToolBarIntoView) {
+    model->chordBook.lyrics = longSheet(60, true);
+    SheetPage& p = show();
+    QScrollArea& scroller = *p.scroller();
+    QScrollBar* bar = scroller.verticalScrollBar();
+    TabSection* section = p.content()->tabSection(60);
+    ASSERT_TRUE(section);
+    // The block's first string just above the page's foot.
+    QWidget* row = p.content()->row(60);
+    bar->setValue(row->y() - scroller.viewport()->height() + 60);
+    fv::test::drainEvents();
+    const QPoint onBlock = section->input()->mapTo(scroller.viewport(), QPoint(40, 30));
+    ASSERT_LT(onBlock.y(), scroller.viewport()->height()) << "the block's top shows";
+    QTest::mouseClick(section->input(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    ASSERT_TRUE(p.state().tabEdit());
+    ASSERT_TRUE(section->toolbar());
+
+    auto inView = [&](const QWidget* w) {
+        const QRect r(w->mapTo(scroller.viewport(), QPoint(0, 0)), w->size());
+        return scroller.viewport()->rect().contains(r);
+    };
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return inView(section->toolbar()) && inView(section->blockView()); }, 5000))
+        << "the block with its tool bar scrolled into view; the tool bar's foot at "
+        << section->toolbar()->mapTo(scroller.viewport(), QPoint(0, section->toolbar()->height())).y()
+        << ", the page's at " << scroller.viewport()->height();
+
+    // Moving the cursor on does not scroll again.
+    const int settled = bar->value();
+    QTest::keyClick(section->input(), Qt::Key_Right);
+    fv::test::drainEvents();
+    EXPECT_EQ(bar->value(), settled);
+}
+
+// A line of 120 words with a chord on every fifth, then a short line.
+std::string longLine() {
+    std::string line;
+    for (int i = 0; i < 120; ++i)
+        line += std::string(i % 5 == 0 ? "[G]" : "") + "word" + std::to_string(i) + " ";
+    return line + "\nNext line";
+}
+
+TEST_F(SheetPageView, ALongLineWrapsInsideTheSheetAtEverySizeAndWidth) {
+    const int sizes[] = {14, 26, 56};
+    const QSize windows[] = {ContentSize::kMinimum, {2400, 1000}};
+    model->chordBook.lyrics = longLine();
+    for (const QSize window : windows)
+        for (const int size : sizes) {
+            SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(window.width()) + " wide");
+            model->chordBook.lyricsFontSize = size;
+            ContentView view(*model);
+            view.resize(window);
+            view.show();
+            fv::test::drainEvents();
+            auto* sheet = dynamic_cast<SheetPage*>(view.panel(QStringLiteral("LyricsView")));
+            ASSERT_TRUE(sheet);
+            SheetContent& content = *sheet->content();
+            LyricRow* row = content.lyricRow(0);
+            ASSERT_TRUE(row);
+            ASSERT_EQ(row->cellCount(), 120);
+            EXPECT_LE(row->width(), sheet->scroller()->viewport()->width());
+            EXPECT_EQ(row->height(), row->heightForWidth(row->width()))
+                << "the row holds all its wrapped rows";
+            const QRectF last = row->cellRect(119);
+            EXPECT_GT(last.top(), row->cellRect(0).bottom()) << "the line goes on below its first row";
+            for (int cell = 0; cell < row->cellCount(); ++cell)
+                ASSERT_TRUE(QRectF(row->rect()).contains(row->cellRect(cell)))
+                    << "cell " << cell << " cut off";
+            const QWidget* first = content.row(0);
+            const QWidget* next = content.row(1);
+            EXPECT_GE(next->y(), first->y() + first->height()) << "the next line stands below the whole line";
+            EXPECT_GE(content.height(), next->y() + next->height()) << "the sheet scrolls down to it";
+        }
+}
+
+TEST_F(SheetPageView, AStillRenderOfASheetTallerThanThePageKeepsItsRowsHeights) {
+    model->chordBook.lyrics = longLine() + "\n" + longSheet(60, true);
+    page = std::make_unique<SheetPage>(*model, false);
+    page->resize(1100, 700);
+    page->show();
+    fv::test::drainEvents();
+    SheetContent& content = *page->content();
+    const QWidget* holder = page->area()->currentWidget();
+    ASSERT_GT(content.height(), 3 * holder->height()) << "the sheet runs on past the page's foot";
+    int bottom = 0;
+    for (const int line : content.lines()) {
+        const QWidget* row = content.row(line);
+        SCOPED_TRACE(line);
+        if (row->hasHeightForWidth())
+            ASSERT_EQ(row->height(), row->heightForWidth(row->width())) << "not squeezed";
+        else
+            ASSERT_GE(row->height(), row->sizeHint().height()) << "not squeezed";
+        ASSERT_GE(row->y(), bottom) << "rows in order, none over another";
+        bottom = row->y() + row->height();
+    }
+    EXPECT_EQ(content.y(), 0) << "from the top";
+
+    // The picture shows the sheet's start: the first line's words are drawn.
+    QImage picture(page->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    page->render(&picture);
+    const QRect words(content.lyricRow(0)->mapTo(page.get(), QPoint(0, 0)), QSize(400, 60));
+    int light = 0;
+    for (int y = words.top(); y < words.bottom(); ++y)
+        for (int x = words.left(); x < words.right(); ++x)
+            light += qGray(picture.pixel(x, y)) > 160;
+    EXPECT_GT(light, 200) << "text where the first line stands";
 }
 
 TEST_F(SheetPageView, PerformanceModeAtASteadySpeedTakesNoClicks) {

@@ -148,6 +148,8 @@ protected:
 };
 
 TEST_F(TrackToolsViewTest, TheKeyStepsAndTheChordsFollow) {
+    // "Up 1 semitone" as English reads with its table.
+    ASSERT_TRUE(installTranslations(QStringLiteral("en")));
     open();
     EXPECT_EQ(view->width(), TrackToolsView::kWidth);
     EXPECT_EQ(label("KeyText")->text(), QStringLiteral("Original key"));

@@ -9,6 +9,7 @@
 #include "kit/Icons.h"
 #include "kit/MIDILearnable.h"
 #include "kit/Popover.h"
+#include "kit/TextFit.h"
 #include "kit/Theme.h"
 #include "track/BarControls.h"
 #include "track/LooperPanel.h"
@@ -252,6 +253,17 @@ TEST_F(TransportBarTest, TheRecorderFollowsAudioRecordingAndItsError) {
     EXPECT_EQ(r.statusLabel()->text(), QStringLiteral("Ready"));
     model->recordError = QStringLiteral("Start audio before recording.");
     EXPECT_EQ(r.statusLabel()->text(), QStringLiteral("Start audio before recording."));
+    // A reason longer than the line is cut in its middle, so its start and its end (a folder) both read,
+    // and it shows whole in the tip.
+    const QString failed = QStringLiteral("Couldn't create /home/player/Music Collection/Fretvane");
+    model->recordError = failed;
+    const QString shown = r.statusLabel()->shownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Cou"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("vane"))) << shown.toStdString();
+    EXPECT_LE(QFontMetricsF(r.statusLabel()->drawnFont()).horizontalAdvance(shown), r.statusLabel()->width());
+    EXPECT_EQ(r.statusLabel()->toolTip(), failed);
+    model->recordError = QStringLiteral("Start audio before recording.");
     model->transport.recordSeconds = 75.6;
     model->transport.recording = true;
     EXPECT_EQ(r.statusLabel()->text(), QStringLiteral("1:15"));

@@ -3,6 +3,8 @@
 // later) with a case whose file does not read falling through, and what writing says when it fails.
 #include "ModelTestSupport.h"
 
+#include "core/Localization.h"
+#include "sheetpage/ScrollControls.h"
 #include "window/LaunchState.h"
 #include "window/Snapshot.h"
 
@@ -103,28 +105,36 @@ protected:
         if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
         return f.readAll();
     }
-    // Stand-ins for the four cases, each in its own size and colour.
+    // Stand-ins for the four cases, each in its own size and colour, failing as the real ones do.
     static std::vector<Snapshot::ContentCase> standIns() {
         using Panel = std::unique_ptr<QWidget>;
         return {
             {"track tools",
-             [](AppModel&, const QStringList& args) -> Panel {
+             [](AppModel&, const QStringList& args, QString&) -> Panel {
                  if (!LaunchState::has(args, QStringLiteral("--track-tools"))) return nullptr;
                  return std::make_unique<StandIn>(QSize(300, 200), Qt::red);
              }},
             {"chord review",
-             [](AppModel&, const QStringList& args) -> Panel {
+             [](AppModel&, const QStringList& args, QString& failure) -> Panel {
+                 if (!LaunchState::value(args, QStringLiteral("--chord-review"))) return nullptr;
                  const std::optional<QByteArray> audio = decode(args, "--chord-review");
-                 if (!audio || *audio != "beat") return nullptr;
+                 if (!audio || *audio != "beat") {
+                     failure = audio ? QStringLiteral("no chords") : QStringLiteral("no audio");
+                     return nullptr;
+                 }
                  return std::make_unique<StandIn>(QSize(320, 240), Qt::green);
              }},
             {"trim editor",
-             [](AppModel&, const QStringList& args) -> Panel {
-                 if (!decode(args, "--trim")) return nullptr;
+             [](AppModel&, const QStringList& args, QString& failure) -> Panel {
+                 if (!LaunchState::value(args, QStringLiteral("--trim"))) return nullptr;
+                 if (!decode(args, "--trim")) {
+                     failure = QStringLiteral("no audio");
+                     return nullptr;
+                 }
                  return std::make_unique<StandIn>(QSize(400, 100), Qt::blue);
              }},
             {"chord picker",
-             [](AppModel&, const QStringList& args) -> Panel {
+             [](AppModel&, const QStringList& args, QString&) -> Panel {
                  if (!LaunchState::has(args, QStringLiteral("--chord-picker"))) return nullptr;
                  return std::make_unique<StandIn>(QSize(200, 150), Qt::yellow);
              }},
@@ -137,8 +147,9 @@ protected:
 TEST_F(SnapshotTest, CasesAreTriedInOrderAndFallThroughToTheWindow) {
     struct Case {
         QStringList flags;
-        QSize size;   // in pixels, at scale 2
+        QSize size;   // in pixels, at scale 2; 0 x 0 when nothing is drawn
         QColor first; // the top-left pixel; invalid for the window's content
+        QString failure = {};
     };
     const QString missing = path("missing.wav");
     const Case cases[] = {
@@ -147,21 +158,30 @@ TEST_F(SnapshotTest, CasesAreTriedInOrderAndFallThroughToTheWindow) {
         {{"--chord-picker", "--trim", path("audio.wav")}, {800, 200}, Qt::blue},
         {{"--trim", path("audio.wav"), "--chord-review", path("beat.wav")}, {640, 480}, Qt::green},
         {{"--chord-review", path("beat.wav"), "--track-tools"}, {600, 400}, Qt::red},
-        // A file that does not decode, or holds no chords, hands over to the next case.
+        // A file that does not decode, or holds no chords, hands over to the next case...
         {{"--chord-review", path("silence.wav"), "--chord-picker"}, {400, 300}, Qt::yellow},
-        {{"--chord-review", missing, "--trim", missing}, {2560, 1912}, {}},
         {{"--trim", missing, "--chord-picker"}, {400, 300}, Qt::yellow},
+        // ...and when no case draws, nothing is: the window is no stand-in for a panel that was asked for.
+        {{"--chord-review", missing, "--trim", missing}, {0, 0}, {}, "can't draw the chord review: no audio"},
+        {{"--trim", missing}, {0, 0}, {}, "can't draw the trim editor: no audio"},
+        {{"--chord-review", path("silence.wav")}, {0, 0}, {}, "can't draw the chord review: no chords"},
         // A value flag that stands last has no value.
         {{"--chord-picker", "--trim"}, {400, 300}, Qt::yellow},
+        {{"--trim"}, {2560, 1912}, {}},
         {{"--chords", "C,G,Am", "--chord-picker"}, {400, 300}, Qt::yellow},
         {{"--chords", "C,G,Am"}, {2560, 2264}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
         std::unique_ptr<AppModel> model = freshModel();
-        const QImage image = Snapshot::render(*model, QStringList{"fretvane"} + c.flags, standIns());
+        QString failure;
+        const QImage image =
+            Snapshot::render(*model, QStringList{"fretvane"} + c.flags, standIns(), &failure);
         EXPECT_EQ(image.size(), c.size);
-        if (c.first.isValid()) EXPECT_EQ(image.pixelColor(0, 0), c.first);
+        EXPECT_EQ(failure, c.failure);
+        if (c.first.isValid()) {
+            EXPECT_EQ(image.pixelColor(0, 0), c.first);
+        }
         // The model's flags act for every kind of picture.
         EXPECT_EQ(model->chordBook.chords().size(), c.flags.contains("--chords") ? 3u : 0u);
     }
@@ -215,6 +235,21 @@ TEST_F(SnapshotTest, ValueFlagsThatDoNotReadAreIgnored) {
             EXPECT_EQ(model->currentPresetID(), before);
         else
             EXPECT_EQ(model->currentPresetID(), model->presets()[size_t(c.preset)].id);
+    }
+}
+
+TEST_F(SnapshotTest, RhythmScrollShowsThePlayButtonLitAsTheWindowDoes) {
+    fv::installTranslations(QStringLiteral("none"));
+    writeFile("song.cho", "{title: Song}\n{tempo: 90}\n[G]One line [C]of it\n[D]Another [G]one\n");
+    for (const bool rhythm : {false, true}) {
+        SCOPED_TRACE(rhythm ? "--rhythm" : "without");
+        std::unique_ptr<AppModel> model = freshModel();
+        QStringList flags{"fretvane", "--song", "--lyrics", path("song.cho")};
+        if (rhythm) flags << "--rhythm";
+        EXPECT_EQ(Snapshot::render(*model, flags).size(), QSize(2560, 1912));
+        const auto face = fv::ScrollControls::playFace(*model);
+        EXPECT_EQ(face.lit, rhythm);
+        EXPECT_EQ(face.text, rhythm ? QStringLiteral("Stop") : QStringLiteral("Auto-Scroll"));
     }
 }
 

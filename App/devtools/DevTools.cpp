@@ -1,6 +1,6 @@
-#include "DevTools.h"
-#include "MeetingSelfCheck.h"
-#include "SheetSelfCheck.h"
+#include "devtools/DevTools.h"
+#include "devtools/MeetingSelfCheck.h"
+#include "devtools/SheetSelfCheck.h"
 
 #include <QCoreApplication>
 

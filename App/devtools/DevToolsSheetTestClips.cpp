@@ -2,8 +2,8 @@
 // devices, the character under a point, the sound of a track and its trims, and sheet lines tied to track
 // time. It works in a new temporary folder, which it leaves in place, with a model that starts no audio
 // and saves nothing.
-#include "DevToolsWait.h"
-#include "SheetSelfCheck.h"
+#include "devtools/DevToolsWait.h"
+#include "devtools/SheetSelfCheck.h"
 
 #include "core/AppModel.h"
 #include "sheet/LyricFonts.h"

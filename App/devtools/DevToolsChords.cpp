@@ -1,7 +1,7 @@
 // The chord tool: finds the tempo, metre, tuning and chords of a track as the chord finder would, and
 // prints them as progression text, optionally also at half and double time.
-#include "DevTools.h"
 #include "core/AppModel.h"
+#include "devtools/DevTools.h"
 
 #include "track/ChordSuggestion.h"
 

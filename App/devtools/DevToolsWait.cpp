@@ -1,5 +1,5 @@
-#include "DevToolsWait.h"
-#include "DevTools.h"
+#include "devtools/DevToolsWait.h"
+#include "devtools/DevTools.h"
 
 #include <QEventLoop>
 #include <QTimer>

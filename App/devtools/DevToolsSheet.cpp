@@ -1,7 +1,7 @@
 // The sheet tool: reads one sheet or Guitar Pro file as the application would and prints what it found.
-#include "DevTools.h"
 #include "core/Localization.h"
 #include "core/SettingsStore.h"
+#include "devtools/DevTools.h"
 
 #include "gp/GuitarPro.h"
 #include "notation/Chord.h"

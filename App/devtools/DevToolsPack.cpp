@@ -1,6 +1,6 @@
 // The pack tool: installs a pack into a scratch folder as the application would, lists what came in,
 // and can export it again.
-#include "DevTools.h"
+#include "devtools/DevTools.h"
 #include "rig/PackStore.h"
 
 #include <QDir>

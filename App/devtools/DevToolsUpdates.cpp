@@ -1,7 +1,7 @@
 // The update key tools: making the key pair that signs update archives, and signing an archive for the
 // feed; and the update self-check, which rehearses the whole update with keys made for the run.
-#include "DevTools.h"
-#include "DevToolsWait.h"
+#include "devtools/DevTools.h"
+#include "devtools/DevToolsWait.h"
 #include "updates/UpdateKeys.h"
 #include "updates/UpdateService.h"
 #include "updates/Updater.h"

@@ -1,9 +1,9 @@
 // The stem model download self-check: offers, downloads, signature checks and installs rehearsed on
 // fixtures made for the run (file addresses only, keys made on the spot), or with "--live" against the
 // makers' own offer with the keys this copy trusts.
-#include "DevTools.h"
-#include "DevToolsCheck.h"
-#include "DevToolsWait.h"
+#include "devtools/DevTools.h"
+#include "devtools/DevToolsCheck.h"
+#include "devtools/DevToolsWait.h"
 
 #include "stems/InstalledStemModels.h"
 #include "stems/StemModelDownload.h"

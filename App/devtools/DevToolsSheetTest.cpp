@@ -1,6 +1,6 @@
 // "--sheet-test", its run and its first half: lyric cells, placing and moving chords, headings, the rhythm
 // plan and what a music player reports.
-#include "SheetSelfCheck.h"
+#include "devtools/SheetSelfCheck.h"
 
 #include "core/Localization.h"
 #include "notation/RhythmPlan.h"

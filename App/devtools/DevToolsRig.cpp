@@ -1,8 +1,8 @@
 // "--rig-json": the rig's layout, its units with their colours and controls, the factory presets and the
 // parameter ranges, as one line of JSON.
-#include "DevTools.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
+#include "devtools/DevTools.h"
 #include "rig/RigLayout.h"
 
 #include <QJsonArray>

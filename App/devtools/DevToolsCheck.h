@@ -2,7 +2,7 @@
 // failed check that has something to show, and "ALL PASSED" or "FAILED (n)" last.
 #pragma once
 
-#include "DevTools.h"
+#include "devtools/DevTools.h"
 
 #include <QString>
 

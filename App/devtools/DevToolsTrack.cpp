@@ -1,9 +1,9 @@
 // The track self-test: the backing-track features of the model run end to end on a real file: loading at
 // another speed, moving the key with the chords and the sheet, taking a stem out, and finding chords.
-#include "DevTools.h"
-#include "DevToolsCheck.h"
-#include "DevToolsWait.h"
 #include "core/AppModel.h"
+#include "devtools/DevTools.h"
+#include "devtools/DevToolsCheck.h"
+#include "devtools/DevToolsWait.h"
 
 #include "stems/Stem.h"
 #include "stems/StemSeparator.h"

@@ -1,7 +1,7 @@
 // The separation tool: splits a track with the built-in separator (or a stem model), reports how loud
 // each stem is, and can write the track with the stems taken out.
-#include "DevTools.h"
 #include "core/AppModel.h"
+#include "devtools/DevTools.h"
 
 #include "stems/InstalledStemModels.h"
 #include "stems/Stem.h"

@@ -4,7 +4,7 @@
 // sheet sync.
 #pragma once
 
-#include "DevToolsCheck.h"
+#include "devtools/DevToolsCheck.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // "--meeting-check": Meeting Mode's send on the machine's own devices, heard through a loopback.
-#include "DevToolsCheck.h"
-#include "DevToolsWait.h"
-#include "MeetingSelfCheck.h"
+#include "devtools/DevToolsCheck.h"
+#include "devtools/DevToolsWait.h"
+#include "devtools/MeetingSelfCheck.h"
 
 #include "core/AppModel.h"
 #include "meeting/SoundServer.h"
