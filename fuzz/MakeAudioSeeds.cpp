@@ -1,4 +1,5 @@
-// Writes a few tiny audio files, one per common format, into the folder given: the track fuzzer's seeds.
+// Writes small audio files, one per common format and a few longer ones, into the folder given: the
+// track fuzzer's seeds.
 #include "AudioFixtures.h"
 
 #include <QDir>
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
         {"seed.m4a", {"ipod", "aac", 8000, 2, 0.1}},
         {"seed.ogg", {"ogg", "libvorbis", 8000, 1, 0.1}},
         {"seed.aiff", {"aiff", "pcm_s16be", 8000, 1, 0.05}},
+        // Longer ones, up to the fuzzer's 16 KB.
+        {"long.wav", {"wav", "pcm_s16le", 8000, 1, 1.0}},
+        {"long.flac", {"flac", "flac", 8000, 1, 2.0}},
     };
     int written = 0;
     for (const Seed& s : seeds)

@@ -118,11 +118,12 @@ private:
             return;
         }
         const auto held = model_.trackStems.find(stem);
-        const std::optional<size_t> separated = held != model_.trackStems.end() && held->second
-                                                    ? std::optional(held->second->size())
-                                                    : std::nullopt;
-        const std::optional<size_t> decoded =
-            model_.trackAudio ? std::optional(model_.trackAudio->samples.size()) : std::nullopt;
+        // Sample counts, -1 where there is no audio.
+        const long long separated = held != model_.trackStems.end() && held->second
+                                        ? static_cast<long long>(held->second->size())
+                                        : -1;
+        const long long decoded =
+            model_.trackAudio ? static_cast<long long>(model_.trackAudio->samples.size()) : -1;
         using Levels = std::map<QString, StemLevel>;
         checks_.check(separated == decoded && model_.appliedStems == Levels{{stem, StemLevel::off}} &&
                           model_.stemsReduced(),

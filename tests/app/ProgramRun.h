@@ -45,13 +45,13 @@ protected:
         return env;
     }
 
-    Outcome run(const QStringList& arguments, const QProcessEnvironment& env) {
+    Outcome run(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = kTimeoutMs) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.start(QStringLiteral(FV_APP), arguments);
         Outcome r;
-        r.finished = p.waitForFinished(kTimeoutMs);
+        r.finished = p.waitForFinished(timeoutMs);
         if (!r.finished) p.kill();
         r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.out = QString::fromUtf8(p.readAllStandardOutput());

@@ -507,18 +507,29 @@ TEST_F(LiveWindowTest, AFirstRunOpensTheSetupGuideAndReturnStepsThroughIt) {
     QString err = QString::fromUtf8(app.readAllStandardError());
     EXPECT_FALSE(err.contains(QStringLiteral("Audio running"))) << "audio started behind the guide";
 
-    // Each page after the welcome waits for the device list the audio start brings.
-    for (int page = 0; page < 4; ++page) {
+    // Return goes on from a page once the page can: the device pages wait for the device list the audio
+    // start brings, which a busy machine puts off by seconds, and a press before that does nothing. So
+    // Return is pressed until the guide has gone; it takes one press a page at least.
+    const auto guideOpen = [&] {
+        return !tool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("^Setup Guide$")})
+                    .isEmpty();
+    };
+    int presses = 0;
+    QElapsedTimer stepping;
+    stepping.start();
+    while (guideOpen() && stepping.elapsed() < kTimeoutMs && app.state() == QProcess::Running) {
         tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), guide, QStringLiteral("key"),
               QStringLiteral("Return")});
-        app.waitForFinished(1500);
+        ++presses;
+        app.waitForFinished(250);
     }
     err += QString::fromUtf8(app.readAllStandardError());
+    ASSERT_EQ(app.state(), QProcess::Running) << "the program ended; " << err.toStdString();
+    ASSERT_FALSE(guideOpen()) << "the guide is still open after " << presses << " presses of Return; "
+                              << err.toStdString();
+    EXPECT_GE(presses, 4) << "a page was skipped";
     EXPECT_TRUE(err.contains(QStringLiteral("Audio running"))) << err.toStdString();
-    EXPECT_TRUE(tool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QStringLiteral("^Setup Guide$")})
-                    .isEmpty())
-        << "the guide is still open";
 
     const QString window = mappedWindow();
     tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),

@@ -87,7 +87,13 @@ protected:
         songs = nullptr;
     }
     static QString song() { return songs->filePath(QStringLiteral("four chords.wav")); }
-    Outcome tool(const QStringList& arguments) { return run(arguments, environment()); }
+    // The tools decode, separate and find chords; each such step may take the program up to two minutes
+    // on a busy machine before it gives up by itself.
+    Outcome tool(const QStringList& arguments) {
+        Outcome r = run(arguments, environment(), 600'000);
+        EXPECT_TRUE(r.finished) << "the program did not end within 10 minutes";
+        return r;
+    }
     static QStringList lines(const QString& out) { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
     static inline QTemporaryDir* songs = nullptr;

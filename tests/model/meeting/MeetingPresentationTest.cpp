@@ -293,9 +293,11 @@ TEST(MeetingPanel, TheTerminalCommandMakesThePairTheServiceMakes) {
                              "source_name=fretvane_microphone "
                              "\"source_properties=\\\"device.description='Fretvane Microphone'\\\"\""));
     // The service's own arguments carry the same names and descriptions.
-    for (const QString& part : fv::SoundServer::sinkArguments().split(QLatin1Char(' ')))
-        if (part.startsWith(QLatin1String("sink_name=")))
+    for (const QString& part : fv::SoundServer::sinkArguments().split(QLatin1Char(' '))) {
+        if (part.startsWith(QLatin1String("sink_name="))) {
             EXPECT_TRUE(fv::SoundServer::terminalCommand().contains(part));
+        }
+    }
     EXPECT_TRUE(
         fv::SoundServer::sourceArguments().contains(QLatin1String("master=fretvane_loopback.monitor")));
 }

@@ -168,9 +168,11 @@ protected:
     }
 
     // Waits for every worker and for what they handed back, a mix started by a separation's result too.
+    // A model's separation on a busy machine takes tens of seconds.
     void settle() {
         for (int round = 0; round < 3; ++round) {
-            ASSERT_TRUE(spinUntil([&] { return model->jobs.running() == 0; }));
+            ASSERT_TRUE(spinUntil([&] { return model->jobs.running() == 0; }, 120'000))
+                << "the workers did not finish";
             drainEvents();
         }
     }

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <memory>
 
@@ -334,23 +336,27 @@ TEST_F(SetupGuideViewTest, AFirstRunFindsTheGuitarLevelsItAndRaisesTheBufferOnCr
     view->rightButton()->click(); // Continue to the sound check
     ASSERT_EQ(view->state().step(), Step::check);
     EXPECT_EQ(model->param(VN_PARAM_TUNER_MUTE).value(), 0.0f);
-    // A whole pluck and its rest heard.
-    QElapsedTimer heard;
-    heard.start();
-    fv::test::spinUntil([&] { return heard.elapsed() > 1300; }, 3000);
-    ASSERT_TRUE(view->state().canSetLevel());
+    // A whole pluck and its rest heard: 1.3 s of the device's own time, which a busy machine plays late.
+    constexpr int64_t kHeardFrames = 48000 * 13 / 10;
+    const auto hear = [&](const std::function<void()>& meanwhile) {
+        sim().recordOutput("test:guitar", kHeardFrames);
+        return fv::test::spinUntil(
+            [&] {
+                meanwhile();
+                return sim().recordedFrames("test:guitar") >= kHeardFrames;
+            },
+            30000);
+    };
+    ASSERT_TRUE(hear([] {})) << "1.3 s of the guitar played";
+    ASSERT_TRUE(fv::test::spinUntil([&] { return view->state().canSetLevel(); })) << "a level to set";
     const float peak = view->state().heardDb();
     find<QPushButton>(QStringLiteral("setLevel"))->click();
     EXPECT_NEAR(model->param(VN_PARAM_INPUT_GAIN).value(), -12 - peak, 0.01);
     // The next strums reach the marked zone after the gain.
     float loudest = -120;
-    heard.restart();
-    fv::test::spinUntil(
-        [&] {
-            loudest = std::max(loudest, find<fv::LevelBar>(QStringLiteral("rigLevel"))->db());
-            return heard.elapsed() > 1300;
-        },
-        3000);
+    ASSERT_TRUE(hear([&] {
+        loudest = std::max(loudest, find<fv::LevelBar>(QStringLiteral("rigLevel"))->db());
+    })) << "1.3 s of the guitar played after the gain";
     EXPECT_GE(loudest, -18.0f);
     EXPECT_LE(loudest, -6.0f);
 

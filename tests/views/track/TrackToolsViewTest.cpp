@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -316,26 +317,38 @@ TEST_F(TrackToolsViewTest, AChangeInTheStemCountOpensThePopoverAnew) {
     drainEvents();
     ASSERT_NE(host->findChild<TrackToolsView*>(), nullptr);
 
+    // The popover closes at once and opens again 400 ms after: how long it stayed closed is measured
+    // from the close to the reopening, which a busy machine can only make longer (a coarse timer may
+    // fire up to 5% early).
     int closings = 0;
-    Subscription watch =
-        model->showTrackTools.subscribe([&] { closings += model->showTrackTools() ? 0 : 1; });
+    QElapsedTimer closed;
+    qint64 closedFor = -1;
+    Subscription watch = model->showTrackTools.subscribe([&] {
+        if (!model->showTrackTools()) {
+            ++closings;
+            closed.start();
+        } else if (closed.isValid()) {
+            closedFor = closed.elapsed();
+        }
+    });
     models->files = {QStringLiteral("/models/Four.pt")};
     models->stems = {QStringLiteral("vocals"), QStringLiteral("guitar"), QStringLiteral("bass"),
                      QStringLiteral("drums")};
     model->refreshStemModel();
     EXPECT_FALSE(model->showTrackTools()) << "closed at once";
     EXPECT_EQ(closings, 1);
-    QTest::qWait(200);
-    EXPECT_FALSE(model->showTrackTools());
-    ASSERT_TRUE(spinUntil([&] { return model->showTrackTools(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return model->showTrackTools(); })) << "the popover reopened";
+    EXPECT_GE(closedFor, 380) << "closed for 400 ms";
     drainEvents();
     EXPECT_EQ(closings, 1) << "reopened once, no more";
 
     // Back to the built-in separator: the same again.
     models->files.clear();
+    closedFor = -1;
     model->refreshStemModel();
     EXPECT_FALSE(model->showTrackTools());
-    ASSERT_TRUE(spinUntil([&] { return model->showTrackTools(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return model->showTrackTools(); })) << "the popover reopened";
+    EXPECT_GE(closedFor, 380) << "closed for 400 ms";
     drainEvents();
     EXPECT_EQ(closings, 2);
     // A level change is not a stem count change.
