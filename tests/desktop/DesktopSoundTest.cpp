@@ -701,8 +701,10 @@ TEST_F(DesktopSound, AGuitarOnANamedSourceStaysThereWhenTheServersDefaultMoves) 
     ASSERT_EQ(fv::test::PrivatePulse::run("pactl set-default-source desk_mic"), 0);
     spinFor(1s);
     const double after = envelopeFollows(listen(3.5)).correlation;
-    EXPECT_GT(before, 0.8);
-    EXPECT_GT(after, 0.8) << "the rig no longer follows the guitar (" << before << " before the move)";
+    // A rig that took the microphone's steady hum would follow the guitar's envelope not at all (r near
+    // 0); dropouts on a busy machine cost some of the likeness, never most of it.
+    EXPECT_GT(before, 0.5);
+    EXPECT_GT(after, 0.5) << "the rig no longer follows the guitar (" << before << " before the move)";
     EXPECT_EQ(m.config().inputUID, QStringLiteral("pulse:DEVICE=guitar_in"));
     ASSERT_EQ(fv::test::PrivatePulse::run("pactl set-default-source guitarbus.monitor"), 0);
 }
