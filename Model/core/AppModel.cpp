@@ -1,5 +1,6 @@
 #include "core/AppModel.h"
 
+#include "audio/RealtimeKit.h"
 #include "core/Log.h"
 #include "core/QueuedCall.h"
 #include "midi/MIDIInput.h"
@@ -122,8 +123,8 @@ AppModel::AppModel(bool startsAudio, AppServices services)
       clipStore(QDir(services_.dataFolder).filePath(QStringLiteral("Clips.json"))),
       stemCache(StemCache::inDataFolder(services_.dataFolder)),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
-      deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)),
-      updateTimer(services_.clock->makeDebouncer(this)),
+      deviceWork(services_.clock->makeDebouncer(this)), retryWork(services_.clock->makeDebouncer(this)),
+      libraryWork(services_.clock->makeDebouncer(this)), updateTimer(services_.clock->makeDebouncer(this)),
       updateFirstLook(services_.clock->makeDebouncer(this)), quitWork(services_.clock->makeDebouncer(this)) {
     const QDir music(QDir(services_.musicFolder).filePath(QStringLiteral("Fretvane")));
     trackFolder = music.path();
@@ -178,6 +179,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
     }
 
     connectEngineEvents();
+    realtime::install();
 
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(33ms); // 1/30 s
