@@ -79,12 +79,19 @@ void save(const QPixmap& picture, const QString& folder, const QString& name) {
     if (!picture.isNull()) picture.save(QDir(folder).filePath(name), "PNG");
 }
 
+// A window on the screen: shown, and a window of the screen's own. A widget drawn inside another (a
+// graphics view's) is a top-level window to Qt, visible yet never mapped.
+bool onScreen(const QWidget* w) {
+    return w->isVisible() && !w->testAttribute(Qt::WA_DontShowOnScreen) && w->windowHandle() &&
+           w->windowHandle()->isVisible();
+}
+
 void shot(int picture, const QString& folder) {
     QWidget* main = mainWindow();
     if (!main) return;
     std::vector<QWidget*> windows{main};
     for (QWidget* w : windowList())
-        if (w != main && w->isVisible() && contentOf(w)) windows.push_back(w);
+        if (w != main && onScreen(w) && contentOf(w)) windows.push_back(w);
     for (size_t k = 0; k < windows.size(); ++k) {
         QWidget* content = contentOf(windows[k]);
         // A window too narrow to show anything keeps its number.
@@ -240,7 +247,7 @@ QString pictureName(int picture, int window) {
 
 QWidget* mainWindow() {
     for (QWidget* w : windowList())
-        if (w->isVisible() && w->windowType() == Qt::Window && contentOf(w)) return w;
+        if (onScreen(w) && w->windowType() == Qt::Window && contentOf(w)) return w;
     return nullptr;
 }
 

@@ -65,8 +65,9 @@ int runSnapshot(int argc, char** argv, const QStringList& arguments, const QStri
     qInstallMessageHandler(quietDiagnostics);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
-    fv::applyDarkTheme(app);
+    // The language first: the look's font follows it.
     installLanguage();
+    fv::applyDarkTheme(app);
     QTimer::singleShot(0, [&] {
         fv::AppModel model(false);
         QString failure;
@@ -90,8 +91,8 @@ int runWindow(int argc, char** argv, const QStringList& arguments, bool startsAu
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fretvane"));
     QApplication::setQuitOnLastWindowClosed(true);
-    fv::applyDarkTheme(app);
     installLanguage();
+    fv::applyDarkTheme(app);
 
     fv::AppServices services;
     auto updates = std::make_shared<fv::StandardUpdateService>();

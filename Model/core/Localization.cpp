@@ -218,13 +218,23 @@ std::optional<QString> tableLanguage(const std::optional<QString>& code) {
     return QStringLiteral("en");
 }
 
+std::optional<QString>& installedTable() {
+    static std::optional<QString> language;
+    return language;
+}
+
 } // namespace
+
+std::optional<QString> installedLanguage() {
+    return installedTable();
+}
 
 bool installTranslations(const std::optional<QString>& code) {
     static std::vector<std::unique_ptr<QTranslator>> installed;
     for (const auto& translator : installed)
         QCoreApplication::removeTranslator(translator.get());
     installed.clear();
+    installedTable().reset();
 
     const std::optional<QString> language = tableLanguage(code);
     if (!language) return false;
@@ -244,6 +254,7 @@ bool installTranslations(const std::optional<QString>& code) {
         QCoreApplication::installTranslator(translator.get());
         installed.push_back(std::move(translator));
     }
+    installedTable() = language;
     return true;
 }
 

@@ -69,4 +69,7 @@ std::optional<QString> atLaunch(const SettingsStore& store);
 // none, replacing any table installed before. Returns whether a table was loaded.
 bool installTranslations(const std::optional<QString>& code);
 
+// The language of the table installed last ("en", "zh" or "ja"), or none when none is.
+std::optional<QString> installedLanguage();
+
 } // namespace fv

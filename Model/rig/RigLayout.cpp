@@ -1,5 +1,7 @@
 #include "rig/RigLayout.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cmath>
 
@@ -225,9 +227,12 @@ std::vector<int> cabMenuOrder(bool extras) {
 Nameplate nameplate(const NameplateInput& in) {
     Nameplate out;
     if (in.usesUserIR) {
-        out.text = in.irError ? *in.irError : in.irName ? *in.irName : QStringLiteral("No IR loaded");
+        out.text = in.irError  ? *in.irError
+                   : in.irName ? *in.irName
+                               : QCoreApplication::translate("Cabinet", "No IR loaded");
         out.warning = !in.irName.has_value();
-        out.tooltip = in.irPath ? *in.irPath : QStringLiteral("No impulse response loaded");
+        out.tooltip =
+            in.irPath ? *in.irPath : QCoreApplication::translate("Cabinet", "No impulse response loaded");
         return out;
     }
     const int index = roundedChoice(in.cabModel);

@@ -1,5 +1,6 @@
 #include "settings/AudioSettings.h"
 
+#include "audio/AudioChoice.h"
 #include "core/AppModel.h"
 #include "core/Localization.h"
 
@@ -65,7 +66,7 @@ QString bufferLabel(int frames, double rate) {
 
 QString sampleRateLabel(double rate) {
     if (std::fmod(rate, 1000.0) == 0) return tr("%1 kHz").arg(static_cast<long long>(rate / 1000));
-    return QString::asprintf("%.1f kHz", rate / 1000);
+    return tr("%1 kHz").arg(QString::asprintf("%.1f", rate / 1000));
 }
 
 ToneText latencyText(bool running, double latencyMs) {
@@ -154,9 +155,37 @@ bool languageNoteShown(const std::optional<QString>& choice, const std::optional
     return choice != atLaunch;
 }
 
+AudioConfig shownConfig(const AudioConfig& config, const std::vector<AudioDevice>& devices) {
+    if (!config.inputUID.isEmpty() && !config.outputUID.isEmpty()) return config;
+    const AudioConfig automatic = resolveConfig(config, devices);
+    AudioConfig shown = config;
+    if (config.inputUID.isEmpty()) {
+        shown.inputUID = automatic.inputUID;
+        shown.inputChannel = automatic.inputChannel;
+    }
+    if (config.outputUID.isEmpty()) {
+        shown.outputUID = automatic.outputUID;
+        shown.outputChannel = automatic.outputChannel;
+    }
+    return shown;
+}
+
+AudioConfig withInputChannel(AudioConfig config, const AudioConfig& shown, int channel) {
+    if (config.inputUID.isEmpty()) config.inputUID = shown.inputUID;
+    config.inputChannel = channel;
+    return config;
+}
+
+AudioConfig withOutputChannel(AudioConfig config, const AudioConfig& shown, int channel) {
+    if (config.outputUID.isEmpty()) config.outputUID = shown.outputUID;
+    config.outputChannel = channel;
+    return config;
+}
+
 AudioFacts audioFacts(const AppModel& model) {
     AudioFacts f;
-    const AudioConfig& config = model.config();
+    f.shown = shownConfig(model.config(), model.devices());
+    const AudioConfig& config = f.shown;
     const vn_engine_status& status = model.status();
     f.running = model.state().kind() == EngineState::Kind::running;
     f.input = findDevice(model.devices(), config.inputUID);

@@ -79,6 +79,15 @@ QStringList warnings(const std::optional<AudioDevice>& input, const std::optiona
 AudioConfig withInputDevice(AudioConfig config, const QString& uid);
 AudioConfig withOutputDevice(AudioConfig config, const QString& uid);
 
+// The choice as the pickers show it: a device not chosen yet (an empty identifier) stands as the one the
+// automatic choice opens at the start, with its channel; a chosen device stays as it is, listed or not.
+// Without it the pickers of a window whose audio has not started would be blank.
+AudioConfig shownConfig(const AudioConfig& config, const std::vector<AudioDevice>& devices);
+// The configuration after choosing a channel of the device shown: a device not chosen yet becomes the
+// one shown, so that the channel is kept with it.
+AudioConfig withInputChannel(AudioConfig config, const AudioConfig& shown, int channel);
+AudioConfig withOutputChannel(AudioConfig config, const AudioConfig& shown, int channel);
+
 // One controller mapping as listed: "CC 11", the target and its title, by controller number.
 struct MappingRow {
     int controller = 0;
@@ -103,6 +112,7 @@ bool languageNoteShown(const std::optional<QString>& choice, const std::optional
 
 // Everything the audio part of the window shows, from the model as it is now.
 struct AudioFacts {
+    AudioConfig shown; // what the pickers select (`shownConfig`)
     bool running = false;
     std::optional<AudioDevice> input;
     std::optional<AudioDevice> output;

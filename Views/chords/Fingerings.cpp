@@ -25,14 +25,9 @@ QString panelTr(const char* text) {
     return QCoreApplication::translate("ChordPanel", text);
 }
 
-// Fret texts line up in a fixed-width face.
+// Fret texts in the UI face, whose figures are all of one width, so the codes of two fingerings line up.
 QFont fretFont() {
-    QFont f = Theme::font(11, Theme::kSemibold);
-    QStringList families = f.families();
-    families.prepend(QStringLiteral("DejaVu Sans Mono"));
-    f.setFamilies(families);
-    f.setStyleHint(QFont::Monospace);
-    return f;
+    return Theme::font(11, Theme::kSemibold);
 }
 
 QLabel* plainLabel(const QFont& font, const QColor& colour, QWidget* parent) {
@@ -181,11 +176,13 @@ FingeringStrip::FingeringStrip(ChordBook& book, bool scrolls, QWidget* parent)
     rowLayout_ = new QHBoxLayout(row_);
     rowLayout_->setContentsMargins(16, 0, 16, scrolls ? 8 : 0);
     rowLayout_->setSpacing(6);
-    rowLayout_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    rowLayout_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (scrolls) {
+        // The scroll area sizes the row from its layout whenever cells come or go: a row sized by hand
+        // while its new cells are still hidden would keep only its margins.
         auto* scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(false);
+        scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -247,7 +244,6 @@ void FingeringStrip::rebuildCells(const std::vector<Voicing>& shown) {
         });
         rowLayout_->addWidget(cell);
     }
-    row_->adjustSize();
 }
 
 std::vector<FingeringCell*> FingeringStrip::cells() const {

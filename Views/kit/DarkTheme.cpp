@@ -2,6 +2,7 @@
 
 #include "kit/FocusRing.h"
 #include "kit/Theme.h"
+#include "kit/WheelGuard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +31,10 @@ constexpr int kButtonPadding = 14;
 constexpr int kScrollBarWidth = 12;
 constexpr int kSectionHeight = 30;
 constexpr int kFieldInset = 6;
+constexpr int kSliderKnob = 14;
+constexpr int kIconGap = 7;
+constexpr double kSliderTrack = 4;
+constexpr double kCheckRadius = 4;
 
 void roundedFill(QPainter* painter, const QRectF& box, double radius, const QBrush& fill,
                  const QPen& outline = Qt::NoPen) {
@@ -44,6 +49,11 @@ void roundedFill(QPainter* painter, const QRectF& box, double radius, const QBru
 // The accent outline that marks the control the keyboard is on.
 QPen focusPen() {
     return QPen(Theme::withOpacity(Theme::accent(), 0.85), 1.5);
+}
+
+// A checkable push button that is checked: the chosen one of a row of segments.
+bool chosen(const QStyleOption* option) {
+    return option->state & QStyle::State_On;
 }
 
 bool keyboardFocused(const QStyleOption* option) {
@@ -130,6 +140,9 @@ int DarkStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const
     case PM_ButtonShiftHorizontal:
     case PM_ButtonShiftVertical:
         return 0;
+    case PM_SliderLength:
+    case PM_SliderControlThickness:
+        return kSliderKnob;
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -138,8 +151,13 @@ int DarkStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const
 QSize DarkStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                   const QWidget* widget) const {
     switch (type) {
-    case CT_PushButton:
-        return {std::max(size.width() + 2 * kButtonPadding, 72), std::max(size.height() + 8, kButtonHeight)};
+    case CT_PushButton: {
+        // Qt leaves 4 between a button's symbol and its title; the label draws them kIconGap apart.
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        const int gap = button && !button->icon.isNull() && !button->text.isEmpty() ? kIconGap - 4 : 0;
+        return {std::max(size.width() + gap + 2 * kButtonPadding, 72),
+                std::max(size.height() + 8, kButtonHeight)};
+    }
     case CT_LineEdit:
         return {size.width() + 16, std::max(size.height() + 12, 30)};
     case CT_MenuItem:
@@ -204,6 +222,10 @@ QRect DarkStyle::subControlRect(ComplexControl control, const QStyleOptionComple
 void DarkStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                    QPainter* painter, const QWidget* widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control == CC_Slider && bar) {
+        drawSlider(bar, painter, widget);
+        return;
+    }
     if (control != CC_ScrollBar || !bar) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
@@ -218,6 +240,44 @@ void DarkStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     roundedFill(painter, capsule, radius, QColor::fromRgbF(1, 1, 1, active ? 0.42f : 0.24f));
 }
 
+// A slider as the kit draws its tracks: a dark capsule, the part up to the knob in the accent, and a
+// round light knob that reads as something to take hold of.
+void DarkStyle::drawSlider(const QStyleOptionSlider* slider, QPainter* painter, const QWidget* widget) const {
+    const bool enabled = slider->state & State_Enabled;
+    const bool across = slider->orientation == Qt::Horizontal;
+    const QRectF groove = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+    const QRectF handle = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+    const double knob = std::min({handle.width(), handle.height(), double(kSliderKnob)});
+    const QPointF centre = handle.center();
+    QRectF track =
+        across ? QRectF(groove.left() + 1, centre.y() - kSliderTrack / 2, groove.width() - 2, kSliderTrack)
+               : QRectF(centre.x() - kSliderTrack / 2, groove.top() + 1, kSliderTrack, groove.height() - 2);
+    roundedFill(painter, track, kSliderTrack / 2, QColor::fromRgbF(0, 0, 0, 0.45f));
+    QRectF filled = track;
+    if (across == !slider->upsideDown) {
+        if (across)
+            filled.setRight(centre.x());
+        else
+            filled.setTop(centre.y());
+    } else if (across) {
+        filled.setLeft(centre.x());
+    } else {
+        filled.setBottom(centre.y());
+    }
+    if (filled.width() > 0 && filled.height() > 0)
+        roundedFill(painter, filled, kSliderTrack / 2,
+                    enabled ? Theme::withOpacity(Theme::accent(), 0.85)
+                            : Theme::withOpacity(Theme::secondary(), 0.4));
+    const QRectF face(centre.x() - knob / 2, centre.y() - knob / 2, knob, knob);
+    QLinearGradient shade(face.topLeft(), face.bottomLeft());
+    shade.setColorAt(0, Theme::grey(enabled ? 0.92 : 0.5));
+    shade.setColorAt(1, Theme::grey(enabled ? 0.68 : 0.38));
+    roundedFill(painter, face.adjusted(0.5, 0.5, -0.5, -0.5), knob / 2, shade,
+                QPen(QColor::fromRgbF(0, 0, 0, 0.45f), 1));
+    if (keyboardFocused(slider))
+        roundedFill(painter, face.adjusted(-2, -2, 2, 2), knob / 2 + 2, Qt::NoBrush, focusPen());
+}
+
 void DarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const {
     switch (element) {
@@ -228,7 +288,11 @@ void DarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         const bool down = option->state & (State_Sunken | State_On);
         const bool hover = option->state & State_MouseOver;
         QColor fill;
-        if (isDefault && enabled)
+        if (chosen(option))
+            fill = !enabled                       ? Theme::withOpacity(Theme::accent(), 0.4)
+                   : option->state & State_Sunken ? Theme::accent().darker(115)
+                                                  : Theme::accent();
+        else if (isDefault && enabled)
             fill = down    ? Theme::accent().darker(115)
                    : hover ? Theme::accent().lighter(108)
                            : Theme::accent();
@@ -238,6 +302,42 @@ void DarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         roundedFill(painter, box, kButtonRadius, fill);
         if (keyboardFocused(option))
             roundedFill(painter, box.adjusted(-0.25, -0.25, 0.25, 0.25), kButtonRadius + 0.5, Qt::NoBrush,
+                        focusPen());
+        return;
+    }
+    case PE_IndicatorCheckBox: {
+        // A rounded box: empty and outlined when off, the accent with a dark tick when on.
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & (State_On | State_NoChange);
+        const double side = std::min(option->rect.width(), option->rect.height()) - 1;
+        const QRectF box(option->rect.x() + (option->rect.width() - side) / 2,
+                         option->rect.y() + (option->rect.height() - side) / 2, side, side);
+        if (on) {
+            roundedFill(painter, box, kCheckRadius,
+                        enabled ? Theme::accent() : Theme::withOpacity(Theme::accent(), 0.4));
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, enabled ? 0.85f : 0.6f), std::max(1.5, side / 8),
+                                 Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            auto at = [&box](double x, double y) {
+                return QPointF(box.x() + x * box.width(), box.y() + y * box.height());
+            };
+            if (option->state & State_NoChange)
+                painter->drawLine(at(0.28, 0.5), at(0.72, 0.5));
+            else
+                painter->drawPolyline(QPolygonF{at(0.26, 0.52), at(0.43, 0.69), at(0.75, 0.33)});
+            painter->restore();
+        } else {
+            const bool hover = enabled && (option->state & State_MouseOver);
+            roundedFill(painter, box.adjusted(0.5, 0.5, -0.5, -0.5), kCheckRadius,
+                        QColor::fromRgbF(1, 1, 1,
+                                         !enabled ? 0.03f
+                                         : hover  ? 0.14f
+                                                  : 0.08f),
+                        QPen(QColor::fromRgbF(1, 1, 1, enabled ? 0.38f : 0.16f), 1));
+        }
+        if (keyboardFocused(option))
+            roundedFill(painter, box.adjusted(-1.5, -1.5, 1.5, 1.5), kCheckRadius + 1.5, Qt::NoBrush,
                         focusPen());
         return;
     }
@@ -278,6 +378,15 @@ void DarkStyle::drawControl(ControlElement element, const QStyleOption* option, 
                             const QWidget* widget) const {
     if (element == CE_MenuItem) {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (item && item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty()) {
+            // A divider, in menus and in the lists of pickers: a hairline light enough to see on the dark.
+            painter->save();
+            painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16f), 1));
+            const double y = item->rect.center().y() + 0.5;
+            painter->drawLine(QPointF(item->rect.left() + 8, y), QPointF(item->rect.right() - 8, y));
+            painter->restore();
+            return;
+        }
         if (item && item->menuItemType == QStyleOptionMenuItem::Separator && !item->text.isEmpty()) {
             // A section heading: small capitals in the secondary colour, lined up with the items' text
             // and standing clear of the items above.
@@ -300,12 +409,27 @@ void DarkStyle::drawControl(ControlElement element, const QStyleOption* option, 
         }
     }
     if (element == CE_PushButtonLabel) {
-        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-        if (button && (button->features & QStyleOptionButton::DefaultButton) &&
-            (button->state & State_Enabled)) {
-            QStyleOptionButton dark(*button);
-            dark.palette.setColor(QPalette::ButtonText, QColor::fromRgbF(0, 0, 0, 0.85f));
-            QProxyStyle::drawControl(element, &dark, painter, widget);
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            QStyleOptionButton label(*button);
+            if ((button->state & State_Enabled) &&
+                ((button->features & QStyleOptionButton::DefaultButton) || chosen(button)))
+                label.palette.setColor(QPalette::ButtonText, QColor::fromRgbF(0, 0, 0, 0.85f));
+            if (!button->icon.isNull() && !button->text.isEmpty()) {
+                // The symbol and the title centred together, a clear gap between them.
+                const QSize icon = button->iconSize;
+                const int text = button->fontMetrics.horizontalAdvance(button->text);
+                const QRect r = button->rect;
+                const int x = r.x() + std::max(0, (r.width() - icon.width() - kIconGap - text) / 2);
+                // A disabled symbol fades as far as the disabled title.
+                const QPixmap pm = button->icon.pixmap(icon, painter->device()->devicePixelRatio());
+                painter->save();
+                if (!(button->state & State_Enabled)) painter->setOpacity(0.4);
+                painter->drawPixmap(x, r.y() + (r.height() - icon.height()) / 2, pm);
+                painter->restore();
+                label.icon = QIcon();
+                label.rect = QRect(x + icon.width() + kIconGap, r.y(), text + 2, r.height());
+            }
+            QProxyStyle::drawControl(element, &label, painter, widget);
             return;
         }
     }
@@ -335,6 +459,7 @@ void applyDarkTheme(QApplication& app) {
     QToolTip::setPalette(darkPalette());
     QToolTip::setFont(Theme::font(12, Theme::kSemibold));
     trackKeyboardFocus();
+    guardWheelInScrollAreas();
     app.setProperty("fretvaneDark", true);
 }
 

@@ -7,6 +7,7 @@
 #include <QProxyStyle>
 
 class QStyleOptionMenuItem;
+class QStyleOptionSlider;
 
 class QApplication;
 
@@ -21,7 +22,8 @@ inline constexpr const char* kDestructiveTitles = "destructiveTitles";
 // What a menu is painted on; its items' text stands on it in the palette's text colours.
 QColor menuBackground();
 
-// Fusion with the application's own push buttons, text fields, scroll bars, tooltips and menus.
+// Fusion with the application's own push buttons (a checked one stands out as the chosen segment), check
+// boxes, sliders, text fields, scroll bars, tooltips and menus.
 class DarkStyle final : public QProxyStyle {
 public:
     DarkStyle();
@@ -46,11 +48,13 @@ public:
     using QProxyStyle::polish;
 
 private:
+    void drawSlider(const QStyleOptionSlider* slider, QPainter* painter, const QWidget* widget) const;
     // Where a menu item's text begins, for a section heading to line up with it.
     static int menuTextIndent(const QStyleOptionMenuItem* item);
 };
 
-// Installs the style, the palette, the UI font and the tracking of keyboard focus.
+// Installs the style, the palette, the UI font, the tracking of keyboard focus and the wheel's guard in
+// scrolling forms.
 void applyDarkTheme(QApplication& app);
 
 } // namespace fv

@@ -1,5 +1,7 @@
 #include "kit/Theme.h"
 
+#include "core/Localization.h"
+
 #include <QStringList>
 
 namespace fv::Theme {
@@ -59,12 +61,19 @@ QColor grey(double level, double opacity) {
     return rgb(level, level, level, opacity);
 }
 
+QStringList fontFamilies() {
+    const QString chinese = QString::fromLatin1(kChineseFamily);
+    const QString japanese = QString::fromLatin1(kJapaneseFamily);
+    const QStringList latin{QString::fromLatin1(kFontFamily), QString::fromLatin1(kAccidentalFamily)};
+    const std::optional<QString> language = installedLanguage();
+    if (language == QLatin1String("ja")) return QStringList{japanese} + latin + QStringList{chinese};
+    if (language == QLatin1String("zh")) return QStringList{chinese} + latin + QStringList{japanese};
+    return latin + QStringList{chinese, japanese};
+}
+
 QFont font(double points, QFont::Weight weight) {
     QFont f;
-    QStringList families{QString::fromLatin1(kFontFamily), QString::fromLatin1(kAccidentalFamily)};
-    for (const char* family : kCJKFamilies)
-        families << QString::fromLatin1(family);
-    f.setFamilies(families);
+    f.setFamilies(fontFamilies());
     f.setPixelSize(qMax(1, qRound(points)));
     f.setWeight(weight);
     f.setStyleHint(QFont::SansSerif);

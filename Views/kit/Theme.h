@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 
 namespace fv::Theme {
 
@@ -27,8 +28,15 @@ QColor grey(double level, double opacity = 1.0);
 inline constexpr const char* kFontFamily = "Lato";
 // The face that draws ♭ and ♯: the UI face has none, and this one's stand at the text's height and weight.
 inline constexpr const char* kAccidentalFamily = "FreeSans";
-// Chinese and Japanese text.
-inline constexpr const char* kCJKFamilies[] = {"Noto Sans CJK SC", "Noto Sans CJK JP"};
+// Chinese and Japanese text: one face per writing, since the two draw many of the same characters in
+// different forms.
+inline constexpr const char* kChineseFamily = "Noto Sans CJK SC";
+inline constexpr const char* kJapaneseFamily = "Noto Sans CJK JP";
+
+// The faces of the UI font, first choice first. In Chinese and Japanese the face of the interface's
+// language leads, so that its characters take their own forms, lines are measured on its taller
+// metrics, and Latin words inside a sentence share the weight of the characters around them.
+QStringList fontFamilies();
 
 // The weights the screens ask for by name.
 inline constexpr QFont::Weight kSemibold = QFont::DemiBold;

@@ -173,9 +173,7 @@ void AudioSettingsView::buildInput() {
     section->addRow(tx("Device"), inputDevice_);
     inputChannel_ = new SettingsCombo(QStringLiteral("inputChannel"), section);
     connect(inputChannel_, &SettingsCombo::chosen, this, [this](const QVariant& channel) {
-        AudioConfig c = model_.config();
-        c.inputChannel = channel.toInt();
-        model_.config = c;
+        model_.config = S::withInputChannel(model_.config(), S::audioFacts(model_).shown, channel.toInt());
     });
     section->addRow(tx("Channel"), inputChannel_);
     form_->layout()->addWidget(section);
@@ -191,9 +189,7 @@ void AudioSettingsView::buildOutput() {
     section->addRow(tx("Device"), outputDevice_);
     outputChannels_ = new SettingsCombo(QStringLiteral("outputChannels"), section);
     connect(outputChannels_, &SettingsCombo::chosen, this, [this](const QVariant& channel) {
-        AudioConfig c = model_.config();
-        c.outputChannel = channel.toInt();
-        model_.config = c;
+        model_.config = S::withOutputChannel(model_.config(), S::audioFacts(model_).shown, channel.toInt());
     });
     section->addRow(tx("Channels"), outputChannels_);
     form_->layout()->addWidget(section);
@@ -228,7 +224,7 @@ void AudioSettingsView::buildWarnings() {
 
 void AudioSettingsView::refreshAudio() {
     const S::AudioFacts f = S::audioFacts(model_);
-    const AudioConfig& config = model_.config();
+    const AudioConfig& config = f.shown;
 
     status_->setText(f.running ? tx("Running") : tx("Audio is off"));
     audioToggle_->setText(f.running ? tx("Stop Audio") : tx("Start Audio"));

@@ -175,7 +175,8 @@ RowButton* choiceRow(const G::DeviceRow& row, QWidget* parent) {
     return button;
 }
 
-// A list of rows that scrolls once it is taller than `maxHeight`.
+// A list of rows that scrolls once it is taller than `maxHeight`. It ends at a row's lower edge: the
+// whole list when it fits, else the first row that reaches the limit, so that no row is cut through.
 QScrollArea* rowList(const std::vector<QWidget*>& rows, int maxHeight, int width, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("deviceList"));
@@ -193,9 +194,13 @@ QScrollArea* rowList(const std::vector<QWidget*>& rows, int maxHeight, int width
     }
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
-    const int full = column->totalHeightForWidth(width) > 0 ? column->totalHeightForWidth(width)
-                                                            : column->sizeHint().height();
-    scroll->setFixedHeight(std::min(maxHeight, full));
+    int height = 0;
+    for (size_t i = 0; i < rows.size() && height < maxHeight; ++i) {
+        const QWidget* row = rows[i];
+        height += (i > 0 ? column->spacing() : 0) +
+                  (row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height());
+    }
+    scroll->setFixedHeight(height);
     return scroll;
 }
 

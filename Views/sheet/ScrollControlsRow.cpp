@@ -283,11 +283,18 @@ ScrollControlsRow::~ScrollControlsRow() {
     if (confirmation_) confirmation_->deleteLater();
 }
 
+void ScrollControlsRow::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    refresh();
+}
+
 void ScrollControlsRow::refresh() {
     const ChordBook& book = page_.book;
     const PlayFace play = ScrollControls::playFace(model_);
-    play_->setFace(chipFace(play.symbol, 10, play.text, false,
-                            play.lit ? ChipButton::Lit::accent : ChipButton::Lit::off));
+    play_->setFace(chipFace(play.symbol, 10, compact_ ? QString() : play.text, false,
+                            play.lit ? ChipButton::Lit::accent : ChipButton::Lit::off,
+                            compact_ ? QSize(26, 24) : QSize()));
     play_->setToolTip(play.help);
     play_->setAccessibleName(play.text);
 

@@ -83,6 +83,10 @@ public:
     void rebuildMetreMenu();
     void rebuildFollowMenu();
 
+    // Compact, the play button shows its symbol alone (for a narrow header).
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
+
 private:
     void refresh();
     void followConfirmation();
@@ -104,6 +108,7 @@ private:
     QMenu* chipMenu_;
     QPointer<QMessageBox> confirmation_;
     bool settingSlider_ = false;
+    bool compact_ = false;
     std::vector<Subscription> subscriptions_;
 };
 

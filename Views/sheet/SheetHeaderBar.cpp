@@ -5,6 +5,7 @@
 #include "kit/IconButton.h"
 #include "kit/Icons.h"
 #include "kit/Theme.h"
+#include "sheet/ScrollControlsRow.h"
 #include "sheet/SheetLibraryView.h"
 #include "sheetpage/SheetPageState.h"
 
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <cmath>
@@ -104,6 +106,20 @@ QString SheetTitleBlock::subLineShown() const {
     return fitted(title_, subLine_, width()).second;
 }
 
+int SheetTitleBlock::keptWidth() const {
+    if (!title_) return 0;
+    // Characters as the reader counts them: a letter with its marks is one.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, *title_);
+    int count = 0;
+    qsizetype end = 0;
+    while (count < kKeptCharacters && graphemes.toNextBoundary() != -1) {
+        end = graphemes.position();
+        ++count;
+    }
+    if (end >= title_->size()) return int(advance(titleFont(), *title_));
+    return int(advance(titleFont(), title_->left(end).trimmed() + QStringLiteral("…"))) + 1;
+}
+
 QSize SheetTitleBlock::sizeHint() const {
     const double tw = title_ ? advance(titleFont(), *title_) : 0;
     const double sw = subLine_ ? advance(subLineFont(), subLine_->text) : 0;
@@ -145,7 +161,6 @@ QFont keyCaptionFont() {
 } // namespace
 
 KeyButton::KeyButton(QWidget* parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -154,6 +169,7 @@ void KeyButton::setFace(const SheetKeyFace& face) {
     if (face == face_) return;
     face_ = face;
     setEnabled(face.moved);
+    setCursor(face.moved ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setToolTip(face.help);
     setAccessibleName(face.current);
     setAccessibleDescription(face.help);
@@ -171,8 +187,9 @@ QSize KeyButton::sizeHint() const {
 void KeyButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // A disabled plain button is drawn dimmed; a held one a little less.
-    p.setOpacity(!isEnabled() ? 0.6 : isDown() ? 0.7 : 1.0);
+    // Untransposed the button rests, but reads in the text colour as the key it names; only a held one
+    // dims.
+    p.setOpacity(isDown() ? 0.7 : 1.0);
     const double h = height();
     double x = kKeyPad;
     auto text = [&](const QString& t, const QFont& font, const QColor& colour) {
@@ -273,6 +290,13 @@ PerformanceButton::PerformanceButton(QWidget* parent) : QAbstractButton(parent) 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void PerformanceButton::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    updateGeometry();
+    update();
+}
+
 void PerformanceButton::setFace(const PerformanceFace& face) {
     if (face == face_) return;
     face_ = face;
@@ -284,6 +308,7 @@ void PerformanceButton::setFace(const PerformanceFace& face) {
 }
 
 QSize PerformanceButton::sizeHint() const {
+    if (compact_) return {int(8 + kPerformanceSymbol + 8), 28};
     return {int(12 + kPerformanceSymbol + kPerformanceGap + advance(performanceFont(), face_.title) + 12),
             28};
 }
@@ -296,12 +321,15 @@ void PerformanceButton::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()), 7, 7);
     const QColor ink = QColor::fromRgbF(0, 0, 0, isDown() ? 0.6 : 0.88);
     const double h = height();
+    const double inset = compact_ ? (width() - kPerformanceSymbol) / 2 : 12;
     Icons::paint(p, face_.symbol,
-                 QRectF(12, (h - kPerformanceSymbol) / 2, kPerformanceSymbol, kPerformanceSymbol), ink);
-    p.setFont(performanceFont());
-    p.setPen(ink);
-    const double x = 12 + kPerformanceSymbol + kPerformanceGap;
-    p.drawText(QRectF(x, 0, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, face_.title);
+                 QRectF(inset, (h - kPerformanceSymbol) / 2, kPerformanceSymbol, kPerformanceSymbol), ink);
+    if (!compact_) {
+        p.setFont(performanceFont());
+        p.setPen(ink);
+        const double x = 12 + kPerformanceSymbol + kPerformanceGap;
+        p.drawText(QRectF(x, 0, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, face_.title);
+    }
     if (hasKeyboardFocus(this)) {
         p.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.88), 1.5));
         p.setBrush(Qt::NoBrush);
@@ -470,6 +498,61 @@ void SheetHeaderBar::followLibrary() {
     auto* popover = new SheetLibraryPopover(model_, this);
     popover_ = popover;
     popover->showUnder(library_);
+}
+
+// ---- Giving way to the title
+
+// The steps, in order: the performance button keeps its symbol alone, then the play button of the
+// scroll controls. Each saves the width of a title the player needs less than the song's.
+constexpr int kGiveWaySteps = 2;
+
+void SheetHeaderBar::giveWay(int steps) {
+    performance_->setCompact(steps >= 1);
+    if (auto* row = scrollSlot_->findChild<ScrollControlsRow*>()) row->setCompact(steps >= 2);
+}
+
+// What the title block gets beside the other elements at their natural widths and the space's least.
+int SheetHeaderBar::titleRoom() const {
+    const QLayout* row = layout();
+    const QMargins margins = row->contentsMargins();
+    int taken = margins.left() + margins.right();
+    int spaced = 0; // the widgets shown, which stand `spacing` apart; the space between takes none
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        QWidget* w = item->widget();
+        if (!w) {
+            taken += item->minimumSize().width();
+            continue;
+        }
+        if (w->isHidden()) continue;
+        ++spaced;
+        if (w != titleBlock_) taken += w->sizeHint().width();
+    }
+    taken += std::max(0, spaced - 1) * row->spacing();
+    return width() - taken;
+}
+
+void SheetHeaderBar::fitTitle() {
+    const int kept = titleBlock_->isHidden() ? 0 : titleBlock_->keptWidth();
+    int steps = 0;
+    giveWay(steps);
+    while (steps < kGiveWaySteps && titleRoom() < kept)
+        giveWay(++steps);
+}
+
+bool SheetHeaderBar::event(QEvent* event) {
+    // A control that changed its width (a longer play button, a key) may need room from the others.
+    if (event->type() == QEvent::LayoutRequest && !fitting_) {
+        fitting_ = true;
+        fitTitle();
+        fitting_ = false;
+    }
+    return QWidget::event(event);
+}
+
+void SheetHeaderBar::resizeEvent(QResizeEvent* event) {
+    fitTitle();
+    QWidget::resizeEvent(event);
 }
 
 bool SheetHeaderBar::eventFilter(QObject* watched, QEvent* event) {

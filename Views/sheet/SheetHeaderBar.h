@@ -38,6 +38,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 24}; }
+    // The room the title keeps before the controls give way: its first characters (all of a short
+    // title) with the ellipsis; none without a title.
+    int keptWidth() const;
+    static constexpr int kKeptCharacters = 24;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -97,12 +101,14 @@ private:
     QString text_;
 };
 
-// "Performance Mode" / "Exit Performance" on the accent colour.
+// "Performance Mode" / "Exit Performance" on the accent colour; compact, its symbol alone.
 class PerformanceButton : public QAbstractButton {
 public:
     explicit PerformanceButton(QWidget* parent = nullptr);
     void setFace(const PerformanceFace& face);
     const PerformanceFace& face() const { return face_; }
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -111,6 +117,7 @@ protected:
 
 private:
     PerformanceFace face_;
+    bool compact_ = false;
 };
 
 class SheetHeaderBar : public QWidget {
@@ -145,13 +152,19 @@ public:
     void rebuildMenu();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
     void followLibrary();
+    // The controls give way, one after another, until the title has the room it keeps.
+    void fitTitle();
+    void giveWay(int steps);
+    int titleRoom() const;
 
     SheetPageState& page_;
     AppModel& model_;
@@ -171,6 +184,7 @@ private:
     QMenu* menu_;
     PerformanceButton* performance_;
     QPointer<SheetLibraryPopover> popover_;
+    bool fitting_ = false;
     std::vector<Subscription> subscriptions_;
 };
 

@@ -17,6 +17,18 @@ QColor disabledGrey() {
     return Theme::withOpacity(Theme::secondary(), 0.5);
 }
 
+// A fill of a whole colour: the control is lit.
+bool lit(BarPaint fill) {
+    return fill == BarPaint::accent || fill == BarPaint::ok || fill == BarPaint::warn ||
+           fill == BarPaint::bad;
+}
+
+// What a symbol and a title are drawn in: their own colour while the control works, and on a lit fill
+// also while it does not, since the grey of a control that rests would fade into the fill.
+QColor contentOf(const BarFace& face) {
+    return face.enabled || lit(face.fill) ? barColour(face.tint) : disabledGrey();
+}
+
 QFont titleFont() {
     return Theme::font(11, QFont::Bold);
 }
@@ -115,7 +127,7 @@ void RoundButton::setFace(const BarFace& face) {
 }
 
 QColor RoundButton::symbolColour() const {
-    return face_.enabled ? barColour(face_.tint) : disabledGrey();
+    return contentOf(face_);
 }
 
 QSize RoundButton::sizeHint() const {
@@ -162,7 +174,7 @@ void Pill::setFace(const BarFace& face) {
 }
 
 QColor Pill::contentColour() const {
-    return face_.enabled ? barColour(face_.tint) : disabledGrey();
+    return contentOf(face_);
 }
 
 QSize Pill::sizeHint() const {

@@ -100,9 +100,12 @@ ChordReviewView::ChordReviewView(AppModel& model, const ChordSuggestion& suggest
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The dark ground shows through; the scroll bar keeps the look of every other.
+    QPalette clear = editor_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    editor_->setPalette(clear);
     editor_->viewport()->setAutoFillBackground(false);
     editor_->setAutoFillBackground(false);
-    editor_->setStyleSheet(QStringLiteral("background: transparent;"));
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
         state_.draft = editor_->toPlainText().toStdString();
         refresh();

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -178,6 +179,14 @@ TEST_F(WindowScriptRun, ShotPicturesTheContentAndEveryOtherOpenWindow) {
     // The content only: the menu bar belongs to the frame.
     EXPECT_EQ(pictureSize("shot-1.png"), main->centralWidget()->size());
 
+    // A widget drawn inside a graphics view is a visible top-level window to Qt, yet never on screen: it
+    // takes neither a picture nor a number.
+    QGraphicsScene scene;
+    auto* embedded = new QWidget;
+    embedded->resize(640, 480);
+    scene.addWidget(embedded);
+    ASSERT_TRUE(embedded->isVisible());
+    ASSERT_TRUE(embedded->isWindow());
     // A sliver of a window keeps its place in the numbering; hidden windows have none.
     auto* sliver = new QWidget(main.get(), Qt::Tool);
     sliver->setFixedSize(1, 50);

@@ -2039,6 +2039,18 @@
         <source>Mic Pos</source>
         <translation>マイク位置</translation>
     </message>
+    <message>
+        <source>Load a cabinet impulse response: a WAV or AIFF file, or one from an installed pack</source>
+        <translation>キャビネットのインパルス応答を読み込みます：WAV または AIFF ファイル、またはインストール済みパックのもの</translation>
+    </message>
+    <message>
+        <source>No IR loaded</source>
+        <translation>IR 未読み込み</translation>
+    </message>
+    <message>
+        <source>No impulse response loaded</source>
+        <translation>インパルス応答が読み込まれていません</translation>
+    </message>
 </context>
 <context>
     <name>PedalView</name>
@@ -2342,6 +2354,21 @@
     <message>
         <source>Done</source>
         <translation>完了</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Your settings couldn&apos;t be read. The file was kept as “%1”.</source>
+        <translation>設定を読み込めませんでした。ファイルは「%1」として保存してあります。</translation>
+    </message>
+    <message>
+        <source>Your settings in “%1” couldn&apos;t be read.</source>
+        <translation>「%1」の設定を読み込めませんでした。</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save your settings in “%1”.</source>
+        <translation>「%1」に設定を保存できませんでした。</translation>
     </message>
 </context>
 </TS>

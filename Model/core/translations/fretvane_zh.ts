@@ -2039,6 +2039,18 @@
         <source>Mic Pos</source>
         <translation>话筒位置</translation>
     </message>
+    <message>
+        <source>Load a cabinet impulse response: a WAV or AIFF file, or one from an installed pack</source>
+        <translation>加载箱体脉冲响应：WAV 或 AIFF 文件，或已安装音色包中的一个</translation>
+    </message>
+    <message>
+        <source>No IR loaded</source>
+        <translation>未加载 IR</translation>
+    </message>
+    <message>
+        <source>No impulse response loaded</source>
+        <translation>未加载脉冲响应</translation>
+    </message>
 </context>
 <context>
     <name>PedalView</name>
@@ -2342,6 +2354,21 @@
     <message>
         <source>Done</source>
         <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Your settings couldn&apos;t be read. The file was kept as “%1”.</source>
+        <translation>无法读取你的设置。该文件已保留为“%1”。</translation>
+    </message>
+    <message>
+        <source>Your settings in “%1” couldn&apos;t be read.</source>
+        <translation>无法读取“%1”中的设置。</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save your settings in “%1”.</source>
+        <translation>无法将设置保存到“%1”。</translation>
     </message>
 </context>
 </TS>

@@ -181,5 +181,13 @@
         <source>Copy</source>
         <translation>コピー</translation>
     </message>
+    <message>
+        <source>Meeting Mode</source>
+        <translation>ミーティングモード</translation>
+    </message>
+    <message>
+        <source>Your voice and your guitar, as one microphone for Zoom, Teams, Discord or a call in the browser.</source>
+        <translation>声とギターをひとつのマイクにまとめて、Zoom、Teams、Discord やブラウザでの通話に使えます。</translation>
+    </message>
 </context>
 </TS>

@@ -181,5 +181,13 @@
         <source>Copy</source>
         <translation>拷贝</translation>
     </message>
+    <message>
+        <source>Meeting Mode</source>
+        <translation>会议模式</translation>
+    </message>
+    <message>
+        <source>Your voice and your guitar, as one microphone for Zoom, Teams, Discord or a call in the browser.</source>
+        <translation>把你的声音和吉他合成一个麦克风，用于 Zoom、Teams、Discord 或浏览器中的通话。</translation>
+    </message>
 </context>
 </TS>

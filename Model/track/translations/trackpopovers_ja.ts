@@ -235,5 +235,29 @@
         <source>Out</source>
         <translation>オフ</translation>
     </message>
+    <message>
+        <source>KEY</source>
+        <translation>キー</translation>
+    </message>
+    <message>
+        <source>CHORDS</source>
+        <translation>コード</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Change Folder…</source>
+        <translation>フォルダを変更…</translation>
+    </message>
+    <message>
+        <source>IN %1</source>
+        <translation>%1 内</translation>
+    </message>
+    <message>
+        <source>Now listing %1</source>
+        <translation>現在 %1 を表示中</translation>
+    </message>
 </context>
 </TS>

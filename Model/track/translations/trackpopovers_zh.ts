@@ -235,5 +235,29 @@
         <source>Out</source>
         <translation>去掉</translation>
     </message>
+    <message>
+        <source>KEY</source>
+        <translation>调</translation>
+    </message>
+    <message>
+        <source>CHORDS</source>
+        <translation>和弦</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Change Folder…</source>
+        <translation>更改文件夹…</translation>
+    </message>
+    <message>
+        <source>IN %1</source>
+        <translation>在 %1 中</translation>
+    </message>
+    <message>
+        <source>Now listing %1</source>
+        <translation>当前列出 %1</translation>
+    </message>
 </context>
 </TS>

@@ -188,7 +188,8 @@ TEST(LocalizedName, TuningNamesGoThroughTheTable) {
 #include <QXmlStreamReader>
 
 // Every table the build compiles: well-formed, in the language its name says, no text given twice in one
-// context (a merge that interleaves two branches' additions shows up here before it shows on screen).
+// context (a merge that interleaves two branches' additions shows up here before it shows on screen), and
+// in Chinese and Japanese no text left unfinished or empty, which would show its English.
 TEST(TranslationTables, EveryTableIsWholeAndSaysEachTextOnce) {
     int tables = 0;
     QDirIterator files(QStringLiteral(FV_SOURCE_DIR "/Model"), {QStringLiteral("*.ts")}, QDir::Files,
@@ -200,6 +201,7 @@ TEST(TranslationTables, EveryTableIsWholeAndSaysEachTextOnce) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&file);
         QString context;
+        QString source;
         QSet<QString> seen;
         QString language;
         while (!xml.atEnd()) {
@@ -210,10 +212,16 @@ TEST(TranslationTables, EveryTableIsWholeAndSaysEachTextOnce) {
                 seen.clear();
             }
             if (xml.name() == QLatin1String("source")) {
-                const QString source = xml.readElementText();
+                source = xml.readElementText();
                 EXPECT_FALSE(seen.contains(source))
                     << "given twice in " << context.toStdString() << ": " << source.toStdString();
                 seen.insert(source);
+            }
+            if (xml.name() == QLatin1String("translation") && language != QLatin1String("en")) {
+                const QString type = xml.attributes().value("type").toString();
+                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                EXPECT_TRUE(type != QLatin1String("unfinished") && !text.isEmpty())
+                    << "unfinished in " << context.toStdString() << ": " << source.toStdString();
             }
         }
         EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();

@@ -121,6 +121,37 @@ TEST_F(ChordBarTest, StripCellsChooseAndTheAllSwitchResetsForANewChord) {
     EXPECT_TRUE(strip->cells()[4]->selected());
 }
 
+// In a bar already on screen (the window's case, unlike a snapshot built before it shows), the strip's
+// cells stand whole in its scrolling row, for the first chord chosen and for the next.
+TEST_F(ChordBarTest, StripCellsShowWholeInABarOnScreen) {
+    for (const char* name : {"C", "G", "Am", "F"})
+        book().add(*Chord::parse(name));
+    book().selection = std::nullopt;
+    ChordBar b(*model, true);
+    b.setCompact(false);
+    b.resize(1280, b.targetHeight());
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+
+    auto wholeCells = [&] {
+        const std::vector<FingeringCell*> cells = b.strip()->cells();
+        if (cells.empty()) return false;
+        for (FingeringCell* cell : cells)
+            if (!cell->isVisible() || cell->visibleRegion().boundingRect() != cell->rect()) return false;
+        return true;
+    };
+    for (const char* name : {"Am", "G"}) {
+        SCOPED_TRACE(name);
+        book().show(*Chord::parse(name));
+        EXPECT_TRUE(QTest::qWaitFor(wholeCells, 5000)) << "awaited every cell shown whole";
+        EXPECT_EQ(b.strip()->cells().size(), 4u);
+        // The cells' row is tall enough for a whole cell and starts at the strip's inset.
+        const FingeringCell* first = b.strip()->cells().front();
+        EXPECT_EQ(first->mapTo(b.strip(), QPoint()).x(), 16);
+        EXPECT_EQ(first->size(), QSize(FingeringCell::kWidth, FingeringCell::kHeight));
+    }
+}
+
 TEST_F(ChordBarTest, CompactBarGrowsWithAChordAndItsCloseButtonPutsItAway) {
     book().add(*Chord::parse("Am"));
     book().selection = std::nullopt;

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,30 @@ TEST_F(AudioSettingsViewTest, DevicePickersListTheMachineAndResetTheChannel) {
     EXPECT_EQ(writes, 4);
 }
 
+// Before audio has started, a device not chosen yet shows as the one the start would open, not as a
+// blank picker; a channel chosen there keeps that device, and the other side stays automatic.
+TEST_F(AudioSettingsViewTest, DevicesNotChosenYetShowTheAutomaticChoice) {
+    model->config = AudioConfig{};
+    ASSERT_NE(model->state(), fv::EngineState::running());
+    open();
+    EXPECT_EQ(combo("inputDevice")->currentText(), "Sim Audio Interface");
+    EXPECT_EQ(combo("inputChannel")->currentText(), "1: Inst 1");
+    EXPECT_EQ(combo("outputDevice")->currentText(), "Sim Audio Interface");
+    EXPECT_EQ(combo("outputChannels")->currentText(), "Outputs 1\u20132");
+    EXPECT_EQ(model->config(), AudioConfig{}) << "showing writes nothing";
+
+    choose(combo("inputChannel"), "2: Inst 2");
+    EXPECT_EQ(model->config().inputUID, SimBackend::kInterfaceUid);
+    EXPECT_EQ(model->config().inputChannel, 1);
+    EXPECT_EQ(model->config().outputUID, QString());
+    EXPECT_EQ(combo("inputChannel")->currentText(), "2: Inst 2");
+
+    // A chosen device that is missing stays as chosen: nothing stands in for it.
+    model->config = AudioConfig{QStringLiteral("usb:gone"), 0, SimBackend::kSpeakersUid, 0, 256, 0};
+    EXPECT_EQ(combo("inputDevice")->currentIndex(), -1);
+    EXPECT_EQ(combo("outputDevice")->currentText(), "Sim Speakers");
+}
+
 TEST_F(AudioSettingsViewTest, EachPickerWritesOneConfigurationAndABurstRestartsOnce) {
     model->config = AudioConfig{SimBackend::kInterfaceUid, 0, SimBackend::kInterfaceUid, 0, 128, 0};
     model->wantsAudio = true;
@@ -197,6 +222,46 @@ TEST_F(AudioSettingsViewTest, EachPickerWritesOneConfigurationAndABurstRestartsO
     model->wantsAudio = false;
     clock->advance(300ms);
     EXPECT_EQ(model->state(), fv::EngineState::stopped());
+}
+
+// The wheel over a closed picker scrolls the form and changes nothing, as the window system hands it to
+// the shown window; once the picker has the focus from a click, the wheel moves its choice.
+TEST_F(AudioSettingsViewTest, TheWheelOverAClosedPickerScrollsTheForm) {
+    fv::applyDarkTheme(*qApp);
+    model->config = AudioConfig{SimBackend::kInterfaceUid, 0, SimBackend::kInterfaceUid, 0, 256, 0};
+    const AudioConfig stored = model->config();
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    auto* form = view->findChild<QScrollArea*>(QStringLiteral("form"));
+    ASSERT_NE(form, nullptr);
+    QScrollBar* bar = form->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto wheel = [&](QWidget* target, int notches) {
+        const QPointF at = target->mapTo(host.get(), QPointF(target->rect().center()));
+        QWheelEvent e(at, host->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(host->windowHandle(), &e);
+    };
+
+    for (const char* name : {"bufferSize", "sampleRate", "inputDevice", "language"}) {
+        SCOPED_TRACE(name);
+        SettingsCombo* picker = combo(name);
+        form->ensureWidgetVisible(picker);
+        const int scrolled = bar->value();
+        const QString shown = picker->currentText();
+        wheel(picker, scrolled == bar->maximum() ? -2 : 2);
+        EXPECT_NE(bar->value(), scrolled) << "the form did not scroll";
+        EXPECT_EQ(picker->currentText(), shown);
+        EXPECT_FALSE(picker->hasFocus());
+        EXPECT_EQ(model->config(), stored);
+    }
+    EXPECT_EQ(fv::AppLanguage::chosen(model->settings()), std::nullopt);
+
+    SettingsCombo* buffer = combo("bufferSize");
+    form->ensureWidgetVisible(buffer);
+    buffer->setFocus(Qt::MouseFocusReason);
+    wheel(buffer, 1);
+    EXPECT_EQ(model->config().bufferFrames, 512);
 }
 
 TEST_F(AudioSettingsViewTest, AudioRowsFollowTheEngineState) {

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -163,6 +165,18 @@ TEST_F(SetupGuideViewTest, PagesHeaderFooterAndTheRowsOfTheInputPage) {
     EXPECT_EQ(channelRows(), 2);
     EXPECT_EQ(label("heard"), QStringLiteral("Audio isn't running yet."));
     picture("input");
+    // Five devices scroll, yet the list cuts no row through: each is seen whole or not at all.
+    auto* list = view->findChild<QScrollArea*>(QStringLiteral("deviceList"));
+    ASSERT_NE(list, nullptr);
+    int whole = 0;
+    for (QAbstractButton* row : list->widget()->findChildren<QAbstractButton*>()) {
+        if (!row->objectName().startsWith(QStringLiteral("choice:"))) continue;
+        const QRect seen = row->visibleRegion().boundingRect();
+        EXPECT_TRUE(seen.isEmpty() || seen == row->rect()) << row->objectName().toStdString() << " is cut";
+        whole += seen == row->rect();
+    }
+    EXPECT_GE(whole, 3);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
 
     // Twelve inputs give eight rows; the device's channel starts again at its first.
     model->config =

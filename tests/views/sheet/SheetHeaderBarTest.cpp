@@ -6,6 +6,7 @@
 
 #include "core/Localization.h"
 #include "kit/IconButton.h"
+#include "kit/Theme.h"
 #include "sheet/SheetHeaderBar.h"
 #include "sheet/SheetLibraryView.h"
 #include "sheet/SheetPage.h"
@@ -237,6 +238,13 @@ TEST_F(SheetHeaderView, TextSizeAndKeyButtons) {
     EXPECT_EQ(keys.key()->face().written, QStringLiteral("G"));
     EXPECT_EQ(keys.key()->face().current, QStringLiteral("G"));
     EXPECT_FALSE(keys.key()->isEnabled());
+    // Resting, it still reads in the text colour: its brightest pixels are the text's, not dimmed.
+    const QImage resting = keys.key()->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < resting.height(); ++y)
+        for (int x = 0; x < resting.width(); ++x)
+            brightest = std::max(brightest, qGray(resting.pixel(x, y)));
+    EXPECT_GE(brightest, qGray(Theme::text().rgb()) - 12);
     QTest::mouseClick(keys.up(), Qt::LeftButton);
     QTest::mouseClick(keys.up(), Qt::LeftButton);
     EXPECT_EQ(keys.key()->face().current, QStringLiteral("A"));
@@ -294,12 +302,53 @@ TEST_F(SheetHeaderView, TheSubLineGivesWayBeforeTheTitle) {
     EXPECT_EQ(block.titleShown(), QStringLiteral("The House of the Rising Sun"));
     EXPECT_TRUE(block.subLineShown().endsWith(QStringLiteral("…"))) << block.subLineShown().toStdString();
     look(h, QStringLiteral("header-narrow"));
-    page->resize(560 + controls, 600);
+    // Narrower still, once the controls have given way, the title is cut too.
+    page->resize(400 + controls, 600);
     fv::test::drainEvents();
+    EXPECT_TRUE(h.performanceButton()->compact());
     EXPECT_TRUE(block.subLineShown().isEmpty());
     EXPECT_TRUE(block.titleShown().endsWith(QStringLiteral("…"))) << block.titleShown().toStdString();
     EXPECT_TRUE(h.performanceButton()->isVisible());
     EXPECT_GE(h.performanceButton()->width(), h.performanceButton()->sizeHint().width());
+}
+
+// A long title keeps its first 24 characters at the window's least width: the performance button and
+// then the play button give up their words first, and every control still stands whole in the bar. With
+// room to spare they keep their words and the title shows whole.
+TEST_F(SheetHeaderView, TheTitleKeepsItsFirstCharactersAndTheControlsGiveWay) {
+    struct Case {
+        const char* language;
+        int width;
+        bool compact;
+    };
+    const Case cases[] = {
+        {"none", 930, true}, {"ja", 930, true}, {"zh-Hans", 930, true}, {"none", 1700, false}};
+    const QString title = QStringLiteral("Harbour Lights on a Winter Evening");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " at " << c.width);
+        installTranslations(QString::fromLatin1(c.language));
+        model->chordBook.lyrics = std::string("{title: Harbour Lights on a Winter Evening}\n"
+                                              "{artist: Margaret and the Lighthouse Keepers}\n"
+                                              "{key: G}\n{capo: 2}\n[G]Harbour [C]lights");
+        SheetHeaderBar& h = show(c.width);
+        fv::test::drainEvents();
+        const QString shown = h.titleBlock()->titleShown();
+        EXPECT_TRUE(shown.startsWith(title.left(SheetTitleBlock::kKeptCharacters))) << shown.toStdString();
+        if (!c.compact) {
+            EXPECT_EQ(shown, title);
+        }
+        EXPECT_EQ(h.performanceButton()->compact(), c.compact);
+        for (QWidget* control :
+             {static_cast<QWidget*>(h.keyControl()), static_cast<QWidget*>(h.capoChip()), h.scrollSlot(),
+              static_cast<QWidget*>(h.menuButton()), static_cast<QWidget*>(h.performanceButton())}) {
+            EXPECT_TRUE(control->isVisible());
+            EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className();
+            EXPECT_LE(control->geometry().right(), h.width() - 20) << control->metaObject()->className();
+        }
+        page.reset();
+        fv::test::drainEvents();
+    }
+    installTranslations(QStringLiteral("none"));
 }
 
 TEST_F(SheetHeaderView, TheLibraryOpensUnderItsButtonAndClosesWhenDismissed) {

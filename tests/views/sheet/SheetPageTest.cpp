@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -422,9 +423,15 @@ TEST_F(SheetPageView, EditingATabAtThePageFootBringsItsToolBarIntoView) {
         const QRect r(w->mapTo(scroller.viewport(), QPoint(0, 0)), w->size());
         return scroller.viewport()->rect().contains(r);
     };
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return inView(section->toolbar()) && inView(section->blockView()); }, 5000))
-        << "the block with its tool bar scrolled into view; the tool bar's foot at "
+    // The page glides there: it has settled once no glide is left running on the scroll bar.
+    auto gliding = [&] {
+        for (const QPropertyAnimation* glide : bar->findChildren<QPropertyAnimation*>())
+            if (glide->state() == QAbstractAnimation::Running) return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !gliding() && inView(section->toolbar()) && inView(section->blockView()); }, 5000))
+        << "the block with its tool bar scrolled into view and settled; the tool bar's foot at "
         << section->toolbar()->mapTo(scroller.viewport(), QPoint(0, section->toolbar()->height())).y()
         << ", the page's at " << scroller.viewport()->height();
 

@@ -204,6 +204,30 @@ TEST_F(TransportBarTest, PillsRoundButtonsSteppersAndBars) {
     }
 }
 
+// A lit pill ("Vocals Are Out" on the accent) keeps its dark text whether or not the track is there to
+// act on; an unlit one rests in the faded grey.
+TEST_F(TransportBarTest, ALitPillKeepsItsTextReadableWhateverTheTrack) {
+    struct Case {
+        bool loaded;
+        bool out;
+        QColor text;
+    };
+    const QColor ink(0, 0, 0, qRound(255 * 0.85));
+    const Case cases[] = {
+        {true, true, ink},
+        {false, true, ink},
+        {true, false, Theme::text()},
+        {false, false, Theme::withOpacity(Theme::secondary(), 0.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loaded " << c.loaded << ", out " << c.out);
+        Pill pill;
+        pill.setFace(TrackFaces::leadPill({c.loaded, false, c.out}, true));
+        EXPECT_EQ(pill.isEnabled(), c.loaded);
+        EXPECT_EQ(pill.contentColour(), c.text);
+    }
+}
+
 TEST_F(TransportBarTest, EverySymbolTheBarNamesIsInTheIconSet) {
     for (const char* name :
          {"record.circle",        "play.fill",      "pause.fill",  "stop.fill", "arrow.uturn.backward",
