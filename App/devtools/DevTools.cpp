@@ -1,7 +1,9 @@
 #include "devtools/DevTools.h"
+#include "core/AppModel.h"
 #include "core/TemporaryFolder.h"
 #include "devtools/MeetingSelfCheck.h"
 #include "devtools/SheetSelfCheck.h"
+#include "track/TrackAudio.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,6 +93,16 @@ std::optional<QString> value(const QString& flag) {
     for (qsizetype i = 1; i < args.size(); ++i)
         if (args[i] == flag) return i + 1 < args.size() ? std::optional<QString>(args[i + 1]) : std::nullopt;
     return std::nullopt;
+}
+
+TrackAudio readTrack(const QString& path) {
+    auto decoded = AppModel::decodeTrack(path);
+    if (!std::holds_alternative<DecodedTrack>(decoded)) fail(QStringLiteral("can't read ") + path);
+    TrackAudio track;
+    track.path = path;
+    track.samples = std::move(std::get<DecodedTrack>(decoded).samples);
+    track.rate = std::get<DecodedTrack>(decoded).rate;
+    return track;
 }
 
 void fail(const QString& message) {

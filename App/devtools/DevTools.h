@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+namespace fv {
+struct TrackAudio;
+}
+
 namespace fv::DevTools {
 
 // The process's arguments, program path first. Set once at start.
@@ -36,6 +40,8 @@ std::vector<Flag> flags();
 void printLine(const QString& line);
 // A file or folder the mode made, removed again should its output not reach standard output.
 void made(const QString& path);
+// The audio file at `path`, decoded; one that doesn't read ends the process through `fail`.
+TrackAudio readTrack(const QString& path);
 
 // Text taken from a file, safe to show on a terminal: control characters other than line feeds and tabs
 // (an escape sequence that would re-title or recolour the terminal) become U+FFFD.

@@ -54,12 +54,7 @@ std::optional<QString> writeMix(const QString& path, const std::vector<int16_t>&
 } // namespace
 
 int separate(const QString& path) {
-    auto decoded = AppModel::decodeTrack(path);
-    if (!std::holds_alternative<DecodedTrack>(decoded)) fail(QStringLiteral("can't read ") + path);
-    TrackAudio track;
-    track.path = path;
-    track.samples = std::move(std::get<DecodedTrack>(decoded).samples);
-    track.rate = std::get<DecodedTrack>(decoded).rate;
+    const TrackAudio track = readTrack(path);
 
     std::shared_ptr<const StemSeparator> separator = std::make_shared<CenterSeparator>();
     if (const std::optional<QString> model = value(QStringLiteral("--stem-model"))) {
