@@ -169,7 +169,8 @@ const std::vector<Option>& options() {
          .of = "--separate"},
         {.flag = "--out",
          .value = "FILE",
-         .help = "write the track without those stems as a 16-bit WAV file",
+         .help = "write the track without those stems, 16-bit, in the format the extension names (.wav, "
+                 ".flac, ...)",
          .section = Section::developer,
          .of = "--separate"},
         {.flag = "--pack-info",

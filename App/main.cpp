@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -31,12 +32,19 @@ QStringList argumentsOf(int argc, char** argv) {
 }
 
 // The interface language chosen in the settings applies from the start that follows the choice.
-void installLanguage() {
-    const fv::SettingsStore settings(false);
+void installLanguage(const fv::SettingsStore& settings) {
     fv::installTranslations(fv::AppLanguage::atLaunch(settings));
 }
 
+// For a run that writes no setting: the language only.
+void installLanguage() {
+    installLanguage(fv::SettingsStore(false));
+}
+
 int runDeveloperMode(int argc, char** argv) {
+    // A reader that goes away (a pipe into `head`) fails the next write instead of ending the process
+    // there, so that a mode takes back what it made (a key file whose public half was never seen).
+    std::signal(SIGPIPE, SIG_IGN);
     // The sheet self-check measures lyrics in the sheet's fonts, which needs a GUI application; it draws
     // nothing, so the offscreen platform serves without a display.
     const bool measuresText = fv::DevTools::has(QStringLiteral("--sheet-test"));
@@ -91,10 +99,14 @@ int runWindow(int argc, char** argv, const QStringList& arguments, bool startsAu
     QCoreApplication::setApplicationName(QStringLiteral("Fretvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fretvane"));
     QApplication::setQuitOnLastWindowClosed(true);
-    installLanguage();
+    // The settings file is read and checked once, here, for the language and the model alike: one that
+    // doesn't read is kept aside (when this run saves) before anything is written.
+    const auto settings = std::make_shared<fv::SettingsStore>(startsAudio);
+    installLanguage(*settings);
     fv::applyDarkTheme(app);
 
     fv::AppServices services;
+    services.settings = settings;
     auto updates = std::make_shared<fv::StandardUpdateService>();
     services.updates = updates;
     fv::AppModel model(startsAudio, services);

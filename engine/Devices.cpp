@@ -42,7 +42,7 @@ std::vector<DeviceInfo> listDevices(hal::Backend& backend) {
         d.isBluetooth = t == hal::Transport::Bluetooth || t == hal::Transport::BluetoothLE;
         d.isVirtual = t == hal::Transport::Virtual;
         d.isDefaultInput = id == defaultInput;
-        d.isDefaultOutput = id == defaultOutput;
+        d.isDefaultOutput = id == defaultOutput || backend.reachedByDefault(id, hal::Scope::Output);
         out.push_back(std::move(d));
     }
     return out;

@@ -272,6 +272,12 @@ bool vn_engine_tuner_listen_in_time(vn_engine* engine) {
     return engineOf(engine)->listeningInTime();
 }
 
+// ---- The audio thread's priority ----
+
+void vn_set_realtime_fn(vn_realtime_fn callback, void* context) {
+    vn::hal::setRealtimeRequest({callback, callback ? context : nullptr});
+}
+
 // ---- Computer audio and Meeting Mode ----
 
 const char* vn_system_audio_uid(void) {

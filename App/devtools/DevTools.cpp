@@ -1,12 +1,21 @@
 #include "devtools/DevTools.h"
+#include "core/AppModel.h"
+#include "core/TemporaryFolder.h"
 #include "devtools/MeetingSelfCheck.h"
 #include "devtools/SheetSelfCheck.h"
+#include "track/TrackAudio.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace fv::DevTools {
 namespace {
@@ -46,10 +55,17 @@ const std::vector<Mode>& modes() {
     return table;
 }
 
-void writeLine(std::FILE* stream, const QString& text) {
+// False when the stream did not take the whole line.
+bool writeLine(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) ==
+                         static_cast<size_t>(bytes.size());
+    return std::fflush(stream) == 0 && written;
+}
+
+QStringList& madePaths() {
+    static QStringList list;
+    return list;
 }
 
 } // namespace
@@ -79,6 +95,16 @@ std::optional<QString> value(const QString& flag) {
     return std::nullopt;
 }
 
+TrackAudio readTrack(const QString& path) {
+    auto decoded = AppModel::decodeTrack(path);
+    if (!std::holds_alternative<DecodedTrack>(decoded)) fail(QStringLiteral("can't read ") + path);
+    TrackAudio track;
+    track.path = path;
+    track.hold(std::move(std::get<DecodedTrack>(decoded).samples));
+    track.rate = std::get<DecodedTrack>(decoded).rate;
+    return track;
+}
+
 void fail(const QString& message) {
     writeLine(stderr, message);
     std::fflush(stdout);
@@ -92,7 +118,36 @@ void stop(const QString& message) {
 }
 
 void printLine(const QString& line) {
-    writeLine(stdout, line);
+    if (writeLine(stdout, line)) return;
+    const int error = errno;
+    // What the output was to announce (a key whose public half it held, a file it named) goes with it.
+    for (const QString& path : madePaths()) {
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+    // A reader that went away (a pipe into `head`) needs no word; anything else is said.
+    if (error != EPIPE)
+        writeLine(stderr, QStringLiteral("fretvane: couldn't write to standard output: ") +
+                              QString::fromLocal8Bit(std::strerror(error)));
+    std::_Exit(1);
+}
+
+void made(const QString& path) {
+    madePaths().append(path);
+}
+
+QString printable(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c.category() == QChar::Other_Control && c != u'\n' && c != u'\t') c = QChar::ReplacementCharacter;
+    return out;
+}
+
+QString temporaryPath(const QString& prefix) {
+    return QDir(temporaryFolder())
+        .filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
 std::vector<Flag> flags() {

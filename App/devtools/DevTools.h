@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+namespace fv {
+struct TrackAudio;
+}
+
 namespace fv::DevTools {
 
 // The process's arguments, program path first. Set once at start.
@@ -31,8 +35,20 @@ std::vector<Flag> flags();
 
 // Writes `message` and a line feed to standard error and ends the process with status 1.
 [[noreturn]] void fail(const QString& message);
-// Writes one line to standard output.
+// Writes one line to standard output. When standard output takes nothing (a full disk, a closed pipe),
+// what the mode made (`made`) is removed and the process ends with status 1.
 void printLine(const QString& line);
+// A file or folder the mode made, removed again should its output not reach standard output.
+void made(const QString& path);
+// The audio file at `path`, decoded; one that doesn't read ends the process through `fail`.
+TrackAudio readTrack(const QString& path);
+
+// Text taken from a file, safe to show on a terminal: control characters other than line feeds and tabs
+// (an escape sequence that would re-title or recolour the terminal) become U+FFFD.
+QString printable(const QString& text);
+
+// A new path in the temporary folder: `prefix` followed by a new UUID in upper case. Nothing is made.
+QString temporaryPath(const QString& prefix);
 
 // "--chords-of FILE [--half] [--double]": the tempo, metre, bars, tuning and chords found in a track, as
 // a summary line and progression text. Returns the exit status; failures end the process through `fail`.

@@ -11,12 +11,7 @@
 namespace fv::DevTools {
 
 int chordsOf(const QString& path) {
-    auto decoded = AppModel::decodeTrack(path);
-    if (!std::holds_alternative<DecodedTrack>(decoded)) fail(QStringLiteral("can't read ") + path);
-    TrackAudio track;
-    track.path = path;
-    track.hold(std::move(std::get<DecodedTrack>(decoded).samples));
-    track.rate = std::get<DecodedTrack>(decoded).rate;
+    const TrackAudio track = readTrack(path);
 
     const std::optional<ChordSuggestion> found = ChordSuggestion::detect(track, [](double) { return true; });
     if (!found) fail(QStringLiteral("no steady beat found"));

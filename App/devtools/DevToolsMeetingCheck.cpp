@@ -24,27 +24,53 @@ std::optional<AudioDevice> device(const std::vector<AudioDevice>& devices,
 }
 
 QString listed(const AudioDevice& d) {
-    return QStringLiteral("%1 (%2 out, %3 in)").arg(d.name).arg(d.outputs).arg(d.inputs);
+    return QStringLiteral("%1 (%2 out, %3 in)")
+        .arg(d.name, QString::number(d.outputs), QString::number(d.inputs));
 }
 
-// What the tuner heard and the largest meter peaks while listening.
+// What the tuner heard and the largest meter peaks while listening; which looks found the listening
+// side silent, and how many dropouts the device counted meanwhile.
 struct Heard {
     std::vector<float> heard;
     float sent = 0, rig = 0, output = 0, voice = 0;
+    std::vector<bool> silentLooks;
+    int dropouts = 0;
 };
+
+// The looks from the first that heard sound to the last, and how many of them heard silence: the
+// stream's start and the tail after the tone are no gaps.
+struct Holes {
+    int looks = 0, silent = 0;
+};
+Holes holesIn(const std::vector<bool>& silentLooks) {
+    const auto first = std::find(silentLooks.begin(), silentLooks.end(), false);
+    const auto last = std::find(silentLooks.rbegin(), silentLooks.rend(), false);
+    if (first == silentLooks.end()) return {int(silentLooks.size()), int(silentLooks.size())};
+    const auto end = last.base();
+    return {int(end - first), int(std::count(first, end, true))};
+}
+
+// A look at the listening side below this level, while a tone plays into the send, heard a gap.
+constexpr float kSilentDb = -60.0f;
 
 // Polls the tuner and the meters between turns of the event loop of 0.05 s each, for `seconds`.
 Heard listen(vn_engine* engine, double seconds) {
     Heard h;
     QElapsedTimer clock;
     clock.start();
+    vn_meters before{};
+    vn_engine_read_meters(engine, &before);
+    int32_t overloads = before.overloads;
     while (double(clock.nsecsElapsed()) / 1e9 < seconds) {
         turnEventLoop(std::chrono::milliseconds(50));
         vn_tuner_reading r{};
         vn_engine_tuner(engine, &r);
         if (r.frequency > 0 && r.clarity > 0.5f) h.heard.push_back(r.frequency);
+        h.silentLooks.push_back(!(r.level > kSilentDb));
         vn_meters m{};
         vn_engine_read_meters(engine, &m);
+        h.dropouts += std::max(m.overloads - overloads, 0);
+        overloads = m.overloads;
         h.sent = std::max(h.sent, m.sendPeak);
         h.rig = std::max(h.rig, m.rigSendPeak);
         h.output = std::max({h.output, m.outputPeakL, m.outputPeakR});
@@ -52,6 +78,11 @@ Heard listen(vn_engine* engine, double seconds) {
     }
     return h;
 }
+
+// What a send that holds may cost over the tone's 2.5 s: silence in at most one look in a hundred, and
+// dropouts (a period of 256 frames each) adding up to at most a hundredth of the time, 4 of 468 periods.
+constexpr double kMostSilentShare = 0.01;
+constexpr int kMostDropouts = 4;
 
 // How many of the frequencies lie within 1 % of the target.
 int near(const std::vector<float>& frequencies, double target) {
@@ -165,8 +196,7 @@ int meetingCheck(const QString&) {
     vn_engine_get_status(engine, &status);
     run.check(status.meeting != 0 && status.meetingVoice == 0 && status.usesAggregate != 0,
               QStringLiteral("the engine runs with %1 beside %2, at %3 Hz")
-                  .arg(route.send.name, route.output.name)
-                  .arg(qint64(status.sampleRate)));
+                  .arg(route.send.name, route.output.name, QString::number(qint64(status.sampleRate))));
 
     vn_engine_tuner_range(engine, 60, 1200);
     char text[512] = {};
@@ -182,15 +212,23 @@ int meetingCheck(const QString&) {
     const Heard playing = listen(engine, 2.5);
     run.check(near(playing.heard, 440) >= 5,
               QStringLiteral("an A played by the rig is heard at %1 (%2 of %3 readings at 440 Hz)")
-                  .arg(route.listening.name)
-                  .arg(near(playing.heard, 440))
-                  .arg(playing.heard.size()));
+                  .arg(route.listening.name, QString::number(near(playing.heard, 440)),
+                       QString::number(playing.heard.size())));
     run.check(playing.rig > 0.1f && playing.sent > 0.1f,
               QStringLiteral("the send meters move (rig %1, to the call %2)")
                   .arg(fixed(playing.rig, 2), fixed(playing.sent, 2)));
     run.check(playing.output < 0.005f,
               QStringLiteral("and the master level, right down, doesn't turn the call down (output %1)")
                   .arg(fixed(playing.output, 4)));
+    // A send that breaks up still carries the A now and then: what a call hears must hold. The tuner
+    // looks every 50 ms; a look that finds the listening side silent heard a gap of its own.
+    const Holes holes = holesIn(playing.silentLooks);
+    const double silentShare = holes.looks > 0 ? double(holes.silent) / holes.looks : 1.0;
+    run.check(silentShare <= kMostSilentShare && playing.dropouts <= kMostDropouts,
+              QStringLiteral("and it holds: %1 dropouts, %2 % of %3 looks silent")
+                  .arg(playing.dropouts)
+                  .arg(fixed(100 * silentShare, 1))
+                  .arg(holes.looks));
 
     vn_engine_set_track(engine, nullptr, 0, 0);
     const Heard quiet = listen(engine, 0.8);

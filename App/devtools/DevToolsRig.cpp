@@ -13,7 +13,6 @@
 #include <array>
 #include <cassert>
 #include <cmath>
-#include <cstdio>
 
 namespace fv::DevTools {
 namespace {
@@ -163,8 +162,7 @@ int rigJSON(const QString&) {
     AppModel model(false);
     const QByteArray bytes = rigDocument(model);
     if (bytes.isEmpty()) return 1;
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fputc('\n', stdout);
+    printLine(QString::fromUtf8(bytes));
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -41,12 +42,14 @@ std::vector<std::string> preferredLanguages() {
     return out;
 }
 
-// Text taken from a file, safe to show on a terminal: control characters become U+FFFD.
-QString printable(const std::string& text) {
-    QString out = qs(text);
-    for (QChar& c : out)
-        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
-    return out;
+// Text taken from the file, safe to show on a terminal.
+QString shown(const std::string& text) {
+    return printable(qs(text));
+}
+
+// The same for a name that stands inside a line of the output: a line break of its own shows as U+FFFD.
+QString shownInLine(const std::string& text) {
+    return shown(text).replace(QLatin1Char('\n'), QChar::ReplacementCharacter);
 }
 
 QString describe(const GuitarProError& error) {
@@ -54,7 +57,7 @@ QString describe(const GuitarProError& error) {
     case GuitarProError::Case::unsupported:
         if (error.version.empty()) return QStringLiteral("the song has no fretted track");
         return QStringLiteral("a Guitar Pro version this reader does not know (%1)")
-            .arg(printable(error.version));
+            .arg(shownInLine(error.version));
     case GuitarProError::Case::notGuitarPro:
         return QStringLiteral("not a Guitar Pro file");
     case GuitarProError::Case::damaged:
@@ -82,7 +85,13 @@ QString describeGuitarPro(const SheetFile::Error& error, const std::filesystem::
     return describe(error);
 }
 
-// A whole number written as one: an optional sign and digits, nothing else; none when it doesn't fit.
+// Written as a whole number: an optional sign and digits, nothing else.
+bool isWholeNumber(const QString& value) {
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    return digits.match(value).hasMatch();
+}
+
+// Its value; none when it doesn't fit.
 std::optional<int64_t> wholeNumber(const QString& value) {
     std::string s = value.toStdString();
     if (!s.empty() && s[0] == '+') s.erase(0, 1);
@@ -112,15 +121,9 @@ int sheetOf(const QString& path) {
 
     ImportedSheet sheet;
     if (GuitarPro::isExtension(extension)) {
-        // A track asked for by something other than a number is a mistake worth saying before reading.
-        std::optional<int64_t> track;
+        // A track asked for by a whole number; anything else leaves the song's default track in use.
         const std::optional<QString> asked = value(QStringLiteral("--gp-track"));
-        if (asked) {
-            track = wholeNumber(*asked);
-            if (!track)
-                fail(
-                    QStringLiteral("--gp-track takes a track number counted from 1, not \"%1\"").arg(*asked));
-        }
+        const bool numbered = asked && isWholeNumber(*asked);
 
         const SheetFile::Result<GPSong> read = SheetFile::readGuitarPro(file, languages);
         if (!read) fail(cannotRead + describeGuitarPro(read.error(), file));
@@ -131,26 +134,25 @@ int sheetOf(const QString& path) {
             const GPTrack& t = song.tracks[i];
             const QString kind =
                 t.isPercussion ? QStringLiteral("drums") : QStringLiteral("%1 strings").arg(t.strings.size());
-            tracks << QStringLiteral("%1. %2 (%3)").arg(i + 1).arg(qs(t.name), kind);
+            tracks << QStringLiteral("%1. %2 (%3)").arg(QString::number(i + 1), shownInLine(t.name), kind);
         }
-        printLine(qs(song.title) + QStringLiteral(" / ") + qs(song.artist) + QStringLiteral(": ") +
-                  QString::number(song.bars.size()) + QStringLiteral(" bars, ") + truncated(song.tempo) +
-                  QStringLiteral(" bpm, tracks: ") + tracks.join(QStringLiteral(", ")));
+        printLine(shownInLine(song.title) + QStringLiteral(" / ") + shownInLine(song.artist) +
+                  QStringLiteral(": ") + QString::number(song.bars.size()) + QStringLiteral(" bars, ") +
+                  truncated(song.tempo) + QStringLiteral(" bpm, tracks: ") +
+                  tracks.join(QStringLiteral(", ")));
 
-        if (track) {
-            const auto count = int64_t(song.tracks.size());
-            if (count == 0) fail(QStringLiteral("no fretted track"));
-            if (*track < 1 || *track > count)
-                fail(QStringLiteral("there is no track %1: the song's tracks are numbered 1 to %2")
-                         .arg(*track)
-                         .arg(count));
-            --*track;
+        int track = 0;
+        if (numbered) {
+            // A number too large for any count is no track either.
+            const std::optional<int64_t> n = wholeNumber(*asked);
+            if (!n || *n < 1 || *n > int64_t(song.tracks.size())) fail(QStringLiteral("no fretted track"));
+            track = int(*n - 1);
         } else {
             const std::optional<int> fallback = song.defaultTrack();
             if (!fallback) fail(QStringLiteral("no fretted track"));
             track = *fallback;
         }
-        sheet = song.sheet(int(*track));
+        sheet = song.sheet(track);
     } else {
         const SheetFile::ReadResult read = SheetFile::read(file, languages);
         if (!read) fail(cannotRead + describe(read.error()));
@@ -161,7 +163,7 @@ int sheetOf(const QString& path) {
               QStringLiteral(", beats in a bar ") +
               (sheet.beatsPerBar ? QString::number(*sheet.beatsPerBar) : QStringLiteral("-")));
     printLine(QStringLiteral("progression: ") +
-              (sheet.progression ? qs(*sheet.progression).replace(QLatin1Char('\n'), QStringLiteral(" / "))
+              (sheet.progression ? shown(*sheet.progression).replace(QLatin1Char('\n'), QStringLiteral(" / "))
                                  : QStringLiteral("-")));
 
     const LyricSheet parsed(sheet.text);
@@ -170,12 +172,12 @@ int sheetOf(const QString& path) {
         if (line.tab()) ++tabBlocks;
     QStringList chords;
     for (const Chord& chord : parsed.chords())
-        chords << qs(chord.text());
-    printLine(QStringLiteral("sheet: ") + (parsed.title ? qs(*parsed.title) : QStringLiteral("-")) +
-              QStringLiteral(" by ") + (parsed.artist ? qs(*parsed.artist) : QStringLiteral("-")) +
+        chords << shownInLine(chord.text());
+    printLine(QStringLiteral("sheet: ") + (parsed.title ? shownInLine(*parsed.title) : QStringLiteral("-")) +
+              QStringLiteral(" by ") + (parsed.artist ? shownInLine(*parsed.artist) : QStringLiteral("-")) +
               QStringLiteral(", ") + QString::number(tabBlocks) + QStringLiteral(" tab blocks, chords ") +
               chords.join(QLatin1Char(' ')));
-    printLine(qs(sheet.text));
+    printLine(shown(sheet.text));
     return 0;
 }
 

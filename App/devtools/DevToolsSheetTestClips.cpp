@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTimeZone>
-#include <QUuid>
 
 #include <cmath>
 #include <numbers>
@@ -138,9 +137,8 @@ public:
     explicit ModelChecks(SelfCheck& run) : run_(run) {}
 
     void all() {
-        folder_ = QDir(QDir::tempPath())
-                      .absoluteFilePath(QStringLiteral("fretvane-sheet-test-") +
-                                        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        folder_ = QDir(temporaryPath(QStringLiteral("fretvane-sheet-test-"))).absolutePath();
+        made(folder_);
         (void)QDir().mkpath(folder_);
         clipNames();
         AppModel model(false);

@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -43,10 +42,7 @@ QString decimal(double v) {
 
 class StemDownloadRehearsal {
 public:
-    StemDownloadRehearsal()
-        : folder_(QDir(QDir::tempPath())
-                      .filePath(QStringLiteral("fretvane-stem-test-") +
-                                QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())) {}
+    StemDownloadRehearsal() : folder_(temporaryPath(QStringLiteral("fretvane-stem-test-"))) { made(folder_); }
 
     int fixtures();
     int live();
@@ -234,10 +230,8 @@ int StemDownloadRehearsal::live() {
         return 1;
     }
     checks_.note(QStringLiteral("      %1, version %2, %3 bytes, from %4")
-                     .arg(offer->name)
-                     .arg(offer->version)
-                     .arg(offer->size)
-                     .arg(offer->url.toString()));
+                     .arg(offer->name, QString::number(offer->version), QString::number(offer->size),
+                          offer->url.toString()));
 
     QElapsedTimer since;
     since.start();

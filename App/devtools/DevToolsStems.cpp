@@ -26,7 +26,7 @@ namespace fv::DevTools {
 namespace {
 
 // The mean of the squared samples, in raw 16-bit units; 0 for none.
-double meanSquare(std::span<const int16_t> samples) {
+double meanSquare(const std::vector<int16_t>& samples) {
     if (samples.empty()) return 0;
     double sum = 0;
     for (const int16_t s : samples)
@@ -54,12 +54,7 @@ std::optional<QString> writeMix(const QString& path, const std::vector<int16_t>&
 } // namespace
 
 int separate(const QString& path) {
-    auto decoded = AppModel::decodeTrack(path);
-    if (!std::holds_alternative<DecodedTrack>(decoded)) fail(QStringLiteral("can't read ") + path);
-    TrackAudio track;
-    track.path = path;
-    track.hold(std::move(std::get<DecodedTrack>(decoded).samples));
-    track.rate = std::get<DecodedTrack>(decoded).rate;
+    const TrackAudio track = readTrack(path);
 
     std::shared_ptr<const StemSeparator> separator = std::make_shared<CenterSeparator>();
     if (const std::optional<QString> model = value(QStringLiteral("--stem-model"))) {
@@ -99,7 +94,7 @@ int separate(const QString& path) {
                                 qUtf8Printable(names.join(QStringLiteral(", "))), elapsed));
 
     const float share = has(QStringLiteral("--lower")) ? StemMix::kReducedCut : StemMix::kOffCut;
-    std::vector<int16_t> mix(track.samples.begin(), track.samples.end());
+    std::vector<int16_t> mix = track.samples;
     for (const QString& name : outStems)
         if (const auto found = stems.find(name); found != stems.end())
             StemMix::cut(mix, found->second, share);
@@ -124,6 +119,7 @@ int separate(const QString& path) {
         if (error->isEmpty()) fail(QStringLiteral("can't write ") + *out);
         fail(QStringLiteral("can't write ") + *out + QStringLiteral(": ") + *error);
     }
+    made(*out);
     printLine(QStringLiteral("wrote ") + *out);
     return 0;
 }

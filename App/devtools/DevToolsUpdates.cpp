@@ -14,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QUuid>
 
 #include <cerrno>
 
@@ -71,7 +70,11 @@ KeyToolOutcome makeUpdateKey(const std::optional<QString>& out) {
 }
 
 int updateKey(const QString&) {
-    return finish(makeUpdateKey(value(QStringLiteral("--out"))));
+    const std::optional<QString> out = value(QStringLiteral("--out"));
+    const KeyToolOutcome outcome = makeUpdateKey(out);
+    // A private key whose public half never reached the screen is no use: it goes when the line can't.
+    if (outcome.line) made(*out);
+    return finish(outcome);
 }
 
 KeyToolOutcome signArchive(const QString& archive, const std::optional<QString>& keyFile,
@@ -250,9 +253,8 @@ int UpdateRehearsal::run() {
         return summary();
     }
 
-    work_ = QDir(QDir::tempPath())
-                .filePath(QStringLiteral("fretvane-update-test-") +
-                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    work_ = temporaryPath(QStringLiteral("fretvane-update-test-"));
+    made(work_);
     const qint64 runningBuild = running.build();
     const qint64 newBuild = runningBuild + 1;
     version_ = running.version();
@@ -333,8 +335,9 @@ int UpdateRehearsal::run() {
     turnEventLoop(std::chrono::milliseconds(300));
     const double seconds = since.elapsed() / 1000.0;
     check(stillOld && installedBuild() == QString::number(newBuild) && seconds > 0.8,
-          QStringLiteral("the new app takes the old one's place, and only after the old one has quit"),
-          [&] { return QStringLiteral("build %1 after %2 s").arg(installedBuild()).arg(seconds); });
+          QStringLiteral("the new app takes the old one's place, and only after the old one has quit"), [&] {
+              return QStringLiteral("build %1 after %2 s").arg(installedBuild(), QString::number(seconds));
+          });
 
     const QStringList names =
         QDir(work(QStringLiteral("Installed")))

@@ -18,6 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How often audio is tried again on a device that stopped answering while it stays listed.
+constexpr auto kRetryLostDevice = 1s;
+
 QString textOf(const char* s) {
     return s ? QString::fromUtf8(s) : QString();
 }
@@ -133,13 +136,36 @@ void AppModel::devicesChanged() {
         vn_engine_status s{};
         vn_engine_get_status(engine, &s);
         status = s;
-        return; // still wanted: the device's return restarts audio
+        // Still wanted: the device's return restarts audio; one still listed is tried again by itself.
+        if (present) {
+            retryingLostDevice_ = true;
+            retryWhileListed();
+        }
+        return;
     }
     if (running && resolveConfig() != config()) {
         startAudio(); // the player's own device is back in place of this run's stand-in
         return;
     }
     if (wantsAudio && !running && (present || devicesPresent(chosenConfig_))) startAudio();
+}
+
+void AppModel::retryWhileListed() {
+    retryWork->schedule(kRetryLostDevice, [this] {
+        if (!retryingLostDevice_ || !wantsAudio || state().kind() != EngineState::Kind::failed ||
+            !devicesPresent(config()))
+            return;
+        // Asked off the main thread first: a start opens the device on this thread, and a server that
+        // took the connection and says nothing would hold the window for as long as it waits.
+        soundServer().ask(this, [this](SoundServerAnswer answer) {
+            soundServerAnswer = answer;
+            if (!retryingLostDevice_ || !wantsAudio || state().kind() != EngineState::Kind::failed) return;
+            if (answer == SoundServerAnswer::notAnswering)
+                retryWhileListed();
+            else
+                startAudio();
+        });
+    });
 }
 
 // ---- Starting and stopping ----
@@ -222,9 +248,15 @@ void AppModel::startAudioNow() {
     if (!macAudioEnabled()) systemTap.reset();
 
     if (!ok) {
-        qCWarning(logAudio).noquote() << QStringLiteral("Audio failed to start: %1").arg(engineMessage);
+        // Tried again while the lost device stays listed: said once, not at every try.
+        if (!retryingLostDevice_ || engineMessage != lastStartFailure_)
+            qCWarning(logAudio).noquote() << QStringLiteral("Audio failed to start: %1").arg(engineMessage);
+        lastStartFailure_ = engineMessage;
+        if (retryingLostDevice_) retryWhileListed();
         return;
     }
+    retryingLostDevice_ = false;
+    lastStartFailure_.clear();
     if (macAudioEnabled() && !s.systemAudio) {
         macAudioError = QCoreApplication::translate("AppModel", "Couldn't reach computer audio");
         qCWarning(logAudio).noquote()
@@ -248,6 +280,8 @@ void AppModel::logRunning() {
 
 void AppModel::stopAudio() {
     wantsAudio = false;
+    retryingLostDevice_ = false;
+    retryWork->cancel();
     // A restart still pending would bring audio back a moment after the player stopped it.
     restartWork->cancel();
     vn_engine_stop(engine);

@@ -1,5 +1,6 @@
 #include "core/AppModel.h"
 
+#include "audio/RealtimeKit.h"
 #include "core/Log.h"
 #include "core/QueuedCall.h"
 #include "midi/MIDIInput.h"
@@ -117,15 +118,17 @@ AppServices AppServices::completed() const {
 // features, the engine's events, the tick, the quit handling, the devices, and audio or the setup guide.
 AppModel::AppModel(bool startsAudio, AppServices services)
     : services_(services.completed()),
-      settings_(std::make_unique<SettingsStore>(startsAudio, services_.settingsFile)), engine(createEngine()),
-      persists(startsAudio), chordBook(startsAudio, settings_.get(), services_.clock.get()),
+      settings_(services_.settings ? services_.settings
+                                   : std::make_shared<SettingsStore>(startsAudio, services_.settingsFile)),
+      engine(createEngine()), persists(startsAudio),
+      chordBook(startsAudio, settings_.get(), services_.clock.get()),
       store(QDir(services_.dataFolder).filePath(QStringLiteral("UserPresets.json"))),
       songStore(QDir(services_.dataFolder).filePath(QStringLiteral("Songs.json"))),
       clipStore(QDir(services_.dataFolder).filePath(QStringLiteral("Clips.json"))),
       stemCache(StemCache::inDataFolder(services_.dataFolder)),
       saveWork(services_.clock->makeDebouncer(this)), restartWork(services_.clock->makeDebouncer(this)),
-      deviceWork(services_.clock->makeDebouncer(this)), libraryWork(services_.clock->makeDebouncer(this)),
-      updateTimer(services_.clock->makeDebouncer(this)),
+      deviceWork(services_.clock->makeDebouncer(this)), retryWork(services_.clock->makeDebouncer(this)),
+      libraryWork(services_.clock->makeDebouncer(this)), updateTimer(services_.clock->makeDebouncer(this)),
       updateFirstLook(services_.clock->makeDebouncer(this)), quitWork(services_.clock->makeDebouncer(this)) {
     const QDir music(QDir(services_.musicFolder).filePath(QStringLiteral("Fretvane")));
     trackFolder = music.path();
@@ -180,6 +183,7 @@ AppModel::AppModel(bool startsAudio, AppServices services)
     }
 
     connectEngineEvents();
+    realtime::install();
 
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(33ms); // 1/30 s

@@ -82,7 +82,7 @@ public:
 
 private:
     AppServices services_;                    // first: everything below is made from it
-    std::unique_ptr<SettingsStore> settings_; // before the chord book, which restores from it
+    std::shared_ptr<SettingsStore> settings_; // before the chord book, which restores from it
 
 public:
     MeterModel meters;
@@ -246,6 +246,9 @@ public:
     // Adds the loopback pair to the sound server; `meetingDeviceCreating` while it works, `meetingError`
     // when it fails, the devices listed again when it worked.
     void createMeetingDevice();
+    // Asks whether the sound server answers, off the main thread; the answer lands in
+    // `soundServerAnswer`. An ask still under way is not asked again.
+    void askSoundServer();
     SoundServer& soundServer() const { return *services_.soundServer; }
 
     // ---- What the start-up asks of the features ----
@@ -707,10 +710,16 @@ private:
     // The device list changed 0.4 s ago: stop on a lost device, restart on its return.
     void devicesChanged();
     bool devicesPresent(const AudioConfig& c) const;
+    // A device that stopped answering while it stays listed (a sound server that stalled) sends no
+    // event when it answers again: audio is tried again on a schedule while it is listed.
+    void retryWhileListed();
+    bool retryingLostDevice_ = false;
+    QString lastStartFailure_;
     // The player's device choice as stored. `config` is what this run opens: a stored device missing for
     // now is replaced there only, so that its return (and the next launch) finds the choice unchanged.
     AudioConfig chosenConfig_;
-    bool resolving_ = false; // `config` is being assigned the start's resolution
+    bool resolving_ = false;    // `config` is being assigned the start's resolution
+    bool askingServer_ = false; // a question to the sound server is under way
     void logRunning();
 
     const Preset* currentPreset() const;
@@ -740,6 +749,7 @@ private:
     std::unique_ptr<Debouncer> saveWork;
     std::unique_ptr<Debouncer> restartWork;
     std::unique_ptr<Debouncer> deviceWork;
+    std::unique_ptr<Debouncer> retryWork;
     std::unique_ptr<Debouncer> libraryWork;
     // The 6-hour check, the first look after the start, and the repeated quit request.
     std::unique_ptr<Debouncer> updateTimer;

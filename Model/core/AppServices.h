@@ -77,6 +77,9 @@ struct AppServices {
     std::function<void(const QString& message)> fatal;
     // The settings file; empty: the user's own.
     QString settingsFile;
+    // The settings store the program opened at start (the language read it before the model), made for
+    // the model's persisting or not; none: the model opens `settingsFile` itself.
+    std::shared_ptr<SettingsStore> settings;
     // The application-support folder that holds the presets, songs, clips, packs and stems; empty:
     // "Fretvane" under the user's data folder.
     QString dataFolder;

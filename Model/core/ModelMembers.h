@@ -10,6 +10,7 @@
 #include "core/Jobs.h"
 #include "core/ModelTypes.h"
 #include "core/Observable.h"
+#include "meeting/SoundServer.h"
 #include "remote/RemoteServer.h"
 #include "rig/ParamValue.h"
 #include "rig/Preset.h"
@@ -193,6 +194,8 @@ struct MeetingMembers {
     Observed<bool> meetingVoiceMuted{false};
     Observed<OptionalText> meetingError;
     Observed<bool> meetingDeviceCreating{false}; // the loopback pair is being made
+    // What the desktop's sound server said when last asked; asked off the main thread.
+    Observed<SoundServerAnswer> soundServerAnswer{SoundServerAnswer::runs};
 };
 
 struct UpdateMembers {

@@ -45,20 +45,26 @@ void SettingsStore::open(const QString& path) {
     const std::optional<QString> movedTo = persists_ ? StoreFile::moveAside(path) : std::nullopt;
     if (movedTo) {
         qWarning().noquote() << "Fretvane: couldn't read settings:" << *reason << "- kept as" << *movedTo;
-        readFailure_ = QCoreApplication::translate(
-                           "SettingsStore", "Your settings couldn't be read. The file was kept as “%1”.")
-                           .arg(QFileInfo(*movedTo).fileName());
+        readFailure_ = ReadFailure{path, QFileInfo(*movedTo).fileName()};
     } else {
         qWarning().noquote() << "Fretvane: couldn't read settings in" << path << "-" << *reason;
-        readFailure_ = QCoreApplication::translate("SettingsStore", "Your settings in “%1” couldn't be read.")
-                           .arg(QDir::toNativeSeparators(path));
+        readFailure_ = ReadFailure{path, std::nullopt};
         holdsUnreadable_ = true; // left in place: nothing of this session is written over it
     }
     settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
-const std::optional<QString>& SettingsStore::failure() const {
-    return writeFailure_ ? writeFailure_ : readFailure_;
+std::optional<QString> SettingsStore::failure() const {
+    if (writeFailed_)
+        return QCoreApplication::translate("SettingsStore", "Couldn't save your settings in “%1”.")
+            .arg(QDir::toNativeSeparators(settings_->fileName()));
+    if (!readFailure_) return std::nullopt;
+    if (readFailure_->keptAs)
+        return QCoreApplication::translate("SettingsStore",
+                                           "Your settings couldn't be read. The file was kept as “%1”.")
+            .arg(*readFailure_->keptAs);
+    return QCoreApplication::translate("SettingsStore", "Your settings in “%1” couldn't be read.")
+        .arg(QDir::toNativeSeparators(readFailure_->path));
 }
 
 QString SettingsStore::defaultFilePath() {
@@ -165,20 +171,19 @@ void SettingsStore::sync() {
     if (!persists_ || holdsUnreadable_) return;
     // QSettings keeps the first failure it met for good; after one, a fresh object over the same file
     // (which still holds the writes not yet saved) tries again, and its status is this attempt's.
-    if (writeFailure_) settings_ = std::make_unique<QSettings>(settings_->fileName(), QSettings::IniFormat);
+    if (writeFailed_) settings_ = std::make_unique<QSettings>(settings_->fileName(), QSettings::IniFormat);
     settings_->sync();
     if (settings_->status() == QSettings::NoError) {
-        writeFailure_.reset();
+        writeFailed_ = false;
         return;
     }
-    const QString path = settings_->fileName();
-    if (!writeFailure_) qWarning().noquote() << "Fretvane: couldn't save settings to" << path;
-    writeFailure_ = QCoreApplication::translate("SettingsStore", "Couldn't save your settings in “%1”.")
-                        .arg(QDir::toNativeSeparators(path));
+    if (!writeFailed_) qWarning().noquote() << "Fretvane: couldn't save settings to" << settings_->fileName();
+    writeFailed_ = true;
 }
 
 void SettingsStore::restrictToOwner() {
-    if (!persists_) return;
+    // A file that could not be read stays as it was, its permissions too (a locked file stays locked).
+    if (!persists_ || holdsUnreadable_) return;
     const QString path = filePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Made with the owner's permissions only, so the file never exists readable by others.

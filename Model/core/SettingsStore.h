@@ -1,6 +1,10 @@
 // The application's settings: dotted keys ("audio.config", "session.values", ...) in an INI file under
 // the XDG config folder. A store made for a model that does not persist reads but never writes.
 //
+// Qt keeps a settings file it has read once for the rest of the process and does not read it again while
+// it is unchanged on disk, so a second store over the same file would not see that it failed to read: the
+// program opens one store at start, for the language and the model alike.
+//
 // A file that cannot be read (bytes that are no settings, no permission, a folder in its place) is moved
 // aside when persisting, so that the session's writes cannot replace it; when it can't be moved, nothing
 // is written over it. Read and write failures are logged and kept in `failure()` for a notice.
@@ -56,20 +60,26 @@ public:
     // works clears it, and the writes made meanwhile reach the file then.
     void sync();
     // The file becomes readable and writable by its owner only (it is made so when missing); later saves
-    // keep that. Nothing when the store does not persist.
+    // keep that. Nothing when the store does not persist, nor to a file it could not read.
     void restrictToOwner();
 
-    // Why the file could not be read or written, in the player's words; none while all is well.
-    const std::optional<QString>& failure() const;
+    // Why the file could not be read or written, in the player's words (in the language installed when
+    // asked); none while all is well. A failure to save comes first.
+    std::optional<QString> failure() const;
 
 private:
     void write(const QString& key, const QVariant& value);
     void open(const QString& path);
 
+    struct ReadFailure {
+        QString path;
+        std::optional<QString> keptAs; // the name the file was kept under, when it was moved aside
+    };
+
     bool persists_;
     bool holdsUnreadable_ = false; // an unreadable file is still in place: never write over it
-    std::optional<QString> readFailure_;
-    std::optional<QString> writeFailure_;
+    std::optional<ReadFailure> readFailure_;
+    bool writeFailed_ = false;
     std::unique_ptr<QSettings> settings_;
 };
 

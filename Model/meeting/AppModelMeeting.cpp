@@ -55,6 +55,20 @@ std::optional<LoopbackCardDevice> loopbackCardDevice(const AudioDevice& device) 
     return LoopbackCardDevice{m.captured(1), m.captured(2).toInt()};
 }
 
+bool isLoopbackPairSink(const AudioDevice& d) {
+    return d.outputs > 0 && d.name == QLatin1String(SoundServer::kSinkDescription);
+}
+
+bool isLoopbackPairSource(const AudioDevice& d) {
+    return d.inputs > 0 && d.name == QLatin1String(SoundServer::kSourceDescription);
+}
+
+// The loopback pair's sink is listed without its microphone.
+bool halfOfLoopbackPair(const std::vector<AudioDevice>& devices) {
+    return std::any_of(devices.begin(), devices.end(), isLoopbackPairSink) &&
+           std::none_of(devices.begin(), devices.end(), isLoopbackPairSource);
+}
+
 } // namespace
 
 // ---- Pure rules ----
@@ -76,10 +90,20 @@ std::vector<AudioDevice> AppModel::meetingCandidates(const std::vector<AudioDevi
         int rank;
     };
     constexpr int kUnranked = 1 << 20;
+    // A default output (the sound server's own PCM) plays into the server's default sink, which is then
+    // as much the rig's output as the PCM itself.
+    const AudioDevice* rigOutput = nullptr;
+    for (const AudioDevice& d : devices)
+        if (!output.isEmpty() && d.uid == output) rigOutput = &d;
+    const bool pairHalved = halfOfLoopbackPair(devices);
     std::vector<Ranked> kept;
     for (const AudioDevice& d : devices) {
         if (d.outputs < 1) continue;
         if (!output.isEmpty() && d.uid == output) continue; // the rig's own output is never the call's
+        if (rigOutput && rigOutput->isDefaultOutput && d.isDefaultOutput) continue;
+        // The loopback pair is one device to the call: its sink without its microphone carries nothing
+        // a call can hear, and the panel offers to make the missing half.
+        if (pairHalved && isLoopbackPairSink(d)) continue;
         const std::optional<int> rank = loopbackRank(d);
         if (!rank) {
             if (!d.isVirtual) continue;
@@ -286,6 +310,15 @@ void AppModel::createMeetingDevice() {
         }
         qCInfo(logAudio) << "Loopback pair in place on the sound server";
         refreshDevices();
+    });
+}
+
+void AppModel::askSoundServer() {
+    if (askingServer_) return;
+    askingServer_ = true;
+    soundServer().ask(this, [this](SoundServerAnswer answer) {
+        askingServer_ = false;
+        soundServerAnswer = answer;
     });
 }
 

@@ -22,7 +22,7 @@ template <typename List> int indexOf(const List& devices, const QString& uid) {
 
 } // namespace
 
-MeetingFacts meetingFacts(const AppModel& model, bool soundServer) {
+MeetingFacts meetingFacts(const AppModel& model) {
     MeetingFacts f;
     f.state = model.state().kind();
     f.engineSends = model.status().meeting != 0;
@@ -40,7 +40,7 @@ MeetingFacts meetingFacts(const AppModel& model, bool soundServer) {
     f.rigDb = model.meetingRigDb();
     f.voiceMuted = model.meetingVoiceMuted();
     f.error = model.meetingError();
-    f.soundServer = soundServer;
+    f.soundServer = model.soundServerAnswer();
     f.creating = model.meetingDeviceCreating();
     return f;
 }
@@ -95,18 +95,27 @@ QString meetingUseTitle(const QString& name) {
 MeetingGuidance meetingGuidance(const MeetingFacts& f) {
     MeetingGuidance g;
     g.title = LK(QStringLiteral("No virtual audio device found"));
-    if (f.soundServer) {
-        g.explanation = LK(QStringLiteral("Meeting Mode sends the sound through a virtual audio device, "
-                                          "which the meeting app then uses as its "
-                                          "microphone. This computer doesn't have one Fretvane knows. "
-                                          "Fretvane can add one to the sound server."));
+    if (f.soundServer != SoundServerAnswer::absent) {
+        const bool answers = f.soundServer == SoundServerAnswer::runs;
+        g.explanation =
+            answers ? LK(QStringLiteral("Meeting Mode sends the sound through a virtual audio device, "
+                                        "which the meeting app then uses as its "
+                                        "microphone. This computer doesn't have one Fretvane knows. "
+                                        "Fretvane can add one to the sound server."))
+                    : LK(QStringLiteral("Meeting Mode sends the sound through a virtual audio device, "
+                                        "which the meeting app then uses as its microphone. This computer "
+                                        "doesn't have one Fretvane knows, and the sound server isn't "
+                                        "answering just now."));
         g.offersCreate = true;
         g.createTitle =
             f.creating ? LK(QStringLiteral("Creating…")) : LK(QStringLiteral("Create Loopback Device"));
-        g.createEnabled = !f.creating;
-        g.createHelp = LK(QStringLiteral("Adds “%1” and “%2” to the sound server until it restarts"))
-                           .arg(QLatin1String(SoundServer::kSinkDescription),
-                                QLatin1String(SoundServer::kSourceDescription));
+        g.createEnabled = answers && !f.creating;
+        g.createHelp =
+            answers ? LK(QStringLiteral("Adds “%1” and “%2” to the sound server until it restarts"))
+                          .arg(QLatin1String(SoundServer::kSinkDescription),
+                               QLatin1String(SoundServer::kSourceDescription))
+                    : LK(QStringLiteral("The sound server isn't answering; once it does, Fretvane can add "
+                                        "them to it"));
         g.commandLead = LK(QStringLiteral("Or in a terminal:"));
         g.command = SoundServer::terminalCommand();
         g.after = LK(QStringLiteral("It shows up here as soon as it is made; then turn Meeting Mode on."));

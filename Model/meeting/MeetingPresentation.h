@@ -4,6 +4,7 @@
 #pragma once
 
 #include "audio/AudioRecords.h"
+#include "meeting/SoundServer.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,11 +35,11 @@ struct MeetingFacts {
     float rigDb = 0;
     bool voiceMuted = false;
     std::optional<QString> error;
-    bool soundServer = false; // a sound server answers, so the loopback pair can be made on it
-    bool creating = false;    // the pair is being made
+    // Whether a sound server answers, so that the loopback pair can be made on it.
+    SoundServerAnswer soundServer = SoundServerAnswer::absent;
+    bool creating = false; // the pair is being made
 };
-// `soundServer`: whether the desktop's sound server runs (asked by the caller, it takes a round trip).
-MeetingFacts meetingFacts(const AppModel& model, bool soundServer);
+MeetingFacts meetingFacts(const AppModel& model);
 
 enum class MeetingTint { ok, secondary, warn, bad };
 

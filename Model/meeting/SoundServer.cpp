@@ -33,8 +33,10 @@ public:
     Conversation(const Conversation&) = delete;
     Conversation& operator=(const Conversation&) = delete;
 
-    // Connects without starting a server; none, or why not.
-    std::optional<QString> connect() {
+    // Connects without starting a server; none, or why not. `silent` says whether the server took the
+    // connection and never answered.
+    std::optional<QString> connect(bool* silent = nullptr) {
+        if (silent) *silent = false;
         if (!context_)
             return QCoreApplication::translate("SoundServer", "the sound server's client could not start");
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return reason();
@@ -42,7 +44,10 @@ public:
             const pa_context_state_t s = pa_context_get_state(context_);
             if (s == PA_CONTEXT_READY) return std::nullopt;
             if (!PA_CONTEXT_IS_GOOD(s)) return reason();
-            if (!turn()) return timedOut();
+            if (!turn()) {
+                if (silent) *silent = true;
+                return timedOut();
+            }
         }
     }
 
@@ -163,9 +168,27 @@ QString SoundServer::terminalCommand() {
              QLatin1String(kSourceDescription));
 }
 
-bool SoundServer::runs() {
+SoundServerAnswer SoundServer::answer() {
+    return answerNow();
+}
+
+SoundServerAnswer SoundServer::answerNow() {
     Conversation c;
-    return !c.connect().has_value();
+    bool silent = false;
+    if (!c.connect(&silent)) return SoundServerAnswer::runs;
+    return silent ? SoundServerAnswer::notAnswering : SoundServerAnswer::absent;
+}
+
+void SoundServer::ask(QObject* receiver, Answered done) {
+    QPointer<QObject> target(receiver);
+    std::thread([target, done = std::move(done)]() mutable {
+        const SoundServerAnswer a = answerNow();
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        callQueued(app, [target, done = std::move(done), a] {
+            if (target) done(a);
+        });
+    }).detach();
 }
 
 std::optional<QString> SoundServer::createNow() {

@@ -10,6 +10,10 @@
 
 namespace fv {
 
+// Whether a sound server answers on this desktop: one that took the connection and said nothing within
+// the time is there but not answering (a hung or stopped server), not absent.
+enum class SoundServerAnswer { runs, absent, notAnswering };
+
 class SoundServer {
 public:
     // The pair's names on the server and the names a player sees.
@@ -24,8 +28,13 @@ public:
     using Done = std::function<void(const std::optional<QString>& error)>;
 
     virtual ~SoundServer() = default;
-    // Whether a server answers on this desktop now (without starting one).
-    virtual bool runs();
+    // Whether a server answers on this desktop now (without starting one); waits up to kTimeoutMs.
+    virtual SoundServerAnswer answer();
+    bool runs() { return answer() == SoundServerAnswer::runs; }
+    // The same, asked off the calling thread: `done` runs later on `receiver`'s thread, and not at all
+    // once `receiver` is gone.
+    using Answered = std::function<void(SoundServerAnswer)>;
+    virtual void ask(QObject* receiver, Answered done);
     // Adds the loopback pair to the server unless its sink is there already. Works off the main thread;
     // `done` runs later on `receiver`'s thread, and not at all once `receiver` is gone.
     virtual void createMeetingDevice(QObject* receiver, Done done);
@@ -39,6 +48,8 @@ public:
     static constexpr const char* kLoopbackCardCommand = "sudo modprobe snd-aloop";
     // The same work done on the calling thread: none, or why it failed.
     static std::optional<QString> createNow();
+    // Whether a server answers, asked on the calling thread.
+    static SoundServerAnswer answerNow();
 };
 
 } // namespace fv

@@ -82,6 +82,21 @@ int RemoteServer::unpairedCount(bool trustedOnes) const {
     }));
 }
 
+QTcpSocket* RemoteServer::makesRoom(bool trustedOnes) const {
+    std::map<QString, int> held;
+    for (const auto& [socket, client] : clients_)
+        if (!client->paired && trusted(client->address) == trustedOnes) ++held[client->address];
+    const Client* chosen = nullptr;
+    for (const auto& [socket, client] : clients_) {
+        const auto it = held.find(client->address);
+        if (client->paired || it == held.end()) continue;
+        if (!chosen || it->second > held[chosen->address] ||
+            (it->second == held[chosen->address] && client->opened < chosen->opened))
+            chosen = client.get();
+    }
+    return chosen ? chosen->socket : nullptr;
+}
+
 void RemoteServer::start() {
     if (listener_) return;
     auto* listener = new QTcpServer(this);
@@ -172,9 +187,7 @@ void RemoteServer::accept() {
             if (i.flags() & QNetworkInterface::IsUp) interfaces += i.addressEntries();
         const bool local = isLocalPeer(peer, interfaces);
         const QString address = peer.toString();
-        // Strangers waiting to pair never take the places of phones that paired before.
-        if (!local || int(clients_.size()) >= limits_.maxConnections ||
-            unpairedCount(trusted(address)) >= limits_.maxUnpaired) {
+        if (!local || int(clients_.size()) >= limits_.maxConnections) {
             if (!local)
                 logOnce(address, QStringLiteral("Remote connection from %1 refused: not on the local network")
                                      .arg(address));
@@ -182,9 +195,14 @@ void RemoteServer::accept() {
             socket->deleteLater();
             continue;
         }
+        // Strangers waiting to pair never take the places of phones that paired before, and connections
+        // that only wait make room for new ones: a phone says hello as soon as it is connected.
+        const bool trustedPeer = trusted(address);
+        if (unpairedCount(trustedPeer) >= limits_.maxUnpaired) remove(makesRoom(trustedPeer));
         auto client = std::make_unique<Client>();
         client->socket = socket;
         client->address = address;
+        client->opened = ++accepted_;
         socket->setReadBufferSize(kReadChunk);
         clients_[socket] = std::move(client);
 
@@ -194,9 +212,10 @@ void RemoteServer::accept() {
         connect(socket, &QTcpSocket::errorOccurred, this,
                 [this, socket](QAbstractSocket::SocketError) { remove(socket); });
         // A connection that never pairs does not keep its place.
-        QTimer::singleShot(limits_.unpairedTimeout, this, [this, socket] {
+        // (A later connection may have its socket at the same address: the order tells them apart.)
+        QTimer::singleShot(limits_.unpairedTimeout, this, [this, socket, opened = accepted_] {
             const auto it = clients_.find(socket);
-            if (it != clients_.end() && !it->second->paired) remove(socket);
+            if (it != clients_.end() && it->second->opened == opened && !it->second->paired) remove(socket);
         });
         if (socket->bytesAvailable() > 0) receive(socket);
     }

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -42,7 +43,9 @@ struct RemoteLimits {
     // are refused without looking at the code, so that many addresses cannot share out the guessing.
     int wrongCodesPerWindow = 30;
     std::chrono::milliseconds wrongCodeWindow{std::chrono::seconds(60)};
-    // Unpaired connections from strangers; trusted addresses have as many again of their own.
+    // Unpaired connections from strangers; trusted addresses have as many again of their own. A connection
+    // beyond them takes the place of the oldest one from the address that holds the most, so that idle
+    // connections never keep a phone out.
     int maxUnpaired = 8;
     int maxConnections = 32;
     // An unpaired connection is closed this long after it opened.
@@ -110,6 +113,7 @@ private:
         QString name;
         bool paired = false;
         QString address;
+        std::uint64_t opened = 0; // the order of acceptance
         // The current second of commands and how many arrived in it.
         std::chrono::steady_clock::time_point windowStart;
         int commands = 0;
@@ -145,6 +149,9 @@ private:
     bool refusedWithoutComparing(const QString& address, std::chrono::steady_clock::time_point now);
     void countWrongCode(const QString& address, std::chrono::steady_clock::time_point now);
     int unpairedCount(bool trustedOnes) const;
+    // The unpaired connection that makes room for another one: the oldest of the address that holds the
+    // most of them, among trusted addresses or among strangers.
+    QTcpSocket* makesRoom(bool trustedOnes) const;
     // Logs `line` unless a line about `address` was logged in this window; those are counted.
     void logOnce(const QString& address, const QString& line);
     void flushLog(bool all);
@@ -156,6 +163,7 @@ private:
     QTcpServer* listener_ = nullptr;
     bool advertised_ = false;
     std::map<QTcpSocket*, std::unique_ptr<Client>> clients_;
+    std::uint64_t accepted_ = 0;
     std::map<QString, AddressRecord> addresses_;
     std::deque<std::chrono::steady_clock::time_point> wrongCodes_;
     // Addresses that paired while this server ran.

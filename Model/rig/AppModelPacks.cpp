@@ -2,6 +2,7 @@
 // show the packs folder. Outcomes go to `packNotice` and `packError`.
 #include "core/AppModel.h"
 #include "core/Localization.h"
+#include "core/TemporaryFolder.h"
 #include "rig/PackStore.h"
 
 #include <QCoreApplication>
@@ -39,8 +40,8 @@ std::vector<TonePack> PackLibrary::loadAll(const QString& folder) {
 QString AppModel::packsFolder() const {
     if (persists) return PackStore::folder(dataFolder());
     if (!scratchPacks_)
-        scratchPacks_ =
-            std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("Fretvane-packs-XXXXXX")));
+        scratchPacks_ = std::make_unique<QTemporaryDir>(
+            QDir(temporaryFolder()).filePath(QStringLiteral("Fretvane-packs-XXXXXX")));
     return PackStore::folder(scratchPacks_->path());
 }
 

@@ -161,7 +161,7 @@ std::optional<TonePack> load(const QString& folder) {
         for (size_t i = 0; i < manifest->presets.size(); ++i) {
             const Manifest::Entry& e = manifest->presets[i];
             if (e.name.isEmpty()) continue;
-            Preset p{.id = QStringLiteral("pack:%1:%2").arg(folderName).arg(i),
+            Preset p{.id = QStringLiteral("pack:%1:%2").arg(folderName, QString::number(i)),
                      .name = e.name,
                      .values = e.values,
                      .irPath = std::nullopt};

@@ -282,7 +282,7 @@ StemModelLoad ModelSeparator::load(const QString& path, StemRuntime& runtime) {
     model->name_ = info.completeBaseName();
     const QDateTime modified = info.lastModified();
     const qint64 seconds = modified.isValid() ? modified.toMSecsSinceEpoch() / 1000 : 0;
-    model->id_ = QStringLiteral("model:%1:%2").arg(model->name_).arg(seconds);
+    model->id_ = QStringLiteral("model:%1:%2").arg(model->name_, QString::number(seconds));
 
     model->cores_ = cores;
     qCInfo(logTrack, "Stem model %s asks for compute units %s; it runs on the CPU with up to %d threads",

@@ -21,7 +21,7 @@ UpdatePanel::Button ok() {
 } // namespace
 
 QString UpdatePanel::versionLine(const QString& version, qint64 build) {
-    return tr("You have version %1 (%2).").arg(version).arg(build);
+    return tr("You have version %1 (%2).").arg(version, QString::number(build));
 }
 
 QString UpdatePanel::automaticTitle() {

@@ -111,10 +111,10 @@ std::optional<PackMessage> PackMessage::of(const std::optional<QString>& packErr
 
 std::optional<PackMessage> PackMessage::of(const Texts& texts) {
     const std::pair<const std::optional<QString>*, Source> errors[] = {
+        {&texts.settingsError, Source::settingsError},
         {&texts.packError, Source::packError},
         {&texts.presetError, Source::presetError},
         {&texts.songError, Source::songError},
-        {&texts.settingsError, Source::settingsError},
     };
     for (const auto& [text, source] : errors)
         if (*text) return PackMessage{**text, true, source};

@@ -60,8 +60,9 @@ struct PackMessage {
     Source source = Source::packNotice;
     static std::optional<PackMessage> of(const std::optional<QString>& packError,
                                          const std::optional<QString>& packNotice);
-    // With the stores' failures too: a pack error first (the player just acted), then the presets, the
-    // songs and the settings files that could not be read or written, then the pack notice.
+    // With the stores' failures too: the settings file that could not be read or written first (what the
+    // player changes is not kept), then a pack error (the player just acted), then the presets and songs
+    // files that could not be read or written, then the pack notice.
     struct Texts {
         std::optional<QString> packError;
         std::optional<QString> presetError;

@@ -33,10 +33,8 @@ QSvgRenderer* renderer(const QString& name) {
 QImage tinted(const QString& name, QSize pixels, const QColor& color) {
     static QHash<QString, QImage> cache;
     const QString key = QStringLiteral("%1|%2x%3|%4")
-                            .arg(name)
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(color.rgba(), 0, 16);
+                            .arg(name, QString::number(pixels.width()), QString::number(pixels.height()),
+                                 QString::number(color.rgba(), 16));
     if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -59,19 +59,26 @@ int lineCount(const QString& text, const QFont& font, double width, int maxLines
     return std::max(1, int(wrap(text, font, width, maxLines).lines.size()));
 }
 
-double paintLines(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
-                  int maxLines) {
+QStringList fittedLines(const QString& text, const QFont& font, double width, int maxLines) {
     const QFontMetricsF fm(font);
-    const Wrapped wrapped = wrap(text, font, box.width(), maxLines);
-    painter.setFont(font);
-    double y = box.top();
+    const Wrapped wrapped = wrap(text, font, width, maxLines);
+    QStringList lines;
     for (size_t i = 0; i < wrapped.lines.size(); ++i) {
         const auto [start, length] = wrapped.lines[i];
         const bool last = i + 1 == wrapped.lines.size();
-        QString piece = last && wrapped.more ? text.mid(start) : text.mid(start, length);
-        piece = fm.elidedText(piece.trimmed(), Qt::ElideRight, box.width());
-        painter.drawText(QRectF(box.left(), y, box.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop,
-                         piece);
+        const QString piece = last && wrapped.more ? text.mid(start) : text.mid(start, length);
+        lines << fm.elidedText(piece.trimmed(), Qt::ElideRight, width);
+    }
+    return lines;
+}
+
+double paintLines(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
+                  int maxLines) {
+    const QFontMetricsF fm(font);
+    painter.setFont(font);
+    double y = box.top();
+    for (const QString& line : fittedLines(text, font, box.width(), maxLines)) {
+        painter.drawText(QRectF(box.left(), y, box.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop, line);
         y += fm.lineSpacing();
     }
     return y - box.top();

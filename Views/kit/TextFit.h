@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QPainter;
@@ -19,6 +20,9 @@ QFont fittedFont(const QFont& font, const QString& text, double width, double mi
 double paintLines(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, int maxLines);
 // How many lines `text` takes wrapped to `width`, at most `maxLines`.
 int lineCount(const QString& text, const QFont& font, double width, int maxLines);
+// The lines `paintLines` draws: `text` wrapped to `width`, at most `maxLines`, the last cut short with an
+// ellipsis when the text goes on.
+QStringList fittedLines(const QString& text, const QFont& font, double width, int maxLines);
 
 // One line of plain text that shrinks to fit (down to `minScale` of its size), then is cut short: at its
 // end, or, where both ends matter (a message that ends in a path), in its middle.

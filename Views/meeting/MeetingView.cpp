@@ -320,6 +320,7 @@ MeetingView::MeetingView(AppModel& model, QWidget* parent, Now now)
     watch(model.meetingVoiceMuted);
     watch(model.meetingError);
     watch(model.meetingDeviceCreating);
+    watch(model.soundServerAnswer);
     refresh();
 }
 
@@ -597,7 +598,7 @@ void fill(QComboBox* picker, const std::vector<AudioDevice>& devices, int index)
 } // namespace
 
 void MeetingView::refresh() {
-    facts_ = meetingFacts(model_, soundServer_);
+    facts_ = meetingFacts(model_);
     shown_ = MeetingPresentation::of(facts_);
     const MeetingPresentation& p = shown_;
 
@@ -694,7 +695,7 @@ void MeetingView::copy(const QString& text) {
 }
 
 void MeetingView::rescan() {
-    soundServer_ = model_.soundServer().runs();
+    model_.askSoundServer(); // off the main thread: a hung server must not hold the window
     model_.refreshDevices();
     refresh();
 }

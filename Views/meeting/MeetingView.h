@@ -62,7 +62,6 @@ private:
 
     AppModel& model_;
     Now now_;
-    bool soundServer_ = false;
     MeetingFacts facts_;
     MeetingPresentation shown_;
     CopiedText copied_;

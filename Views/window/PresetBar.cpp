@@ -1,6 +1,7 @@
 #include "window/PresetBar.h"
 
 #include "core/AppModel.h"
+#include "kit/TextFit.h"
 #include "kit/Theme.h"
 #include "window/HeaderBarLayout.h"
 
@@ -84,7 +85,9 @@ std::optional<PackMessage> PackMessageLabel::message() const {
 void PackMessageLabel::refresh() {
     const std::optional<PackMessage> message = this->message();
     hasMessage_ = message.has_value();
-    setVisible(hasMessage_ && room_);
+    // Settings that are not kept must be seen whatever else the header holds.
+    narrowed_ = message && !room_ && message->source == PackMessage::Source::settingsError;
+    setVisible(hasMessage_ && (room_ || narrowed_));
     if (!message) return;
     setText(message->text);
     // A long file name may not fit in two lines: the whole text is in the tip.
@@ -100,8 +103,10 @@ void PackMessageLabel::refresh() {
     while (width < std::min(natural, kPackMessageMaxWidth) && heightForWidth(width) > height())
         width += 8;
     width_ = width;
-    setMinimumWidth(std::min(width_, kPackMessageMinWidth));
-    setMaximumWidth(width_);
+    if (narrowed_) setText(fittedLines(message->text, font(), kPackMessageMinWidth - 2, 2).join(u'\n'));
+    const int shown = narrowed_ ? std::min(width_, kPackMessageMinWidth) : width_;
+    setMinimumWidth(std::min(shown, kPackMessageMinWidth));
+    setMaximumWidth(shown);
     updateGeometry();
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, message->isError ? Theme::warn() : Theme::ok());
@@ -111,11 +116,11 @@ void PackMessageLabel::refresh() {
 void PackMessageLabel::setRoom(bool room) {
     if (room == room_) return;
     room_ = room;
-    setVisible(hasMessage_ && room_);
+    refresh();
 }
 
 QSize PackMessageLabel::sizeHint() const {
-    return {width_, height()};
+    return {narrowed_ ? std::min(width_, kPackMessageMinWidth) : width_, height()};
 }
 
 QSize PackMessageLabel::minimumSizeHint() const {
@@ -207,7 +212,7 @@ int PresetBar::fullWidth() const {
     const int spacing = 4;
     int width = previous_->sizeHint().width() + menuButton_->sizeHint().width() + next_->sizeHint().width() +
                 2 * spacing;
-    if (message_->hasMessage()) width += spacing + message_->sizeHint().width();
+    if (message_->hasMessage()) width += spacing + message_->fullWidth();
     return width;
 }
 

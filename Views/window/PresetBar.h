@@ -27,7 +27,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasMessage() const { return hasMessage_; }
-    // A header too crowded even in its compact layout leaves the message out until there is room.
+    // The width the message takes where there is room for it.
+    int fullWidth() const { return width_; }
+    // A header too crowded even in its compact layout leaves the message out until there is room; a
+    // settings failure stays, narrowed to two lines cut short (the whole text in its tip).
     void setRoom(bool room);
 
 protected:
@@ -38,7 +41,8 @@ private:
     std::optional<PackMessage> message() const;
 
     AppModel& model_;
-    int width_ = 0;
+    int width_ = 0;         // at full width
+    bool narrowed_ = false; // shown in its narrowest form
     bool hasMessage_ = false;
     bool room_ = true;
     std::vector<Subscription> subscriptions_;

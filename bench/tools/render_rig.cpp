@@ -8,8 +8,9 @@
 // blocks, followed by S seconds of silence (3 by default) so delay and reverb tails ring out; the output
 // is a stereo 32-bit float WAV. A factory preset is named by its name, which may be several words;
 // key=value pairs set single parameters afterwards. IN.wav may be "pluck": four seconds of a strummed,
-// plucked-string chord at 48 kHz. --all-presets renders every factory preset into FOLDER and checks every
-// sample is finite. --list prints the factory presets and the parameters with their ranges.
+// plucked-string chord at 48 kHz. --all-presets renders every factory preset into FOLDER (made when
+// missing) and checks every sample is finite. --list prints the factory presets and the parameters with their
+// ranges.
 #include "Chain.h"
 #include "Params.h"
 #include "WavFile.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,6 +164,14 @@ int main(int argc, char** argv) {
         if (args.size() != 3) {
             std::fputs(kUsage, stderr);
             return 2;
+        }
+        // The folder is made, with its parents, as the window script makes its pictures' folder.
+        std::error_code made;
+        std::filesystem::create_directories(args[2], made);
+        if (made) {
+            std::fprintf(stderr, "render_rig: can't make the folder %s: %s\n", args[2].c_str(),
+                         made.message().c_str());
+            return 1;
         }
         bool allFinite = true;
         for (int p = 0; p < vn::factoryPresetCount(); ++p) {

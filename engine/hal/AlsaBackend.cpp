@@ -153,6 +153,7 @@ struct Candidate {
     double serverRate = 0;
     bool pulse = false; // leads only to the pulse protocol: pulseName on the server ("" = its default)
     std::string pulseName;
+    bool serverDefault = false; // the server's default sink or source, where its "default" PCM leads
 };
 
 // PCMs with device hints in the user's own configuration files.
@@ -362,6 +363,7 @@ void serverDevices(const std::vector<PulseWatch::ServerDevice>& listed, std::vec
         c.serverRate = d.rate;
         c.pulse = direct;
         c.pulseName = d.name;
+        c.serverDefault = d.serverDefault;
         out.push_back(std::move(c));
     }
 }
@@ -496,6 +498,7 @@ void AlsaBackend::refresh() {
         d->pulseName = c.pulseName;
         d->card = c.card;
         d->serverRate = c.serverRate;
+        d->serverDefault = c.serverDefault;
         d->present = true;
         // A device that is running here, or held by another program, keeps what was last seen of it.
         const bool running = ioHolds(ios_, d->id);
@@ -553,6 +556,13 @@ std::vector<ObjectId> AlsaBackend::devices() {
     for (auto& [id, d] : devices_)
         if (d->present && (d->aggregate || d->in.channels > 0 || d->out.channels > 0)) out.push_back(id);
     return out;
+}
+
+bool AlsaBackend::reachedByDefault(ObjectId id, Scope scope) {
+    std::lock_guard lock(mutex_);
+    const Device* d = device(id);
+    return d && d->present && d->serverDefault &&
+           (scope == Scope::Input ? d->in.channels : d->out.channels) > 0;
 }
 
 ObjectId AlsaBackend::defaultDevice(Scope scope) {

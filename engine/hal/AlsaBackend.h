@@ -31,6 +31,7 @@ public:
 
     std::vector<ObjectId> devices() override;
     ObjectId defaultDevice(Scope scope) override;
+    bool reachedByDefault(ObjectId device, Scope scope) override;
     std::string uid(ObjectId device) override;
     std::string name(ObjectId device) override;
     Transport transport(ObjectId device) override;

@@ -4,8 +4,8 @@
 
 #include "hal/AlsaBackend.h"
 #include "hal/ClockBridge.h"
-#include "hal/PulseDuplex.h"
 #include "hal/PulseMonitor.h"
+#include "hal/PulseStreams.h"
 
 #include <alsa/asoundlib.h>
 
@@ -48,8 +48,9 @@ struct AlsaBackend::Device {
     std::string pulseName;
     int card = -1; // hw devices: the card's index now
     AlsaSide in, out;
-    double rate = 0;       // the rate asked for; 0 = the device's preference
-    double serverRate = 0; // a sound server's own sink or source: the rate the server runs it at
+    double rate = 0;            // the rate asked for; 0 = the device's preference
+    double serverRate = 0;      // a sound server's own sink or source: the rate the server runs it at
+    bool serverDefault = false; // the server's default sink or source
     int32_t frames = 256;
     // Aggregates.
     bool aggregate = false;
@@ -81,6 +82,10 @@ constexpr int32_t kCardPeriods = 3;
 constexpr double kLostSeconds = 2.5;
 // How long a stop waits for the IO thread before it leaves the thread behind.
 constexpr double kStopWaitSeconds = 0.5;
+// Periods in a row a direct capture may hold a whole period more than it needs before the excess goes.
+constexpr int32_t kBacklogPeriods = 8;
+// The IO thread's real-time priority: a moderate one, below a sound server's own.
+constexpr int32_t kIoPriority = 70;
 // How long a start waits for the sound server to take a direct connection.
 constexpr double kServerOpenSeconds = 2.0;
 
@@ -107,7 +112,8 @@ struct AlsaBackend::Stream {
     int32_t period = 0;       // frames per transfer (the clock's: the device period, several slices)
     int32_t bufferFrames = 0; // what the device granted
     bool server = false;      // a sound server's PCM: periods no shorter than the server sustains
-    bool direct = false;      // spoken to through the IO's PulseDuplex, not an ALSA PCM (pcm stays null)
+    bool direct = false;      // spoken to through the IO's PulseStreams, not an ALSA PCM (pcm stays null)
+    size_t serverIndex = 0;   // direct: the stream's index in the IO's PulseStreams
     double rate = 48000;
     std::vector<uint8_t> raw;   // one period in the device's format
     std::vector<float> samples; // one period as float, on the device's side
@@ -133,6 +139,7 @@ struct AlsaBackend::Io {
     // then closes the device and frees the IO itself).
     std::atomic<int> exit{0};
     std::atomic<bool> inCallback{false};          // the thread is in the host's callback
+    std::atomic<int64_t> threadId{0};             // the IO thread's kernel id, once it runs
     std::atomic<int32_t> outDelay{-1};            // frames between a write and its sound, as last measured
     std::atomic<int32_t> inDelay{-1};             // frames the capture held before a read, as last measured
     std::atomic<int32_t> overloads{0};            // counted here, announced by the watcher
@@ -148,7 +155,7 @@ struct AlsaBackend::Io {
     double rate = 48000;
     int stopFd = -1;
     std::vector<pollfd> fds;
-    std::unique_ptr<PulseDuplex> pulse;     // the server's own input and output, when spoken to directly
+    std::unique_ptr<PulseStreams> pulse;    // the server's own inputs and outputs, when spoken to directly
     std::unique_ptr<PulseMonitor> computer; // the computer's audio, on the sound server's clock
     std::unique_ptr<ClockBridge> computerBridge;
     std::vector<float> computerFrames;

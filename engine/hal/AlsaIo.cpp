@@ -125,8 +125,10 @@ Status AlsaBackend::openIo(Io& io) {
     for (Device* m : list)
         if (m->id != io.device) io.announceTo.push_back(m->id);
 
-    // The server's own PCM alone: its input and output through one direct connection.
-    const bool direct = list.size() == 1 && clock->pulse && !d->computerAudio;
+    // Devices all on the sound server's own protocol (its PCM, its sinks and sources): every stream
+    // through one direct connection that the IO thread runs itself.
+    const bool direct =
+        !d->computerAudio && std::all_of(list.begin(), list.end(), [](const Device* m) { return m->pulse; });
     for (size_t k = 0; k < list.size(); ++k) {
         Device* m = list[k];
         for (bool capture : {true, false}) {
@@ -154,6 +156,10 @@ Status AlsaBackend::openIo(Io& io) {
                 if (busy_.count(m->uid)) return Status::Busy;
                 s->direct = true;
                 s->format = SND_PCM_FORMAT_FLOAT_LE;
+                // The server converts a device at another rate: every stream runs at the clock's rate
+                // and in its periods, and a bridge follows only the drift between two devices' clocks.
+                s->rate = io.rate;
+                s->period = io.devicePeriod;
                 io.streams.push_back(std::move(s));
                 continue;
             }
@@ -185,17 +191,22 @@ Status AlsaBackend::openIo(Io& io) {
         }
     }
     if (direct) {
-        PulseDuplex::Setup setup;
-        setup.device = clock->pulseName;
+        PulseStreams::Setup setup;
         setup.rate = io.rate;
-        setup.period = io.devicePeriod;
         setup.periods = kServerPeriods;
-        for (auto& s : io.streams)
-            (s->capture ? setup.inChannels : setup.outChannels) = s->channels;
-        io.pulse = std::make_unique<PulseDuplex>();
+        for (auto& s : io.streams) {
+            const Device* m = device(s->device);
+            s->serverIndex = setup.streams.size();
+            // A bridged playback takes from the server's clock at its own device's pace, a block of that
+            // device's latency at a time: twice the buffer keeps such a block from running it dry.
+            const int32_t periods = s->clock || s->capture ? kServerPeriods : 2 * kServerPeriods;
+            setup.streams.push_back(
+                {m ? m->pulseName : std::string(), s->capture, s->channels, s->period, periods});
+        }
+        io.pulse = std::make_unique<PulseStreams>();
         std::string error;
         if (!io.pulse->open(setup, io.stopFd, kServerOpenSeconds, &error)) {
-            std::fprintf(stderr, "fretvane: cannot open %s: %s\n", clock->uid.c_str(), error.c_str());
+            std::fprintf(stderr, "fretvane: cannot open %s: %s\n", d->uid.c_str(), error.c_str());
             return Status::NotRunning;
         }
         io.grantedBuffer = io.pulse->bufferFrames();
@@ -227,6 +238,16 @@ Status AlsaBackend::openIo(Io& io) {
                 // then: a margin of two periods and a slower loop.
                 b.margin = 2 * std::max(s->period, io.devicePeriod);
                 b.loopHz = 0.02;
+            }
+            if (s->direct) {
+                // Straight from the server, nothing is ever missed: what a device's thread late on a busy
+                // machine did not take or give comes a moment later in one burst. Such a burst is no
+                // step to fill with silence, and a playback, which one can drain by a whole buffer,
+                // keeps twice the margin (a call hears it; the guitar coming in keeps its short one).
+                b.bursts =
+                    s->capture ? ClockBridge::Setup::Bursts::producer : ClockBridge::Setup::Bursts::consumer;
+                if (!s->capture) b.margin *= 2;
+                b.loopHz = ClockBridge::Setup::kBurstsLoopHz;
             }
             s->bridge->prepare(b);
         }
@@ -635,21 +656,23 @@ void AlsaBackend::ioLoop(Io* io) {
         ioThreadProbe(false);
 }
 
-// The server's own PCM spoken to directly: the thread sleeps in the connection's main loop (or by the
-// clock, when it knows when the next one comes) until the server has delivered a period and asked for
-// one, then runs the callback over it. A connection that fails, or a server that says nothing for
+// The server's devices spoken to directly: the thread sleeps in the connection's main loop (or by the
+// clock, when it knows when the next one comes) until the server has delivered the clock device's period
+// and asked for one, then runs the callback over it. The other devices' streams cross their bridges at
+// every wake-up, each at its own pace. A connection that fails, or a server that says nothing for
 // kLostSeconds, is reported gone.
 void AlsaBackend::pulseLoop(Io* io) {
-    PulseDuplex& server = *io->pulse;
+    PulseStreams& server = *io->pulse;
     Stream* clockIn = nullptr;
     Stream* clockOut = nullptr;
     for (auto& s : io->streams)
-        (s->capture ? clockIn : clockOut) = s.get();
+        if (s->clock) (s->capture ? clockIn : clockOut) = s.get();
     const int32_t period = io->devicePeriod;
     const int32_t slice = io->period;
     const double lostAfter = std::max(kLostSeconds, 8 * period / io->rate);
     double lastPeriod = monotonicSeconds();
     int32_t periods = 0;
+    int32_t backlog = 0; // periods in a row the capture held a whole period more than the one it needs
     auto die = [&] {
         io->lost.store(true);
         io->dead.store(true);
@@ -659,18 +682,45 @@ void AlsaBackend::pulseLoop(Io* io) {
         io->overloads.fetch_add(1, std::memory_order_relaxed);
         wake();
     };
+    // The bridged streams: what a capture delivered goes into its bridge, what a playback asked for
+    // comes out of its bridge; a playback that ran dry gets its silence back first.
+    auto bridged = [&](double now) {
+        for (auto& sp : io->streams) {
+            Stream& s = *sp;
+            if (s.clock) continue;
+            if (s.capture) {
+                if (server.dropped(s.serverIndex)) overload();
+                for (int rounds = 0; rounds < 8 && server.readableFrames(s.serverIndex) >= s.period;
+                     ++rounds) {
+                    server.read(s.serverIndex, s.samples.data(), s.period);
+                    s.bridge->write(s.samples.data(), s.period, now);
+                }
+            } else {
+                if (server.dropped(s.serverIndex)) {
+                    overload();
+                    server.prime(s.serverIndex);
+                }
+                for (int rounds = 0; rounds < 8 && server.writableFrames(s.serverIndex) >= s.period;
+                     ++rounds) {
+                    s.bridge->read(s.samples.data(), s.period, now);
+                    if (!server.write(s.serverIndex, s.samples.data(), s.period)) return false;
+                }
+            }
+        }
+        return true;
+    };
     PeriodClock clock(period / io->rate);
 
     if (ioThreadProbe) [[unlikely]]
         ioThreadProbe(true);
     while (!io->stop.load(std::memory_order_relaxed)) {
         const double now = monotonicSeconds();
-        if (now - lastPeriod > lostAfter || !server.take()) {
+        if (now - lastPeriod > lostAfter || !server.take() || !bridged(now)) {
             die();
             break;
         }
-        const bool ready = (!clockIn || server.readableFrames() >= period) &&
-                           (!clockOut || server.writableFrames() >= period);
+        const bool ready = (!clockIn || server.readableFrames(clockIn->serverIndex) >= period) &&
+                           (!clockOut || server.writableFrames(clockOut->serverIndex) >= period);
         if (!ready) {
             const double sleep = clock.hold(now);
             if (sleep > 0 ? !server.hold(sleep) : !server.wait(lastPeriod + lostAfter - now)) {
@@ -681,15 +731,29 @@ void AlsaBackend::pulseLoop(Io* io) {
         }
         clock.ran(now);
         lastPeriod = now;
-        // A capture that fell far behind (the server stalled, then delivered all it held) is read off
-        // down to one buffer, and a playback that ran dry gets its silence back ahead of this period:
-        // either costs one dropout, not a lasting delay.
-        if (clockIn && server.catchUp()) overload();
-        if (server.dropped()) {
+        // A server that stalls runs the playback dry and then delivers all the capture it held: the
+        // playback gets its silence back ahead of this period, and the capture is read off down to this
+        // period, so that the stall costs one dropout and the rig plays as soon after the guitar as
+        // before, not the stall's length later from then on. A backlog that stays for a few periods (the
+        // capture's clock a little ahead of the playback's) goes the same way.
+        const bool ranDry = clockOut && server.dropped(clockOut->serverIndex);
+        if (ranDry) {
             overload();
-            server.prime();
+            server.prime(clockOut->serverIndex);
         }
-        if (clockIn) server.read(clockIn->samples.data(), period);
+        if (clockIn) {
+            const int32_t spare = server.readableFrames(clockIn->serverIndex) - period;
+            backlog = spare >= period ? backlog + 1 : 0;
+            const bool lost = server.dropped(clockIn->serverIndex);
+            if (spare >= period && (ranDry || backlog >= kBacklogPeriods)) {
+                server.skip(clockIn->serverIndex, spare);
+                backlog = 0;
+                if (!ranDry && periods > 4 * kBacklogPeriods) overload(); // not the start's own settling
+            } else if (lost) {
+                overload();
+            }
+        }
+        if (clockIn) server.read(clockIn->serverIndex, clockIn->samples.data(), period);
         runSlices(io, period, slice, now);
         if (io->stop.load(std::memory_order_relaxed)) break;
         if (clockOut) {
@@ -699,14 +763,17 @@ void AlsaBackend::pulseLoop(Io* io) {
                       static_cast<int64_t>(period) * clockOut->channels);
             if (ioProbe) [[unlikely]]
                 ioProbe(false);
-            if (!server.write(reinterpret_cast<const float*>(clockOut->raw.data()), period)) {
+            if (!server.write(clockOut->serverIndex, reinterpret_cast<const float*>(clockOut->raw.data()),
+                              period)) {
                 die();
                 break;
             }
         }
         if (++periods % 32 == 1) {
-            io->outDelay.store(server.outDelayFrames(), std::memory_order_relaxed);
-            io->inDelay.store(server.inDelayFrames(), std::memory_order_relaxed);
+            io->outDelay.store(clockOut ? server.delayFrames(clockOut->serverIndex) : -1,
+                               std::memory_order_relaxed);
+            io->inDelay.store(clockIn ? server.delayFrames(clockIn->serverIndex) : -1,
+                              std::memory_order_relaxed);
         }
     }
     if (ioThreadProbe) [[unlikely]]
@@ -775,7 +842,7 @@ Status AlsaBackend::runIo(Io& io) {
     // primed, and starts with that period (in the loop), so that it does not run dry first.
     const bool serverPair = std::any_of(io.streams.begin(), io.streams.end(),
                                         [](const auto& s) { return s->clock && s->capture && s->server; });
-    if (io.pulse && !io.pulse->prime()) {
+    if (io.pulse && !io.pulse->primeAll()) {
         std::fprintf(stderr, "fretvane: cannot start %s: the sound server went away\n", d->uid.c_str());
         closeStreams(io);
         return Status::NotRunning;
@@ -790,7 +857,9 @@ Status AlsaBackend::runIo(Io& io) {
         }
     }
     io.started = true;
+    io.threadId = 0;
     io.thread = std::thread([this, p = &io] {
+        p->threadId.store(static_cast<int64_t>(gettid()));
         pthread_setname_np(pthread_self(), "fv-audio-io");
         ioLoop(p);
         // A stop that gave up waiting left this IO to its thread: close the device now that it answered.
@@ -800,10 +869,25 @@ Status AlsaBackend::runIo(Io& io) {
             delete p;
         }
     });
-    // Real-time scheduling where the system allows it, at a moderate priority below the sound server's.
+    // Real-time scheduling where the process may take it, at a moderate priority below the sound
+    // server's; else the host may ask the desktop for it (a desktop user's processes may not take it).
     sched_param param{};
-    param.sched_priority = 70;
+    param.sched_priority = kIoPriority;
     const int err = pthread_setschedparam(io.thread.native_handle(), SCHED_FIFO, &param);
+    bool asked = false;
+    if (err != 0) {
+        if (const RealtimeRequest hook = realtimeRequest(); hook.fn) {
+            // The id is the thread's first step; a thread that has not begun yet is waited for.
+            const double until = monotonicSeconds() + kStopWaitSeconds;
+            int64_t id = 0;
+            while ((id = io.threadId.load()) == 0 && io.exit.load() == 0 && monotonicSeconds() < until)
+                std::this_thread::yield();
+            if (id != 0) {
+                hook.fn(hook.context, id, kIoPriority);
+                asked = true;
+            }
+        }
+    }
     static bool told = false;
     if (!told) {
         std::fprintf(
@@ -811,7 +895,9 @@ Status AlsaBackend::runIo(Io& io) {
             "fretvane: audio runs on %s, %.0f Hz, %d-frame slices in %d-frame periods (%d buffered)%s, %s\n",
             d->name.c_str(), io.rate, io.period, io.devicePeriod, io.grantedBuffer,
             io.pulse ? " straight to the sound server" : "",
-            err == 0 ? "real-time priority" : "normal priority (real-time not permitted)");
+            err == 0 ? "real-time priority"
+            : asked  ? "normal priority until the desktop grants real-time"
+                     : "normal priority (real-time not permitted)");
         told = true;
     }
     return Status::Ok;

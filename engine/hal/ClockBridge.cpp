@@ -16,6 +16,7 @@ constexpr double kDamping = 0.7;
 constexpr double kMaxCorrection = 0.01; // no two working clocks are 1 % apart
 constexpr double kLearnSeconds = 0.1;   // the fill is averaged this long before it is held
 constexpr int kStepLooks = 4;           // looks in a row away from the level that make a step
+constexpr double kBurstStretch = 0.25;  // a bursty side's extreme is taken over stretches this long
 
 } // namespace
 
@@ -61,7 +62,9 @@ void ClockBridge::prepare(const Setup& setup) {
     dropAbove_ = target_ + writeInRing + readInRing;
     // Steps of a period are told from drift where the fill comes steadily; a producer in bursts moves
     // it by more than a period all the time, and its averaged fill is steered as it is.
-    stepAbove_ = setup_.smoothing > 0 ? 0 : 0.75 * std::min(writeInRing, readInRing);
+    stepAbove_ = setup_.smoothing > 0 || setup_.bursts != Setup::Bursts::none
+                     ? 0
+                     : 0.75 * std::min(writeInRing, readInRing);
     floor_ = setup_.margin;
     const double otherPeriod =
         setup_.resampleOnWrite ? setup_.readPeriod / setup_.readRate : setup_.writePeriod / setup_.writeRate;
@@ -95,6 +98,26 @@ void ClockBridge::relearn() {
     looks_ = 0;
     away_ = 0;
     pad_ = 0;
+    stretchTime_ = 0;
+    haveBefore_ = false;
+}
+
+double ClockBridge::undisturbed(double median, double seconds) {
+    const bool high = setup_.bursts == Setup::Bursts::producer; // a late producer only lowers the fill
+    if (stretchTime_ == 0)
+        extremeNow_ = median;
+    else
+        extremeNow_ = high ? std::max(extremeNow_, median) : std::min(extremeNow_, median);
+    stretchTime_ += seconds;
+    const double both = !haveBefore_ ? extremeNow_
+                        : high       ? std::max(extremeNow_, extremeBefore_)
+                                     : std::min(extremeNow_, extremeBefore_);
+    if (stretchTime_ >= kBurstStretch) {
+        extremeBefore_ = extremeNow_;
+        haveBefore_ = true;
+        stretchTime_ = 0;
+    }
+    return both;
 }
 
 bool ClockBridge::steer(double fill, double seconds) {
@@ -104,7 +127,8 @@ bool ClockBridge::steer(double fill, double seconds) {
     std::array<double, kLooks> sorted = recent_;
     const auto n = static_cast<size_t>(std::min<int64_t>(looks_, kLooks));
     std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.begin() + n);
-    const double median = sorted[n / 2];
+    const double looked = sorted[n / 2];
+    const double median = setup_.bursts != Setup::Bursts::none ? undisturbed(looked, seconds) : looked;
     fillError_.store(median - (level_ > 0 ? level_ : target_), std::memory_order_relaxed);
     // Far too full (a device that stalled while the other side went on): the excess goes at once,
     // and the loop, which follows drift, learns nothing from it.
@@ -119,7 +143,9 @@ bool ClockBridge::steer(double fill, double seconds) {
     if (level_ <= 0) {
         learnSum_ += median * seconds;
         learnTime_ += seconds;
-        if (learnTime_ < kLearnSeconds + setup_.smoothing) {
+        const double learn = kLearnSeconds + setup_.smoothing +
+                             (setup_.bursts != Setup::Bursts::none ? 2 * kBurstStretch : 0.0);
+        if (learnTime_ < learn) {
             resampler_->set_rratio(1.0 / (1.0 + integral_));
             return true;
         }

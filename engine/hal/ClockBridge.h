@@ -39,6 +39,17 @@ public:
         // A producer that comes in bursts (a sound server) has its fill averaged over this many seconds
         // first, so that the bursts do not wobble the pitch.
         double smoothing = 0;
+        // A side that is a sound server's stream: it loses nothing, but a late thread of the server's
+        // gives or takes what it owes in one burst. The fill is judged by the level the bursts leave
+        // alone (its highest over the last moments when the producer is late now and then, its lowest
+        // when the consumer is), never read as a step.
+        enum class Bursts { none, producer, consumer };
+        Bursts bursts = Bursts::none;
+        // The loop for a server's stream straight from it: the bursts' sizes change with the machine's
+        // load, and the level they leave with them, so slowly enough that such a shift bends the pitch
+        // by a cent or two, never by five. Devices of one server drift apart by parts in a hundred
+        // thousand at most.
+        static constexpr double kBurstsLoopHz = 0.005;
     };
 
     ClockBridge();
@@ -99,6 +110,10 @@ private:
     double learnSum_ = 0, learnTime_ = 0;
     static constexpr int kLooks = 7;
     std::array<double, kLooks> recent_{}; // the last looks at the fill
+    // Bursts: the fill's extreme over the current stretch of looks and over the one before.
+    double extremeNow_ = 0, extremeBefore_ = 0, stretchTime_ = 0;
+    bool haveBefore_ = false;
+    double undisturbed(double median, double seconds);
     int64_t looks_ = 0;
     int away_ = 0;   // looks in a row with the median away from the level
     double pad_ = 0; // silence owed to the ring for a step the producer missed, in ring frames

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace vn::hal {
 
@@ -54,6 +55,21 @@ std::unique_ptr<Backend> makeSystemBackend() {
 Backend& systemBackend() {
     static const std::unique_ptr<Backend> backend = makeSystemBackend();
     return *backend;
+}
+
+namespace {
+std::mutex realtimeMutex;
+RealtimeRequest realtimeHook;
+} // namespace
+
+void setRealtimeRequest(RealtimeRequest request) {
+    std::lock_guard lock(realtimeMutex);
+    realtimeHook = request;
+}
+
+RealtimeRequest realtimeRequest() {
+    std::lock_guard lock(realtimeMutex);
+    return realtimeHook;
 }
 
 void announceBackend() {

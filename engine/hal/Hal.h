@@ -125,6 +125,9 @@ public:
     // Devices in the order the system reports them, the engine's own aggregates included.
     virtual std::vector<ObjectId> devices() = 0;
     virtual ObjectId defaultDevice(Scope scope) = 0;
+    // Whether the default device leads to this one too (a sound server's default sink behind its own
+    // PCM): it is then as much the default as the default device itself.
+    virtual bool reachedByDefault(ObjectId, Scope) { return false; }
 
     virtual std::string uid(ObjectId device) = 0;
     virtual std::string name(ObjectId device) = 0;
@@ -174,6 +177,15 @@ public:
     // machine offers none.
     virtual std::string computerAudioUid() { return {}; }
 };
+
+// Where the process may not make its IO thread real-time itself, the host may ask the desktop for it:
+// called on the control thread with the thread's kernel id and the priority wanted. Set by the host.
+struct RealtimeRequest {
+    void (*fn)(void* context, int64_t threadId, int32_t priority) = nullptr;
+    void* context = nullptr;
+};
+void setRealtimeRequest(RealtimeRequest request);
+RealtimeRequest realtimeRequest();
 
 // Test hook: called as a backend's IO thread enters (true) and leaves (false) the part of each cycle
 // that must not allocate, lock or wait.

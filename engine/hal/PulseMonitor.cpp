@@ -139,7 +139,11 @@ namespace {
 
 void serverEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* self) {
     const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-    if (kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE) PulseWatch::raise(self);
+    // The server's own change is its default sink or source moving: where "default" leads moved.
+    const bool server = (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER;
+    if (kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE ||
+        (server && kind == PA_SUBSCRIPTION_EVENT_CHANGE))
+        PulseWatch::raise(self);
 }
 
 } // namespace
@@ -150,10 +154,12 @@ void PulseWatch::contextChanged(pa_context* context, void* selfPointer) {
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY) {
         self->up_ = true;
+        self->silent_ = self->pinging_ = false;
         pa_context_set_subscribe_callback(context, &serverEvent, self);
         if (pa_operation* o = pa_context_subscribe(
                 context,
-                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE),
+                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                    PA_SUBSCRIPTION_MASK_SERVER),
                 nullptr, nullptr))
             pa_operation_unref(o);
         if (!self->starting_) raise(self); // a server came (back): its devices are there again
@@ -283,11 +289,34 @@ void PulseWatch::sourceListed(pa_context*, const pa_source_info* info, int eol, 
                                      static_cast<double>(info->sample_spec.rate)});
 }
 
+void PulseWatch::serverListed(pa_context*, const pa_server_info* info, void* selfPointer) {
+    auto* self = static_cast<PulseWatch*>(selfPointer);
+    if (!self->listing_) return;
+    if (info && info->default_sink_name) self->listing_->defaultSink = info->default_sink_name;
+    if (info && info->default_source_name) self->listing_->defaultSource = info->default_source_name;
+    --self->listing_->pending;
+    pa_threaded_mainloop_signal(self->loop_, 0);
+}
+
+void PulseWatch::pinged(pa_context*, const pa_server_info*, void* selfPointer) {
+    auto* self = static_cast<PulseWatch*>(selfPointer);
+    self->pinging_ = false;
+    self->silent_ = false;
+}
+
 std::vector<PulseWatch::ServerDevice> PulseWatch::virtualDevices(bool* answeredNow) {
     if (answeredNow) *answeredNow = false;
     if (!loop_) return {};
     pa_threaded_mainloop_lock(loop_);
-    if (!up_ || !context_ || listing_) {
+    if (up_ && context_ && silent_ && !pinging_) {
+        // A server that said nothing to the last listing (stopped, hung) is asked once more without
+        // waiting: a listing waits on it again only once it answers.
+        if (pa_operation* o = pa_context_get_server_info(context_, &PulseWatch::pinged, this)) {
+            pinging_ = true;
+            pa_operation_unref(o);
+        }
+    }
+    if (!up_ || !context_ || listing_ || silent_) {
         const std::vector<ServerDevice> last = up_ ? lastListed_ : std::vector<ServerDevice>{};
         pa_threaded_mainloop_unlock(loop_);
         return last;
@@ -296,20 +325,24 @@ std::vector<PulseWatch::ServerDevice> PulseWatch::virtualDevices(bool* answeredN
     listing_ = &listing;
     pa_operation* sinks = pa_context_get_sink_info_list(context_, &PulseWatch::sinkListed, this);
     pa_operation* sources = pa_context_get_source_info_list(context_, &PulseWatch::sourceListed, this);
-    listing.pending = (sinks ? 1 : 0) + (sources ? 1 : 0);
+    pa_operation* server = pa_context_get_server_info(context_, &PulseWatch::serverListed, this);
+    listing.pending = (sinks ? 1 : 0) + (sources ? 1 : 0) + (server ? 1 : 0);
     // The answer, briefly: a hung server must not hold the device list up.
     for (int waited = 0; listing.pending > 0 && up_ && waited < kListMs; ++waited) {
         pa_threaded_mainloop_unlock(loop_);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         pa_threaded_mainloop_lock(loop_);
     }
-    const bool answered = sinks && sources && listing.pending == 0;
-    for (pa_operation* o : {sinks, sources})
+    const bool answered = sinks && sources && server && listing.pending == 0;
+    for (ServerDevice& d : listing.found)
+        d.serverDefault = d.name == (d.sink ? listing.defaultSink : listing.defaultSource);
+    for (pa_operation* o : {sinks, sources, server})
         if (o) {
             if (pa_operation_get_state(o) == PA_OPERATION_RUNNING) pa_operation_cancel(o);
             pa_operation_unref(o);
         }
     listing_ = nullptr;
+    silent_ = up_ && !answered;
     if (answered) lastListed_ = std::move(listing.found);
     if (answeredNow) *answeredNow = answered && up_;
     const std::vector<ServerDevice> result = up_ ? lastListed_ : std::vector<ServerDevice>{};

@@ -13,6 +13,7 @@ struct pa_mainloop_api;
 struct pa_time_event;
 struct pa_sink_info;
 struct pa_source_info;
+struct pa_server_info;
 
 namespace vn::hal {
 
@@ -62,6 +63,7 @@ public:
         bool sink = true;
         int32_t channels = 2;
         double rate = 48000;
+        bool serverDefault = false; // the server's default sink (or source): where "default" leads
     };
 
     PulseWatch() = default;
@@ -97,15 +99,21 @@ private:
     Changed changed_ = nullptr;
     void* changedContext_ = nullptr;
     bool up_ = false; // the context is ready
+    // The last listing went unanswered: later ones do not wait until the server answers a ping.
+    bool silent_ = false;
+    bool pinging_ = false;
+    static void pinged(pa_context* context, const pa_server_info* info, void* self);
     // A listing under way (under the loop's lock): two answers, each ending with its end-of-list.
     struct Listing {
         std::vector<ServerDevice> found;
+        std::string defaultSink, defaultSource;
         int pending = 0;
     };
     Listing* listing_ = nullptr;
     std::vector<ServerDevice> lastListed_;
     static void sinkListed(pa_context* context, const pa_sink_info* info, int eol, void* self);
     static void sourceListed(pa_context* context, const pa_source_info* info, int eol, void* self);
+    static void serverListed(pa_context* context, const pa_server_info* info, void* self);
     bool starting_ = false; // the first connection: no change to report
 };
 

@@ -313,6 +313,16 @@ void vn_engine_set_meeting(vn_engine* engine, const char* meetingUID, const char
 void vn_engine_meeting_levels(vn_engine* engine, float voiceGain, float rigGain);
 void vn_engine_meeting_tone(vn_engine* engine);
 
+/* ---- The audio thread's priority ------------------------------------------------------------------ */
+
+/* Real-time scheduling for the audio thread where the process may not take it itself (a desktop user's
+   processes may not, by default): called on the thread that starts audio, with the audio thread's kernel
+   thread id and the priority it asked for, right after the direct request was refused. It must not
+   block: the host asks the desktop (RealtimeKit) and hears back later. Without one the thread runs at
+   normal priority. Process-wide; null clears it. */
+typedef void (*vn_realtime_fn)(void* context, int64_t threadId, int32_t priority);
+void vn_set_realtime_fn(vn_realtime_fn callback, void* context);
+
 /* ---- Offline analysis (no engine; any thread) ---------------------------------------------------- */
 
 vn_chord_analysis* vn_analyze_chords(const int16_t* samples, int64_t frames, double rate,

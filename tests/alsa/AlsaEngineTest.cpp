@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -127,6 +132,7 @@ protected:
         vn_engine_set_meeting(engine(), nullptr, nullptr, 0);
         vn_engine_set_notify(engine(), nullptr, nullptr);
         vn_engine_tuner_listen_stop(engine());
+        vn_set_realtime_fn(nullptr, nullptr);
     }
 
     bool start(const char* in, const char* out, int32_t frames = 64, double rate = kRate) {
@@ -393,6 +399,86 @@ TEST_F(AlsaEngine, TheIoThreadNeverAllocatesFreesOrLocksOverARun) {
             EXPECT_EQ(c.writes, 0u);
         }
     }
+}
+
+// ---- The IO thread's priority ----
+
+// This thread's effective capabilities without one, as a desktop user's are, until it goes out of scope.
+class WithoutCapability {
+public:
+    explicit WithoutCapability(int capability) : bit_(1u << (capability % 32)), word_(capability / 32) {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[word_].effective &= ~bit_;
+        dropped_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutCapability() {
+        if (dropped_) syscall(SYS_capset, &header_, saved_);
+    }
+    bool dropped() const { return dropped_; }
+    bool hadIt() const { return (saved_[word_].effective & bit_) != 0; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    uint32_t bit_;
+    int word_;
+    bool dropped_ = false;
+};
+
+std::string threadName(int64_t id) {
+    std::ifstream f("/proc/self/task/" + std::to_string(id) + "/comm");
+    std::string name;
+    std::getline(f, name);
+    return name;
+}
+
+std::atomic<int64_t> askedFor{0};
+std::atomic<int32_t> askedPriority{0};
+std::atomic<int32_t> asks{0};
+
+void recordAsk(void*, int64_t threadId, int32_t priority) {
+    askedFor = threadId;
+    askedPriority = priority;
+    ++asks;
+}
+
+int64_t ioThread() {
+    for (const auto& task : fs::directory_iterator("/proc/self/task"))
+        if (threadName(std::stoll(task.path().filename().string())) == "fv-audio-io")
+            return std::stoll(task.path().filename().string());
+    return 0;
+}
+
+TEST_F(AlsaEngine, AnIoThreadThatMayNotTakeRealTimeItselfAsksTheHostWithItsKernelId) {
+    vn_set_realtime_fn(&recordAsk, nullptr);
+    asks = 0;
+    rlimit rtprio{};
+    getrlimit(RLIMIT_RTPRIO, &rtprio);
+    {
+        // A desktop user's process: no CAP_SYS_NICE and (by default) no real-time priority allowed.
+        WithoutCapability user(CAP_SYS_NICE);
+        if (rtprio.rlim_cur >= 70) GTEST_SKIP() << "this machine lets every process take real-time priority";
+        ASSERT_TRUE(user.dropped() || !user.hadIt()) << "cannot act as a desktop user";
+        ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
+        EXPECT_EQ(asks.load(), 1) << "the host was not asked, or more than once";
+        EXPECT_EQ(threadName(askedFor), "fv-audio-io") << "the id is not the IO thread's";
+        EXPECT_EQ(askedFor.load(), ioThread());
+        EXPECT_EQ(askedPriority.load(), 70);
+        EXPECT_EQ(sched_getscheduler(static_cast<pid_t>(askedFor.load())), SCHED_OTHER);
+        vn_engine_stop(engine());
+
+        // With the capability back (root, as the tests run in CI), the thread takes it and nobody is asked.
+        if (!user.hadIt()) return;
+    }
+    asks = 0;
+    ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
+    const int64_t io = ioThread();
+    ASSERT_NE(io, 0);
+    EXPECT_EQ(sched_getscheduler(static_cast<pid_t>(io)), SCHED_FIFO);
+    EXPECT_EQ(asks.load(), 0);
+    vn_engine_stop(engine());
 }
 
 } // namespace

@@ -251,6 +251,22 @@ TEST_F(AlsaServer, TheServersDefaultPcmIsListedAsTheDefaultOrdinaryDevice) {
     EXPECT_EQ(alsa->defaultDevice(vn::hal::Scope::Input), d);
     EXPECT_EQ(alsa->channelLayout(d, vn::hal::Scope::Output), std::vector<int32_t>{2});
     EXPECT_FALSE(alsa->channelLayout(d, vn::hal::Scope::Input).empty());
+
+    // The server's own PCM plays into its default sink, which is then as much the default output: the
+    // same speakers, never a second device to send to. It follows the server's choice.
+    const vn::hal::ObjectId speakers = deviceWith("pulse:DEVICE=speakers");
+    const vn::hal::ObjectId guitarBus = deviceWith("pulse:DEVICE=guitarbus");
+    ASSERT_NE(speakers, vn::hal::kNoObject);
+    ASSERT_NE(guitarBus, vn::hal::kNoObject);
+    EXPECT_TRUE(alsa->reachedByDefault(speakers, vn::hal::Scope::Output));
+    EXPECT_FALSE(alsa->reachedByDefault(guitarBus, vn::hal::Scope::Output));
+    ASSERT_EQ(fv::test::PrivatePulse::run("pactl set-default-sink guitarbus"), 0);
+    EXPECT_TRUE(waitFor([&] {
+        alsa->devices();
+        return alsa->reachedByDefault(guitarBus, vn::hal::Scope::Output) &&
+               !alsa->reachedByDefault(speakers, vn::hal::Scope::Output);
+    })) << "the default sink moved and the devices did not follow";
+    EXPECT_EQ(alsa->defaultDevice(vn::hal::Scope::Output), d);
 }
 
 TEST_F(AlsaServer, SoundGoesThroughInTheConfiguredSlicesAndTheThreadSleepsBetweenPeriods) {

@@ -30,6 +30,7 @@ const AudioDevice kLoopback =
 const AudioDevice kMicrophone =
     device("Fretvane Microphone", "pulse:DEVICE=fretvane_microphone", 2, 0, false, true);
 const AudioDevice kBoth = device("Loopback Bus", "loopbus", 2, 2, false, true);
+const AudioDevice kSendOnly = device("Call Bus", "pulse:DEVICE=call_bus", 0, 2, false, true);
 
 struct Case {
     const char* what;
@@ -137,12 +138,25 @@ TEST(MeetingCheckRoute, DevicesAreChosenAsTheOptionsAndTheListSay) {
          {},
          {},
          false},
-        {"an output-only send without a partner",
+        {"half of the pair is no send device: the pair is made again",
          {kCard, kLoopback},
          {},
          {},
          {},
-         {found, QStringLiteral("Fretvane Loopback has no input to listen at; name one with --hear")},
+         {none, QStringLiteral("No virtual audio device to send to. Make Fretvane's own in the "
+                               "Meeting Mode panel, or with: ") +
+                    SoundServer::terminalCommand()},
+         {},
+         {},
+         {},
+         false},
+        {"an output-only send without a partner",
+         {kCard, kSendOnly},
+         {},
+         {},
+         {},
+         {QStringLiteral("virtual devices found: Call Bus (2 out, 0 in)"),
+          QStringLiteral("Call Bus has no input to listen at; name one with --hear")},
          {},
          {},
          {},

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -545,6 +546,74 @@ TEST_F(LiveWindowTest, AFirstRunOpensTheSetupGuideAndReturnStepsThroughIt) {
         if (f.open(QIODevice::ReadOnly)) settings += QString::fromUtf8(f.readAll());
     }
     EXPECT_TRUE(settings.contains(QStringLiteral("setup.done=true"))) << settings.toStdString();
+}
+
+// A settings file that doesn't read is kept aside as it was before anything of the run is written, though
+// the language read the file first: 4 KB of random bytes, and a real file with one broken section line
+// (whose keys Qt would otherwise move under a section of that name). The run starts afresh with the setup
+// guide, says where the file was kept, and writes into a new file; the kept one is never written over.
+TEST_F(LiveWindowTest, ADamagedSettingsFileIsKeptAsideBeforeTheRunWritesAnything) {
+    QByteArray noise(4096, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"4 KB of random bytes", noise},
+        {"a real file with one broken section line",
+         "[General]\nsetup.done=true\nsetup.offered=true\naudio.config=@ByteArray({})\n[broken section\n"
+         "ui.advanced=true\nrig.full=true\nAppleLanguages=ja\n"},
+    };
+    const QString folder = file("config/Fretvane");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile f(QDir(folder).filePath(QStringLiteral("Fretvane.ini")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        auto keptFiles = [&] {
+            return QDir(folder).entryList({QStringLiteral("Fretvane.unreadable-*.ini")}, QDir::Files);
+        };
+        auto keptBytes = [&] {
+            const QStringList kept = keptFiles();
+            QFile f(QDir(folder).filePath(kept.value(0)));
+            return kept.size() == 1 && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+
+        QProcess app;
+        start(app, {});
+        ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
+        // The window shows once the model has read its settings.
+        ASSERT_FALSE(mappedWindow().isEmpty()) << "no window; " << app.readAllStandardError().toStdString();
+        EXPECT_EQ(keptFiles().size(), 1)
+            << "not kept aside at start: " << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+        EXPECT_EQ(keptBytes(), c.bytes);
+
+        // The run writes its first settings (the setup guide offered, since nothing of the damaged file is
+        // left to it) into a new file beside the kept one.
+        const QString fresh = QDir(folder).filePath(QStringLiteral("Fretvane.ini"));
+        auto written = [&] {
+            QFile f(fresh);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!written().contains("setup.offered=true") && waited.elapsed() < kTimeoutMs)
+            QThread::msleep(50);
+        app.kill();
+        app.waitForFinished(kTimeoutMs);
+        const QString err = QString::fromUtf8(app.readAllStandardError());
+        EXPECT_TRUE(err.contains(QStringLiteral("kept as"))) << err.toStdString();
+        EXPECT_TRUE(written().contains("setup.offered=true"))
+            << "no settings of the run within a minute: " << written().toStdString();
+        EXPECT_EQ(keptBytes(), c.bytes) << "the kept file was written over";
+        for (const char* junk : {"broken", "UFFFD", "ui.advanced=true"})
+            EXPECT_FALSE(written().contains(junk)) << junk << " in " << written().toStdString();
+    }
 }
 
 TEST_F(LiveWindowTest, ScriptNeedsNoAudio) {

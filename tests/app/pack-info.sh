@@ -83,6 +83,29 @@ run --pack-info "$scratch/warm.vanepack" --export "$scratch/again1.vanepack"
 run --pack-info "$scratch/warm.vanepack" --export "$scratch/again2.vanepack"
 cmp -s "$scratch/again1.vanepack" "$scratch/again2.vanepack" || fail "$label: the two files differ"
 
+# An export never replaces what is already there, be it a track, a folder or a link to nowhere; nothing is
+# installed or printed first.
+printf 'RIFF a track' >"$scratch/track.wav"
+mkdir -p "$scratch/taken"
+ln -s "$scratch/nowhere" "$scratch/dangling"
+for target in track.wav taken dangling; do
+  label="export over $target"
+  run --pack-info "$scratch/src" --export "$scratch/$target"
+  expect_failure "can't install $scratch/src: $scratch/$target is already there"
+done
+[ "$(cat "$scratch/track.wav")" = "RIFF a track" ] || fail "export over track.wav: the track changed"
+[ -d "$scratch/taken" ] && [ -z "$(ls -A "$scratch/taken")" ] || fail "export over taken: the folder changed"
+[ ! -e "$scratch/nowhere" ] || fail "export over dangling: made the link's target"
+
+# Names from the pack's files are shown, never obeyed by the terminal: control characters become U+FFFD.
+label="control characters in names"
+mkdir -p "$scratch/evil"
+printf '{"name": "Evil\\u001b]0;pwned\\u0007 Pack", "author": "\\u001b[31mRed", "presets": [{"name": "Lead\\nFake line"}]}' \
+  >"$scratch/evil/pack.json"
+run --pack-info "$scratch/evil"
+expect "Evil�]0;pwned� Pack by �[31mRed (folder Evil--0-pwned- Pack): 1 presets, 0 impulse responses
+  preset Lead�Fake line: 0 values, IR -"
+
 label="missing"
 run --pack-info "$scratch/none.vanepack"
 expect_failure "can't install $scratch/none.vanepack: it is not a pack file, ZIP archive or folder that can be read"

@@ -48,6 +48,14 @@ label="a rendered file as input"
 run "$scratch/short.wav" "$scratch/again.wav" --tail 0
 [ "$status" -eq 0 ] || fail "$label: status $status ($err)"
 
+# Every factory preset into a folder that isn't there yet: it is made, parents and all.
+label="--all-presets into a new folder"
+run pluck --all-presets "$scratch/presets/all" --tail 0
+[ "$status" -eq 0 ] || fail "$label: status $status ($err)"
+presets=$("$tool" --list | sed -n '/^factory presets/,/^parameters/p' | grep -c '^  ')
+[ "$(ls "$scratch/presets/all" | grep -c '\.wav$')" -eq "$presets" ] || fail "$label: $(ls "$scratch/presets/all" | wc -l) files for $presets presets"
+[ "$(printf '%s\n' "$out" | grep -c ' peak ')" -eq "$presets" ] || fail "$label: printed '$out'"
+
 # Mistakes: status and the message's words.
 while IFS='|' read -r name expected_status expected_err args; do
   label=$name
@@ -67,6 +75,7 @@ output folder missing|1|can't create $scratch/no/x.wav|pluck "$scratch/no/x.wav"
 bad tail|2|--tail takes seconds|pluck "$scratch/x.wav" --tail soon
 no output|2|usage: render_rig|pluck
 --all-presets without a folder|2|usage: render_rig|pluck --all-presets
+--all-presets into a file|1|can't make the folder $scratch/out.wav/in|pluck --all-presets "$scratch/out.wav/in"
 CASES
 
 [ "$failures" -eq 0 ] && echo "render_rig: all checks passed"

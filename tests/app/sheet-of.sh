@@ -80,21 +80,19 @@ expect_line 9 "   Bass Tune down 1 step"
 expect_line 10 "F|--------------|---------------|---------------|---------------|"
 expect_line 11 "C|-0------------|-0----------0--|-0----------0--|---------------|"
 
-# A track that is no whole number is refused before the file is read; a number outside the tracks
-# fails after the song line.
+# A value that is no whole number leaves the song's default track (the lead) in use; a number that names
+# no track fails after the song line.
 song_line=$(printf '%s\n' "$out" | head -n 1)
-for n in x 1.5 "" " 2"; do
+for n in x 1.5 "" " 2" "2 " 0x2; do
   label="--gp-track '$n'"
   run --sheet-of "$data/guitarpro/serenade.gp5" --gp-track "$n"
-  expect_failure "--gp-track takes a track number counted from 1, not \"$n\""
+  expect_success
+  expect_line 7 "{comment: Lead · D G C F A D}"
 done
-for n in 0 -3 5 99999999999999999999; do
+for n in 0 -3 -0 5 99999999999999999999; do
   label="--gp-track $n"
   run --sheet-of "$data/guitarpro/serenade.gp5" --gp-track "$n"
-  case $n in
-    9999*) expect_failure "--gp-track takes a track number counted from 1, not \"$n\"" ;;
-    *) expect_failure "there is no track $n: the song's tracks are numbered 1 to 4" "$song_line" ;;
-  esac
+  expect_failure "no fretted track" "$song_line"
 done
 label="--gp-track +2"
 run --sheet-of "$data/guitarpro/serenade.gp5" --gp-track +2
@@ -139,6 +137,19 @@ expect_line 1 "tempo -, beats in a bar -"
 expect_line 2 "progression: -"
 expect_line 3 "sheet: - by -, 0 tab blocks, chords C G"
 expect_line 4 "[C]la la [G]la"
+
+# What the file says is shown, never obeyed by the terminal: an escape sequence in the title or a lyric
+# (one that re-titles the window and one that turns the text red) and a bell come out as U+FFFD; the
+# sheet's line breaks stay.
+label="control characters"
+printf '{title: Evil\033]0;pwned\007 Song}\n{artist: \033[31mRed}\n[C]la\tla \033[2Jgone\r\n' >"$scratch/evil.cho"
+run --sheet-of "$scratch/evil.cho"
+expect_success
+if printf '%s' "$out" | LC_ALL=C grep -q "$(printf '[\001-\010\013-\037\177]')"; then
+  fail "$label: control characters reach the terminal: $(printf '%s' "$out" | od -c | head -5)"
+fi
+expect_line 3 "sheet: Evil�]0;pwned� Song by �[31mRed, 0 tab blocks, chords C"
+expect_line 6 "[C]la    la �[2Jgone"
 
 # Failures.
 label="missing file"

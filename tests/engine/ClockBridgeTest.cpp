@@ -265,6 +265,114 @@ INSTANTIATE_TEST_SUITE_P(ASendToASoundServer, ClockBridgeUpset,
                                            std::pair{"LateWakeUps", Upset::LateWakeUps}),
                          [](const auto& info) { return std::string(info.param.first); });
 
+// A stream straight from a sound server on a busy machine: nothing is lost, but the server's thread, late
+// now and then, takes (a send) or gives (a capture) all it owes in one burst. A burst is
+// no step: the bridge plays no silence for it, runs neither dry nor over, and the tone keeps its pitch
+// within a cent over every two seconds. Judged as steps, such bursts padded silence into a send every
+// second.
+struct Bursty {
+    const char* name;
+    bool send; // the server consumes (a send to one of its sinks); else it produces (one of its sources)
+    double least, most; // how late a late server is, in seconds: within the margin the side keeps
+    double drift = 0;   // how much faster the server's clock runs (a source or sink on a card of its own)
+};
+
+class ClockBridgeServerBursts : public ::testing::TestWithParam<Bursty> {};
+
+TEST_P(ClockBridgeServerBursts, PlayNoSilenceAndKeepThePitch) {
+    const bool send = GetParam().send;
+    const double least = GetParam().least, most = GetParam().most;
+    const double serverPeriod = 256 / 48000.0 / (1 + GetParam().drift);
+    ClockBridge bridge;
+    ClockBridge::Setup setup;
+    setup.channels = 1;
+    setup.writePeriod = setup.readPeriod = 256;
+    setup.resampleOnWrite = send;
+    setup.margin = send ? 1024 : 512;
+    setup.loopHz = ClockBridge::Setup::kBurstsLoopHz;
+    setup.bursts = send ? ClockBridge::Setup::Bursts::consumer : ClockBridge::Setup::Bursts::producer;
+    bridge.prepare(setup);
+
+    constexpr double kSeconds = 120, kTone = 997, kPeriod = 256 / 48000.0;
+    PitchMeter meter(kTone / 48000, 4800);
+    std::vector<double> blockEnds;
+    std::vector<float> in(256), out(256);
+    uint32_t random = 777;
+    auto chance = [&] {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) / double(1u << 24);
+    };
+    int64_t written = 0, writes = 0, reads = 0, zeros = 0, run = 0;
+    bool started = false;
+    double serverFree = 0; // the server's side runs again from here
+    double rolled = -1;    // the server's last period whose lateness was drawn
+    // The rig's side keeps its own clock; the server's side owes a period each period but, late, pays
+    // them together when it runs again.
+    while (true) {
+        const double tw = static_cast<double>(writes) * (send ? kPeriod : serverPeriod);
+        const double tr = static_cast<double>(reads) * (send ? serverPeriod : kPeriod);
+        if (std::min(tw, tr) > kSeconds) break;
+        const bool serverWrites = !send;
+        const double tServer = serverWrites ? tw : tr, tRig = serverWrites ? tr : tw;
+        // The server's next period is due at tServer; late, it runs at serverFree and pays then.
+        if (tServer > rolled && tServer >= serverFree) {
+            rolled = tServer;
+            if (chance() < 0.02) serverFree = tServer + least + (most - least) * chance();
+        }
+        const double at = std::max(tServer, serverFree);
+        if (at <= tRig) {
+            if (serverWrites) {
+                for (float& x : in)
+                    x = static_cast<float>(
+                        0.5 * std::sin(2 * std::numbers::pi * kTone * double(written++) / 48000));
+                bridge.write(in.data(), 256, at);
+                ++writes;
+            } else {
+                bridge.read(out.data(), 256, at);
+                ++reads;
+            }
+            if (serverWrites) continue;
+        } else if (serverWrites) {
+            bridge.read(out.data(), 256, tRig);
+            ++reads;
+        } else {
+            for (float& x : in)
+                x = static_cast<float>(0.5 *
+                                       std::sin(2 * std::numbers::pi * kTone * double(written++) / 48000));
+            bridge.write(in.data(), 256, tRig);
+            ++writes;
+            continue;
+        }
+        for (float x : out) {
+            started = started || x != 0.0f;
+            if (!started) continue;
+            meter.push(x);
+            // The tone itself passes through zero now and then, never twice in a row.
+            run = x == 0.0f ? run + 1 : 0;
+            zeros += run >= 2 ? 1 : 0;
+        }
+        while (blockEnds.size() < meter.blocks())
+            blockEnds.push_back(tr);
+    }
+
+    EXPECT_EQ(bridge.underruns(), 0);
+    EXPECT_EQ(bridge.overruns(), 0);
+    EXPECT_EQ(zeros, 0) << zeros << " samples of silence played for a burst";
+    size_t first = 0;
+    while (first < blockEnds.size() && blockEnds[first] < 2.0)
+        ++first;
+    ASSERT_GT(blockEnds.size(), first + 200);
+    for (size_t at = first; at + 20 <= blockEnds.size(); at += 20)
+        EXPECT_LT(std::abs(meter.cents(at, at + 20)), 1.0) << "two seconds from " << blockEnds[at] << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(ASoundServerOnABusyMachine, ClockBridgeServerBursts,
+                         ::testing::Values(Bursty{"ASendTheServerTakesInBursts", true, 0.015, 0.025},
+                                           Bursty{"ACaptureTheServerGivesInBursts", false, 0.0, 0.008},
+                                           Bursty{"ASendToACardAheadOfTheRig", true, 0.015, 0.025, 3e-4},
+                                           Bursty{"ACaptureFromACardBehindTheRig", false, 0.0, 0.008, -3e-4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A writer that stops: the reader plays silence, counts one underrun and fills up again before it
 // plays on, so a stalled card gives a gap, not a stutter.
 TEST(ClockBridge, AStalledWriterGivesOneUnderrunThenRecovers) {

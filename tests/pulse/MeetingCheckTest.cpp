@@ -58,7 +58,7 @@ TEST_F(MeetingCheckTest, TheRigsToneIsHeardAtTheLoopbacksMicrophone) {
         {QStringLiteral("--out"), kServer, QStringLiteral("--send"), QStringLiteral("Fretvane Loopback")});
     const QString shown = run.lines.join(u'\n') + u'\n' + run.errors;
     ASSERT_EQ(run.status, 0) << shown.toStdString();
-    ASSERT_EQ(run.lines.size(), 11) << shown.toStdString();
+    ASSERT_EQ(run.lines.size(), 12) << shown.toStdString();
     EXPECT_TRUE(
         run.lines[0].startsWith(QStringLiteral("virtual devices found: Fretvane Loopback (2 out, 0 in)")))
         << shown.toStdString();
@@ -70,6 +70,7 @@ TEST_F(MeetingCheckTest, TheRigsToneIsHeardAtTheLoopbacksMicrophone) {
         QStringLiteral("PASS  an A played by the rig is heard at Fretvane Microphone ("),
         QStringLiteral("PASS  the send meters move (rig "),
         QStringLiteral("PASS  and the master level, right down, doesn't turn the call down"),
+        QStringLiteral("PASS  and it holds: "),
         QStringLiteral("PASS  with nothing playing, nothing is sent ("),
         QStringLiteral("PASS  the test tone arrives: "),
         QStringLiteral("      (the voice isn't checked: Fretvane Microphone hears what is sent "

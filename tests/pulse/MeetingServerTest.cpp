@@ -4,6 +4,7 @@
 #include "PrivatePulse.h"
 #include "core/AppModel.h"
 #include "core/SettingsStore.h"
+#include "hal/PulseMonitor.h"
 #include "meeting/SoundServer.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <algorithm>
 #include <cmath>
@@ -60,10 +63,11 @@ int pairModules() {
     return count;
 }
 
-const AudioDevice* named(const std::vector<AudioDevice>& devices, const char* name) {
+// A copy: the model's list is replaced at every listing, and a pointer into it with it.
+std::optional<AudioDevice> named(const std::vector<AudioDevice>& devices, const char* name) {
     for (const AudioDevice& d : devices)
-        if (d.name == QString::fromUtf8(name)) return &d;
-    return nullptr;
+        if (d.name == QString::fromUtf8(name)) return d;
+    return std::nullopt;
 }
 
 class MeetingServerTest : public ::testing::Test {
@@ -120,10 +124,10 @@ TEST_F(MeetingServerTest, ThePairIsMadeOnceListedAndCarriesTheSendToTheCallsMicr
     EXPECT_EQ(fv::SoundServer::createNow(), std::nullopt);
     EXPECT_EQ(pairModules(), 2);
 
-    const AudioDevice* send = named(m.devices(), "Fretvane Loopback");
-    const AudioDevice* microphone = named(m.devices(), "Fretvane Microphone");
-    ASSERT_NE(send, nullptr);
-    ASSERT_NE(microphone, nullptr);
+    const std::optional<AudioDevice> send = named(m.devices(), "Fretvane Loopback");
+    const std::optional<AudioDevice> microphone = named(m.devices(), "Fretvane Microphone");
+    ASSERT_TRUE(send);
+    ASSERT_TRUE(microphone);
     EXPECT_EQ(send->uid, QStringLiteral("pulse:DEVICE=fretvane_loopback"));
     EXPECT_TRUE(send->isVirtual);
     EXPECT_EQ(send->inputs, 0);
@@ -135,10 +139,10 @@ TEST_F(MeetingServerTest, ThePairIsMadeOnceListedAndCarriesTheSendToTheCallsMicr
     for (const AudioDevice& d : m.devices())
         EXPECT_FALSE(d.uid.contains(QStringLiteral(".monitor"))) << d.uid.toStdString();
     // The server's own PCM leads to the player's microphone: a voice, never a send.
-    const AudioDevice* serverPcm = named(m.devices(), "Default (sound server)");
-    ASSERT_NE(serverPcm, nullptr);
+    const std::optional<AudioDevice> serverPcm = named(m.devices(), "Default (sound server)");
+    ASSERT_TRUE(serverPcm);
     EXPECT_FALSE(serverPcm->isVirtual);
-    EXPECT_EQ(m.meetingDevice(), *send); // a known loopback: used without asking
+    EXPECT_EQ(m.meetingDevice(), send); // a known loopback: used without asking
     EXPECT_EQ(m.meetingMicrophoneName(), std::optional(QStringLiteral("Fretvane Microphone")));
     for (const AudioDevice& d : m.meetingMics())
         EXPECT_NE(d.name, QStringLiteral("Fretvane Microphone"));
@@ -185,6 +189,31 @@ TEST_F(MeetingServerTest, WithTheServerGoneTheCallSaysWhy) {
     const QString prefix = QStringLiteral("Couldn't make the loopback device: ");
     EXPECT_TRUE(m.meetingError()->startsWith(prefix)) << m.meetingError()->toStdString();
     EXPECT_GT(m.meetingError()->size(), prefix.size()) << "the server's reason follows";
+}
+
+TEST_F(MeetingServerTest, AStoppedServerIsNotAnsweringAndNothingOnTheWindowsThreadWaitsForIt) {
+    AppModel& m = launch();
+    ASSERT_EQ(fv::SoundServer::answerNow(), fv::SoundServerAnswer::runs);
+    server.pause();     // the socket is still there, taking connections, and nobody answers them
+    m.refreshDevices(); // the first listing waits a moment for the server, then gives what it had
+    const size_t listed = m.devices().size();
+
+    // The Meeting panel's look at the server: asked off the window's thread, answered later.
+    m.askSoundServer();
+    EXPECT_EQ(m.soundServerAnswer(), fv::SoundServerAnswer::runs) << "the window waited for the answer";
+    QElapsedTimer t;
+    t.start();
+    m.refreshDevices(); // a server known to be silent is not waited for again
+    EXPECT_LT(t.elapsed(), vn::hal::PulseWatch::kListMs) << "the listing waited on a silent server";
+    EXPECT_EQ(m.devices().size(), listed) << "a silent server keeps the devices it had";
+    ASSERT_TRUE(spinUntil([&] { return m.soundServerAnswer() != fv::SoundServerAnswer::runs; }, 10000));
+    EXPECT_EQ(m.soundServerAnswer(), fv::SoundServerAnswer::notAnswering);
+
+    server.resume();
+    m.askSoundServer();
+    ASSERT_TRUE(spinUntil([&] { return m.soundServerAnswer() == fv::SoundServerAnswer::runs; }, 10000));
+    server.stop(); // gone: nobody takes the connection
+    EXPECT_EQ(fv::SoundServer::answerNow(), fv::SoundServerAnswer::absent);
 }
 
 } // namespace

@@ -62,6 +62,14 @@
         <translation>Create Loopback Device</translation>
     </message>
     <message>
+        <source>Meeting Mode sends the sound through a virtual audio device, which the meeting app then uses as its microphone. This computer doesn&apos;t have one Fretvane knows, and the sound server isn&apos;t answering just now.</source>
+        <translation>Meeting Mode sends the sound through a virtual audio device, which the meeting app then uses as its microphone. This computer doesn&apos;t have one Fretvane knows, and the sound server isn&apos;t answering just now.</translation>
+    </message>
+    <message>
+        <source>The sound server isn&apos;t answering; once it does, Fretvane can add them to it</source>
+        <translation>The sound server isn&apos;t answering; once it does, Fretvane can add them to it</translation>
+    </message>
+    <message>
         <source>Adds “%1” and “%2” to the sound server until it restarts</source>
         <translation>Adds “%1” and “%2” to the sound server until it restarts</translation>
     </message>

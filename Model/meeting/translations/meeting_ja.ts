@@ -62,6 +62,14 @@
         <translation>ループバックデバイスを作成</translation>
     </message>
     <message>
+        <source>Meeting Mode sends the sound through a virtual audio device, which the meeting app then uses as its microphone. This computer doesn&apos;t have one Fretvane knows, and the sound server isn&apos;t answering just now.</source>
+        <translation>ミーティングモードは仮想オーディオデバイスを通して音を送り、会議アプリはそれをマイクとして使います。このコンピュータには Fretvane が知っている仮想デバイスがなく、サウンドサーバーもいまは応答していません。</translation>
+    </message>
+    <message>
+        <source>The sound server isn&apos;t answering; once it does, Fretvane can add them to it</source>
+        <translation>サウンドサーバーが応答していません。応答すれば Fretvane がそれらを追加できます</translation>
+    </message>
+    <message>
         <source>Adds “%1” and “%2” to the sound server until it restarts</source>
         <translation>サウンドサーバーが再起動するまで「%1」と「%2」を追加します</translation>
     </message>

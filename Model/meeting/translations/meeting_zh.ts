@@ -62,6 +62,14 @@
         <translation>创建回环设备</translation>
     </message>
     <message>
+        <source>Meeting Mode sends the sound through a virtual audio device, which the meeting app then uses as its microphone. This computer doesn&apos;t have one Fretvane knows, and the sound server isn&apos;t answering just now.</source>
+        <translation>会议模式通过虚拟音频设备发送声音，会议应用再把它当作麦克风。这台电脑没有 Fretvane 认识的虚拟设备，而声音服务器此刻没有响应。</translation>
+    </message>
+    <message>
+        <source>The sound server isn&apos;t answering; once it does, Fretvane can add them to it</source>
+        <translation>声音服务器没有响应；等它响应后，Fretvane 就能把它们添加上去</translation>
+    </message>
+    <message>
         <source>Adds “%1” and “%2” to the sound server until it restarts</source>
         <translation>在声音服务器上添加“%1”和“%2”，直到服务器重启</translation>
     </message>

@@ -1,8 +1,10 @@
 #include "core/AppModel.h"
 #include "ModelTestSupport.h"
+#include "core/Localization.h"
 
 #include "hal/SimBackend.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -65,10 +67,12 @@ protected:
     // The settings file as it is on disk now.
     SettingsStore onDisk() const { return SettingsStore(false, settingsPath()); }
 
-    AppModel& make(bool startsAudio, QStringList arguments = {}) {
+    AppModel& make(bool startsAudio, QStringList arguments = {},
+                   std::shared_ptr<SettingsStore> settings = nullptr) {
         AppServices s;
         s.createEngine = [] { return sharedEngine(); };
         s.settingsFile = settingsPath();
+        s.settings = std::move(settings);
         s.dataFolder = dataPath();
         s.musicFolder = dir.filePath(QStringLiteral("Music"));
         s.arguments = std::move(arguments);
@@ -538,6 +542,36 @@ TEST_F(AppModelTest, UnreadablePresetsAreMovedAsideBeforeAnythingCanSaveOverThem
         }
         model.reset();
     }
+}
+
+// The program opens its settings once, reads the language from them and hands the same store to the
+// model: a file that doesn't read is kept aside as it was and said in the model's notice, and what the
+// model saves goes into a new file.
+TEST_F(AppModelTest, TheModelReadsTheStoreTheProgramOpenedForTheLanguage) {
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    const QByteArray damaged = "[ui]\nui.advanced=true\n[rig\nrig.full=true\nAppleLanguages=ja\n";
+    {
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    const auto settings = std::make_shared<SettingsStore>(true, settingsPath());
+    EXPECT_EQ(fv::AppLanguage::chosen(*settings), std::nullopt);
+    AppModel& m = make(true, {}, settings);
+    EXPECT_EQ(&m.settings(), settings.get());
+    const QStringList kept = QDir(dir.filePath(QStringLiteral("config")))
+                                 .entryList({QStringLiteral("Fretvane.unreadable-*.ini")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(m.settingsError(),
+              QStringLiteral("Your settings couldn't be read. The file was kept as “%1”.").arg(kept[0]));
+    EXPECT_FALSE(m.showsFullRig());
+    m.showsFullRig = true;
+    m.shutDown();
+    QFile keptFile(dir.filePath(QStringLiteral("config/") + kept[0]));
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+    EXPECT_EQ(onDisk().boolValue(QStringLiteral("rig.full")), true);
+    EXPECT_EQ(onDisk().boolValue(QStringLiteral("ui.advanced")), false);
 }
 
 // ---- The engine's events ----

@@ -151,8 +151,16 @@ TEST_F(SettingsTest, AFileThatCannotBeReadOrMovedIsNeverWrittenOver) {
         locked.release(); // even where the folder lets it write
         store.setBool(QStringLiteral("setup.offered"), true);
         store.remove(QStringLiteral("setup.done"));
+        // Keeping the file to its owner (the remote's code goes in it) leaves a file it couldn't read
+        // locked as it was.
+        store.restrictToOwner();
         store.sync();
     }
+    const auto ownerGroupOther = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                 QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(file) & ownerGroupOther, QFileDevice::WriteOwner)
+        << "the locked file was opened";
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readAll(file), before);
 }

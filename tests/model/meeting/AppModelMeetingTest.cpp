@@ -9,6 +9,7 @@
 #include "ModelTestSupport.h"
 #include "core/AppModel.h"
 #include "core/QueuedCall.h"
+#include "meeting/MeetingPresentation.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,9 @@ TEST(MeetingRules, CandidatesAreKnownDriversFirstThenFewerOutputsThenTheFileMana
         QStringList want;
     };
     const AudioDevice nonVirtualBlackHole = device("Studio Out", 0, 8, false, "com.blackhole.driver:8");
+    // A null sink the server plays by default, as the speakers of a desktop without a card.
+    AudioDevice deskSpeakers = device("Desk Speakers", 0, 2, true, "pulse:DEVICE=speakers");
+    deskSpeakers.isDefaultOutput = true;
     const std::vector<Case> cases = {
         {"BlackHole before Loopback, the narrower BlackHole first",
          {kLoopbackAudio, kBlackHole16, kBlackHole2, kSpeakers},
@@ -109,6 +113,18 @@ TEST(MeetingRules, CandidatesAreKnownDriversFirstThenFewerOutputsThenTheFileMana
          {},
          {"Fretvane Loopback"}},
         {"the loopback card's two devices", {kCard1, kCard0}, {}, {kCard0.name, kCard1.name}},
+        {"the server's default sink is where the rig's default output plays: never the call's",
+         {kServerDefault, deskSpeakers, kFretvaneLoopback, kFretvaneMicrophone},
+         kServerDefault.uid,
+         {"Fretvane Loopback"}},
+        {"the same sink while the rig plays elsewhere",
+         {kServerDefault, kSpeakers, deskSpeakers},
+         kSpeakers.uid,
+         {"Desk Speakers"}},
+        {"the pair's sink without its microphone is half a device: none",
+         {kServerDefault, kFretvaneLoopback},
+         kServerDefault.uid,
+         {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(names(AppModel::meetingCandidates(c.devices, c.output)), c.want) << c.what;
@@ -167,18 +183,32 @@ vn::Engine& engineSide() {
 // Answers as the test says, after the model has gone back to its loop.
 class FakeSoundServer final : public fv::SoundServer {
 public:
-    bool runs() override { return true; }
+    fv::SoundServerAnswer answer() override { return fv::SoundServerAnswer::runs; }
+    // As the server does: only the halves that are missing.
     void createMeetingDevice(QObject* receiver, Done done) override {
         ++calls;
-        if (addsDevice) sim().addDevice(pairSink());
+        if (addsDevice) {
+            if (sim().find(kPairSink) == vn::hal::kNoObject) sim().addDevice(pairSink());
+            if (sim().find(kPairSource) == vn::hal::kNoObject) sim().addDevice(pairSource());
+        }
         fv::callQueued(receiver, [done = std::move(done), error = error] { done(error); });
     }
+    static constexpr const char* kPairSink = "pulse:DEVICE=fretvane_loopback";
+    static constexpr const char* kPairSource = "pulse:DEVICE=fretvane_microphone";
     static vn::hal::SimDevice pairSink() {
         vn::hal::SimDevice d;
-        d.uid = "pulse:DEVICE=fretvane_loopback";
+        d.uid = kPairSink;
         d.name = "Fretvane Loopback";
         d.transport = vn::hal::Transport::Virtual;
         d.outputStreams = {2};
+        return d;
+    }
+    static vn::hal::SimDevice pairSource() {
+        vn::hal::SimDevice d;
+        d.uid = kPairSource;
+        d.name = "Fretvane Microphone";
+        d.transport = vn::hal::Transport::Virtual;
+        d.inputStreams = {2};
         return d;
     }
     int calls = 0;
@@ -193,8 +223,9 @@ protected:
         vn_engine_stop(sharedEngine());
         vn_engine_set_meeting(sharedEngine(), nullptr, nullptr, 0);
         drainEvents();
-        while (sim().removeDevice("pulse:DEVICE=fretvane_loopback")) {
-        }
+        for (const char* uid : {FakeSoundServer::kPairSink, FakeSoundServer::kPairSource})
+            while (sim().removeDevice(uid)) {
+            }
         if (sim().find(SimBackend::kLoopbackUid) == vn::hal::kNoObject)
             sim().addDevice(SimBackend::loopback());
         sim().setInput(SimBackend::kMicrophoneUid, std::vector<float>(480, 0.0f), 1, 48000);
@@ -497,6 +528,38 @@ TEST_F(AppModelMeetingTest, MakingTheLoopbackPairListsItOrSaysWhyNot) {
     EXPECT_EQ(server->calls, 2);
     EXPECT_EQ(m.meetingError(),
               std::optional(QStringLiteral("Couldn't make the loopback device: Connection refused")));
+}
+
+TEST_F(AppModelMeetingTest, TheLoopbackPairIsOneDeviceAndAMissingHalfIsMadeAgain) {
+    sim().removeDevice(SimBackend::kLoopbackUid); // the pair is the only way to the call
+    AppModel& m = launch(true, true);
+    m.createMeetingDevice();
+    ASSERT_TRUE(spinUntil([&] { return !m.meetingDeviceCreating() && m.meetingDevice(); }));
+    m.setMeetingMode(true);
+    ASSERT_TRUE(m.meetingMode());
+    ASSERT_TRUE(spinUntil([&] { return m.status().meeting == 1; })) << "the send never started";
+
+    // The microphone half goes (unloaded by hand, or by another program): the sink alone carries
+    // nothing a call can hear.
+    sim().removeDevice(FakeSoundServer::kPairSource);
+    ASSERT_TRUE(spinUntil([&] { return m.isDeviceChangePending(); }));
+    clock->advance(400ms);
+    EXPECT_FALSE(m.meetingMode());
+    EXPECT_EQ(m.meetingError(), std::optional(QStringLiteral(
+                                    "The virtual audio device was disconnected, so Meeting Mode is off.")));
+    EXPECT_EQ(m.meetingDevice(), std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return m.state() == EngineState::running() && m.status().meeting == 0; }))
+        << "audio did not come back without the send";
+
+    // The panel offers to make the pair again, and making it adds only the missing half.
+    const fv::MeetingPresentation p = fv::MeetingPresentation::of(fv::meetingFacts(m));
+    ASSERT_TRUE(p.guidance);
+    EXPECT_TRUE(p.guidance->offersCreate);
+    EXPECT_TRUE(p.guidance->createEnabled);
+    m.createMeetingDevice();
+    ASSERT_TRUE(spinUntil([&] { return !m.meetingDeviceCreating() && m.meetingDevice(); }));
+    EXPECT_EQ(m.meetingDevice()->name, QStringLiteral("Fretvane Loopback"));
+    EXPECT_EQ(server->calls, 2);
 }
 
 } // namespace

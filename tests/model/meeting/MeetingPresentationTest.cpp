@@ -233,7 +233,7 @@ TEST(MeetingPanel, GuidanceWithAndWithoutASoundServer) {
     MeetingFacts f;
     f.state = EngineState::Kind::running;
     f.error = QStringLiteral("Couldn't make the loopback device: refused");
-    f.soundServer = true;
+    f.soundServer = fv::SoundServerAnswer::runs;
     MeetingPresentation p = MeetingPresentation::of(f);
     ASSERT_TRUE(p.guidance);
     EXPECT_FALSE(p.setup);
@@ -254,7 +254,19 @@ TEST(MeetingPanel, GuidanceWithAndWithoutASoundServer) {
     EXPECT_EQ(p.guidance->createTitle, QStringLiteral("Creating…"));
     EXPECT_FALSE(p.guidance->createEnabled);
 
-    f.soundServer = false;
+    // A server that took the connection and never answered (stopped, hung) is there: the same way to
+    // make the pair, which waits until it answers, and no talk of a missing server.
+    f.creating = false;
+    f.soundServer = fv::SoundServerAnswer::notAnswering;
+    p = MeetingPresentation::of(f);
+    EXPECT_TRUE(p.guidance->offersCreate);
+    EXPECT_FALSE(p.guidance->createEnabled);
+    EXPECT_EQ(p.guidance->createTitle, QStringLiteral("Create Loopback Device"));
+    EXPECT_EQ(p.guidance->command, fv::SoundServer::terminalCommand());
+    EXPECT_TRUE(p.guidance->explanation.contains(QStringLiteral("isn't answering")));
+    EXPECT_FALSE(p.guidance->explanation.contains(QStringLiteral("no sound server")));
+
+    f.soundServer = fv::SoundServerAnswer::absent;
     p = MeetingPresentation::of(f);
     EXPECT_FALSE(p.guidance->offersCreate);
     EXPECT_EQ(p.guidance->commandLead, QStringLiteral("In a terminal:"));

@@ -478,7 +478,9 @@ TEST_F(RemoteModelTest, StateFields) {
     EXPECT_EQ(keys[9], "cab.on");
     EXPECT_EQ(keys[10], "reverb.on");
     for (const RemotePedal& p : s.pedals)
-        if (p.key == "mod.on") EXPECT_EQ(p.name, "Phaser");
+        if (p.key == "mod.on") {
+            EXPECT_EQ(p.name, "Phaser");
+        }
 
     EXPECT_EQ(s.ampChannels.size(), 10u);
     m.currentPresetID = QStringLiteral("user:gone");

@@ -138,17 +138,28 @@ TEST_F(RemoteHostileTest, ANeighbourNeverKeepsTheOwnersPhoneOut) {
     ASSERT_TRUE(spinUntil([&] { return m.remoteClients().isEmpty(); }));
 
     {
-        std::list<Phone> idle;
-        for (int i = 0; i < 8; ++i)
-            ASSERT_TRUE(
-                idle.emplace_back(port(), QHostAddress::LocalHost, Phone::stranger(2 + i)).connected());
-        ASSERT_TRUE(spinUntil([&] { return m.remote->connectionCount() == 8; }));
-        Phone ninth(port(), QHostAddress::LocalHost, Phone::stranger(10));
-        EXPECT_TRUE(ninth.waitClosed()) << "a ninth stranger waits too";
-        EXPECT_EQ(answerFrom(20, "1234", "Owner"), "welcome");
-        EXPECT_EQ(answerFrom(1, "1234", "Desk"), "welcome");
-        for (Phone& p : idle)
-            EXPECT_TRUE(p.open());
+        // Eight idle connections from one neighbour, renewed as each one's time runs out, and eight from
+        // eight others: a phone that never paired still comes in, as do the owner's and this computer.
+        for (const bool oneNeighbour : {true, false}) {
+            ASSERT_TRUE(spinUntil([&] { return m.remote->connectionCount() == 0; }));
+            std::list<Phone> idle;
+            for (int i = 0; i < 8; ++i) {
+                ASSERT_TRUE(idle.emplace_back(port(), QHostAddress::LocalHost,
+                                              Phone::stranger(oneNeighbour ? 2 : 2 + i))
+                                .connected());
+                ASSERT_TRUE(spinUntil([&] { return m.remote->connectionCount() == i + 1; }));
+            }
+            EXPECT_EQ(answerFrom(20, "1234", "Owner"), "welcome");
+            EXPECT_EQ(answerFrom(1, "1234", "Desk"), "welcome");
+            for (Phone& p : idle)
+                EXPECT_TRUE(p.open()) << "a trusted phone took no stranger's place";
+            // (Once paired, an address is trusted: each round's new phone has an address of its own.)
+            EXPECT_EQ(answerFrom(oneNeighbour ? 30 : 31, "1234", "New phone"), "welcome");
+            EXPECT_TRUE(idle.front().waitClosed()) << "the oldest idle connection made room";
+            idle.pop_front();
+            for (Phone& p : idle)
+                EXPECT_TRUE(p.open());
+        }
     }
     ASSERT_TRUE(spinUntil([&] { return m.remote->connectionCount() == 0; }));
 

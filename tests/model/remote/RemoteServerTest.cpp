@@ -281,20 +281,50 @@ TEST(RemoteServer, HostilePeers) {
         {"a ninth unpaired connection from strangers",
          {},
          [](Served& s) {
+             // Eight from one neighbour: a phone from elsewhere takes the place of the neighbour's oldest,
+             // and the neighbour's next connections only ever push out its own.
              std::list<Phone> phones;
-             for (int i = 0; i < 8; ++i)
+             for (int i = 0; i < 8; ++i) {
                  ASSERT_TRUE(phones.emplace_back(s.server.port(), QHostAddress::LocalHost, Phone::stranger(2))
                                  .connected());
-             ASSERT_TRUE(spinUntil([&] { return s.server.connectionCount() == 8; }));
+                 ASSERT_TRUE(spinUntil([&] { return s.server.connectionCount() == i + 1; }));
+             }
              Phone ninth(s.server.port(), QHostAddress::LocalHost, Phone::stranger(3));
-             EXPECT_TRUE(ninth.waitClosed());
-             for (Phone& p : phones)
-                 EXPECT_TRUE(p.open());
-             // Pairing one of them makes room again.
-             ASSERT_TRUE(s.pairs(phones.front()));
-             Phone next(s.server.port(), QHostAddress::LocalHost, Phone::stranger(3));
+             ASSERT_TRUE(ninth.connected());
+             EXPECT_TRUE(phones.front().waitClosed()) << "the oldest waiting connection makes room";
+             phones.pop_front();
+             for (int i = 0; i < 3; ++i) {
+                 ASSERT_TRUE(phones.emplace_back(s.server.port(), QHostAddress::LocalHost, Phone::stranger(2))
+                                 .connected());
+                 EXPECT_TRUE(phones.front().waitClosed()) << "the neighbour's oldest, not the phone";
+                 phones.pop_front();
+             }
+             EXPECT_TRUE(ninth.open());
+             EXPECT_EQ(s.server.connectionCount(), 8);
+             ASSERT_TRUE(s.pairs(ninth));
+             // Paired, it holds no waiting place: the next one closes nothing.
+             Phone next(s.server.port(), QHostAddress::LocalHost, Phone::stranger(4));
              ASSERT_TRUE(next.connected());
              EXPECT_FALSE(next.socket.waitForDisconnected(200));
+             for (Phone& p : phones)
+                 EXPECT_TRUE(p.open());
+         }},
+        {"eight waiting strangers, each from its own address",
+         {},
+         [](Served& s) {
+             std::list<Phone> phones;
+             for (int i = 0; i < 8; ++i) {
+                 ASSERT_TRUE(
+                     phones.emplace_back(s.server.port(), QHostAddress::LocalHost, Phone::stranger(2 + i))
+                         .connected());
+                 ASSERT_TRUE(spinUntil([&] { return s.server.connectionCount() == i + 1; }));
+             }
+             Phone next(s.server.port(), QHostAddress::LocalHost, Phone::stranger(20));
+             ASSERT_TRUE(s.pairs(next));
+             EXPECT_TRUE(phones.front().waitClosed()) << "the oldest makes room";
+             phones.pop_front();
+             for (Phone& p : phones)
+                 EXPECT_TRUE(p.open());
          }},
         {"a thirty-third connection",
          {},

@@ -118,6 +118,35 @@ TEST_F(AppModelPacksTest, InstallingSaysWhatCameInAndJoinsThePresetList) {
     EXPECT_EQ(m.presets().back().id, QStringLiteral("pack:Duo:1"));
 }
 
+// The notice names the pack as it is, "%2" and all, and counts one preset or impulse response in the
+// singular.
+TEST_F(AppModelPacksTest, TheNoticeKeepsThePacksNameAndCountsInTheRightNumber) {
+    struct Case {
+        const char* name;
+        int presets;
+        int irs;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"Crunch %2 %3 Pack", 1, 1, "Installed “Crunch %2 %3 Pack”: 1 preset and 1 impulse response"},
+        {"Duo %1", 2, 0, "Installed “Duo %1”: 2 presets and 0 impulse responses"},
+        {"Solo", 1, 3, "Installed “Solo”: 1 preset and 3 impulse responses"},
+        {"Cab %1%2", 0, 1, "Installed “Cab %1%2”: 1 impulse response, in the cabinet's IR menu"},
+        {"Cabs", 0, 2, "Installed “Cabs”: 2 impulse responses, in the cabinet's IR menu"},
+    };
+    AppModel& m = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.installPack(pack(QString::fromUtf8(c.name), c.presets, c.irs));
+        EXPECT_EQ(m.packNotice(), QString::fromUtf8(c.notice));
+    }
+
+    m.savePreset(QStringLiteral("Mine"));
+    saveAs = file(QStringLiteral("One %2.vanepack"));
+    m.exportPack();
+    EXPECT_EQ(m.packNotice(), QStringLiteral("Saved 1 preset as “One %2.vanepack”"));
+}
+
 TEST_F(AppModelPacksTest, FailuresNameTheChosenItemAndKeepTheNotice) {
     AppModel& m = make();
     m.installPack(pack(QStringLiteral("Good"), 1, 1));

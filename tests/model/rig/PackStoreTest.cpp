@@ -208,6 +208,17 @@ TEST_F(PackStoreTest, PresetsTakeTheirIndexAndImpulseResponsesOnlyFromThePack) {
         EXPECT_FALSE(pack->presets[i].irPath) << pack->presets[i].name.toStdString();
 }
 
+// A folder put into the packs folder by hand keeps its name, "%1" and all, in its presets' identifiers.
+TEST_F(PackStoreTest, PresetsAreKnownByTheFolderNameAsItIs) {
+    writeFile(path(QStringLiteral("Packs/Hand %2 %1/pack.json")),
+              R"({"presets": [{"name": "A"}, {"name": "B"}]})");
+    const auto pack = PackStore::load(path(QStringLiteral("Packs/Hand %2 %1")));
+    ASSERT_TRUE(pack);
+    ASSERT_EQ(pack->presets.size(), 2u);
+    EXPECT_EQ(pack->presets[0].id, QStringLiteral("pack:Hand %2 %1:0"));
+    EXPECT_EQ(pack->presets[1].id, QStringLiteral("pack:Hand %2 %1:1"));
+}
+
 TEST_F(PackStoreTest, NothingUsableIsNoPack) {
     writeFile(path(QStringLiteral("Packs/P/pack.json")), R"({"name": "N", "presets": []})");
     writeFile(path(QStringLiteral("Packs/P/readme.txt")), "x");

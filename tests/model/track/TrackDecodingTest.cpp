@@ -258,7 +258,9 @@ TEST_F(TrackDecodingTest, ATagThatClaimsGigabytesTakesNoGigabytes) {
     auto opened = fv::AudioReader::openBytes(
         std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
     getrusage(RUSAGE_SELF, &after);
-    if (auto* error = std::get_if<DecodeError>(&opened)) EXPECT_FALSE(error->description.isEmpty());
+    if (auto* error = std::get_if<DecodeError>(&opened)) {
+        EXPECT_FALSE(error->description.isEmpty());
+    }
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kilobytes taken at the peak";
 }
 

@@ -148,7 +148,8 @@ TEST(HeaderBarLayoutTest, PackMessageAndLayoutChoice) {
     ASSERT_TRUE(notice);
     EXPECT_FALSE(notice->isError);
 
-    // The stores' failures show in the same place, after a pack error and before a pack notice.
+    // The stores' failures show in the same place: settings that are not kept before everything, the
+    // presets' and songs' after a pack error, and all of them before a pack notice.
     using Source = fv::PackMessage::Source;
     struct Case {
         fv::PackMessage::Texts texts;
@@ -157,9 +158,10 @@ TEST(HeaderBarLayoutTest, PackMessageAndLayoutChoice) {
     const QString t = QStringLiteral("text");
     const std::optional<QString> no;
     const Case cases[] = {
-        {{no, no, no, no, no}, std::nullopt},    {{no, t, t, t, t}, Source::presetError},
-        {{no, no, t, t, t}, Source::songError},  {{no, no, no, t, t}, Source::settingsError},
-        {{t, t, no, no, no}, Source::packError}, {{no, no, no, no, t}, Source::packNotice},
+        {{no, no, no, no, no}, std::nullopt},       {{no, t, t, t, t}, Source::settingsError},
+        {{t, no, no, t, t}, Source::settingsError}, {{no, t, t, no, t}, Source::presetError},
+        {{no, no, t, no, t}, Source::songError},    {{t, t, t, no, no}, Source::packError},
+        {{no, no, no, no, t}, Source::packNotice},
     };
     for (const Case& c : cases) {
         const auto message = fv::PackMessage::of(c.texts);

@@ -29,7 +29,21 @@ public:
     bool running = true;
     int creates = 0;
     Done pending;
-    bool runs() override { return running; }
+    // The window never waits on the server: asked on its thread, this fails the test.
+    SoundServerAnswer answer() override {
+        ADD_FAILURE() << "the sound server was asked on the window's thread";
+        return SoundServerAnswer::absent;
+    }
+    void ask(QObject*, Answered done) override {
+        ++asks;
+        if (holds)
+            held = std::move(done);
+        else
+            done(running ? SoundServerAnswer::runs : SoundServerAnswer::absent);
+    }
+    bool holds = false; // a server that has not answered yet: the answer waits in `held`
+    int asks = 0;
+    Answered held;
     void createMeetingDevice(QObject*, Done done) override {
         ++creates;
         pending = std::move(done);
@@ -310,6 +324,39 @@ TEST_F(MeetingViewTest, SheetDoneReturnAndRescan) {
     QTest::keyClick(sheet, Qt::Key_Return);
     EXPECT_FALSE(model->showMeeting());
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(MeetingViewTest, AServerThatDoesNotAnswerIsAskedOffTheWindowAndNamedAsNotAnswering) {
+    // A stopped server takes the connection and says nothing: the panel opens on what it knew and is
+    // told later.
+    server->holds = true;
+    view->rescan();
+    devices(false);
+    EXPECT_EQ(server->asks, 1);
+    ASSERT_TRUE(shown(child("MeetingGuidance")));
+    view->rescan(); // opened again while the first question is out: not asked twice
+    devices(false);
+    EXPECT_EQ(server->asks, 1);
+
+    server->held(SoundServerAnswer::notAnswering);
+    QPushButton* create = view->createButton();
+    ASSERT_TRUE(shown(create));
+    EXPECT_FALSE(create->isEnabled());
+    QStringList texts;
+    for (const QLabel* label : child("MeetingGuidance")->findChildren<QLabel*>())
+        if (label->isVisibleTo(view)) texts << label->text();
+    const QString shownText = texts.join(u'\n');
+    EXPECT_TRUE(shownText.contains(QStringLiteral("isn't answering"))) << shownText.toStdString();
+    EXPECT_FALSE(shownText.contains(QStringLiteral("no sound server"))) << shownText.toStdString();
+    EXPECT_EQ(view->commandLabel()->text(), SoundServer::terminalCommand());
+    picture("meeting-server-not-answering");
+
+    // It answers again: the button comes back.
+    server->holds = false;
+    view->rescan();
+    devices(false);
+    EXPECT_EQ(server->asks, 2);
+    EXPECT_TRUE(create->isEnabled());
 }
 
 } // namespace

@@ -360,7 +360,7 @@ TEST_F(PresetMenuTest, PacksSubmenuOnlyInAdvancedModeAndItsCommandsReachThePanel
 TEST_F(PresetMenuTest, PackMessageShowsTheErrorFirstAndOneClickClearsBoth) {
     fv::PackMessageLabel& label = *presetBar().packMessage();
     EXPECT_TRUE(label.isHidden());
-    model->packNotice = QStringLiteral("Installed “Delta”: 1 presets and 0 impulse responses");
+    model->packNotice = QStringLiteral("Installed “Delta”: 1 preset and 0 impulse responses");
     EXPECT_FALSE(label.isHidden());
     EXPECT_EQ(label.text(), *model->packNotice());
     model->packError = QStringLiteral("x.zip has no presets or impulse responses in it");
@@ -410,16 +410,61 @@ TEST_F(HeaderBarTest, UnreadablePresetsAndSongsAreSaidWhereThePlayerLooks) {
     EXPECT_LE(label.heightForWidth(label.width()), label.height()) << "the whole text fits";
     model->presetError = std::nullopt;
 
-    model->packNotice = QStringLiteral("Installed “Delta”: 1 presets and 0 impulse responses");
+    model->packNotice = QStringLiteral("Installed “Delta”: 1 preset and 0 impulse responses");
     EXPECT_EQ(label.text(), *model->songError()) << "a failure stays before a notice";
+    // Settings that are not kept come first.
     model->settingsError = QStringLiteral("Couldn't save your settings in “/x/Fretvane.ini”.");
-    QTest::mouseClick(&label, Qt::LeftButton);
-    EXPECT_EQ(model->songError(), std::nullopt);
     EXPECT_EQ(label.text(), *model->settingsError());
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_EQ(model->settingsError(), std::nullopt);
+    EXPECT_EQ(label.text(), *model->songError());
     QTest::mouseClick(&label, Qt::LeftButton);
     EXPECT_EQ(label.text(), *model->packNotice());
     QTest::mouseClick(&label, Qt::LeftButton);
     EXPECT_TRUE(label.isHidden());
+}
+
+// Settings that are not saved show whatever else the header holds: before a pack error, and in the
+// narrowest window with a failure notice and a phone, where the pack error gives way, in two lines cut
+// short with the whole text in the tip; everything still inside the bar.
+TEST_F(HeaderBarTest, AFailureToSaveTheSettingsShowsWhateverElseTheHeaderHolds) {
+    const QString unsaved =
+        QStringLiteral("Couldn't save your settings in “/home/sam/.config/Fretvane/Fretvane.ini”.");
+    model->state = EngineState::failed(QStringLiteral(
+        "Couldn't open Sim Audio Interface for recording: the device is held by another program"));
+    model->remoteClients = QStringList{"Pixel"};
+    model->packError = QStringLiteral("x.zip has no presets or impulse responses in it");
+    bar->resize(1100, HeaderBar::kHeight);
+    settle();
+    fv::PackMessageLabel& label = *presetBar().packMessage();
+    EXPECT_TRUE(label.isHidden()) << "a pack message gives way in a crowded header";
+    keepPicture(*bar, "header-crowded.png");
+
+    model->settingsError = unsaved;
+    settle();
+    ASSERT_FALSE(label.isHidden());
+    EXPECT_TRUE(label.toolTip().startsWith(unsaved));
+    EXPECT_TRUE(label.text().startsWith(QStringLiteral("Couldn't save"))) << label.text().toStdString();
+    EXPECT_TRUE(label.text().endsWith(QStringLiteral("…"))) << label.text().toStdString();
+    EXPECT_LE(label.heightForWidth(label.width()), label.height()) << "more than its two lines";
+    const auto right = [&](QWidget* w) { return w->mapTo(bar.get(), QPoint(w->width(), 0)).x(); };
+    EXPECT_LE(right(bar->settingsButton()), 1100 - int(fv::kHeaderSideMargin));
+    EXPECT_LE(right(&label), bar->engineNotice()->mapTo(bar.get(), QPoint(0, 0)).x());
+    keepPicture(*bar, "header-settings-unsaved.png");
+
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_EQ(model->settingsError(), std::nullopt);
+    EXPECT_TRUE(label.isHidden()) << "the pack error gives way again";
+
+    // With room, it stands before the pack error, whole.
+    model->settingsError = unsaved;
+    model->state = EngineState::running();
+    model->remoteClients = QStringList{};
+    bar->resize(bar->fullRowWidth() + 2 * int(fv::kHeaderSideMargin), HeaderBar::kHeight);
+    settle();
+    ASSERT_FALSE(label.isHidden());
+    EXPECT_EQ(label.text(), unsaved);
+    keepPicture(*bar, "header-settings-unsaved-wide.png");
 }
 
 TEST_F(PresetMenuTest, ArrowsStepThroughThePresets) {
