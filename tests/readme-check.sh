@@ -233,7 +233,7 @@ status_is 1
 
 run "--sheet-of a Guitar Pro file" "$app" --sheet-of "$(ls tests/data/guitarpro/*.gp5 | head -1)"
 ok
-printf '%s\n' "$out" | head -1 | grep -q ' bars, .* bpm, tracks: 1\. ' || fail "$label: first line '$(printf '%s\n' "$out" | head -1)'"
+printf '%s\n' "$out" | head -1 | grep -q ' bars\?, .* bpm, tracks: 1\. ' || fail "$label: first line '$(printf '%s\n' "$out" | head -1)'"
 for value in 0 -3; do
   run "--gp-track $value" "$app" --sheet-of "$(ls tests/data/guitarpro/*.gp5 | head -1)" --gp-track "$value"
   status_is 1
