@@ -145,6 +145,10 @@ QString printable(const QString& text) {
     return out;
 }
 
+QString countOf(long long n, const char* one, const char* many) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
+}
+
 QString temporaryPath(const QString& prefix) {
     return QDir(temporaryFolder())
         .filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
