@@ -5,6 +5,7 @@
 #include <ATen/Parallel.h>
 #include <torch/script.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -31,6 +32,11 @@ void store(const std::string& name, const torch::Tensor& tensor, std::vector<fv:
 class TorchNetwork final : public fv::StemNetwork {
 public:
     TorchNetwork(torch::jit::Module module, int threads) : module_(std::move(module)), threads_(threads) {}
+
+    void useThreads(int threads) override {
+        const std::lock_guard lock(mutex_);
+        threads_ = std::max(1, threads);
+    }
 
     std::string run(const std::vector<float>& input, const std::vector<int64_t>& shape,
                     std::vector<fv::StemTensor>& outputs) override {

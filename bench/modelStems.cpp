@@ -6,6 +6,7 @@
 #include "core/AppModel.h"
 #include "stems/StemCache.h"
 #include "stems/StemMix.h"
+#include "track/EngineTrack.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,16 +28,17 @@ std::shared_ptr<const fv::TrackAudio> track(double seconds) {
     t->path = "/tracks/bench.wav";
     t->rate = kRate;
     const auto frames = static_cast<size_t>(seconds * kRate);
-    t->samples.resize(2 * frames);
+    std::vector<int16_t> samples(2 * frames);
     for (size_t i = 0; i < frames; ++i) {
         const double time = static_cast<double>(i) / kRate;
         const double noise = std::sin(static_cast<double>(i) * 12.9898) * 43758.5453;
         const double centre = 8000 * std::sin(2 * std::numbers::pi * 220 * time);
         const double left =
             6000 * std::sin(2 * std::numbers::pi * 330 * time) + 500 * (noise - std::floor(noise));
-        t->samples[2 * i] = static_cast<int16_t>(centre + left);
-        t->samples[2 * i + 1] = static_cast<int16_t>(centre);
+        samples[2 * i] = static_cast<int16_t>(centre + left);
+        samples[2 * i + 1] = static_cast<int16_t>(centre);
     }
+    t->hold(std::move(samples));
     return t;
 }
 
@@ -46,13 +48,14 @@ struct BenchModel {
         fv::AppServices s;
         s.dataFolder = dir.filePath("data");
         s.settingsFile = dir.filePath("Fretvane.ini");
-        s.swapTrack = [this](vn_engine* engine, const int16_t* samples, int64_t frames, double rate) {
+        s.swapTrack = [this](vn_engine* engine, std::span<const int16_t> samples, double rate,
+                             std::shared_ptr<const void> owner) {
             const QElapsedTimer t = [] {
                 QElapsedTimer e;
                 e.start();
                 return e;
             }();
-            vn_engine_swap_track(engine, samples, frames, rate);
+            fv::EngineTrack::hand(engine, fv::EngineTrack::Load::swap, samples, rate, std::move(owner));
             swapNs += t.nsecsElapsed();
             ++swaps;
         };
@@ -103,7 +106,7 @@ void mixFiveMinutes(benchmark::State& state) {
     const auto five = track(300);
     const std::vector<int16_t> stem(five->samples.size(), 1234);
     for (auto _ : state) {
-        std::vector<int16_t> mix = five->samples;
+        std::vector<int16_t> mix(five->samples.begin(), five->samples.end());
         fv::StemMix::cut(mix, stem, fv::StemMix::kReducedCut);
         benchmark::DoNotOptimize(mix.data());
     }
@@ -114,7 +117,7 @@ BENCHMARK(mixFiveMinutes)->Unit(benchmark::kMillisecond)->Iterations(10);
 void copyFiveMinutes(benchmark::State& state) {
     const auto five = track(300);
     for (auto _ : state) {
-        std::vector<int16_t> mix = five->samples;
+        std::vector<int16_t> mix(five->samples.begin(), five->samples.end());
         benchmark::DoNotOptimize(mix.data());
     }
 }
@@ -124,14 +127,14 @@ void cacheHitFiveMinutes(benchmark::State& state) {
     QTemporaryDir dir;
     const fv::StemCache cache(dir.filePath("Stems"));
     const auto five = track(300);
-    cache.save({{"lead", five->samples}}, "bench");
+    cache.save({{"lead", std::vector<int16_t>(five->samples.begin(), five->samples.end())}}, "bench");
     for (auto _ : state) {
         auto stems = cache.load("bench", five->frames());
         if (!stems) {
             state.SkipWithError("the entry did not load");
             return;
         }
-        benchmark::DoNotOptimize(stems->begin()->second.data());
+        benchmark::DoNotOptimize(stems->begin()->second.samples.data());
     }
 }
 BENCHMARK(cacheHitFiveMinutes)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -37,6 +37,20 @@ void loadTrack(vn_engine* engine, const int16_t* samples, int64_t frames, double
     engineOf(engine)->track().load(samples, frames, rate, swap, play);
 }
 
+void loadSharedTrack(vn_engine* engine, const int16_t* samples, int64_t frames, double rate, bool swap,
+                     bool play, vn_release_fn release, void* context) {
+    const bool empty = !samples || frames <= 0;
+    if (!std::isfinite(rate)) {
+        // Ignored as the copying load ignores it; the host has its samples back.
+        if (!empty) {
+            if (release) release(context);
+            return;
+        }
+        rate = 0.0;
+    }
+    engineOf(engine)->track().loadShared(samples, frames, rate, swap, play, release, context);
+}
+
 // The recorders' reason for stopping by themselves, "" when there is none.
 bool recorderError(const vn::Recorder& recorder, char* buffer, int32_t length) {
     const std::string error = recorder.error();
@@ -121,6 +135,21 @@ void vn_engine_play_track(vn_engine* engine, const int16_t* samples, int64_t fra
 
 void vn_engine_swap_track(vn_engine* engine, const int16_t* samples, int64_t frames, double rate) {
     loadTrack(engine, samples, frames, rate, true, false);
+}
+
+void vn_engine_set_track_shared(vn_engine* engine, const int16_t* samples, int64_t frames, double rate,
+                                vn_release_fn release, void* context) {
+    loadSharedTrack(engine, samples, frames, rate, false, false, release, context);
+}
+
+void vn_engine_play_track_shared(vn_engine* engine, const int16_t* samples, int64_t frames, double rate,
+                                 vn_release_fn release, void* context) {
+    loadSharedTrack(engine, samples, frames, rate, false, true, release, context);
+}
+
+void vn_engine_swap_track_shared(vn_engine* engine, const int16_t* samples, int64_t frames, double rate,
+                                 vn_release_fn release, void* context) {
+    loadSharedTrack(engine, samples, frames, rate, true, false, release, context);
 }
 
 void vn_engine_track_play(vn_engine* engine, bool playing) {

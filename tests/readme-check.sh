@@ -37,7 +37,16 @@ git clone --quiet "$here" "$clone" || {
   exit 1
 }
 cd "$clone" || exit 1
-# The user's own settings, data and installs stay out of it: a home of the check's own.
+# The user's own settings, data and installs stay out of it: a home of the check's own. The compiler
+# cache stays the user's (its settings and its files), or the home of the check's own would start an
+# empty one and compile everything again.
+if command -v ccache >/dev/null; then
+  CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}
+  export CCACHE_DIR
+  for conf in "${XDG_CONFIG_HOME:-$HOME/.config}/ccache/ccache.conf" "$HOME/.ccache/ccache.conf"; do
+    [ -f "$conf" ] && export CCACHE_CONFIGPATH=${CCACHE_CONFIGPATH:-$conf} && break
+  done
+fi
 export HOME=$scratch/home
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
 mkdir -p "$HOME"
@@ -233,7 +242,7 @@ status_is 1
 
 run "--sheet-of a Guitar Pro file" "$app" --sheet-of "$(ls tests/data/guitarpro/*.gp5 | head -1)"
 ok
-printf '%s\n' "$out" | head -1 | grep -q ' bars, .* bpm, tracks: 1\. ' || fail "$label: first line '$(printf '%s\n' "$out" | head -1)'"
+printf '%s\n' "$out" | head -1 | grep -q ' bars\?, .* bpm, tracks: 1\. ' || fail "$label: first line '$(printf '%s\n' "$out" | head -1)'"
 for value in 0 -3; do
   run "--gp-track $value" "$app" --sheet-of "$(ls tests/data/guitarpro/*.gp5 | head -1)" --gp-track "$value"
   status_is 1

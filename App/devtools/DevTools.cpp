@@ -100,7 +100,7 @@ TrackAudio readTrack(const QString& path) {
     if (!std::holds_alternative<DecodedTrack>(decoded)) fail(QStringLiteral("can't read ") + path);
     TrackAudio track;
     track.path = path;
-    track.samples = std::move(std::get<DecodedTrack>(decoded).samples);
+    track.hold(std::move(std::get<DecodedTrack>(decoded).samples));
     track.rate = std::get<DecodedTrack>(decoded).rate;
     return track;
 }
@@ -143,6 +143,10 @@ QString printable(const QString& text) {
     for (QChar& c : out)
         if (c.category() == QChar::Other_Control && c != u'\n' && c != u'\t') c = QChar::ReplacementCharacter;
     return out;
+}
+
+QString countOf(long long n, const char* one, const char* many) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
 }
 
 QString temporaryPath(const QString& prefix) {

@@ -47,6 +47,10 @@ TrackAudio readTrack(const QString& path);
 // (an escape sequence that would re-title or recolour the terminal) become U+FFFD.
 QString printable(const QString& text);
 
+// A count with its noun in the form the number takes in English, as the tools print it whatever the
+// interface language: "1 preset", "0 presets", "2 presets".
+QString countOf(long long n, const char* one, const char* many);
+
 // A new path in the temporary folder: `prefix` followed by a new UUID in upper case. Nothing is made.
 QString temporaryPath(const QString& prefix);
 

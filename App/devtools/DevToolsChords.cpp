@@ -18,8 +18,8 @@ int chordsOf(const QString& path) {
 
     const double start = found->bars.empty() ? 0.0 : found->bars.front().start;
     printLine(QString::number(std::round(found->bpm), 'f', 0) + QStringLiteral(" bpm, ") +
-              QString::number(found->beatsPerBar) + QStringLiteral(" beats in a bar, ") +
-              QString::number(found->bars.size()) + QStringLiteral(" bars from ") +
+              countOf(found->beatsPerBar, "beat", "beats") + QStringLiteral(" in a bar, ") +
+              countOf(qsizetype(found->bars.size()), "bar", "bars") + QStringLiteral(" from ") +
               QString::asprintf("%.2f s, tuning %+.0f cents", start, found->tuningCents));
     printLine(QString::fromStdString(found->text()));
     if (has(QStringLiteral("--half"))) {

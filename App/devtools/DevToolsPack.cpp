@@ -36,11 +36,11 @@ int packInfo(const QString& path) {
     };
     printLine(shown(pack.name) + QStringLiteral(" by ") + shown(pack.author.value_or(QStringLiteral("-"))) +
               QStringLiteral(" (folder ") + shown(pack.id) + QStringLiteral("): ") +
-              QString::number(pack.presets.size()) + QStringLiteral(" presets, ") +
-              QString::number(pack.irs.size()) + QStringLiteral(" impulse responses"));
+              countOf(qsizetype(pack.presets.size()), "preset", "presets") + QStringLiteral(", ") +
+              countOf(qsizetype(pack.irs.size()), "impulse response", "impulse responses"));
     for (const Preset& p : pack.presets)
         printLine(QStringLiteral("  preset ") + shown(p.name) + QStringLiteral(": ") +
-                  QString::number(p.values.size()) + QStringLiteral(" values, IR ") +
+                  countOf(qsizetype(p.values.size()), "value", "values") + QStringLiteral(", IR ") +
                   (p.irPath ? shown(QFileInfo(*p.irPath).fileName()) : QStringLiteral("-")));
     for (const PackIR& ir : pack.irs)
         printLine(QStringLiteral("  IR ") + shown(ir.name));

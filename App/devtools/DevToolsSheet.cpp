@@ -132,13 +132,13 @@ int sheetOf(const QString& path) {
         QStringList tracks;
         for (std::size_t i = 0; i < song.tracks.size(); ++i) {
             const GPTrack& t = song.tracks[i];
-            const QString kind =
-                t.isPercussion ? QStringLiteral("drums") : QStringLiteral("%1 strings").arg(t.strings.size());
+            const QString kind = t.isPercussion ? QStringLiteral("drums")
+                                                : countOf(qsizetype(t.strings.size()), "string", "strings");
             tracks << QStringLiteral("%1. %2 (%3)").arg(QString::number(i + 1), shownInLine(t.name), kind);
         }
         printLine(shownInLine(song.title) + QStringLiteral(" / ") + shownInLine(song.artist) +
-                  QStringLiteral(": ") + QString::number(song.bars.size()) + QStringLiteral(" bars, ") +
-                  truncated(song.tempo) + QStringLiteral(" bpm, tracks: ") +
+                  QStringLiteral(": ") + countOf(qsizetype(song.bars.size()), "bar", "bars") +
+                  QStringLiteral(", ") + truncated(song.tempo) + QStringLiteral(" bpm, tracks: ") +
                   tracks.join(QStringLiteral(", ")));
 
         int track = 0;
@@ -175,8 +175,8 @@ int sheetOf(const QString& path) {
         chords << shownInLine(chord.text());
     printLine(QStringLiteral("sheet: ") + (parsed.title ? shownInLine(*parsed.title) : QStringLiteral("-")) +
               QStringLiteral(" by ") + (parsed.artist ? shownInLine(*parsed.artist) : QStringLiteral("-")) +
-              QStringLiteral(", ") + QString::number(tabBlocks) + QStringLiteral(" tab blocks, chords ") +
-              chords.join(QLatin1Char(' ')));
+              QStringLiteral(", ") + countOf(tabBlocks, "tab block", "tab blocks") +
+              QStringLiteral(", chords ") + chords.join(QLatin1Char(' ')));
     printLine(shown(sheet.text));
     return 0;
 }

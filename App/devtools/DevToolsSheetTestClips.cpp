@@ -52,7 +52,7 @@ QString names(const std::vector<AudioDevice>& devices) {
     QStringList out;
     for (const AudioDevice& d : devices)
         out << d.name;
-    return out.join(QStringLiteral(", "));
+    return out.join(QStringLiteral("; "));
 }
 
 QString described(const std::optional<ClipInfo>& record) {
@@ -282,10 +282,10 @@ private:
     }
 
     static AudioDevice device(const char* name, int inputs, int outputs, bool builtIn, bool isVirtual,
-                              bool defaultInput = false) {
+                              bool defaultInput = false, const char* uid = nullptr) {
         AudioDevice d;
         d.name = QString::fromUtf8(name);
-        d.uid = d.name + QStringLiteral("_UID");
+        d.uid = uid ? QString::fromUtf8(uid) : d.name + QStringLiteral("_UID");
         d.inputs = inputs;
         d.outputs = outputs;
         d.sampleRate = 48000;
@@ -296,42 +296,48 @@ private:
     }
 
     void meetingDevices() {
+        // A desktop's devices: the built-in card, a USB interface, a call program's own device, a
+        // virtual output with its input, the ALSA loopback card's two sides and the loopback pair made on
+        // the sound server.
         const std::vector<AudioDevice> d = {
-            device("MacBook Pro Speakers", 0, 2, true, false),
-            device("MacBook Pro Microphone", 1, 0, true, false),
+            device("Built-in Audio Speakers", 0, 2, true, false),
+            device("Built-in Audio Microphone", 1, 0, true, false),
             device("Quantum LT 4", 6, 4, false, false, true),
             device("ZoomAudioDevice", 2, 2, false, true),
             device("Pexa Feed", 0, 2, false, true),
             device("Pexa Mic", 2, 0, false, true),
-            device("Loopback Audio", 2, 2, false, true),
-            device("BlackHole 16ch", 16, 16, false, true),
-            device("BlackHole 2ch", 2, 2, false, true),
+            device("Loopback, Loopback PCM (device 1)", 2, 2, false, true, false, "hw:CARD=Loopback,DEV=1"),
+            device("Loopback, Loopback PCM (device 0)", 2, 2, false, true, false, "hw:CARD=Loopback,DEV=0"),
+            device("Fretvane Loopback", 0, 2, false, true, false, "pulse:DEVICE=fretvane_loopback"),
+            device("Fretvane Microphone", 2, 0, false, true, false, "pulse:DEVICE=fretvane_microphone"),
         };
         {
             const std::vector<AudioDevice> offered =
                 AppModel::meetingCandidates(d, QStringLiteral("Quantum LT 4_UID"));
-            run_.check(
-                names(offered) == QStringLiteral("BlackHole 2ch, BlackHole 16ch, Loopback Audio, Pexa Feed"),
-                QStringLiteral("Meeting Mode offers BlackHole first, then other loopback devices, then other "
-                               "virtual outputs, and never a call app's own"),
-                [&] { return names(offered); });
+            run_.check(names(offered) ==
+                           QStringLiteral("Fretvane Loopback; Loopback, Loopback PCM (device 0); "
+                                          "Loopback, Loopback PCM (device 1); Pexa Feed"),
+                       QStringLiteral("Meeting Mode offers the loopback devices first (the sound server's "
+                                      "“Fretvane Loopback”, then the loopback card's), then other "
+                                      "virtual outputs, and never a call app's own"),
+                       [&] { return names(offered); });
         }
         {
             const std::vector<AudioDevice> beside =
-                AppModel::meetingCandidates(d, QStringLiteral("BlackHole 2ch_UID"));
+                AppModel::meetingCandidates(d, QStringLiteral("pulse:DEVICE=fretvane_loopback"));
             const std::vector<AudioDevice> none =
                 AppModel::meetingCandidates({d[0], d[1], d[2], d[3]}, QStringLiteral("Quantum LT 4_UID"));
-            run_.check(
-                !beside.empty() && beside.front().name == QStringLiteral("BlackHole 16ch") && none.empty(),
-                QStringLiteral("the rig's own output is never the call's device, and with no virtual device "
-                               "there is none"));
+            run_.check(!beside.empty() && beside.front().name == d[7].name && none.empty(),
+                       QStringLiteral("the rig's own output is never the call's device, and with no virtual "
+                                      "device there is none"));
         }
-        run_.check(
-            AppModel::microphoneName(d[8], d) == QStringLiteral("BlackHole 2ch") &&
-                AppModel::microphoneName(d[4], d) == QStringLiteral("Pexa Mic") &&
-                !AppModel::microphoneName(d[4], {d[4], d[8]}),
-            QStringLiteral("the call app is told to pick the device itself, or the input that goes with an "
-                           "output-only one"));
+        run_.check(AppModel::microphoneName(d[8], d) == QStringLiteral("Fretvane Microphone") &&
+                       AppModel::microphoneName(d[7], d) == d[6].name &&
+                       AppModel::microphoneName(d[4], d) == QStringLiteral("Pexa Mic") &&
+                       !AppModel::microphoneName(d[4], {d[4], d[8]}),
+                   QStringLiteral("the call app is told the input that goes with the send: the loopback "
+                                  "pair's microphone, the loopback card's other side, or an output-only "
+                                  "device's own input"));
 
         model().devices = d;
         model().meetingDeviceUID = std::nullopt;
@@ -341,22 +347,22 @@ private:
         model().meetingDeviceUID = QStringLiteral("Pexa Feed_UID");
         const std::optional<AudioDevice> third = model().meetingDevice();
         run_.check(
-            nameOr(first) == QStringLiteral("BlackHole 2ch") && !second &&
+            nameOr(first) == QStringLiteral("Fretvane Loopback") && !second &&
                 nameOr(third) == QStringLiteral("Pexa Feed"),
             QStringLiteral("a known loopback device is used without asking; another virtual device only "
                            "once it has been picked"),
             [&] {
-                return QStringList{nameOr(first), nameOr(second), nameOr(third)}.join(QStringLiteral(", "));
+                return QStringList{nameOr(first), nameOr(second), nameOr(third)}.join(QStringLiteral("; "));
             });
         {
             const std::vector<AudioDevice> mics = model().meetingMics();
             const std::optional<AudioDevice> mic = model().meetingMic();
             run_.check(
-                names(mics) == QStringLiteral("MacBook Pro Microphone, Quantum LT 4") &&
+                names(mics) == QStringLiteral("Built-in Audio Microphone; Quantum LT 4") &&
                     nameOr(mic) == QStringLiteral("Quantum LT 4"),
-                QStringLiteral("the voice comes from a real microphone (the Mac's choice of input first), "
-                               "never from a virtual device"),
-                [&] { return names(mics) + QStringLiteral(", ") + nameOr(mic); });
+                QStringLiteral("the voice comes from a real microphone (the default input first), never "
+                               "from a virtual device"),
+                [&] { return names(mics) + QStringLiteral("; ") + nameOr(mic); });
         }
         model().devices = std::vector<AudioDevice>{d[0], d[1], d[2]};
         model().meetingDeviceUID = std::nullopt;

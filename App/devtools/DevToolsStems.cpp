@@ -26,7 +26,7 @@ namespace fv::DevTools {
 namespace {
 
 // The mean of the squared samples, in raw 16-bit units; 0 for none.
-double meanSquare(const std::vector<int16_t>& samples) {
+double meanSquare(std::span<const int16_t> samples) {
     if (samples.empty()) return 0;
     double sum = 0;
     for (const int16_t s : samples)
@@ -94,7 +94,7 @@ int separate(const QString& path) {
                                 qUtf8Printable(names.join(QStringLiteral(", "))), elapsed));
 
     const float share = has(QStringLiteral("--lower")) ? StemMix::kReducedCut : StemMix::kOffCut;
-    std::vector<int16_t> mix = track.samples;
+    std::vector<int16_t> mix(track.samples.begin(), track.samples.end());
     for (const QString& name : outStems)
         if (const auto found = stems.find(name); found != stems.end())
             StemMix::cut(mix, found->second, share);

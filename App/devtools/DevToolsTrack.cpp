@@ -119,9 +119,8 @@ private:
         }
         const auto held = model_.trackStems.find(stem);
         // Sample counts, -1 where there is no audio.
-        const long long separated = held != model_.trackStems.end() && held->second
-                                        ? static_cast<long long>(held->second->size())
-                                        : -1;
+        const long long separated =
+            held != model_.trackStems.end() ? static_cast<long long>(held->second.samples.size()) : -1;
         const long long decoded =
             model_.trackAudio ? static_cast<long long>(model_.trackAudio->samples.size()) : -1;
         using Levels = std::map<QString, StemLevel>;

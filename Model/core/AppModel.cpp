@@ -6,6 +6,7 @@
 #include "midi/MIDIInput.h"
 #include "remote/ComputerName.h"
 #include "stems/InstalledStemModels.h"
+#include "track/EngineTrack.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +68,10 @@ AppServices AppServices::standard() {
         return AppModel::decodeTrack(path, stop);
     };
     s.stemModels = InstalledStemModels::standard(s.dataFolder);
-    s.swapTrack = vn_engine_swap_track;
+    s.swapTrack = [](vn_engine* engine, std::span<const int16_t> samples, double rate,
+                     std::shared_ptr<const void> owner) {
+        EngineTrack::hand(engine, EngineTrack::Load::swap, samples, rate, std::move(owner));
+    };
     s.nowPlaying = std::make_shared<MprisPlayers>();
     s.updates = std::make_shared<StandardUpdateService>();
     s.makeRemoteServer = [](const QString& name, const QString& code) {

@@ -662,7 +662,7 @@ private:
 
     // What a separation run hands back: its stems, its error, or the description of anything else.
     struct SeparationOutcome {
-        std::optional<Stems> stems;
+        std::optional<HeldStems> stems;
         std::optional<SeparationError> error;
         QString failure;
     };

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -106,8 +107,11 @@ struct AppServices {
     };
     StemDownload stemDownload;
     // Hands a track's samples to the engine in place of the one playing, which goes on from the same
-    // position (the stem mix); tests watch what reaches the engine.
-    std::function<void(vn_engine*, const int16_t* samples, int64_t frames, double rate)> swapTrack;
+    // position (the stem mix); `owner` keeps the samples alive while the engine plays them, uncopied.
+    // Tests watch what reaches the engine.
+    std::function<void(vn_engine*, std::span<const int16_t> samples, double rate,
+                       std::shared_ptr<const void> owner)>
+        swapTrack;
     // What the music players play; asked off the main thread while a capture runs.
     std::shared_ptr<NowPlayingService> nowPlaying;
     // One reading of the engine's tuner; tests hand in their own readings.

@@ -125,7 +125,7 @@ struct TrackMembers {
     // The chords found in the track, waiting for review; setting it presents the review.
     Observed<std::optional<ChordSuggestion>> chordSuggestion;
     // The stems of `trackAudio`, all from one separation: stem name -> interleaved 16-bit samples.
-    std::map<QString, std::shared_ptr<const std::vector<int16_t>>> trackStems;
+    HeldStems trackStems;
     std::map<QString, StemLevel> appliedStems;
     bool followingTrack = false; // the chord panel's playhead follows the playing track
     // The decoded track; a new pointer for every decoding, none when no track is decoded.

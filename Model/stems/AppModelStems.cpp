@@ -134,12 +134,23 @@ void AppModel::startSeparation() {
                 return !job.cancelled();
             };
             try {
-                Separated<Stems> separated = separating->separate(*track, progress);
-                if (auto* stems = std::get_if<Stems>(&separated)) {
-                    if (keeps) cache.save(*stems, key);
-                    outcome.stems = std::move(*stems);
-                } else {
-                    outcome.error = std::get<SeparationError>(separated);
+                // Into the cache as the stems come, then mapped from it, so that a long track's stems never
+                // all wait in memory; in memory without a cache, or when the cache can't be written.
+                bool inMemory = true;
+                if (keeps) {
+                    StemCache::Writer writer(cache, key);
+                    if (!writer.failed()) {
+                        outcome.error = separating->separateInto(*track, progress, writer);
+                        if (!outcome.error && writer.commit())
+                            outcome.stems = cache.load(key, track->frames());
+                        inMemory = writer.failed() || (!outcome.error && !outcome.stems);
+                        if (inMemory) outcome.error.reset();
+                    }
+                }
+                if (inMemory) {
+                    StemsInMemory memory;
+                    outcome.error = separating->separateInto(*track, progress, memory);
+                    if (!outcome.error) outcome.stems = held(std::move(memory.stems));
                 }
             } catch (const std::exception& e) {
                 outcome.failure = QString::fromUtf8(e.what());
@@ -170,9 +181,7 @@ void AppModel::finishSeparation(uint64_t run, const std::shared_ptr<const TrackA
     if (!isCurrentSeparation(run, track)) return;
     separationTask.reset();
     if (outcome.stems) {
-        trackStems.clear();
-        for (auto& [stem, samples] : *outcome.stems)
-            trackStems.emplace(stem, std::make_shared<const std::vector<int16_t>>(std::move(samples)));
+        trackStems = std::move(*outcome.stems);
         separation = SeparationState{};
         if (!trackEditing) applyStems(track);
         return;
@@ -197,7 +206,7 @@ void AppModel::finishSeparation(uint64_t run, const std::shared_ptr<const TrackA
 }
 
 void AppModel::applyStems(const std::shared_ptr<const TrackAudio>& track) {
-    std::vector<std::pair<std::shared_ptr<const std::vector<int16_t>>, float>> cuts;
+    std::vector<std::pair<StemAudio, float>> cuts;
     std::map<QString, StemLevel> applied;
     for (const auto& [stem, level] : stemLevels()) {
         if (level == StemLevel::full) continue;
@@ -211,20 +220,21 @@ void AppModel::applyStems(const std::shared_ptr<const TrackAudio>& track) {
     if (stemMixJob) stemMixJob->cancel(); // its levels are gone
     stemMixJob.reset();
     if (cuts.empty()) {
-        services_.swapTrack(engine, track->samples.data(), track->frames(), track->rate);
+        services_.swapTrack(engine, track->samples, track->rate, track);
         return;
     }
     const QPointer<AppModel> self(this);
     stemMixJob = jobs.start([self, track, cuts = std::move(cuts), applied](const Job& job) {
         yieldToTheWindow();
-        auto mix = std::make_shared<std::vector<int16_t>>(track->samples);
+        auto mix = std::make_shared<std::vector<int16_t>>(track->samples.begin(), track->samples.end());
         for (const auto& [stem, factor] : cuts) {
             if (job.cancelled()) return;
-            StemMix::cut(*mix, *stem, factor);
+            StemMix::cut(*mix, stem.samples, factor);
         }
         publish(self, [track, applied, mix](AppModel& m) {
             if (m.trackEditing || m.trackAudio != track || m.appliedStems != applied) return;
-            m.services_.swapTrack(m.engine, mix->data(), static_cast<int64_t>(mix->size() / 2), track->rate);
+            // The engine plays the mix itself; it goes when the engine lets it go.
+            m.services_.swapTrack(m.engine, *mix, track->rate, mix);
         });
     });
 }
@@ -240,7 +250,7 @@ void AppModel::forgetStems() {
     stopStemJobs();
     trackStems.clear();
     if (!appliedStems.empty() && trackAudio)
-        services_.swapTrack(engine, trackAudio->samples.data(), trackAudio->frames(), trackAudio->rate);
+        services_.swapTrack(engine, trackAudio->samples, trackAudio->rate, trackAudio);
     appliedStems.clear();
     separation = SeparationState{};
     if (trackAudio && stemsReduced()) refreshStems();

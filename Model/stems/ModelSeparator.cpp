@@ -3,6 +3,7 @@
 #include "songs/SheetFiles.h"
 #include "stems/Stem.h"
 #include "stems/StemMix.h"
+#include "stems/ThreadChoice.h"
 
 #include "vn_engine.h"
 
@@ -12,9 +13,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -154,11 +155,6 @@ int64_t roundHalfAway(double value) {
     return static_cast<int64_t>(std::round(value));
 }
 
-// Inference leaves one core to the audio thread.
-int inferenceThreads() {
-    return std::max(1, QThread::idealThreadCount() - 1);
-}
-
 } // namespace
 
 QStringList ModelSeparator::Layout::stemNames() const {
@@ -218,8 +214,8 @@ std::vector<int64_t> ModelSeparator::chunkStarts(int64_t frames, int64_t chunk) 
 
 StemModelLoad ModelSeparator::load(const QString& path, StemRuntime& runtime) {
     const QFileInfo info(path);
-    StemNetworkFile file =
-        runtime.open(QFile::encodeName(info.absoluteFilePath()).toStdString(), inferenceThreads());
+    const int cores = ThreadChoice::physicalCores();
+    StemNetworkFile file = runtime.open(QFile::encodeName(info.absoluteFilePath()).toStdString(), cores);
     if (!file.network) return StemModelFault{QString::fromStdString(file.error)};
 
     auto model = std::shared_ptr<ModelSeparator>(new ModelSeparator);
@@ -288,8 +284,9 @@ StemModelLoad ModelSeparator::load(const QString& path, StemRuntime& runtime) {
     const qint64 seconds = modified.isValid() ? modified.toMSecsSinceEpoch() / 1000 : 0;
     model->id_ = QStringLiteral("model:%1:%2").arg(model->name_, QString::number(seconds));
 
+    model->cores_ = cores;
     qCInfo(logTrack, "Stem model %s asks for compute units %s; it runs on the CPU with up to %d threads",
-           qUtf8Printable(model->name_), unitsName(model->computeUnits_), inferenceThreads());
+           qUtf8Printable(model->name_), unitsName(model->computeUnits_), cores);
     return std::shared_ptr<const StemSeparator>(std::move(model));
 }
 
@@ -302,11 +299,12 @@ const StemTensor* ModelSeparator::findOutput(const std::vector<StemTensor>& outp
 }
 
 std::optional<QString> ModelSeparator::blend(const std::vector<StemTensor>& outputs, int64_t start,
-                                             int64_t frames, std::vector<std::vector<float>>& stems) const {
+                                             int64_t frames, int64_t base,
+                                             std::vector<std::vector<float>>& stems) const {
     const int64_t c = chunk_;
     const int64_t count = std::min(c, frames - start);
     auto add = [&](std::vector<float>& stem, const float* left, const float* right) {
-        float* out = stem.data() + 2 * start;
+        float* out = stem.data() + 2 * (start - base);
         for (int64_t k = 0; k < count; ++k) {
             const auto w = static_cast<float>(std::min(k + 1, c - k));
             out[2 * k] += w * left[k];
@@ -336,28 +334,39 @@ std::optional<QString> ModelSeparator::blend(const std::vector<StemTensor>& outp
     return std::nullopt;
 }
 
-Separated<Stems> ModelSeparator::separate(const TrackAudio& track, const ProgressReport& progress) const {
+std::optional<SeparationError>
+ModelSeparator::separateInto(const TrackAudio& track, const ProgressReport& progress, StemSink& sink) const {
     const size_t samples = track.samples.size() & ~size_t(1);
     const auto frames = static_cast<int64_t>(samples / 2);
     const int64_t c = chunk_;
+    constexpr float kScale = 1.0f / 32768.0f;
 
-    std::vector<float> audio(samples);
-    for (size_t i = 0; i < samples; ++i)
-        audio[i] = static_cast<float>(track.samples[i]) * (1.0f / 32768.0f);
+    // At the model's own rate the chunks read the track's samples as they are, and each stem leaves a
+    // window of one chunk as soon as no later chunk reaches back into it: memory for a few chunks. At
+    // another rate the whole track is converted first, and every stem is held whole to be converted back.
+    const bool resampling = std::abs(track.rate - rate_) > 0.5;
+    std::vector<float> converted;
     int64_t n = frames;
-    if (std::abs(track.rate - rate_) > 0.5) {
+    if (resampling) {
+        std::vector<float> audio(samples);
+        for (size_t i = 0; i < samples; ++i)
+            audio[i] = static_cast<float>(track.samples[i]) * kScale;
         n = roundHalfAway(static_cast<double>(frames) * rate_ / track.rate);
-        std::vector<float> resampled(static_cast<size_t>(2 * n), 0.0f);
-        vn_resample(audio.data(), frames, track.rate, resampled.data(), n, rate_, 2);
-        audio = std::move(resampled);
+        converted.assign(static_cast<size_t>(2 * n), 0.0f);
+        vn_resample(audio.data(), frames, track.rate, converted.data(), n, rate_, 2);
     }
+    const auto sample = [&](int64_t i) {
+        return resampling ? converted[static_cast<size_t>(i)] : static_cast<float>(track.samples[i]) * kScale;
+    };
     if (!goOn(progress, 0.02)) return SeparationError::cancelled();
 
     const std::vector<int64_t> starts = chunkStarts(n, c);
     const QStringList names = layout_.stemNames();
+    const int64_t window = resampling ? n : c;
     std::vector<std::vector<float>> stems(static_cast<size_t>(names.size()),
-                                          std::vector<float>(static_cast<size_t>(2 * n), 0.0f));
-    std::vector<float> weights(static_cast<size_t>(n), 0.0f);
+                                          std::vector<float>(static_cast<size_t>(2 * window), 0.0f));
+    std::vector<float> weights(static_cast<size_t>(window), 0.0f);
+    int64_t base = 0; // the first frame not yet handed to the sink
     std::vector<float> input;
     try {
         int64_t values = 1;
@@ -370,62 +379,101 @@ Separated<Stems> ModelSeparator::separate(const TrackAudio& track, const Progres
         throw std::runtime_error("the model's input of " + std::to_string(c) + " frames can't be made");
     }
     std::vector<StemTensor> outputs;
+    std::vector<int16_t> block;
+    ThreadChoice threads(cores_);
 
-    for (size_t m = 0; m < starts.size(); ++m) {
-        const int64_t s = starts[m];
-        const int64_t count = std::min(c, n - s);
-        for (int64_t k = 0; k < c; ++k) {
-            const bool inside = k < count;
-            input[static_cast<size_t>(k)] = inside ? audio[static_cast<size_t>(2 * (s + k))] : 0.0f;
-            input[static_cast<size_t>(c + k)] = inside ? audio[static_cast<size_t>(2 * (s + k) + 1)] : 0.0f;
-        }
-        if (const std::string error = network_->run(input, inputShape_, outputs); !error.empty())
-            throw std::runtime_error(error);
-        if (auto failure = blend(outputs, s, n, stems)) return SeparationError::model(*failure);
-        for (int64_t k = 0; k < count; ++k)
-            weights[static_cast<size_t>(s + k)] += static_cast<float>(std::min(k + 1, c - k));
-        const double done = static_cast<double>(m + 1) / static_cast<double>(starts.size());
-        if (!goOn(progress, 0.02 + 0.88 * done)) return SeparationError::cancelled();
-    }
-    std::vector<float>().swap(audio);
-    std::vector<float>().swap(input);
-
-    Stems result;
-    for (qsizetype j = 0; j < names.size(); ++j) {
-        std::vector<float>& stem = stems[static_cast<size_t>(j)];
-        for (int64_t f = 0; f < n; ++f) {
+    // The first `count` frames of a stem's window divided by the weights blended into them.
+    const auto unweigh = [&](std::vector<float>& stem, int64_t count) {
+        for (int64_t f = 0; f < count; ++f) {
             const float w = weights[static_cast<size_t>(f)];
             if (w > 0) {
                 stem[static_cast<size_t>(2 * f)] /= w;
                 stem[static_cast<size_t>(2 * f + 1)] /= w;
             }
         }
-        if (n != frames) {
+    };
+    // Frames from `base` up to `end` are final: blended, to 16 bits, into the sink, out of the windows.
+    const auto hand = [&](int64_t end) {
+        const int64_t count = end - base;
+        if (count <= 0) return true;
+        for (qsizetype j = 0; j < names.size(); ++j) {
+            std::vector<float>& stem = stems[static_cast<size_t>(j)];
+            unweigh(stem, count);
+            block.resize(static_cast<size_t>(2 * count));
+            StemMix::toSamples(std::span<const float>(stem.data(), block.size()), 32768.0f, block);
+            if (!sink.append(names[j], block)) return false;
+            std::copy(stem.begin() + 2 * count, stem.end(), stem.begin());
+            std::fill(stem.end() - 2 * count, stem.end(), 0.0f);
+        }
+        std::copy(weights.begin() + count, weights.end(), weights.begin());
+        std::fill(weights.end() - count, weights.end(), 0.0f);
+        base = end;
+        return true;
+    };
+
+    for (size_t m = 0; m < starts.size(); ++m) {
+        const int64_t s = starts[m];
+        // No later chunk reaches back before this one's start.
+        if (!resampling && !hand(s)) return SeparationError::cancelled();
+        const int64_t count = std::min(c, n - s);
+        for (int64_t k = 0; k < c; ++k) {
+            const bool inside = k < count;
+            input[static_cast<size_t>(k)] = inside ? sample(2 * (s + k)) : 0.0f;
+            input[static_cast<size_t>(c + k)] = inside ? sample(2 * (s + k) + 1) : 0.0f;
+        }
+        network_->useThreads(threads.next());
+        const auto began = std::chrono::steady_clock::now();
+        if (const std::string error = network_->run(input, inputShape_, outputs); !error.empty())
+            throw std::runtime_error(error);
+        if (!threads.chosen()) {
+            threads.took(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+            if (threads.chosen())
+                qCInfo(logTrack, "Stem model %s runs on %d threads here", qUtf8Printable(name_),
+                       threads.next());
+        }
+        if (auto failure = blend(outputs, s, n, base, stems)) return SeparationError::model(*failure);
+        for (int64_t k = 0; k < count; ++k)
+            weights[static_cast<size_t>(s - base + k)] += static_cast<float>(std::min(k + 1, c - k));
+        const double done = static_cast<double>(m + 1) / static_cast<double>(starts.size());
+        if (!goOn(progress, 0.02 + 0.88 * done)) return SeparationError::cancelled();
+    }
+    std::vector<float>().swap(input);
+    std::vector<StemTensor>().swap(outputs);
+
+    if (!resampling) {
+        if (!hand(n)) return SeparationError::cancelled();
+    } else {
+        std::vector<float>().swap(converted);
+        for (qsizetype j = 0; j < names.size(); ++j) {
+            std::vector<float>& stem = stems[static_cast<size_t>(j)];
+            unweigh(stem, n);
             std::vector<float> back(samples, 0.0f);
             vn_resample(stem.data(), n, rate_, back.data(), frames, track.rate, 2);
-            stem = std::move(back);
+            std::vector<float>().swap(stem);
+            block.resize(samples);
+            StemMix::toSamples(back, 32768.0f, block);
+            if (!sink.append(names[j], block)) return SeparationError::cancelled();
         }
-        std::vector<int16_t> out(samples);
-        StemMix::toSamples(stem, 32768.0f, out);
-        std::vector<float>().swap(stem);
-        result[names[j]] = std::move(out);
     }
+    std::vector<int16_t>().swap(block);
 
-    if (addsLead_) {
-        if (const auto vocals = result.find(QStringLiteral("vocals")); vocals != result.end()) {
-            std::vector<int16_t> rest = track.samples;
-            StemMix::cut(rest, vocals->second, 1.0f); // only when they are the same length
-            auto lead = CenterSeparator::centre(rest, track.rate,
-                                                [&](double f) { return goOn(progress, 0.9 + 0.1 * f); });
-            if (auto* centre = std::get_if<std::vector<int16_t>>(&lead))
-                result[QStringLiteral("lead")] = std::move(*centre);
+    if (addsLead_ && names.contains(QStringLiteral("vocals"))) {
+        std::vector<int16_t> lead;
+        {
+            std::vector<int16_t> rest(track.samples.begin(), track.samples.end());
+            StemMix::cut(rest, sink.written(QStringLiteral("vocals")), 1.0f); // only when the same length
+            auto centre = CenterSeparator::centre(rest, track.rate,
+                                                  [&](double f) { return goOn(progress, 0.9 + 0.1 * f); });
+            if (auto* found = std::get_if<std::vector<int16_t>>(&centre))
+                lead = std::move(*found);
             else
-                result[QStringLiteral("lead")] = std::vector<int16_t>(track.samples.size(), 0);
+                lead.assign(track.samples.size(), 0);
         }
+        if (!sink.append(QStringLiteral("lead"), lead)) return SeparationError::cancelled();
     }
 
     if (!goOn(progress, 1.0)) return SeparationError::cancelled();
-    return result;
+    return std::nullopt;
 }
 
 } // namespace fv

@@ -49,7 +49,8 @@ public:
     QString name() const override { return name_; }
     QStringList stems() const override { return stems_; }
     // Throws std::runtime_error with the runtime's description when the network fails.
-    Separated<Stems> separate(const TrackAudio& track, const ProgressReport& progress) const override;
+    std::optional<SeparationError> separateInto(const TrackAudio& track, const ProgressReport& progress,
+                                                StemSink& sink) const override;
 
     const QString& inputName() const { return inputName_; }
     const std::vector<int64_t>& inputShape() const { return inputShape_; }
@@ -70,10 +71,10 @@ public:
 private:
     ModelSeparator() = default;
 
-    // One chunk's outputs blended into the stems' accumulators. Returns a message when an output
-    // falls short.
+    // One chunk's outputs blended into the stems' accumulators, which begin at frame `base`. Returns a
+    // message when an output falls short.
     std::optional<QString> blend(const std::vector<StemTensor>& outputs, int64_t start, int64_t frames,
-                                 std::vector<std::vector<float>>& stems) const;
+                                 int64_t base, std::vector<std::vector<float>>& stems) const;
     const StemTensor* findOutput(const std::vector<StemTensor>& outputs, const QString& name) const;
 
     QString id_;
@@ -87,6 +88,7 @@ private:
     Layout layout_;
     bool addsLead_ = false;
     ComputeUnits computeUnits_ = ComputeUnits::all;
+    int cores_ = 1; // the most threads a run may have
     // The declared output a network returning one unnamed array gives, when it declares exactly one.
     QString soleOutput_;
 };

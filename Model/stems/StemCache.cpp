@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,11 @@
 #include <filesystem>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fv {
 namespace {
@@ -27,20 +31,34 @@ fs::path fsPath(const QString& path) {
 
 constexpr auto kEntryFilters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
-// The samples of one stem file, or none when it does not read or is not exactly `bytes` long.
-std::optional<std::vector<int16_t>> readStem(const QString& path, qint64 bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    if (file.size() != bytes) return std::nullopt;
-    std::vector<int16_t> samples(static_cast<size_t>(bytes / 2));
-    if (bytes == 0) return samples;
-    if (const uchar* mapped = file.map(0, bytes)) {
-        std::memcpy(samples.data(), mapped, static_cast<size_t>(bytes));
-        file.unmap(const_cast<uchar*>(mapped));
-        return samples;
+// A stem file mapped into memory, read-only, for as long as it lives.
+struct Mapping {
+    void* address = nullptr;
+    size_t length = 0;
+    ~Mapping() {
+        if (address) munmap(address, length);
     }
-    if (file.read(reinterpret_cast<char*>(samples.data()), bytes) != bytes) return std::nullopt;
-    return samples;
+};
+
+// The samples of one stem file, mapped, or none when it does not open or is not exactly `bytes` long.
+std::optional<StemAudio> mapStem(const QString& path, qint64 bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<StemAudio> stem;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == bytes) {
+        if (bytes == 0) {
+            stem = StemAudio{};
+        } else if (void* at = mmap(nullptr, static_cast<size_t>(bytes), PROT_READ, MAP_SHARED, fd, 0);
+                   at != MAP_FAILED) {
+            auto mapping = std::make_shared<Mapping>();
+            mapping->address = at;
+            mapping->length = static_cast<size_t>(bytes);
+            stem = StemAudio{mapping, {static_cast<const int16_t*>(at), static_cast<size_t>(bytes / 2)}};
+        }
+    }
+    ::close(fd);
+    return stem;
 }
 
 } // namespace
@@ -79,18 +97,18 @@ QString StemCache::fileName(const QString& stem) {
     return QString::fromStdString(kept);
 }
 
-std::optional<Stems> StemCache::load(const QString& key, int64_t frames) const {
+std::optional<HeldStems> StemCache::load(const QString& key, int64_t frames) const {
     const QString entry = QDir(folder_).filePath(key);
     const QDir dir(entry);
     if (frames < 0 || !dir.exists()) return std::nullopt;
-    Stems stems;
+    HeldStems stems;
     for (const QFileInfo& info : dir.entryInfoList(kEntryFilters, QDir::Unsorted)) {
         const QString file = info.fileName();
         static const QString extension = QStringLiteral(".pcm");
         if (file.size() <= extension.size() || !file.endsWith(extension)) continue;
-        auto samples = readStem(info.filePath(), frames * 4);
-        if (!samples) return std::nullopt;
-        stems.insert_or_assign(file.chopped(extension.size()), std::move(*samples));
+        std::optional<StemAudio> stem = mapStem(info.filePath(), frames * 4);
+        if (!stem) return std::nullopt;
+        stems.insert_or_assign(file.chopped(extension.size()), std::move(*stem));
     }
     if (stems.empty()) return std::nullopt;
     std::error_code ignored;
@@ -99,33 +117,93 @@ std::optional<Stems> StemCache::load(const QString& key, int64_t frames) const {
 }
 
 void StemCache::save(const Stems& stems, const QString& key) const {
-    const QDir root(folder_);
-    const QString entry = root.filePath(key);
-    const QString partial = root.filePath(QLatin1Char('.') + key + QStringLiteral(".partial"));
-    std::error_code ignored;
-    const auto giveUp = [&] {
-        fs::remove_all(fsPath(partial), ignored);
-        fs::remove_all(fsPath(entry), ignored);
-    };
+    Writer writer(*this, key);
+    for (const auto& [stem, samples] : stems)
+        if (!writer.append(stem, samples)) return;
+    writer.commit();
+}
+
+struct StemCache::Writer::Open {
+    QFile file;
+    std::vector<std::shared_ptr<const void>> read; // what `written` handed out, kept until the writer goes
+};
+
+StemCache::Writer::Writer(const StemCache& cache, const QString& key) : cache_(cache) {
+    const QDir root(cache.folder_);
+    entry_ = root.filePath(key);
+    partial_ = root.filePath(QLatin1Char('.') + key + QStringLiteral(".partial"));
     // A partial folder left by a crash is never loaded; start it afresh.
-    fs::remove_all(fsPath(partial), ignored);
+    std::error_code ignored;
+    fs::remove_all(fsPath(partial_), ignored);
     std::error_code made;
-    fs::create_directories(fsPath(partial), made);
-    if (made) return giveUp();
-    for (const auto& [stem, samples] : stems) {
-        const QString name = fileName(stem);
-        if (name.isEmpty()) continue;
-        QSaveFile file(QDir(partial).filePath(name + QStringLiteral(".pcm")));
-        const auto bytes = static_cast<qint64>(samples.size() * sizeof(int16_t));
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(reinterpret_cast<const char*>(samples.data()), bytes) != bytes || !file.commit())
-            return giveUp();
+    fs::create_directories(fsPath(partial_), made);
+    if (made) giveUp();
+}
+
+StemCache::Writer::~Writer() {
+    if (!committed_) giveUp();
+}
+
+void StemCache::Writer::giveUp() {
+    failed_ = true;
+    files_.clear();
+    std::error_code ignored;
+    fs::remove_all(fsPath(partial_), ignored);
+}
+
+bool StemCache::Writer::append(const QString& stem, std::span<const int16_t> samples) {
+    if (failed_) return false;
+    const QString name = fileName(stem);
+    if (name.isEmpty()) return true;
+    std::unique_ptr<Open>& open = files_[name];
+    if (!open) {
+        open = std::make_unique<Open>();
+        open->file.setFileName(QDir(partial_).filePath(name + QStringLiteral(".pcm")));
+        if (!open->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            giveUp();
+            return false;
+        }
     }
-    fs::remove_all(fsPath(entry), ignored);
+    const auto bytes = static_cast<qint64>(samples.size_bytes());
+    if (bytes > 0 && open->file.write(reinterpret_cast<const char*>(samples.data()), bytes) != bytes) {
+        giveUp();
+        return false;
+    }
+    return true;
+}
+
+std::span<const int16_t> StemCache::Writer::written(const QString& stem) {
+    const auto found = files_.find(fileName(stem));
+    if (failed_ || found == files_.end() || !found->second->file.flush()) return {};
+    Open& open = *found->second;
+    std::optional<StemAudio> mapped = mapStem(open.file.fileName(), open.file.size());
+    if (!mapped) return {};
+    open.read.push_back(mapped->owner);
+    return mapped->samples;
+}
+
+bool StemCache::Writer::commit() {
+    if (failed_) return false;
+    for (auto& [name, open] : files_) {
+        if (!open->file.flush()) {
+            giveUp();
+            return false;
+        }
+        open->file.close();
+    }
+    files_.clear();
+    std::error_code ignored;
+    fs::remove_all(fsPath(entry_), ignored);
     std::error_code renamed;
-    fs::rename(fsPath(partial), fsPath(entry), renamed);
-    if (renamed) return giveUp();
-    prune();
+    fs::rename(fsPath(partial_), fsPath(entry_), renamed);
+    if (renamed) {
+        giveUp();
+        fs::remove_all(fsPath(entry_), ignored);
+        return false;
+    }
+    committed_ = true;
+    cache_.prune();
+    return true;
 }
 
 void StemCache::prune() const {

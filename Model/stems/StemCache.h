@@ -12,7 +12,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
+#include <span>
 
 namespace fv {
 
@@ -33,11 +36,39 @@ public:
     static QString keyOf(const QString& keyText);
 
     // The stems of the entry when every ".pcm" file in it reads and is exactly 4 x `frames` bytes and at
-    // least one is there; the entry then counts as just used. Anything else: none. Blocks; any thread.
-    std::optional<Stems> load(const QString& key, int64_t frames) const;
+    // least one is there; the entry then counts as just used. Anything else: none. The samples are mapped
+    // from the files, not read into memory. Blocks; any thread.
+    std::optional<HeldStems> load(const QString& key, int64_t frames) const;
     // Writes the entry (over any entry of that key), then keeps the 12 newest. Stems whose names keep no
     // letter, number, "-" or "_" are left out. Never fails: a failure leaves no entry. Blocks; any thread.
     void save(const Stems& stems, const QString& key) const;
+
+    // An entry written as a separation makes it, a block at a time, under its partial name; `commit` puts
+    // it in place (over any entry of that key) and keeps the 12 newest. Dropped when it goes uncommitted.
+    // Stems whose names keep no letter, number, "-" or "_" are taken and left out.
+    class Writer final : public StemSink {
+    public:
+        Writer(const StemCache& cache, const QString& key);
+        ~Writer() override;
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+
+        bool append(const QString& stem, std::span<const int16_t> samples) override;
+        std::span<const int16_t> written(const QString& stem) override;
+        // False when anything failed to be written; nothing is then left behind.
+        bool commit();
+        // A write failed (a full disk, a folder that can't be made).
+        bool failed() const { return failed_; }
+
+    private:
+        struct Open;
+        void giveUp();
+        const StemCache& cache_;
+        QString entry_, partial_;
+        std::map<QString, std::unique_ptr<Open>> files_;
+        bool failed_ = false;
+        bool committed_ = false;
+    };
 
     // The file name (without ".pcm") a stem is kept under: its letters, numbers, "-" and "_".
     static QString fileName(const QString& stem);

@@ -27,6 +27,8 @@ public:
     // empty text on success, else the runtime's description of the failure.
     virtual std::string run(const std::vector<float>& input, const std::vector<int64_t>& shape,
                             std::vector<StemTensor>& outputs) = 0;
+    // The threads the runs from now on may use, at least 1.
+    virtual void useThreads(int threads) { (void)threads; }
 };
 
 // What opening a network file gives.

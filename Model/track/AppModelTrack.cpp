@@ -3,9 +3,11 @@
 #include "core/AppModel.h"
 
 #include "core/Log.h"
+#include "track/EngineTrack.h"
 #include "track/TrackTrim.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -29,6 +31,13 @@ QString localized(const char* text) {
 
 // What a load's worker hands back: the audio cut to its kept trim, or why the file gave none.
 using LoadOutcome = std::variant<std::shared_ptr<const TrackAudio>, DecodeError>;
+
+// The file's size and modification time now; size -1 when there is no file.
+TrackAudio::Stamp stampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
 
 // The glob patterns of every audio type the system's MIME database knows, sorted and without repeats.
 QString audioPatterns() {
@@ -61,19 +70,32 @@ void AppModel::loadTrack(const QString& path, float speed, int pitch,
     if (trackLoadJob) trackLoadJob->cancel();
     QPointer<AppModel> self(this);
     auto decode = services_.decodeTrack;
-    trackLoadJob = jobs.start([self, decode, path, region, speed, pitch, stems, playing](const Job& job) {
+    const std::shared_ptr<const TrackAudio> earlier =
+        trackAudio && trackAudio->path == path ? trackAudio : nullptr;
+    trackLoadJob = jobs.start([self, decode, path, region, speed, pitch, stems, playing,
+                               earlier](const Job& job) {
         LoadOutcome outcome = DecodeError{};
-        auto decoded = decode(path, [&job] { return job.cancelled(); });
-        if (auto* track = std::get_if<DecodedTrack>(&decoded)) {
-            TrackShape::Sliced kept = TrackShape::slice(std::move(track->samples), track->rate, region);
-            auto audio = std::make_shared<TrackAudio>();
-            audio->path = path;
-            audio->samples = std::move(kept.samples);
+        auto audio = std::make_shared<TrackAudio>();
+        audio->path = path;
+        audio->stamp = stampOf(path);
+        if (earlier && earlier->stamp == audio->stamp && audio->stamp.size >= 0) {
+            // The file as it was decoded for the track loaded now.
+            audio->file = earlier->file;
+            audio->samples = *audio->file;
+            audio->rate = earlier->rate;
+        } else if (auto decoded = decode(path, [&job] { return job.cancelled(); });
+                   auto* track = std::get_if<DecodedTrack>(&decoded)) {
+            audio->hold(std::move(track->samples));
             audio->rate = track->rate;
-            audio->offset = kept.offset;
-            outcome = std::shared_ptr<const TrackAudio>(std::move(audio));
         } else {
             outcome = std::get<DecodeError>(decoded);
+            audio.reset();
+        }
+        if (audio) {
+            const TrackShape::Sliced kept = TrackShape::slice(audio->samples, audio->rate, region);
+            audio->samples = kept.samples;
+            audio->offset = kept.offset;
+            outcome = std::shared_ptr<const TrackAudio>(std::move(audio));
         }
         const uint64_t run = job.run;
         publish(self, [run, path, speed, pitch, stems, playing, outcome = std::move(outcome)](AppModel& m) {
@@ -86,10 +108,10 @@ void AppModel::loadTrack(const QString& path, float speed, int pitch,
                 return;
             }
             const auto& audio = std::get<std::shared_ptr<const TrackAudio>>(outcome);
-            if (playing && m.state() == EngineState::running())
-                vn_engine_play_track(m.engine, audio->samples.data(), audio->frames(), audio->rate);
-            else
-                vn_engine_set_track(m.engine, audio->samples.data(), audio->frames(), audio->rate);
+            // The engine plays from the decoded samples themselves: no copy, and nothing long here.
+            const bool play = playing && m.state() == EngineState::running();
+            EngineTrack::hand(m.engine, play ? EngineTrack::Load::play : EngineTrack::Load::set,
+                              audio->samples, audio->rate, audio);
             vn_engine_track_loop(m.engine, m.transport.trackLooping());
             m.transport.trackSpeed = speed;
             vn_engine_track_speed(m.engine, speed);

@@ -4,6 +4,7 @@
 #include "core/AppModel.h"
 
 #include "core/Localization.h"
+#include "track/EngineTrack.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -24,18 +25,29 @@ void AppModel::readTrackForTrim(std::function<void(const TrimReading&)> done) {
         return;
     }
     const QString path = *trackPath();
+    // The loaded track already holds the whole file: the editor draws and plays that, not a second
+    // decoding of it. Only a track that isn't loaded (its load failed, or is still under way) is read.
+    const std::shared_ptr<const TrackAudio> loaded =
+        trackAudio && trackAudio->path == path ? trackAudio : nullptr;
     struct Read {
-        std::shared_ptr<const DecodedTrack> track;
+        std::shared_ptr<const std::vector<int16_t>> file;
+        double rate = 0;
         TrackShape shape;
     };
     QPointer<AppModel> self(this);
     auto decode = services_.decodeTrack;
-    trimReadJob = jobs.start([self, decode, path, done](const Job& job) {
+    trimReadJob = jobs.start([self, decode, path, loaded, done](const Job& job) {
         std::optional<Read> read;
-        auto decoded = decode(path, [&job] { return job.cancelled(); });
-        if (auto* track = std::get_if<DecodedTrack>(&decoded); track && !job.cancelled()) {
-            TrackShape shape = TrackShape::make(track->samples, track->rate, kTrimBuckets);
-            read = Read{std::make_shared<const DecodedTrack>(std::move(*track)), std::move(shape)};
+        if (loaded) {
+            read =
+                Read{loaded->file, loaded->rate, TrackShape::make(*loaded->file, loaded->rate, kTrimBuckets)};
+        } else {
+            auto decoded = decode(path, [&job] { return job.cancelled(); });
+            if (auto* track = std::get_if<DecodedTrack>(&decoded); track && !job.cancelled()) {
+                TrackShape shape = TrackShape::make(track->samples, track->rate, kTrimBuckets);
+                read = Read{std::make_shared<const std::vector<int16_t>>(std::move(track->samples)),
+                            track->rate, std::move(shape)};
+            }
         }
         const uint64_t run = job.run;
         publish(self, [run, path, done, read = std::move(read)](AppModel& m) {
@@ -49,9 +61,7 @@ void AppModel::readTrackForTrim(std::function<void(const TrimReading&)> done) {
             }
             m.trackEditing = true;
             vn_engine_track_play(m.engine, false);
-            const DecodedTrack& t = *read->track;
-            vn_engine_set_track(m.engine, t.samples.data(), static_cast<int64_t>(t.samples.size() / 2),
-                                t.rate);
+            EngineTrack::hand(m.engine, EngineTrack::Load::set, *read->file, read->rate, read->file);
             vn_engine_track_loop(m.engine, false);
             vn_engine_track_speed(m.engine, 1);
             vn_engine_track_pitch(m.engine, 0);

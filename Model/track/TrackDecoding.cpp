@@ -18,7 +18,11 @@ std::variant<DecodedTrack, DecodeError> decodeTrack(AudioReader& reader, const s
     const auto wanted = static_cast<int64_t>(std::floor(track.rate * kMaxTrackSeconds));
     int64_t guess = reader.estimatedFrames() > 0 ? reader.estimatedFrames() : reader.byteSize() / 4;
     guess = std::min({guess, wanted, reader.byteSize() * kMaxFramesPerByte});
-    track.samples.reserve(static_cast<size_t>(std::max<int64_t>(guess, 0)) * 2);
+    // Room for what the header promises and a little over (an AAC stream gives some frames past its
+    // container's length): memory reserved and never written costs nothing, while growing a full buffer
+    // holds it twice for a moment and may leave it at double its size.
+    const int64_t room = std::min(wanted, guess + std::max<int64_t>(guess / 16, 8192));
+    track.samples.reserve(static_cast<size_t>(std::max<int64_t>(room, 0)) * 2);
 
     const bool stereo = reader.channels() >= 2;
     std::vector<std::vector<float>> planes;
@@ -35,7 +39,11 @@ std::variant<DecodedTrack, DecodeError> decodeTrack(AudioReader& reader, const s
         const float* left = planes[0].data();
         const float* right = planes[stereo ? 1 : 0].data();
         const size_t start = track.samples.size();
-        track.samples.resize(start + static_cast<size_t>(frames) * 2);
+        const size_t size = start + static_cast<size_t>(frames) * 2;
+        // Past the guess: a quarter more at a time rather than twice as much.
+        if (size > track.samples.capacity())
+            track.samples.reserve(std::max(size, track.samples.capacity() + track.samples.capacity() / 4));
+        track.samples.resize(size);
         int16_t* out = track.samples.data() + start;
         for (int i = 0; i < frames; ++i) {
             out[2 * i] = trackSample(left[i]);

@@ -113,9 +113,9 @@ TrimJudgement TrackShape::judge(const TrimRegion& region) const {
     return j;
 }
 
-TrackShape::Sliced TrackShape::slice(std::vector<int16_t> samples, double rate,
+TrackShape::Sliced TrackShape::slice(std::span<const int16_t> samples, double rate,
                                      const std::optional<TrimRegion>& region) {
-    if (!region || !(rate > 0)) return {std::move(samples), 0};
+    if (!region || !(rate > 0)) return {samples, 0};
     const auto frames = static_cast<int64_t>(samples.size() / 2);
     // Far beyond any track, so that the arithmetic below cannot overflow.
     constexpr int64_t kFar = int64_t(1) << 52;
@@ -123,9 +123,9 @@ TrackShape::Sliced TrackShape::slice(std::vector<int16_t> samples, double rate,
     const int64_t b = roundedWithin(region->upper * rate, -kFar, kFar);
     const int64_t start = std::max<int64_t>(a, 0);
     const int64_t end = std::min(b, frames);
-    if (end - start < static_cast<int64_t>(0.1 * rate)) return {std::move(samples), 0};
-    if (a <= 0 && b >= frames) return {std::move(samples), 0};
-    return {std::vector<int16_t>(samples.begin() + 2 * start, samples.begin() + 2 * end),
+    if (end - start < static_cast<int64_t>(0.1 * rate)) return {samples, 0};
+    if (a <= 0 && b >= frames) return {samples, 0};
+    return {samples.subspan(static_cast<size_t>(2 * start), static_cast<size_t>(2 * (end - start))),
             static_cast<double>(start) / rate};
 }
 

@@ -59,12 +59,13 @@ struct TrackShape {
     TrimJudgement judge(const TrimRegion& region) const;
 
     struct Sliced {
-        std::vector<int16_t> samples;
-        double offset = 0; // seconds of the file before the first kept frame
+        std::span<const int16_t> samples; // within the samples sliced
+        double offset = 0;                // seconds of the file before the first kept frame
     };
-    // The frames of the region; the samples unchanged with offset 0 without a region, at a rate not
-    // above 0, when under 0.1 s would be kept, or when the region covers the whole track.
-    static Sliced slice(std::vector<int16_t> samples, double rate, const std::optional<TrimRegion>& region);
+    // The frames of the region; all the samples with offset 0 without a region, at a rate not above 0,
+    // when under 0.1 s would be kept, or when the region covers the whole track.
+    static Sliced slice(std::span<const int16_t> samples, double rate,
+                        const std::optional<TrimRegion>& region);
 };
 
 namespace TrimNaming {

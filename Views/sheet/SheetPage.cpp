@@ -139,6 +139,10 @@ SheetPage::SheetPage(AppModel& model, bool scrolls, std::optional<int> highlight
     emptyState_ = makeEmptyState();
     area_->addWidget(emptyState_);
     content_ = new SheetContent(*state_, nullptr);
+    // The sheet fills its own background, the page's colour: a scroll then moves what is drawn on screen
+    // and paints only the strip it uncovers, rather than every visible row at every step.
+    content_->setAutoFillBackground(true);
+    content_->setPalette(pal);
     if (scrolls) {
         scroller_ = new QScrollArea(area_);
         scroller_->setObjectName(QStringLiteral("SheetScroller"));

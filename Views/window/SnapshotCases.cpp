@@ -50,7 +50,7 @@ const std::vector<ContentCase>& contentCases() {
              }
              TrackAudio audio;
              audio.path = *path;
-             audio.samples = std::move(track->samples);
+             audio.hold(std::move(track->samples));
              audio.rate = track->rate;
              std::optional<ChordSuggestion> found =
                  ChordSuggestion::detect(audio, [](double) { return true; });

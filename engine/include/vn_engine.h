@@ -251,6 +251,17 @@ void vn_engine_looper_status(vn_engine* engine, vn_looper_status* out);
 void vn_engine_set_track(vn_engine* engine, const int16_t* samples, int64_t frames, double rate);
 void vn_engine_play_track(vn_engine* engine, const int16_t* samples, int64_t frames, double rate);
 void vn_engine_swap_track(vn_engine* engine, const int16_t* samples, int64_t frames, double rate);
+/* The same three without a copy, for a host that holds its samples anyway (a decoded track of hundreds of
+ * megabytes): the engine plays from them as they are until it lets the track go, then calls
+ * release(context) on the thread that calls the engine (at a later load, a meter reading, or when the
+ * engine is destroyed), at once when the load publishes the empty track. release may be null. */
+typedef void (*vn_release_fn)(void* context);
+void vn_engine_set_track_shared(vn_engine* engine, const int16_t* samples, int64_t frames, double rate,
+                                vn_release_fn release, void* context);
+void vn_engine_play_track_shared(vn_engine* engine, const int16_t* samples, int64_t frames, double rate,
+                                 vn_release_fn release, void* context);
+void vn_engine_swap_track_shared(vn_engine* engine, const int16_t* samples, int64_t frames, double rate,
+                                 vn_release_fn release, void* context);
 void vn_engine_track_play(vn_engine* engine, bool playing);
 void vn_engine_track_seek(vn_engine* engine, double seconds);
 void vn_engine_track_loop(vn_engine* engine, bool looping);

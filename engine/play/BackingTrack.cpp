@@ -27,7 +27,7 @@ inline int64_t clampFrame(int64_t i, int64_t last) {
 
 // out[j] = mean of left + right over `step` frames from first + j * step, scaled to about -1..1.
 void monoMix(const TrackData& t, int64_t first, int32_t count, int32_t step, float* out) {
-    const int16_t* x = t.samples.data();
+    const int16_t* x = t.samples;
     const int64_t last = t.frames - 1;
     const double scale = 1.0 / (step * 65536.0);
     for (int32_t j = 0; j < count; ++j) {
@@ -109,36 +109,95 @@ void BackingTrack::setEngineRate(double rate) {
     if (std::isfinite(rate) && rate > 0) engineRate_.store(rate, std::memory_order_relaxed);
 }
 
+namespace {
+
+bool usable(const int16_t* samples, int64_t frames, double rate) {
+    return samples && frames > 0 && std::isfinite(rate) && rate > 0;
+}
+
+// The stretch's buffers, sized for the track's rate. False when they can't be had.
+bool prepare(TrackData& t, double rate) {
+    try {
+        t.rate = rate;
+        t.hop = TrackData::hopFor(rate);
+        const int32_t hop = t.hop;
+        t.window.resize(2 * static_cast<size_t>(hop));
+        for (int32_t i = 0; i < 2 * hop; ++i)
+            t.window[i] = static_cast<float>(0.5 - 0.5 * std::cos(kPi * i / hop));
+        t.output.assign(2 * static_cast<size_t>(hop) + 6, 0.0f);
+        t.reference.assign(hop, 0.0f);
+        t.candidates.assign(2 * static_cast<size_t>(hop) + 16, 0.0f);
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return false;
+}
+
+// Back to the empty track, its buffers given up: what a load too big to hold publishes, rather than let
+// the failure cross the C interface.
+void empty(TrackData& t) {
+    t.samples = nullptr;
+    std::vector<int16_t>().swap(t.owned);
+    t.frames = 0;
+    t.rate = 44100;
+    t.hop = 0;
+    std::vector<float>().swap(t.window);
+    std::vector<float>().swap(t.output);
+    std::vector<float>().swap(t.reference);
+    std::vector<float>().swap(t.candidates);
+}
+
+} // namespace
+
+TrackData::~TrackData() {
+    if (release) release(releaseContext);
+}
+
 void BackingTrack::load(const int16_t* samples, int64_t frames, double rate, bool swap, bool play) {
     auto* t = new TrackData;
     t->swap = swap;
     t->play = play;
-    if (samples && frames > 0 && std::isfinite(rate) && rate > 0) {
+    if (usable(samples, frames, rate)) {
+        bool copied = false;
         try {
-            t->samples.assign(samples, samples + 2 * frames);
-            t->frames = frames;
-            t->rate = rate;
-            t->hop = TrackData::hopFor(rate);
-            const int32_t hop = t->hop;
-            t->window.resize(2 * static_cast<size_t>(hop));
-            for (int32_t i = 0; i < 2 * hop; ++i)
-                t->window[i] = static_cast<float>(0.5 - 0.5 * std::cos(kPi * i / hop));
-            t->output.assign(2 * static_cast<size_t>(hop) + 6, 0.0f);
-            t->reference.assign(hop, 0.0f);
-            t->candidates.assign(2 * static_cast<size_t>(hop) + 16, 0.0f);
+            t->owned.assign(samples, samples + 2 * frames);
+            copied = true;
         } catch (const std::bad_alloc&) {
-            // Too big to hold: publish the empty track rather than let the failure cross the C interface.
-            *t = TrackData{};
-            t->swap = swap;
-            t->play = play;
         } catch (const std::length_error&) {
-            *t = TrackData{};
-            t->swap = swap;
-            t->play = play;
+        }
+        if (copied && prepare(*t, rate)) {
+            t->samples = t->owned.data();
+            t->frames = frames;
+        } else {
+            empty(*t);
         }
     }
+    publish(t);
+}
+
+void BackingTrack::loadShared(const int16_t* samples, int64_t frames, double rate, bool swap, bool play,
+                              vn_release_fn release, void* context) {
+    auto* t = new TrackData;
+    t->swap = swap;
+    t->play = play;
+    t->release = release;
+    t->releaseContext = context;
+    if (usable(samples, frames, rate) && prepare(*t, rate)) {
+        t->samples = samples;
+        t->frames = frames;
+    } else {
+        empty(*t);
+        // Nothing of the host's is held: it has its samples back at once.
+        t->release = nullptr;
+        if (release) release(context);
+    }
+    publish(t);
+}
+
+void BackingTrack::publish(TrackData* t) {
     // A restart that was never taken still stands when a swap replaces it unheard.
-    const bool sameAudio = swap && t->frames == loadedFrames_ && t->rate == loadedRate_;
+    const bool sameAudio = t->swap && t->frames == loadedFrames_ && t->rate == loadedRate_;
     loadRestarts_ = !sameAudio || (loadRestarts_ && pending_.load(std::memory_order_acquire));
     loadedFrames_ = t->frames;
     loadedRate_ = t->rate;
@@ -285,7 +344,7 @@ void BackingTrack::updateAntiAlias(double ratio) {
 
 void BackingTrack::renderDirect(const TrackData& t, float* left, float* right, int32_t n, float gain,
                                 double step, const Loop& loop, bool looping) {
-    const int16_t* x = t.samples.data();
+    const int16_t* x = t.samples;
     const int64_t last = t.frames - 1;
     for (int32_t i = 0; i < n; ++i) {
         const int64_t k = static_cast<int64_t>(position_);
@@ -354,7 +413,7 @@ void BackingTrack::stretchHop(double step) {
     std::copy(out + 2 * hop, out + 2 * hop + 6, out);
 
     const int64_t start = bestStart(static_cast<int64_t>(position_));
-    const int16_t* x = t.samples.data();
+    const int16_t* x = t.samples;
     const float* w = t.window.data();
     const int64_t last = t.frames - 1;
     const bool filtered = cutoffRatio_ > 0;

@@ -14,7 +14,16 @@ namespace vn {
 // One loaded track with the stretch's work buffers. Built on the control thread; nothing changes its
 // size afterwards, so the real-time thread can use it without allocating.
 struct TrackData {
-    std::vector<int16_t> samples; // interleaved stereo, left first
+    TrackData() = default;
+    TrackData(const TrackData&) = delete;
+    TrackData& operator=(const TrackData&) = delete;
+    // Gives shared samples back to their owner; runs where tracks are freed, on the control thread.
+    ~TrackData();
+
+    const int16_t* samples = nullptr; // interleaved stereo, left first: `owned`, or the host's buffer
+    std::vector<int16_t> owned;       // a copy, when the host keeps its buffer
+    vn_release_fn release = nullptr;  // the host's buffer is given back through this, when set
+    void* releaseContext = nullptr;
     int64_t frames = 0;
     double rate = 44100;
     int32_t hop = 0;               // stretch hop in frames (about 25 ms)
@@ -45,6 +54,11 @@ public:
     // Copies the samples into a new track and publishes it. No samples, frames <= 0 or a rate that is
     // not finite and positive publish the empty track, which unloads.
     void load(const int16_t* samples, int64_t frames, double rate, bool swap, bool play);
+    // The same without a copy: the track plays from the host's samples, which stay valid until
+    // release(context) is called here, once the track is freed (at once when the empty track is
+    // published). A null release leaves the samples the host's to keep valid for as long as they play.
+    void loadShared(const int16_t* samples, int64_t frames, double rate, bool swap, bool play,
+                    vn_release_fn release, void* context);
     // Frees the track the real-time thread has handed back.
     void collectGarbage();
 
@@ -74,6 +88,7 @@ private:
         double start, end, length;
     };
 
+    void publish(TrackData* t);
     void handOver();
     void updateAntiAlias(double ratio);
     void renderDirect(const TrackData& t, float* left, float* right, int32_t n, float gain, double step,

@@ -92,7 +92,7 @@ TEST_F(DevToolsSurroundingsTest, AMissingTemporaryFolderIsSaidAndTheSystemsOwnIs
     const Case cases[] = {
         {{QStringLiteral("--sheet-test")}, QStringLiteral("ALL PASSED")},
         {{QStringLiteral("--stem-download-test")}, QStringLiteral("ALL PASSED")},
-        {{QStringLiteral("--pack-info"), pack()}, QStringLiteral("  preset Lead: 1 values, IR -")},
+        {{QStringLiteral("--pack-info"), pack()}, QStringLiteral("  preset Lead: 1 value, IR -")},
     };
     const QString missing = file("no-such-tmp");
     QProcessEnvironment env = environment();

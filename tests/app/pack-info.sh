@@ -61,7 +61,7 @@ cat >"$scratch/src/pack.json" <<'JSON'
   {"name": "Clean"}]}
 JSON
 run --pack-info "$scratch/src" --export "$scratch/warm.vanepack"
-expect "Warm Tones by Sam (folder Warm Tones): 2 presets, 1 impulse responses
+expect "Warm Tones by Sam (folder Warm Tones): 2 presets, 1 impulse response
   preset Lead: 2 values, IR Room.wav
   preset Clean: 0 values, IR -
   IR Room
@@ -69,7 +69,7 @@ exported to $scratch/warm.vanepack"
 
 label="the exported pack file"
 run --pack-info "$scratch/warm.vanepack"
-expect "Warm Tones copy by Sam (folder Warm Tones copy): 2 presets, 1 impulse responses
+expect "Warm Tones copy by Sam (folder Warm Tones copy): 2 presets, 1 impulse response
   preset Lead: 2 values, IR Room.wav
   preset Clean: 0 values, IR -
   IR Room"
@@ -77,6 +77,16 @@ if command -v unzip >/dev/null; then
   unzip -tqq "$scratch/warm.vanepack" >/dev/null || fail "$label: unzip -t refuses it"
   [ "$(unzip -p "$scratch/warm.vanepack" IRs/Room.wav)" = "RIFF room" ] || fail "$label: the IR's bytes"
 fi
+
+label="one of each: the counts in the singular"
+mkdir -p "$scratch/one/IRs"
+printf 'RIFF hall' >"$scratch/one/IRs/Hall.wav"
+printf '{"name": "Solo", "presets": [{"name": "Lead", "values": {"amp.gain": 0.5}, "ir": "IRs/Hall.wav"}]}' \
+  >"$scratch/one/pack.json"
+run --pack-info "$scratch/one"
+expect "Solo by - (folder Solo): 1 preset, 1 impulse response
+  preset Lead: 1 value, IR Hall.wav
+  IR Hall"
 
 label="exported twice"
 run --pack-info "$scratch/warm.vanepack" --export "$scratch/again1.vanepack"
@@ -103,7 +113,7 @@ mkdir -p "$scratch/evil"
 printf '{"name": "Evil\\u001b]0;pwned\\u0007 Pack", "author": "\\u001b[31mRed", "presets": [{"name": "Lead\\nFake line"}]}' \
   >"$scratch/evil/pack.json"
 run --pack-info "$scratch/evil"
-expect "Evil�]0;pwned� Pack by �[31mRed (folder Evil--0-pwned- Pack): 1 presets, 0 impulse responses
+expect "Evil�]0;pwned� Pack by �[31mRed (folder Evil--0-pwned- Pack): 1 preset, 0 impulse responses
   preset Lead�Fake line: 0 values, IR -"
 
 label="missing"

@@ -40,7 +40,7 @@ expect_failure() { # MESSAGE [STDOUT]
   [ "$out" = "${2:-}" ] || fail "$label: printed '$out' before failing"
 }
 
-# Every fixture opens; its song line gives the bars and tempo the file holds.
+# Every fixture opens; its song line gives the bars ("1 bar", "2 bars") and tempo the file holds.
 declare -A bars=(
   [accentuations]=1 [dead]=1 [effects]=32 [hammer]=2 [other-effects]=6 [ranges]=3
   [repeat-close-multi]=3 [score-info]=5 [serenade]=78 [timer-v8]=9 [bends]=2 [vibrato]=1
@@ -54,8 +54,10 @@ for file in "$data"/guitarpro/*.gp "$data"/guitarpro/*.gp[x345]; do
   tempo=120
   [ "$song" = serenade ] && tempo=94
   first=$(printf '%s\n' "$out" | head -n 1)
+  counted="${bars[$song]} bars"
+  [ "${bars[$song]}" = 1 ] && counted="1 bar"
   case "$first" in
-    *": ${bars[$song]} bars, $tempo bpm, tracks: 1. "*) ;;
+    *": $counted, $tempo bpm, tracks: 1. "*) ;;
     *) fail "$label: song line '$first'" ;;
   esac
   expect_line 2 "tempo $tempo, beats in a bar $([ "$song" = serenade ] && echo 6 || echo 4)"
@@ -105,7 +107,7 @@ expect_success
 expected=" / : 2 bars, 120 bpm, tracks: 1. Track 1 (6 strings)
 tempo 120, beats in a bar 4
 progression: -
-sheet: - by -, 1 tab blocks, chords 
+sheet: - by -, 1 tab block, chords 
 e|-------------------------|-----------------------------------|
 B|-1-----2-----------------|-----------------------------------|
 G|-3h----4----9h-----10----|-13h----14h----15-----19h----20----|

@@ -410,6 +410,39 @@ TEST_F(TrackFixture, IdleStatusTellsTheNewestLoadPaused) {
     }
 }
 
+// A host's samples play as they are, never copied, and are given back once, on the control side, when
+// the player is done with them: at the load or meter reading after the real-time side let them go, at
+// once when nothing of them is held, and when the player itself goes.
+TEST_F(TrackFixture, SharedSamplesPlayUncopiedAndAreGivenBackOnce) {
+    struct Given {
+        int count = 0;
+        static void back(void* context) { ++static_cast<Given*>(context)->count; }
+    };
+    const Samples x(2 * 4800, 1000), y(2 * 4800, -2000);
+    Given first, second, empty, last;
+    {
+        vn::BackingTrack track;
+        track.setEngineRate(48000);
+        track.loadShared(x.data(), framesOf(x), 48000, false, true, &Given::back, &first);
+        Output out = render(track, 256);
+        EXPECT_EQ(out.left[10], 1000 / 32768.0f) << "plays the host's samples";
+        track.loadShared(y.data(), framesOf(y), 48000, true, false, &Given::back, &second);
+        out = render(track, 256); // the real-time side takes the mix and hands the first back
+        EXPECT_EQ(out.left[10], -2000 / 32768.0f);
+        EXPECT_EQ(first.count, 0) << "given back on the control side only";
+        track.collectGarbage();
+        EXPECT_EQ(first.count, 1);
+        track.loadShared(nullptr, 0, 48000, false, false, &Given::back, &empty);
+        EXPECT_EQ(empty.count, 1) << "nothing of them held";
+        track.loadShared(x.data(), framesOf(x), std::numeric_limits<double>::quiet_NaN(), false, false,
+                         &Given::back, &last);
+        EXPECT_EQ(last.count, 1) << "an unusable load holds nothing";
+        EXPECT_EQ(second.count, 0) << "still playing";
+    }
+    EXPECT_EQ(second.count, 1) << "given back when the player goes";
+    EXPECT_EQ(first.count, 1);
+}
+
 // Two loads before the real-time side runs: only the second is ever heard.
 TEST_F(TrackFixture, OnlyTheLastOfSeveralPendingLoadsPlays) {
     const Samples first(2 * 4800, 1000), second(2 * 4800, -2000);

@@ -16,7 +16,8 @@ public:
     QString id() const override { return QStringLiteral("named-") + name_; }
     QString name() const override { return name_; }
     QStringList stems() const override { return stems_; }
-    Separated<Stems> separate(const TrackAudio&, const ProgressReport&) const override {
+    std::optional<SeparationError> separateInto(const TrackAudio&, const ProgressReport&,
+                                                StemSink&) const override {
         return SeparationError::cancelled();
     }
 

@@ -57,6 +57,9 @@ class Seven(torch.nn.Module):
 
 MODELS = {
     "stacked4": (Stacked(), {"input_shape": "1,2,1024", "outputs": "sources:1,4,2,1024"}),
+    # The same at 8 kHz, for long tracks made at that rate: no resampling, so a separation works chunk by
+    # chunk.
+    "stacked8k": (Stacked(), {"input_shape": "1,2,1024", "outputs": "sources:1,4,2,1024", "sample_rate": "8000"}),
     "perstem": (Halves(), {"input_shape": "1,2,1024", "outputs": "Vocals:1,2,1024;Accompaniment:1,2,1024",
                            "sample_rate": "48000", "compute_units": "CPU_AND_GPU"}),
     "narrow": (Same(), {"input_shape": "2,512", "outputs": "out:2,512"}),

@@ -53,7 +53,7 @@ std::shared_ptr<const TrackAudio> decoded(const QString& path, double offset = 0
     auto audio = std::make_shared<TrackAudio>();
     audio->path = path;
     audio->rate = 8000;
-    audio->samples.assign(2 * 8000 * 60, 0); // a minute of silence
+    audio->hold(std::vector<int16_t>(2 * 8000 * 60, 0)); // a minute of silence
     audio->offset = offset;
     return audio;
 }
@@ -411,14 +411,15 @@ TEST(ChordSuggestionTest, TheEnginesFinderReportsProgressAndStopsWhenTold) {
     TrackAudio audio;
     audio.rate = 22050;
     const int64_t frames = 12 * 22050;
-    audio.samples.resize(2 * frames);
+    std::vector<int16_t> samples(2 * frames);
     for (int64_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / audio.rate;
         double v = 0;
         for (double f : {130.81, 164.81, 196.0}) // C major
             v += std::sin(2 * std::numbers::pi * f * t);
-        audio.samples[2 * i] = audio.samples[2 * i + 1] = static_cast<int16_t>(v * 6000);
+        samples[2 * i] = samples[2 * i + 1] = static_cast<int16_t>(v * 6000);
     }
+    audio.hold(std::move(samples));
 
     std::vector<double> fractions;
     const auto found = ChordSuggestion::detect(audio, [&](double f) {

@@ -30,7 +30,10 @@ public:
     QString id() const override { return QStringLiteral("stand-in"); }
     QString name() const override { return QStringLiteral("Stand-in"); }
     QStringList stems() const override { return {QStringLiteral("vocals"), QStringLiteral("other")}; }
-    Separated<Stems> separate(const TrackAudio&, const ProgressReport&) const override { return Stems{}; }
+    std::optional<SeparationError> separateInto(const TrackAudio&, const ProgressReport&,
+                                                StemSink&) const override {
+        return std::nullopt;
+    }
 };
 
 class FakeModels final : public StemModels {

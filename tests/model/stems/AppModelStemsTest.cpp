@@ -38,8 +38,8 @@ public:
     QString id() const override { return id_; }
     QString name() const override { return id_; }
     QStringList stems() const override { return stems_; }
-    fv::Separated<Stems> separate(const TrackAudio& track,
-                                  const fv::ProgressReport& progress) const override {
+    std::optional<SeparationError> separateInto(const TrackAudio& track, const fv::ProgressReport& progress,
+                                                fv::StemSink& sink) const override {
         std::unique_lock lock(mutex_);
         const int index = calls_++;
         lock.unlock();
@@ -55,10 +55,9 @@ public:
         if (failure_) return *failure_;
         lock.unlock();
         progress(0.75);
-        Stems stems;
         for (const QString& stem : stems_)
-            stems[stem] = make(stem, track);
-        return stems;
+            if (!sink.append(stem, make(stem, track))) return SeparationError::cancelled();
+        return std::nullopt;
     }
 
     // The samples of a stem: by default every sample of the track's length holds the stem's number.
@@ -139,8 +138,9 @@ protected:
         s.clock = std::make_shared<fv::test::ManualClock>();
         s.stemModels = stemModels ? stemModels : models;
         s.arguments = arguments;
-        s.swapTrack = [this](vn_engine*, const int16_t* samples, int64_t frames, double rate) {
-            swaps.push_back({std::vector<int16_t>(samples, samples + 2 * frames), rate});
+        s.swapTrack = [this](vn_engine*, std::span<const int16_t> samples, double rate,
+                             std::shared_ptr<const void>) {
+            swaps.push_back({std::vector<int16_t>(samples.begin(), samples.end()), rate});
         };
         model = std::make_unique<AppModel>(persisting, s);
         drainEvents();
@@ -163,7 +163,7 @@ protected:
         auto t = std::make_shared<TrackAudio>();
         t->path = dir.filePath("song.wav");
         t->rate = 8000;
-        t->samples = std::move(samples);
+        t->hold(std::move(samples));
         return t;
     }
 
@@ -177,7 +177,11 @@ protected:
         }
     }
 
-    static std::vector<int16_t> minus(const std::vector<int16_t>& track, int16_t stem, float factor) {
+    static std::vector<int16_t> plain(std::span<const int16_t> samples) {
+        return {samples.begin(), samples.end()};
+    }
+
+    static std::vector<int16_t> minus(std::span<const int16_t> track, int16_t stem, float factor) {
         std::vector<int16_t> out(track.size());
         for (size_t i = 0; i < track.size(); ++i) {
             const float v = std::round(static_cast<float>(track[i]) - static_cast<float>(stem) * factor);
@@ -238,7 +242,7 @@ TEST_F(AppModelStemsTest, SeparatesOnceThenOnlyRemixes) {
     m.setStemLevel("drums", StemLevel::full);
     EXPECT_EQ(m.jobs.running(), 0);
     ASSERT_EQ(swaps.size(), 4u);
-    EXPECT_EQ(swaps[3].samples, track->samples);
+    EXPECT_EQ(swaps[3].samples, plain(track->samples));
     EXPECT_TRUE(m.appliedStems.empty());
     EXPECT_TRUE(m.stemLevels().empty());
 }
@@ -360,7 +364,8 @@ TEST_F(AppModelStemsTest, TheCacheIsUsedOnlyWhenPersisting) {
     EXPECT_EQ(sep->calls(), 1) << "not persisting: separated, not read";
     ASSERT_EQ(swaps.size(), 1u);
     EXPECT_EQ(swaps[0].samples, minus(track->samples, 100, 1.0f));
-    EXPECT_EQ(cache.load(key, track->frames())->at("vocals"), std::vector<int16_t>(track->samples.size(), 40))
+    EXPECT_EQ(plain(cache.load(key, track->frames())->at("vocals").samples),
+              std::vector<int16_t>(track->samples.size(), 40))
         << "and not written";
 
     makeModel(true);
@@ -513,10 +518,12 @@ TEST_F(AppModelStemsTest, AnInstalledStemModelSplitsTheTrack) {
     auto t = std::make_shared<TrackAudio>();
     t->path = dir.filePath("song.wav");
     t->rate = 44100;
+    std::vector<int16_t> samples;
     for (int i = 0; i < 5000; ++i) {
-        t->samples.push_back(static_cast<int16_t>(std::lround(8000 * std::sin(i * 0.05))));
-        t->samples.push_back(static_cast<int16_t>(std::lround(6000 * std::sin(i * 0.03))));
+        samples.push_back(static_cast<int16_t>(std::lround(8000 * std::sin(i * 0.05))));
+        samples.push_back(static_cast<int16_t>(std::lround(6000 * std::sin(i * 0.03))));
     }
+    t->hold(std::move(samples));
     m.trackDecoded(t, 0, {{"drums", StemLevel::off}});
     settle();
     EXPECT_EQ(m.separation(), SeparationState{});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -112,26 +114,29 @@ Fake stacked4() {
     return fakeModel(kStacked4, {{"", kGains}});
 }
 
-fv::TrackAudio track(int64_t frames, double rate = 44100) {
+// Two tones, 440 Hz on the left and 330 Hz on the right; `change` alters the samples before they're held.
+fv::TrackAudio track(int64_t frames, double rate = 44100,
+                     const std::function<void(std::vector<int16_t>&)>& change = {}) {
     fv::TrackAudio t;
     t.path = QStringLiteral("/tracks/t.wav");
     t.rate = rate;
-    t.samples.resize(size_t(2 * frames));
+    std::vector<int16_t> samples(size_t(2 * frames));
     for (int64_t i = 0; i < frames; ++i) {
         const double time = double(i) / rate;
-        t.samples[size_t(2 * i)] = int16_t(std::lround(9000 * std::sin(2 * std::numbers::pi * 440 * time)));
-        t.samples[size_t(2 * i + 1)] =
-            int16_t(std::lround(7000 * std::sin(2 * std::numbers::pi * 330 * time)));
+        samples[size_t(2 * i)] = int16_t(std::lround(9000 * std::sin(2 * std::numbers::pi * 440 * time)));
+        samples[size_t(2 * i + 1)] = int16_t(std::lround(7000 * std::sin(2 * std::numbers::pi * 330 * time)));
     }
+    if (change) change(samples);
+    t.hold(std::move(samples));
     return t;
 }
 
 // The left channel counts the frames, so a network can tell where a chunk starts.
 fv::TrackAudio countingTrack(int64_t frames) {
-    fv::TrackAudio t = track(frames);
-    for (int64_t i = 0; i < frames; ++i)
-        t.samples[size_t(2 * i)] = int16_t(i);
-    return t;
+    return track(frames, 44100, [frames](std::vector<int16_t>& samples) {
+        for (int64_t i = 0; i < frames; ++i)
+            samples[size_t(2 * i)] = int16_t(i);
+    });
 }
 
 Stems separated(const ModelSeparator& model, const fv::TrackAudio& t) {
@@ -537,8 +542,8 @@ TEST(ModelSeparatorSeparate, ProgressAndAStopAtEachReport) {
 
 TEST(ModelSeparatorSeparate, TheLeadIsTheCentreOfTheTrackWithoutItsVocals) {
     const Fake fake = fakeModel(kPerStem, {{"Vocals", {0.25f}}, {"Accompaniment", {0.75f}}});
-    fv::TrackAudio t = track(9000, 48000);
-    t.samples.push_back(1234); // an unpaired last sample: stems drop it, the lead keeps the length
+    // An unpaired last sample: stems drop it, the lead keeps the length.
+    fv::TrackAudio t = track(9000, 48000, [](std::vector<int16_t>& samples) { samples.push_back(1234); });
     const Stems stems = separated(*fake.model, t);
     ASSERT_EQ(stems.at("vocals").size(), t.samples.size() - 1);
     EXPECT_EQ(stems.at("lead").size(), t.samples.size());
@@ -547,9 +552,9 @@ TEST(ModelSeparatorSeparate, TheLeadIsTheCentreOfTheTrackWithoutItsVocals) {
     ASSERT_TRUE(std::holds_alternative<std::vector<int16_t>>(whole));
     EXPECT_EQ(stems.at("lead"), std::get<std::vector<int16_t>>(whole));
 
-    t.samples.pop_back();
+    t = track(9000, 48000);
     const Stems even = separated(*fake.model, t);
-    std::vector<int16_t> rest = t.samples;
+    std::vector<int16_t> rest(t.samples.begin(), t.samples.end());
     for (size_t i = 0; i < rest.size(); ++i)
         rest[i] = int16_t(rest[i] - even.at("vocals")[i]);
     auto centre = fv::CenterSeparator::centre(rest, t.rate, nullptr);
@@ -557,9 +562,10 @@ TEST(ModelSeparatorSeparate, TheLeadIsTheCentreOfTheTrackWithoutItsVocals) {
     EXPECT_EQ(even.at("lead"), std::get<std::vector<int16_t>>(centre));
 
     // Both channels alike: no centre to find, so the lead is silence and no error.
-    fv::TrackAudio mono = track(9000, 48000);
-    for (size_t i = 0; i < mono.samples.size(); i += 2)
-        mono.samples[i + 1] = mono.samples[i];
+    fv::TrackAudio mono = track(9000, 48000, [](std::vector<int16_t>& samples) {
+        for (size_t i = 0; i < samples.size(); i += 2)
+            samples[i + 1] = samples[i];
+    });
     const Stems monoStems = separated(*fake.model, mono);
     EXPECT_EQ(monoStems.at("lead"), std::vector<int16_t>(mono.samples.size(), 0));
     expectScaled(monoStems.at("vocals"), mono, 0.25);

@@ -11,7 +11,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 
 namespace {
 
@@ -32,7 +34,7 @@ void setModified(const QString& path, time_t seconds, long nanoseconds = 0) {
 fv::TrackAudio track(const QString& path, int64_t frames, double offset = 0) {
     fv::TrackAudio t;
     t.path = path;
-    t.samples.assign(static_cast<size_t>(2 * frames), 0);
+    t.hold(std::vector<int16_t>(static_cast<size_t>(2 * frames), 0));
     t.rate = 44100;
     t.offset = offset;
     return t;
@@ -79,11 +81,12 @@ TEST(StemCacheFiles, NamesKeepLettersNumbersDashAndUnderscore) {
     EXPECT_EQ(files, QStringList({"bass-2_b.pcm", "leadguitar.pcm"}));
     EXPECT_EQ(QFileInfo(dir.filePath("Stems/k1/leadguitar.pcm")).size(), 4 * 300);
 
-    const std::optional<Stems> loaded = cache.load("k1", 300);
+    const std::optional<fv::HeldStems> loaded = cache.load("k1", 300);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->size(), 2u);
     ASSERT_TRUE(loaded->contains("leadguitar"));
-    EXPECT_EQ(loaded->at("leadguitar"), samples);
+    const std::span<const int16_t> lead = loaded->at("leadguitar").samples;
+    EXPECT_EQ(std::vector<int16_t>(lead.begin(), lead.end()), samples);
     EXPECT_EQ(StemCache::fileName(QString::fromUtf8("Gesang – Ä 2")), QString::fromUtf8("GesangÄ2"));
 }
 
@@ -118,7 +121,7 @@ TEST(StemCacheFiles, DamagedOrForeignEntriesLoadAsNothing) {
     ASSERT_TRUE(QDir().mkpath(root + "/k2"));
     writeFile(root + "/k2/vocals.pcm", 399);
     cache.save({{"lead", ramp(2 * frames)}}, "k2");
-    const std::optional<Stems> loaded = cache.load("k2", frames);
+    const std::optional<fv::HeldStems> loaded = cache.load("k2", frames);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(root + "/.k2.partial"));
@@ -133,6 +136,41 @@ TEST(StemCacheFiles, ASaveThatFailsHalfWayLeavesNoEntry) {
     EXPECT_FALSE(QFileInfo::exists(root + "/k3"));
     EXPECT_FALSE(QFileInfo::exists(root + "/.k3.partial"));
     EXPECT_FALSE(cache.load("k3", 100).has_value());
+}
+
+// A separation writes its stems a block at a time as it makes them; the entry shows only once committed,
+// and a writer that goes uncommitted (a stopped separation) leaves nothing behind.
+TEST(StemCacheFiles, AnEntryWrittenBlockByBlockShowsWhenCommitted) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath("Stems");
+    const StemCache cache(root);
+    const std::vector<int16_t> vocals = ramp(2 * 1000);
+    {
+        StemCache::Writer writer(cache, "k4");
+        for (size_t at = 0; at < vocals.size(); at += 600) {
+            const auto block =
+                std::span<const int16_t>(vocals).subspan(at, std::min<size_t>(600, vocals.size() - at));
+            ASSERT_TRUE(writer.append("vocals", block));
+            ASSERT_TRUE(writer.append("other", block));
+        }
+        const std::span<const int16_t> back = writer.written("vocals");
+        EXPECT_EQ(std::vector<int16_t>(back.begin(), back.end()), vocals) << "read back while writing";
+        EXPECT_FALSE(cache.load("k4", 1000).has_value()) << "not there before the commit";
+        EXPECT_TRUE(writer.commit());
+    }
+    const std::optional<fv::HeldStems> loaded = cache.load("k4", 1000);
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_EQ(loaded->size(), 2u);
+    for (const auto& [name, stem] : *loaded)
+        EXPECT_EQ(std::vector<int16_t>(stem.samples.begin(), stem.samples.end()), vocals)
+            << name.toStdString();
+
+    {
+        StemCache::Writer stopped(cache, "k5");
+        ASSERT_TRUE(stopped.append("vocals", vocals));
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + "/k5"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/.k5.partial"));
 }
 
 TEST(StemCacheFiles, KeepsTheTwelveMostRecentlyUsed) {

@@ -80,14 +80,15 @@ fv::TrackAudio centreAndLeft(double seconds, double rate = 22050) {
     track.path = "/tracks/centre-and-left.wav";
     track.rate = rate;
     const auto frames = static_cast<size_t>(seconds * rate);
-    track.samples.resize(2 * frames);
+    std::vector<int16_t> samples(2 * frames);
     for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / rate;
         const double centre = 8000 * std::sin(2 * std::numbers::pi * 440 * t);
         const double left = 8000 * std::sin(2 * std::numbers::pi * 660 * t);
-        track.samples[2 * i] = static_cast<int16_t>(std::lround(centre + left));
-        track.samples[2 * i + 1] = static_cast<int16_t>(std::lround(centre));
+        samples[2 * i] = static_cast<int16_t>(std::lround(centre + left));
+        samples[2 * i + 1] = static_cast<int16_t>(std::lround(centre));
     }
+    track.hold(std::move(samples));
     return track;
 }
 
@@ -124,8 +125,10 @@ TEST(CenterSeparatorTest, TheLeadHoldsTheCentreAndNotTheSide) {
 
 TEST(CenterSeparatorTest, FailuresAsValues) {
     fv::TrackAudio same = centreAndLeft(1);
-    for (size_t i = 0; i < same.samples.size(); i += 2)
-        same.samples[i] = same.samples[i + 1];
+    std::vector<int16_t> alike(same.samples.begin(), same.samples.end());
+    for (size_t i = 0; i < alike.size(); i += 2)
+        alike[i] = alike[i + 1];
+    same.hold(std::move(alike));
     const auto always = [](double) { return true; };
     const auto failure = [](const fv::Separated<Stems>& result) {
         return std::holds_alternative<SeparationError>(result)
@@ -148,7 +151,8 @@ TEST(CenterSeparatorTest, FailuresAsValues) {
 }
 
 TEST(CenterSeparatorTest, AnUnpairedLastSampleStaysSilent) {
-    std::vector<int16_t> odd = centreAndLeft(1).samples;
+    const fv::TrackAudio track = centreAndLeft(1);
+    std::vector<int16_t> odd(track.samples.begin(), track.samples.end());
     odd.push_back(12345);
     auto result = CenterSeparator::centre(odd, 22050, {});
     ASSERT_TRUE(std::holds_alternative<std::vector<int16_t>>(result));

@@ -497,7 +497,7 @@ TEST_F(AppModelTrackTest, TheKeyIsHeldAndMovesTheChordsOnlyWhenAsked) {
     m.chordsFollowKey = true;
 
     auto audio = std::make_shared<fv::TrackAudio>();
-    audio->samples.assign(2 * kRate, 0);
+    audio->hold(std::vector<int16_t>(2 * kRate, 0));
     audio->rate = kRate;
     m.trackDecoded(audio, -2, {});
     EXPECT_EQ(m.transport.trackPitch(), -2);

@@ -30,7 +30,7 @@ std::shared_ptr<const TrackAudio> silence(const QString& path, double seconds) {
     auto audio = std::make_shared<TrackAudio>();
     audio->path = path;
     audio->rate = 8000;
-    audio->samples.assign(static_cast<size_t>(2 * 8000 * seconds), 0);
+    audio->hold(std::vector<int16_t>(static_cast<size_t>(2 * 8000 * seconds), 0));
     return audio;
 }
 
@@ -85,10 +85,11 @@ std::shared_ptr<const TrackAudio> fourChords(double seconds) {
     auto audio = std::make_shared<TrackAudio>();
     audio->path = QStringLiteral("/music/Four Chords.wav");
     audio->rate = rate;
-    audio->samples.resize(2 * frames);
+    std::vector<int16_t> samples(2 * frames);
     for (size_t i = 0; i < frames; ++i)
-        audio->samples[2 * i] = audio->samples[2 * i + 1] =
+        samples[2 * i] = samples[2 * i + 1] =
             static_cast<int16_t>(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32000));
+    audio->hold(std::move(samples));
     return audio;
 }
 

@@ -96,14 +96,15 @@ TEST(TrackShapeTest, SlicesToTheKeptTrim) {
         {TrimRegion{1, 7}, 96000, 1.0},   {TrimRegion{0, 15}, 240000, 0}, {TrimRegion{40, 50}, 240000, 0},
         {TrimRegion{3, 3.05}, 240000, 0}, {std::nullopt, 240000, 0},      {TrimRegion{-1, 2}, 32000, 0},
     };
+    const std::vector<int16_t> takes = twoTakes();
     for (const Case& c : cases) {
-        const auto sliced = TrackShape::slice(twoTakes(), 8000, c.region);
+        const auto sliced = TrackShape::slice(takes, 8000, c.region);
         EXPECT_EQ(sliced.samples.size(), c.samples) << (c.region ? c.region->lower : -99);
         EXPECT_DOUBLE_EQ(sliced.offset, c.offset);
     }
-    const auto oneToSeven = TrackShape::slice(twoTakes(), 8000, TrimRegion{1, 7});
-    EXPECT_EQ(oneToSeven.samples[1000], twoTakes()[2 * 8000 + 1000]);
-    EXPECT_EQ(TrackShape::slice(twoTakes(), 0, TrimRegion{1, 7}).samples.size(), 240000u);
+    const auto oneToSeven = TrackShape::slice(takes, 8000, TrimRegion{1, 7});
+    EXPECT_EQ(oneToSeven.samples.data(), takes.data() + 2 * 8000) << "a view of the samples, not a copy";
+    EXPECT_EQ(TrackShape::slice(takes, 0, TrimRegion{1, 7}).samples.size(), 240000u);
 }
 
 TEST(TrimNamingTest, SuggestionsAndFreeFileNames) {

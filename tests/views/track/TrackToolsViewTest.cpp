@@ -98,7 +98,7 @@ protected:
         auto audio = std::make_shared<TrackAudio>();
         audio->path = dir.filePath(QStringLiteral("Take.wav"));
         audio->rate = 8000;
-        audio->samples.assign(8000 * 2 * 20, 0);
+        audio->hold(std::vector<int16_t>(8000 * 2 * 20, 0));
         model->trackPath = audio->path;
         model->trackDecoded(audio, 0, {});
         // The running engine holds it too, so the transport's poll agrees that a track is loaded.
