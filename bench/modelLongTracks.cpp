@@ -6,7 +6,9 @@
 //
 // Memory is the process's high-water mark over what was resident before, as a share of the decoded
 // samples (the counter "of_samples"); the main thread's stretches are seen by a timer on it
-// ("main_longest_ms"). The expected figures, each printed beside what was measured as "aim_...":
+// ("main_longest_ms"), with the main thread's own processor time in that stretch ("main_longest_busy_ms")
+// and the most it took in any stretch ("main_busiest_ms"): on a busy machine a long stretch is mostly a
+// wait for a core. The expected figures, each printed beside what was measured as "aim_...":
 //   a 20-minute track loaded: at most 1.25 of its samples;
 //   the trim editor opened on it: no second decoding, at most 0.1 of the samples more;
 //   5 minutes of M4A decoded: no more than 5 minutes of MP3;
@@ -172,6 +174,8 @@ void mainThreadWhileTwentyMinutesOfMp3Load(benchmark::State& state) {
         watch.start();
         if (!b.load(path)) state.SkipWithError("the track did not load");
         state.counters["main_longest_ms"] = watch.stop();
+        state.counters["main_longest_busy_ms"] = watch.longestBusy();
+        state.counters["main_busiest_ms"] = watch.busiest();
     }
     state.counters["aim_main_longest_ms"] = 50;
 }
@@ -184,7 +188,7 @@ void stemLevelOnFiveMinutes(benchmark::State& state) {
     b.model->setStemLevel(QStringLiteral("lead"), fv::StemLevel::reduced);
     b.turnUntil([&] { return b.swaps >= 1; }); // separated once; the changes below only remix
     bool off = true;
-    double longest = 0, seconds = 0;
+    double longest = 0, longestBusy = 0, busiest = 0, seconds = 0;
     for (auto _ : state) {
         const int before = b.swaps;
         bench::MainThreadWatch watch;
@@ -194,11 +198,17 @@ void stemLevelOnFiveMinutes(benchmark::State& state) {
         b.model->setStemLevel(QStringLiteral("lead"), off ? fv::StemLevel::off : fv::StemLevel::reduced);
         b.turnUntil([&] { return b.swaps > before; });
         seconds += static_cast<double>(took.nsecsElapsed()) / 1e9;
-        longest = std::max(longest, watch.stop());
+        if (const double stretch = watch.stop(); stretch >= longest) {
+            longest = stretch;
+            longestBusy = watch.longestBusy();
+        }
+        busiest = std::max(busiest, watch.busiest());
         off = !off;
     }
     state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
     state.counters["main_longest_ms"] = longest;
+    state.counters["main_longest_busy_ms"] = longestBusy;
+    state.counters["main_busiest_ms"] = busiest;
     state.counters["aim_seconds"] = 0.25;
     state.counters["aim_main_longest_ms"] = 50;
 }

@@ -1,9 +1,10 @@
 // The song page as a player practises with it: the whole window, a 469-line sheet scrolling by itself over
 // a 5-minute MP3 that plays (the sheet spread over the track), audio running on the simulated devices.
 // Over ten seconds: the share of a core the main thread takes ("main_of_core"), and the whole process
-// ("process_of_core"). The aim for the main thread: under 0.04 of a core.
+// ("process_of_core"), with the program's own look. The aim for the main thread: under 0.04 of a core.
 #include "AudioFixtures.h"
 #include "core/AppModel.h"
+#include "kit/DarkTheme.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
     qputenv("FRETVANE_AUDIO", "sim");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // The program's own look: its style paints the scroll bars and rows as a player sees them.
+    fv::applyDarkTheme(app);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 
 #include "stems/StemMix.h"
+#include "stems/ThreadChoice.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace fv {
@@ -22,6 +24,8 @@ namespace {
 // scheduling: a third of a normal thread's share of a busy processor, without starving the work. A
 // failure leaves the worker as it was.
 constexpr int kWorkerNice = 5;
+// The most threads a stem mix-down runs on (fewer on a machine with fewer cores).
+constexpr int kMixThreads = 4;
 
 void yieldToTheWindow() {
     (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
@@ -206,13 +210,15 @@ void AppModel::finishSeparation(uint64_t run, const std::shared_ptr<const TrackA
 }
 
 void AppModel::applyStems(const std::shared_ptr<const TrackAudio>& track) {
-    std::vector<std::pair<StemAudio, float>> cuts;
+    std::vector<StemMix::Cut> cuts;
+    std::vector<std::shared_ptr<const void>> stemOwners;
     std::map<QString, StemLevel> applied;
     for (const auto& [stem, level] : stemLevels()) {
         if (level == StemLevel::full) continue;
         const auto found = trackStems.find(stem);
         if (found == trackStems.end()) continue;
-        cuts.emplace_back(found->second, cutFactor(level));
+        cuts.push_back({found->second.samples, cutFactor(level)});
+        stemOwners.push_back(found->second.owner);
         applied.emplace(stem, level);
     }
     if (applied == appliedStems) return;
@@ -224,19 +230,25 @@ void AppModel::applyStems(const std::shared_ptr<const TrackAudio>& track) {
         return;
     }
     const QPointer<AppModel> self(this);
-    stemMixJob = jobs.start([self, track, cuts = std::move(cuts), applied](const Job& job) {
-        yieldToTheWindow();
-        auto mix = std::make_shared<std::vector<int16_t>>(track->samples.begin(), track->samples.end());
-        for (const auto& [stem, factor] : cuts) {
-            if (job.cancelled()) return;
-            StemMix::cut(*mix, stem.samples, factor);
-        }
-        publish(self, [track, applied, mix](AppModel& m) {
-            if (m.trackEditing || m.trackAudio != track || m.appliedStems != applied) return;
-            // The engine plays the mix itself; it goes when the engine lets it go.
-            m.services_.swapTrack(m.engine, *mix, track->rate, mix);
+    // The stems' owners keep the cut samples in memory until the job is done with them.
+    stemMixJob = jobs.start(
+        [self, track, cuts = std::move(cuts), stemOwners = std::move(stemOwners), applied](const Job& job) {
+            yieldToTheWindow();
+            // Every sample is written by the mix-down: the buffer needs no clearing first.
+            const size_t size = track->samples.size();
+            const std::shared_ptr<int16_t[]> mix = std::make_shared_for_overwrite<int16_t[]>(size);
+            const std::span<int16_t> samples(mix.get(), size);
+            // A few threads share a long track's mix-down, so a level change is heard soon on a busy machine;
+            // they yield as this one does.
+            const int threads = std::min(kMixThreads, ThreadChoice::physicalCores());
+            if (!StemMix::mixDown(track->samples, cuts, samples, threads, [&job] { return job.cancelled(); }))
+                return;
+            publish(self, [track, applied, mix, samples](AppModel& m) {
+                if (m.trackEditing || m.trackAudio != track || m.appliedStems != applied) return;
+                // The engine plays the mix itself; it goes when the engine lets it go.
+                m.services_.swapTrack(m.engine, samples, track->rate, mix);
+            });
         });
-    });
 }
 
 void AppModel::stopStemJobs() {

@@ -325,8 +325,9 @@ void LyricRow::rebuild() {
             cell.shown = QString::fromStdString(LyricType::measured(cells[i].text));
             cell.slot = i < room.size() ? room[i] : 0;
             // One baseline for the whole line, deep enough for every face the text falls back on.
-            const std::unique_ptr<QTextLayout> laid = LyricFonts::layout(cell.shown, s);
-            const QTextLine text = laid->lineAt(0);
+            cell.laid = LyricFonts::layout(cell.shown, s);
+            cell.laidSize = s;
+            const QTextLine text = cell.laid->lineAt(0);
             ascent_ = std::max(ascent_, double(text.ascent()));
             descent_ = std::max(descent_, double(text.descent()));
             const double chordWidth = !chordRow_ ? 0 : cells[i].chord ? cell.slot : space;
@@ -584,7 +585,8 @@ void LyricRow::paintCell(QPainter& p, int i, bool withChord) {
     const double s = lyricSize();
     p.save();
     p.translate(c.pos);
-    const std::unique_ptr<QTextLayout> laid = LyricFonts::layout(c.shown, s);
+    std::shared_ptr<const QTextLayout> laid = c.laid;
+    if (!laid || c.laidSize != s) laid = LyricFonts::layout(c.shown, s);
     const QTextLine line = laid->lineAt(0);
     const QRectF row(0, textTop(), line.naturalTextWidth(), ascent_ + descent_);
     if (const double t = tint(i); t > 0) {

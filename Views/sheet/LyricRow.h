@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,10 @@ private:
         double slot = 0;  // the chord row's width
         double width = 0; // the cell's width: its text or its chord row, the wider
         QPointF pos;      // top-left corner in the row
+        // The text shaped at `laidSize`, kept for painting: shaping it again on every paint costs more than
+        // drawing it, and a scrolling sheet paints rows many times a second.
+        std::shared_ptr<const QTextLayout> laid;
+        double laidSize = 0;
     };
 
     double lyricSize() const;

@@ -189,4 +189,37 @@ TEST(StemMixTest, EachCutRoundsHalfAwayAndClamps) {
     EXPECT_EQ(mix, (std::vector<int16_t>{100, 200}));
 }
 
+TEST(StemMixTest, MixDownInBlocksOnThreadsMatchesCuttingInTurn) {
+    // Longer than several blocks and not a whole number of them, with loud samples that clamp.
+    const size_t size = 3 * 16384 + 1001;
+    std::vector<int16_t> track(size), vocals(size), drums(size), shorter(size - 1);
+    for (size_t i = 0; i < size; ++i) {
+        track[i] = static_cast<int16_t>(static_cast<int>((i * 7919) % 65536) - 32768);
+        vocals[i] = static_cast<int16_t>(static_cast<int>((i * 104729) % 65536) - 32768);
+        drums[i] = static_cast<int16_t>(static_cast<int>(i % 2001) - 1000);
+    }
+    const fv::StemMix::Cut cuts[] = {
+        {vocals, fv::StemMix::kReducedCut},
+        {shorter, 1.0f}, // another length: skipped, as cut() skips it
+        {drums, 0.0f},   // nothing to take: skipped
+        {drums, fv::StemMix::kOffCut},
+    };
+    std::vector<int16_t> expected = track;
+    for (const fv::StemMix::Cut& c : cuts)
+        fv::StemMix::cut(expected, c.stem, c.factor);
+    for (const int threads : {1, 3, 8}) {
+        std::vector<int16_t> out(size, 0x5a5a);
+        ASSERT_TRUE(fv::StemMix::mixDown(track, cuts, out, threads, {})) << threads << " threads";
+        EXPECT_EQ(out, expected) << threads << " threads";
+    }
+    // No cut left: the track itself.
+    std::vector<int16_t> out(size);
+    ASSERT_TRUE(fv::StemMix::mixDown(track, std::span(cuts).subspan(1, 2), out, 2, {}));
+    EXPECT_EQ(out, track);
+    // Stopped, or given a buffer of another length: false.
+    EXPECT_FALSE(fv::StemMix::mixDown(track, cuts, out, 2, [] { return true; }));
+    std::vector<int16_t> small(size - 1);
+    EXPECT_FALSE(fv::StemMix::mixDown(track, cuts, small, 2, {}));
+}
+
 } // namespace
