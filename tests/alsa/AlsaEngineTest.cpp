@@ -324,6 +324,10 @@ TEST_F(AlsaEngine, WithoutASoundServerThereIsNoComputerAudio) {
 // ---- Failures ----
 
 TEST_F(AlsaEngine, ABusyDeviceSaysSoAtOnceAndALaterStartWorks) {
+    // A process's first start prepares what the rig keeps for every later one, which takes seconds
+    // under the thread checker: that is done before the clock runs, which then times the busy device.
+    ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
+    vn_engine_stop(engine());
     alsa().holdBusy("fv_rig", true);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(start("fv_rig", "fv_rig"));

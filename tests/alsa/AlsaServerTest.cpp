@@ -196,11 +196,6 @@ void toneIo(void* context, const vn::hal::BufferList*, const vn::hal::BufferList
 class AlsaServer : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        // The server's client library is uninstrumented and orders its threads with atomics of its own:
-        // the sanitizer reports its insides, not this code's.
-        GTEST_SKIP() << "the sound server's client library cannot run under ThreadSanitizer";
-#endif
         std::string why;
         if (!fv::test::PrivatePulse::binary("pulseaudio") || !fv::test::PrivatePulse::binary("parec"))
             GTEST_SKIP() << "pulseaudio and pulseaudio-utils are not installed";

@@ -5,6 +5,7 @@
 #include "remote/Advertiser.h"
 #include "remote/RemoteProtocol.h"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 #include <arpa/inet.h>
@@ -48,6 +49,9 @@ public:
             for (std::string& line : framer.append(std::string_view(bytes.constData(), bytes.size())))
                 lines.push_back(std::move(line));
         });
+        // Straight onto the loopback network: no look-up of the system's proxy settings (Qt asks
+        // libproxy on a thread of its own when a socket binds an address).
+        socket.setProxy(QNetworkProxy::NoProxy);
         if (!from.isNull()) socket.bind(from);
         socket.connectToHost(host, port);
     }
