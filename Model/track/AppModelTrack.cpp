@@ -7,7 +7,7 @@
 #include "track/TrackTrim.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+
+#include <sys/stat.h>
 
 namespace fv {
 namespace {
@@ -33,10 +35,12 @@ QString localized(const char* text) {
 using LoadOutcome = std::variant<std::shared_ptr<const TrackAudio>, DecodeError>;
 
 // The file's size and modification time now; size -1 when there is no file.
+// Read on the loading thread: the time is taken as it is stored, since turning it into local time
+// would share the C library's time zone state with the window's thread.
 TrackAudio::Stamp stampOf(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) return {};
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000};
 }
 
 // The glob patterns of every audio type the system's MIME database knows, sorted and without repeats.
