@@ -57,7 +57,9 @@ private:
     bool inert_ = false;
 };
 
+// Its own meta-object: the header finds the row among whatever its slot holds by type (findChild).
 class ScrollControlsRow final : public QWidget {
+    Q_OBJECT
 public:
     explicit ScrollControlsRow(SheetPageState& page, QWidget* parent = nullptr);
     ~ScrollControlsRow() override;
