@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -448,11 +449,23 @@ void recordAsk(void*, int64_t threadId, int32_t priority) {
     ++asks;
 }
 
-int64_t ioThread() {
+int64_t namedIoThread() {
     for (const auto& task : fs::directory_iterator("/proc/self/task"))
         if (threadName(std::stoll(task.path().filename().string())) == "fv-audio-io")
             return std::stoll(task.path().filename().string());
     return 0;
+}
+
+// The IO thread names itself once it runs, which a slow build or a busy machine puts off past the start's
+// return: waited for, 0 when no thread had that name within 10 s.
+int64_t ioThread() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int64_t id = namedIoThread();
+    while (id == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        id = namedIoThread();
+    }
+    return id;
 }
 
 TEST_F(AlsaEngine, AnIoThreadThatMayNotTakeRealTimeItselfAsksTheHostWithItsKernelId) {
@@ -467,8 +480,7 @@ TEST_F(AlsaEngine, AnIoThreadThatMayNotTakeRealTimeItselfAsksTheHostWithItsKerne
         ASSERT_TRUE(user.dropped() || !user.hadIt()) << "cannot act as a desktop user";
         ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
         EXPECT_EQ(asks.load(), 1) << "the host was not asked, or more than once";
-        EXPECT_EQ(threadName(askedFor), "fv-audio-io") << "the id is not the IO thread's";
-        EXPECT_EQ(askedFor.load(), ioThread());
+        EXPECT_EQ(askedFor.load(), ioThread()) << "the id is not the IO thread's";
         EXPECT_EQ(askedPriority.load(), 70);
         EXPECT_EQ(sched_getscheduler(static_cast<pid_t>(askedFor.load())), SCHED_OTHER);
         vn_engine_stop(engine());
@@ -479,7 +491,7 @@ TEST_F(AlsaEngine, AnIoThreadThatMayNotTakeRealTimeItselfAsksTheHostWithItsKerne
     asks = 0;
     ASSERT_TRUE(start("fv_rig", "fv_rig")) << error_;
     const int64_t io = ioThread();
-    ASSERT_NE(io, 0);
+    ASSERT_NE(io, 0) << "no thread named fv-audio-io within 10 s of the start";
     EXPECT_EQ(sched_getscheduler(static_cast<pid_t>(io)), SCHED_FIFO);
     EXPECT_EQ(asks.load(), 0);
     vn_engine_stop(engine());
