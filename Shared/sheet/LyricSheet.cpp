@@ -159,7 +159,8 @@ bool mayBeChordLine(std::string_view line) {
     const std::size_t p = line.find_first_not_of(" \t\n\v\f\r");
     if (p == std::string_view::npos) return false; // blank: no chord at all
     const auto b = static_cast<unsigned char>(line[p]);
-    if (b < 0x80) return std::string_view("ABCDEFG|-/%NnxX").find(static_cast<char>(b)) != std::string_view::npos;
+    if (b < 0x80)
+        return std::string_view("ABCDEFG|-/%NnxX").find(static_cast<char>(b)) != std::string_view::npos;
     const char32_t c = text::firstCodePoint(line.substr(p));
     if (c == U'\uFFFD' || text::isWhiteSpace(c)) return true;
     if (p > 0) {

@@ -437,7 +437,8 @@ std::optional<std::vector<std::string>> chordLineByCharacters(std::string_view t
     for (const std::string& c : line)
         if (c == "[" || c == "{") return std::nullopt;
     const auto filler = [](const std::string& w) {
-        return w == "|" || w == "||" || w == "-" || w == "/" || w == "%" || w == "N.C." || w == "NC" || w == "n.c.";
+        return w == "|" || w == "||" || w == "-" || w == "/" || w == "%" || w == "N.C." || w == "NC" ||
+               w == "n.c.";
     };
     const auto repeat = [](const std::string& w) {
         if (w.size() < 2 || (w[0] != 'x' && w[0] != 'X')) return false;
@@ -469,9 +470,15 @@ TEST(LyricSheetQuick, LinesReadAsWhenSplitIntoCharacters) {
         "C",      "Am",     "G7",     " ",      "\u3000", "\u00A0", "\u0301", "\u0903", "\u4E2D",
         "la",     "|",      "x2",     "N.C.",   "[",      "]",      "{",      ":",      "\uFF1A",
         "\u3010", "\u3011", "\u0600", "Chorus", "\u00E9", "\u2028", "\u0085", "\xFF",   "\xE2\x82"};
-    std::vector<std::string> lines = {"[G]Walking down the [D/F#]road", "[Am]\u6625\u306E[D]\u98A8",
-                                      "  G     D/F#   Em  ", "\u3010\u526F\u6B4C\u3011", "Verse 2:",
-                                      "[Chorus]", "[Am]", " \u0301C G", "\u3000C  G  |  x2"};
+    std::vector<std::string> lines = {"[G]Walking down the [D/F#]road",
+                                      "[Am]\u6625\u306E[D]\u98A8",
+                                      "  G     D/F#   Em  ",
+                                      "\u3010\u526F\u6B4C\u3011",
+                                      "Verse 2:",
+                                      "[Chorus]",
+                                      "[Am]",
+                                      " \u0301C G",
+                                      "\u3000C  G  |  x2"};
     for (const std::string& a : pieces)
         for (const std::string& b : pieces)
             for (const std::string& c : pieces)

@@ -106,18 +106,19 @@ TEST(Text, TrimmingRemovesWholeCharactersOfTheClass) {
 // full-width forms and ill-formed bytes.
 const std::vector<std::string>& trickyPieces() {
     static const std::vector<std::string> pieces = {
-        "a",      " ",      "\t",     "\r",     "\n",     "\r\n",   "\u00A0",     "\u3000",     "\u2028",
-        "\u0085", "\u0301", "\u0903", "\u3099", "\u0600", "\u200D", "\U0001F44D", "\U0001F1EF", "\u1100",
-        "\u1161", "\uAC00", "\u4E2D", "\u3042", "\u0915", "\u094D", "\u00E9", "\uFF21",     "\uFF1A",     "\xFF",
-        "\xE2\x82", "\x80", "[",    ":"};
+        "a",          " ",      "\t",     "\r",     "\n",       "\r\n",   "\u00A0", "\u3000",
+        "\u2028",     "\u0085", "\u0301", "\u0903", "\u3099",   "\u0600", "\u200D", "\U0001F44D",
+        "\U0001F1EF", "\u1100", "\u1161", "\uAC00", "\u4E2D",   "\u3042", "\u0915", "\u094D",
+        "\u00E9",     "\uFF21", "\uFF1A", "\xFF",   "\xE2\x82", "\x80",   "[",      ":"};
     return pieces;
 }
 
 // Every text of up to three tricky pieces, and some longer ones.
 std::vector<std::string> trickyTexts() {
     const auto& pieces = trickyPieces();
-    std::vector<std::string> out = {"", "  Am G  ", "\u3000\u4E2D\u6587\u3000", " \u0301C \u0301",
-                                    "\u0600 x \u0600", "x\r\n", "\xF0\x9F\x98", "\xF0\xE4\xB8\x80"};
+    std::vector<std::string> out = {
+        "",      "  Am G  ",     "\u3000\u4E2D\u6587\u3000", " \u0301C \u0301", "\u0600 x \u0600",
+        "x\r\n", "\xF0\x9F\x98", "\xF0\xE4\xB8\x80"};
     for (const std::string& a : pieces) {
         out.push_back(a);
         for (const std::string& b : pieces) {
@@ -161,9 +162,11 @@ TEST(Text, QuickPathsAgreeWithASplitIntoCharacters) {
         for (std::size_t i = 0; i < chars.size(); ++i)
             EXPECT_EQ(views[i], chars[i]);
         EXPECT_EQ(views.slice(0), s);
-        if (chars.size() >= 2) EXPECT_EQ(views.slice(1, chars.size() - 1), fv::text::join(chars, 1, chars.size() - 1));
+        if (chars.size() >= 2)
+            EXPECT_EQ(views.slice(1, chars.size() - 1), fv::text::join(chars, 1, chars.size() - 1));
         EXPECT_EQ(place(s, fv::text::trimBlanks(s)), place(s, trimByCharacters(s, blank)));
-        EXPECT_EQ(place(s, fv::text::trimBlanksAndLineBreaks(s)), place(s, trimByCharacters(s, blankOrBreak)));
+        EXPECT_EQ(place(s, fv::text::trimBlanksAndLineBreaks(s)),
+                  place(s, trimByCharacters(s, blankOrBreak)));
         EXPECT_EQ(place(s, fv::text::trimWhiteSpace(s)), place(s, trimByCharacters(s, white)));
     }
 }
