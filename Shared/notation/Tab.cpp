@@ -114,13 +114,12 @@ std::optional<TabBlock> TabBlock::read(std::span<const std::string> lines, std::
     if (at >= lines.size()) return std::nullopt;
     std::size_t start = at;
     std::optional<text::Chars> words;
-    if (!split(lines[at])) {
+    const bool wordsAbove = !split(lines[at]);
+    if (wordsAbove) {
         const std::string& line = lines[at];
         if (at + 1 >= lines.size() || line.empty() || line[0] != ' ' || line.find('[') != std::string::npos ||
             text::trimBlanks(line).empty())
             return std::nullopt;
-        words = text::characters(line);
-        if (words->empty() || !isAsciiChar(words->front(), ' ')) return std::nullopt; // a space with a mark
         start = at + 1;
     }
 
@@ -131,6 +130,11 @@ std::optional<TabBlock> TabBlock::read(std::span<const std::string> lines, std::
         found.push_back(std::move(*line));
     }
     if (found.size() < kMinRows) return std::nullopt;
+    // The words line is split only under a block.
+    if (wordsAbove) {
+        words = text::characters(lines[at]);
+        if (words->empty() || !isAsciiChar(words->front(), ' ')) return std::nullopt; // a space with a mark
+    }
 
     TabBlock block;
     std::size_t width = 0;

@@ -398,8 +398,10 @@ std::optional<LyricSheet::Directive> LyricSheet::directive(std::string_view line
     std::string name = text::toLower(rawName);
     if (const std::size_t hyphen = name.find('-'); hyphen != std::string::npos) name.erase(hyphen);
     if (name.empty()) return std::nullopt;
-    for (const std::string& c : text::characters(name))
-        if (!text::isLetter(c) && !text::isNumber(c) && c != "_") return std::nullopt;
+    const text::CharacterViews nameChars(name);
+    for (std::size_t i = 0; i < nameChars.size(); ++i)
+        if (!text::isLetter(nameChars[i]) && !text::isNumber(nameChars[i]) && nameChars[i] != "_")
+            return std::nullopt;
     std::string_view value = text::trimBlanks(body.substr(rawName.size()));
     if (!value.empty() && value.front() == ':') value = text::trimBlanks(value.substr(1));
     return Directive{std::move(name), std::string(value)};
@@ -461,10 +463,23 @@ std::optional<std::string> LyricSheet::sectionName(std::string_view trimmedLine)
 }
 
 bool LyricSheet::isSectionLabel(std::string_view input) {
-    const std::string lowered = text::toLower(text::trimBlanks(input));
-    if (lowered.empty() || text::count(lowered) > 16) return false;
-    text::Chars ch = text::characters(lowered);
+    const std::string_view trimmed = text::trimBlanks(input);
     const auto& labels = sectionLabels();
+    // An ASCII character lower-cases on its own: when no section word begins with it, none can match.
+    if (!trimmed.empty() && static_cast<unsigned char>(trimmed[0]) < 0x80) {
+        char first = trimmed[0];
+        if (first >= 'A' && first <= 'Z') first = static_cast<char>(first - 'A' + 'a');
+        if (std::none_of(labels.begin(), labels.end(),
+                         [first](const std::string& l) { return l[0] == first; }))
+            return false;
+    }
+    const std::string lowered = text::toLower(trimmed);
+    // Every way below of naming a section begins with a section word.
+    if (std::none_of(labels.begin(), labels.end(),
+                     [&](const std::string& l) { return lowered.starts_with(l); }))
+        return false;
+    if (text::count(lowered) > 16) return false;
+    text::Chars ch = text::characters(lowered);
     if (labels.contains(lowered)) return true;
 
     while (!ch.empty() && (text::isNumber(ch.back()) || isCJKNumeral(ch.back())))
@@ -549,7 +564,7 @@ std::vector<LyricCell> LyricSheet::cells(std::string_view line) {
     close();
     std::vector<LyricCell> cells(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
     out.clear();
-    if (out.capacity() > 1024) out = {}; // a very long line's room is not kept
+    if (out.capacity() > 256) out = {}; // a very long line's room is not kept
     return cells;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -408,6 +409,34 @@ std::vector<LyricCell> cellsByCharacters(std::string_view line) {
     return out;
 }
 
+bool isSectionLabelByCharacters(std::string_view input) {
+    static const std::set<std::string, std::less<>> labels = {
+        "verse",     "chorus",   "prechorus", "pre-chorus", "pre chorus", "bridge",       "intro",  "outro",
+        "interlude", "solo",     "hook",      "refrain",    "coda",       "instrumental", "ending", "主歌",
+        "副歌",      "导歌",     "導歌",      "预副歌",     "預副歌",     "桥段",         "橋段",   "前奏",
+        "间奏",      "間奏",     "尾奏",      "尾声",       "尾聲",       "过门",         "過門",   "独奏",
+        "獨奏",      "说唱",     "說唱",      "aメロ",      "bメロ",      "cメロ",        "サビ",   "大サビ",
+        "イントロ",  "アウトロ", "ソロ"};
+    static const std::set<std::string, std::less<>> numerals = {"一", "二", "三", "四", "五",
+                                                                "六", "七", "八", "九", "十"};
+    const std::string lowered = fv::text::toLower(fv::text::trimBlanks(input));
+    if (lowered.empty()) return false;
+    fv::text::Chars ch = fv::text::characters(lowered);
+    if (ch.size() > 16) return false;
+    if (labels.contains(lowered)) return true;
+    while (!ch.empty() && (fv::text::isNumber(ch.back()) || numerals.contains(ch.back())))
+        ch.pop_back();
+    const std::string rest(fv::text::trimBlanks(fv::text::join(ch)));
+    if (labels.contains(rest)) return true;
+    const fv::text::Chars restChars = fv::text::characters(rest);
+    for (std::size_t i = restChars.size(); i-- > 0;) {
+        if (restChars[i] != " ") continue;
+        if (restChars.size() - i - 1 != 1) return false;
+        return labels.contains(fv::text::trimBlanks(fv::text::join(restChars, 0, i)));
+    }
+    return false;
+}
+
 std::optional<std::string> sectionNameByCharacters(std::string_view trimmedLine) {
     const fv::text::Chars ch = fv::text::characters(trimmedLine);
     if (ch.empty()) return std::nullopt;
@@ -427,7 +456,7 @@ std::optional<std::string> sectionNameByCharacters(std::string_view trimmedLine)
         if (name.empty()) return std::nullopt;
         return name;
     }
-    if (LyricSheet::isSectionLabel(trimmedLine)) return std::string(trimmedLine);
+    if (isSectionLabelByCharacters(trimmedLine)) return std::string(trimmedLine);
     return std::nullopt;
 }
 
@@ -466,10 +495,39 @@ std::optional<std::vector<std::string>> chordLineByCharacters(std::string_view t
 }
 
 TEST(LyricSheetQuick, LinesReadAsWhenSplitIntoCharacters) {
-    const std::vector<std::string> pieces = {
-        "C",      "Am",     "G7",     " ",      "\u3000", "\u00A0", "\u0301", "\u0903", "\u4E2D",
-        "la",     "|",      "x2",     "N.C.",   "[",      "]",      "{",      ":",      "\uFF1A",
-        "\u3010", "\u3011", "\u0600", "Chorus", "\u00E9", "\u2028", "\u0085", "\xFF",   "\xE2\x82"};
+    const std::vector<std::string> pieces = {"C",
+                                             "Am",
+                                             "G7",
+                                             " ",
+                                             "\u3000",
+                                             "\u00A0",
+                                             "\u0301",
+                                             "\u0903",
+                                             "\u4E2D",
+                                             "la",
+                                             "|",
+                                             "x2",
+                                             "N.C.",
+                                             "[",
+                                             "]",
+                                             "{",
+                                             ":",
+                                             "\uFF1A",
+                                             "\u3010",
+                                             "\u3011",
+                                             "\u0600",
+                                             "Chorus",
+                                             "\u00E9",
+                                             "\u2028",
+                                             "\u0085",
+                                             "\xFF",
+                                             "\xE2\x82",
+                                             "verse",
+                                             "\u526F\u6B4C",
+                                             "\u30B5\u30D3",
+                                             "2",
+                                             "\u4E00",
+                                             "\u0130ntro"};
     std::vector<std::string> lines = {"[G]Walking down the [D/F#]road",
                                       "[Am]\u6625\u306E[D]\u98A8",
                                       "  G     D/F#   Em  ",
@@ -486,6 +544,7 @@ TEST(LyricSheetQuick, LinesReadAsWhenSplitIntoCharacters) {
     for (const std::string& line : lines) {
         SCOPED_TRACE(::testing::PrintToString(line));
         EXPECT_EQ(LyricSheet::cells(line), cellsByCharacters(line));
+        EXPECT_EQ(LyricSheet::isSectionLabel(line), isSectionLabelByCharacters(line));
         EXPECT_EQ(LyricSheet::sectionName(line), sectionNameByCharacters(line));
         const std::string_view trimmed = fv::text::trimBlanks(line);
         EXPECT_EQ(LyricSheet::sectionName(trimmed), sectionNameByCharacters(trimmed));
