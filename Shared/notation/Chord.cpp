@@ -35,12 +35,13 @@ int letterOf(std::string_view character) {
 }
 
 // The note starting at character `at` of `chars` and how many characters it used.
-std::optional<std::pair<NoteName, std::size_t>> noteAt(const text::Chars& chars, std::size_t at) {
+template <class Characters>
+std::optional<std::pair<NoteName, std::size_t>> noteAt(const Characters& chars, std::size_t at) {
     if (at >= chars.size()) return std::nullopt;
     const int letter = letterOf(chars[at]);
     if (letter < 0) return std::nullopt;
     if (at + 1 < chars.size()) {
-        const std::string& sign = chars[at + 1];
+        const std::string_view sign = chars[at + 1];
         if (sign == "#" || sign == "\u266F") return std::pair{NoteName(letter, 1), std::size_t{2}};
         if (sign == "b" || sign == "\u266D") return std::pair{NoteName(letter, -1), std::size_t{2}};
     }
@@ -174,7 +175,7 @@ std::optional<std::pair<NoteName, std::size_t>> NoteName::parsePrefix(std::strin
     if (text.empty()) return std::nullopt;
     // Only the first two characters matter; cut long texts short before splitting them.
     std::size_t cut = std::min<std::size_t>(text.size(), 64);
-    const text::Chars chars = text::characters(text.substr(0, cut));
+    const text::CharacterViews chars(text.substr(0, cut));
     return noteAt(chars, 0);
 }
 
@@ -201,7 +202,7 @@ std::string NoteName::display() const {
 // ---- Chord
 
 std::optional<Chord> Chord::parse(std::string_view input) {
-    const text::Chars chars = text::characters(text::trimBlanksAndLineBreaks(input));
+    const text::CharacterViews chars(text::trimBlanksAndLineBreaks(input));
     const auto root = noteAt(chars, 0);
     if (!root) return std::nullopt;
 
@@ -211,8 +212,8 @@ std::optional<Chord> Chord::parse(std::string_view input) {
     const std::size_t restBegin = root->second;
     for (std::size_t k = restEnd; k > restBegin; --k) {
         if (chars[k - 1] != "/") continue;
-        const std::string after(text::trimBlanks(text::join(chars, k, restEnd)));
-        const text::Chars afterChars = text::characters(after);
+        const std::string_view after = text::trimBlanks(chars.slice(k, restEnd));
+        const text::CharacterViews afterChars(after);
         const auto bass = noteAt(afterChars, 0);
         if (bass && bass->second == afterChars.size()) {
             chord.bass = bass->first;
@@ -221,7 +222,7 @@ std::optional<Chord> Chord::parse(std::string_view input) {
         break;
     }
 
-    const std::string rest(text::trimBlanks(text::join(chars, restBegin, restEnd)));
+    const std::string_view rest = text::trimBlanks(chars.slice(restBegin, restEnd));
     if (const ChordQuality* q = ChordQuality::lookup(normalize(rest))) {
         chord.suffix = q->suffix;
     } else {

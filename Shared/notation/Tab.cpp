@@ -13,11 +13,11 @@ namespace {
 constexpr std::size_t kMaxRows = 12;
 constexpr std::size_t kMinRows = 3;
 
-bool isAsciiChar(const std::string& c, char want) {
+bool isAsciiChar(std::string_view c, char want) {
     return c.size() == 1 && c[0] == want;
 }
 
-bool isNoteLetter(const std::string& c) {
+bool isNoteLetter(std::string_view c) {
     if (c.size() != 1) return false;
     const char x = c[0];
     return (x >= 'A' && x <= 'G') || (x >= 'a' && x <= 'g');
@@ -52,7 +52,7 @@ bool TabBlock::isTabMark(std::string_view c) {
 std::optional<TabBlock::Line> TabBlock::split(std::string_view line) {
     // Most sheet lines are words: without three dashes there is no body to find.
     if (std::count(line.begin(), line.end(), '-') < 3) return std::nullopt;
-    const text::Chars ch = text::characters(line);
+    const text::CharacterViews ch(line);
     const std::size_t n = ch.size();
     std::size_t i = 0;
     while (i < n && isAsciiChar(ch[i], ' '))
@@ -64,14 +64,14 @@ std::optional<TabBlock::Line> TabBlock::split(std::string_view line) {
     if (isNoteLetter(ch[i])) {
         std::size_t length = 1;
         if (i + 1 < n) {
-            const std::string& next = ch[i + 1];
+            const std::string_view next = ch[i + 1];
             if (next == "#" || next == "\u266F" || next == "\u266D")
                 length = 2;
             else if (next == "b" && i + 2 < n && (isAsciiChar(ch[i + 2], '|') || isAsciiChar(ch[i + 2], ':')))
                 length = 2;
         }
         if (i + length >= n) return std::nullopt;
-        out.label = text::join(ch, i, i + length);
+        out.label = std::string(ch.slice(i, i + length));
         std::size_t j = i + length;
         while (j < n && isAsciiChar(ch[j], ' '))
             ++j;
@@ -103,8 +103,9 @@ std::optional<TabBlock::Line> TabBlock::split(std::string_view line) {
     const std::size_t length = end - bodyStart;
     if (dashes < 3 || dashes * 3 < length) return std::nullopt;
 
-    out.body.assign(ch.begin() + static_cast<std::ptrdiff_t>(bodyStart),
-                    ch.begin() + static_cast<std::ptrdiff_t>(end));
+    out.body.reserve(end - bodyStart);
+    for (std::size_t k = bodyStart; k < end; ++k)
+        out.body.emplace_back(ch[k]);
     out.offset = static_cast<int>(bodyStart);
     return out;
 }
@@ -113,13 +114,12 @@ std::optional<TabBlock> TabBlock::read(std::span<const std::string> lines, std::
     if (at >= lines.size()) return std::nullopt;
     std::size_t start = at;
     std::optional<text::Chars> words;
-    if (!split(lines[at])) {
+    const bool wordsAbove = !split(lines[at]);
+    if (wordsAbove) {
         const std::string& line = lines[at];
         if (at + 1 >= lines.size() || line.empty() || line[0] != ' ' || line.find('[') != std::string::npos ||
             text::trimBlanks(line).empty())
             return std::nullopt;
-        words = text::characters(line);
-        if (words->empty() || !isAsciiChar(words->front(), ' ')) return std::nullopt; // a space with a mark
         start = at + 1;
     }
 
@@ -130,6 +130,11 @@ std::optional<TabBlock> TabBlock::read(std::span<const std::string> lines, std::
         found.push_back(std::move(*line));
     }
     if (found.size() < kMinRows) return std::nullopt;
+    // The words line is split only under a block.
+    if (wordsAbove) {
+        words = text::characters(lines[at]);
+        if (words->empty() || !isAsciiChar(words->front(), ' ')) return std::nullopt; // a space with a mark
+    }
 
     TabBlock block;
     std::size_t width = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace fv {
 namespace {
@@ -47,6 +48,7 @@ TabText letter(std::string text, double x, double y) {
 } // namespace
 
 TabPath& TabPath::move(double x, double y) {
+    if (ops.empty()) ops.reserve(2); // most paths are one move and one line
     ops.push_back({Op::Kind::move, x, y, 0, 0});
     return *this;
 }
@@ -195,6 +197,8 @@ TabSystem TabLayout::system(int index, const std::optional<TabCursor>& cursor, c
     out.width = systemWidth(range);
     out.height = height_;
 
+    out.strings.reserve(std::size_t(std::max(strings_, 0)));
+    out.names.reserve(std::size_t(std::max(strings_, 0)));
     for (int i = 0; i < strings_; ++i) {
         const double y = stringY(i);
         out.strings.push_back(
@@ -218,12 +222,25 @@ TabSystem TabLayout::system(int index, const std::optional<TabCursor>& cursor, c
         out.cursor = TabRect{cursor->column * c, centre - 0.46 * h, c, 0.92 * h};
     }
 
-    for (int r = 0; r < strings_; ++r) {
-        const std::vector<TabItem>& row = items_[std::size_t(r)];
-        // Marks are in column order and do not overlap: skip those ending before the system's reach.
+    // Marks are in column order and do not overlap: skip those ending before the system's reach.
+    const auto reach = [L, U](const std::vector<TabItem>& row) {
         const auto first = std::partition_point(
             row.begin(), row.end(), [L](const TabItem& it) { return it.column + it.width <= L - 4; });
-        for (auto it = first; it != row.end() && it->column < U + 4; ++it)
+        auto end = first;
+        while (end != row.end() && end->column < U + 4)
+            ++end;
+        return std::pair{first, end};
+    };
+    std::size_t marks = 0; // each draws a piece or two
+    for (int r = 0; r < strings_; ++r) {
+        const auto [first, end] = reach(items_[std::size_t(r)]);
+        marks += std::size_t(end - first);
+    }
+    out.marks.reserve(2 * marks);
+    for (int r = 0; r < strings_; ++r) {
+        const std::vector<TabItem>& row = items_[std::size_t(r)];
+        const auto [first, end] = reach(row);
+        for (auto it = first; it != end; ++it)
             if (it->width > 0) drawMark(out.marks, r, std::size_t(it - row.begin()), measure);
     }
 

@@ -204,9 +204,15 @@ std::string chordPro(std::string_view sheet, const std::optional<std::string>& t
         out.emplace_back("{end_of_grid}");
     }
 
-    std::string written;
+    std::size_t size = 0;
     for (const std::string& line : out)
-        written += line + '\n';
+        size += line.size() + 1;
+    std::string written;
+    written.reserve(size);
+    for (const std::string& line : out) {
+        written += line;
+        written += '\n';
+    }
     return written;
 }
 

@@ -5,9 +5,12 @@
 #include "notation/HashCombine.h"
 #include "text/Text.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <span>
@@ -149,10 +152,30 @@ std::string directiveHeading(LyricSheet& sheet, const LyricSheet::Directive& d) 
     return {};
 }
 
+// False when the first word of a line is surely no chord, filler or repeat count: it begins with none of
+// their first letters. Found from the bytes: after ASCII white space a character begins at the next code
+// point unless that one extends the one before (a combining mark), and then the split decides.
+bool mayBeChordLine(std::string_view line) {
+    const std::size_t p = line.find_first_not_of(" \t\n\v\f\r");
+    if (p == std::string_view::npos) return false; // blank: no chord at all
+    const auto b = static_cast<unsigned char>(line[p]);
+    if (b < 0x80)
+        return std::string_view("ABCDEFG|-/%NnxX").find(static_cast<char>(b)) != std::string_view::npos;
+    const char32_t c = text::firstCodePoint(line.substr(p));
+    if (c == U'\uFFFD' || text::isWhiteSpace(c)) return true;
+    if (p > 0) {
+        const auto kind = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+        if (kind == U_GCB_EXTEND || kind == U_GCB_ZWJ || kind == U_GCB_SPACING_MARK) return true;
+    }
+    return false; // a word beginning with a letter beyond ASCII
+}
+
 // The chords of a chord line with their columns, or none when the line is not one.
-std::optional<std::vector<std::pair<std::string, std::size_t>>> chordColumns(const text::Chars& line) {
-    for (const std::string& c : line)
-        if (isAsciiChar(c, '[') || isAsciiChar(c, '{')) return std::nullopt;
+std::optional<std::vector<std::pair<std::string, std::size_t>>> chordColumns(std::string_view text) {
+    if (!mayBeChordLine(text)) return std::nullopt;
+    const text::CharacterViews line(text);
+    for (std::size_t k = 0; k < line.size(); ++k)
+        if (isAsciiChar(line[k], '[') || isAsciiChar(line[k], '{')) return std::nullopt;
     std::vector<std::pair<std::string, std::size_t>> out;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -163,7 +186,7 @@ std::optional<std::vector<std::pair<std::string, std::size_t>>> chordColumns(con
         const std::size_t start = i;
         while (i < line.size() && !text::isWhiteSpace(line[i]))
             ++i;
-        const std::string word = text::join(line, start, i);
+        const std::string word(line.slice(start, i));
         if (isFiller(word) || isRepeatCount(word)) continue;
         const char first = word[0];
         if (first < 'A' || first > 'G' || !isKnownChord(word)) return std::nullopt;
@@ -281,6 +304,7 @@ bool fitsChordMark(std::string_view chord) {
 
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find('\n', start);
@@ -295,6 +319,10 @@ std::vector<std::string> splitLines(std::string_view text) {
 
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string out;
+    std::size_t size = lines.size();
+    for (const std::string& line : lines)
+        size += line.size();
+    out.reserve(size);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) out += '\n';
         out += lines[i];
@@ -307,6 +335,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 LyricSheet::LyricSheet(std::string_view sheetText) {
     const std::vector<std::string> textLines = splitLines(sheetText);
     const std::span<const std::string> all(textLines);
+    lines.reserve(textLines.size());
     int skip = 0;
     for (std::size_t i = 0; i < textLines.size(); ++i) {
         if (skip > 0) {
@@ -369,8 +398,10 @@ std::optional<LyricSheet::Directive> LyricSheet::directive(std::string_view line
     std::string name = text::toLower(rawName);
     if (const std::size_t hyphen = name.find('-'); hyphen != std::string::npos) name.erase(hyphen);
     if (name.empty()) return std::nullopt;
-    for (const std::string& c : text::characters(name))
-        if (!text::isLetter(c) && !text::isNumber(c) && c != "_") return std::nullopt;
+    const text::CharacterViews nameChars(name);
+    for (std::size_t i = 0; i < nameChars.size(); ++i)
+        if (!text::isLetter(nameChars[i]) && !text::isNumber(nameChars[i]) && nameChars[i] != "_")
+            return std::nullopt;
     std::string_view value = text::trimBlanks(body.substr(rawName.size()));
     if (!value.empty() && value.front() == ':') value = text::trimBlanks(value.substr(1));
     return Directive{std::move(name), std::string(value)};
@@ -397,21 +428,33 @@ std::string LyricSheet::gridLabel(std::string_view value) {
 }
 
 std::optional<std::string> LyricSheet::sectionName(std::string_view trimmedLine) {
-    const text::Chars ch = text::characters(trimmedLine);
+    if (trimmedLine.empty()) return std::nullopt;
+    // A heading in brackets begins with one, a heading with a colon ends with one: other lines can only
+    // be a bare section word.
+    const bool opens = trimmedLine.front() == '[' || trimmedLine.starts_with("\u3010");
+    const bool colon = trimmedLine.back() == ':' || trimmedLine.ends_with("\uFF1A");
+    if (!opens && !colon) {
+        if (isSectionLabel(trimmedLine)) return std::string(trimmedLine);
+        return std::nullopt;
+    }
+    const text::CharacterViews ch(trimmedLine);
     if (ch.empty()) return std::nullopt;
+    const auto hasOpening = [&ch](std::size_t from) {
+        for (std::size_t i = from; i < ch.size(); ++i)
+            if (ch[i] == "[") return true;
+        return false;
+    };
     const bool square = ch.front() == "[" && ch.back() == "]";
     const bool fullWidth = ch.front() == "\u3010" && ch.back() == "\u3011";
     if (ch.size() >= 2 && (square || fullWidth)) {
-        for (std::size_t i = 1; i < ch.size(); ++i)
-            if (ch[i] == "[") return std::nullopt;
-        std::string name(text::trimBlanks(text::join(ch, 1, ch.size() - 1)));
+        if (hasOpening(1)) return std::nullopt;
+        std::string name(text::trimBlanks(ch.slice(1, ch.size() - 1)));
         if (name.empty()) return std::nullopt;
         if (square && isKnownChord(name)) return std::nullopt; // a chord mark alone on its line
         return name;
     }
-    if ((ch.back() == ":" || ch.back() == "\uFF1A") && ch.size() <= 30 &&
-        std::find(ch.begin(), ch.end(), "[") == ch.end()) {
-        std::string name(text::trimBlanks(text::join(ch, 0, ch.size() - 1)));
+    if ((ch.back() == ":" || ch.back() == "\uFF1A") && ch.size() <= 30 && !hasOpening(0)) {
+        std::string name(text::trimBlanks(ch.slice(0, ch.size() - 1)));
         if (name.empty()) return std::nullopt;
         return name;
     }
@@ -420,11 +463,23 @@ std::optional<std::string> LyricSheet::sectionName(std::string_view trimmedLine)
 }
 
 bool LyricSheet::isSectionLabel(std::string_view input) {
-    const std::string lowered = text::toLower(text::trimBlanks(input));
-    if (lowered.empty()) return false;
-    text::Chars ch = text::characters(lowered);
-    if (ch.size() > 16) return false;
+    const std::string_view trimmed = text::trimBlanks(input);
     const auto& labels = sectionLabels();
+    // An ASCII character lower-cases on its own: when no section word begins with it, none can match.
+    if (!trimmed.empty() && static_cast<unsigned char>(trimmed[0]) < 0x80) {
+        char first = trimmed[0];
+        if (first >= 'A' && first <= 'Z') first = static_cast<char>(first - 'A' + 'a');
+        if (std::none_of(labels.begin(), labels.end(),
+                         [first](const std::string& l) { return l[0] == first; }))
+            return false;
+    }
+    const std::string lowered = text::toLower(trimmed);
+    // Every way below of naming a section begins with a section word.
+    if (std::none_of(labels.begin(), labels.end(),
+                     [&](const std::string& l) { return lowered.starts_with(l); }))
+        return false;
+    if (text::count(lowered) > 16) return false;
+    text::Chars ch = text::characters(lowered);
     if (labels.contains(lowered)) return true;
 
     while (!ch.empty() && (text::isNumber(ch.back()) || isCJKNumeral(ch.back())))
@@ -442,18 +497,29 @@ bool LyricSheet::isSectionLabel(std::string_view input) {
 }
 
 std::vector<LyricCell> LyricSheet::cells(std::string_view line) {
-    const text::Chars ch = text::characters(line);
+    const text::CharacterViews ch(line);
     const std::size_t n = ch.size();
-    // Where the next "]" stands at or after each position, to find the end of a mark at once.
-    std::vector<std::size_t> nextClose(n + 1, n);
-    for (std::size_t i = n; i-- > 0;)
-        nextClose[i] = ch[i] == "]" ? i : nextClose[i + 1];
+    // The first "]" at or after a position; positions asked for only grow, so the line is scanned once.
+    std::size_t closeAt = n + 1; // none found yet
+    const auto nextClose = [&](std::size_t from) {
+        if (closeAt > n || closeAt < from) {
+            closeAt = from;
+            while (closeAt < n && ch[closeAt] != "]")
+                ++closeAt;
+        }
+        return closeAt;
+    };
 
-    std::vector<LyricCell> out;
+    // Cells are gathered in a vector the thread keeps and handed out in one of their own size.
+    thread_local std::vector<LyricCell> gathered;
+    std::vector<LyricCell>& out = gathered;
+    out.clear();
     LyricCell cur;
-    bool curHasWord = false; // the current text holds a non-whitespace character
-    std::string_view last;   // the last character of the current text
+    std::size_t from = 0, to = 0; // the characters of the current text
+    bool curHasWord = false;      // the current text holds a non-whitespace character
+    std::string_view last;        // the last character of the current text
     const auto close = [&] {
+        cur.text.assign(ch.slice(from, to));
         if (cur.chord || !cur.text.empty()) out.push_back(std::move(cur));
         cur = LyricCell{};
         curHasWord = false;
@@ -462,17 +528,18 @@ std::vector<LyricCell> LyricSheet::cells(std::string_view line) {
 
     std::size_t p = 0;
     while (p < n) {
-        if (ch[p] == "[" && nextClose[p + 1] < n) {
-            const std::size_t k = nextClose[p + 1];
+        if (ch[p] == "[" && nextClose(p + 1) < n) {
+            const std::size_t k = nextClose(p + 1);
             close();
-            cur.chord = std::string(text::trimBlanks(text::join(ch, p + 1, k)));
+            cur.chord = std::string(text::trimBlanks(ch.slice(p + 1, k)));
             cur.chordStart = static_cast<int>(p);
             cur.chordLength = static_cast<int>(k - p + 1);
             cur.offset = static_cast<int>(k + 1);
             p = k + 1;
+            from = to = p;
             continue;
         }
-        const std::string& c = ch[p];
+        const std::string_view c = ch[p];
         const bool white = text::isWhiteSpace(c);
         bool startsCell = false;
         if (!last.empty() && !white) {
@@ -487,14 +554,18 @@ std::vector<LyricCell> LyricSheet::cells(std::string_view line) {
         if (startsCell) {
             close();
             cur.offset = static_cast<int>(p);
+            from = to = p;
         }
-        cur.text += c;
+        to = p + 1;
         last = c;
         curHasWord = curHasWord || !white;
         ++p;
     }
     close();
-    return out;
+    std::vector<LyricCell> cells(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+    out.clear();
+    if (out.capacity() > 256) out = {}; // a very long line's room is not kept
+    return cells;
 }
 
 // ---- Clean-up
@@ -505,14 +576,14 @@ std::string LyricSheet::normalize(std::string_view input) {
     std::replace(s.begin(), s.end(), '\r', '\n');
     replaceAll(s, "\t", "    ");
 
-    const std::vector<std::string> in = splitLines(s);
+    std::vector<std::string> in = splitLines(s);
     std::vector<std::string> out;
     out.reserve(in.size());
     std::size_t i = 0;
     while (i < in.size()) {
-        const auto chords = chordColumns(text::characters(in[i]));
+        const auto chords = chordColumns(in[i]);
         if (!chords) {
-            out.push_back(in[i]);
+            out.push_back(std::move(in[i]));
             ++i;
             continue;
         }
@@ -520,7 +591,7 @@ std::string LyricSheet::normalize(std::string_view input) {
             const std::string& next = in[i + 1];
             const std::string_view trimmed = text::trimBlanks(next);
             if (!trimmed.empty() && next.find('[') == std::string::npos && trimmed.front() != '{' &&
-                !chordColumns(text::characters(next)) && !sectionName(trimmed) && !TabBlock::split(next)) {
+                !chordColumns(next) && !sectionName(trimmed) && !TabBlock::split(next)) {
                 out.push_back(mergeChordLine(*chords, next));
                 i += 2;
                 continue;

@@ -325,6 +325,8 @@ ImportedSheet parse(std::string_view input) {
         // With directives, "#" lines are ChordPro comments.
         std::vector<std::string> kept;
         std::vector<std::optional<LyricSheet::Directive>> keptDirectives;
+        kept.reserve(lines.size());
+        keptDirectives.reserve(lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].starts_with("#")) continue;
             kept.push_back(std::move(lines[i]));

@@ -9,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace fv::text {
@@ -26,6 +27,17 @@ icu::BreakIterator* characterBreaker() {
     return breaker.get();
 }
 
+// One text per thread for the break iterator to read: opening it again reuses the buffers it holds.
+UText* openedText(std::string_view s, UErrorCode& status) {
+    struct Held {
+        UText text = UTEXT_INITIALIZER;
+        ~Held() { utext_close(&text); }
+    };
+    thread_local Held held;
+    utext_openUTF8(&held.text, s.data(), static_cast<int64_t>(s.size()), &status);
+    return &held.text;
+}
+
 // ASCII splits into one character per byte, except that "\r\n" stays together.
 void asciiBoundaries(std::string_view s, std::vector<std::size_t>& out) {
     out.reserve(s.size() + 1);
@@ -36,17 +48,31 @@ void asciiBoundaries(std::string_view s, std::vector<std::size_t>& out) {
     }
 }
 
-// Without a break iterator (no ICU data) code points stand in for characters.
-void codePointBoundaries(std::string_view s, std::vector<std::size_t>& out) {
-    out.push_back(0);
-    const auto n = static_cast<int32_t>(s.size());
-    int32_t i = 0;
-    while (i < n) {
-        UChar32 c;
-        U8_NEXT(s.data(), i, n, c);
-        (void)c;
-        out.push_back(static_cast<std::size_t>(i));
+// Calls `each(end)` with the end of every character of s in order (s not all ASCII), until it returns
+// false. `each` must not split text itself: the thread has one break iterator.
+template <class Each> void walkCharacters(std::string_view s, Each each) {
+    icu::BreakIterator* breaker = characterBreaker();
+    UErrorCode status = U_ZERO_ERROR;
+    UText* ut = openedText(s, status);
+    if (breaker != nullptr && U_SUCCESS(status)) breaker->setText(ut, status);
+    if (breaker == nullptr || U_FAILURE(status)) {
+        // Without a break iterator (no ICU data) code points stand in for characters.
+        const auto n = static_cast<int32_t>(s.size());
+        int32_t i = 0;
+        while (i < n) {
+            UChar32 c;
+            U8_NEXT(s.data(), i, n, c);
+            (void)c;
+            if (!each(static_cast<std::size_t>(i))) return;
+        }
+        return;
     }
+    std::size_t last = 0;
+    for (int32_t p = breaker->next(); p != icu::BreakIterator::DONE; p = breaker->next()) {
+        last = static_cast<std::size_t>(p);
+        if (!each(last)) return;
+    }
+    if (last != s.size()) each(s.size());
 }
 
 void fillBoundaries(std::string_view s, std::vector<std::size_t>& out) {
@@ -55,21 +81,37 @@ void fillBoundaries(std::string_view s, std::vector<std::size_t>& out) {
         asciiBoundaries(s, out);
         return;
     }
-    icu::BreakIterator* breaker = characterBreaker();
-    UErrorCode status = U_ZERO_ERROR;
-    UText ut = UTEXT_INITIALIZER;
-    utext_openUTF8(&ut, s.data(), static_cast<int64_t>(s.size()), &status);
-    if (breaker != nullptr && U_SUCCESS(status)) breaker->setText(&ut, status);
-    if (breaker == nullptr || U_FAILURE(status)) {
-        utext_close(&ut);
-        codePointBoundaries(s, out);
-        return;
-    }
+    // Room for a character per code point, which is at most what there is.
+    const auto starts = std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    out.reserve(static_cast<std::size_t>(starts) + 1);
     out.push_back(0);
-    for (int32_t p = breaker->next(); p != icu::BreakIterator::DONE; p = breaker->next())
-        out.push_back(static_cast<std::size_t>(p));
-    utext_close(&ut);
-    if (out.back() != s.size()) out.push_back(s.size());
+    walkCharacters(s, [&out](std::size_t end) {
+        out.push_back(end);
+        return true;
+    });
+}
+
+// True when no break rule joins c to the code point before it, but the one after a prepended mark: ASCII
+// but the LF of a CR LF, Latin letters, kana, CJK ideographs and full-width forms.
+bool beginsCharacter(char32_t c) {
+    return (c < 0x80 && c != U'\n') || (c >= 0xC0 && c <= 0x24F) || (c >= 0x3041 && c <= 0x3096) ||
+           (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xFF01 && c <= 0xFF5E);
+}
+
+// The code point that ends s, when it is well formed (read forwards from where it begins, it ends s).
+std::optional<char32_t> lastCodePoint(std::string_view s) {
+    const auto n = static_cast<int32_t>(std::min<std::size_t>(s.size(), INT32_MAX));
+    if (n == 0 || static_cast<std::size_t>(n) != s.size()) return std::nullopt;
+    int32_t begin = n;
+    UChar32 back;
+    U8_PREV(s.data(), 0, begin, back);
+    if (back < 0) return std::nullopt;
+    int32_t end = begin;
+    UChar32 forward;
+    U8_NEXT(s.data(), end, n, forward);
+    if (forward != back || end != n) return std::nullopt;
+    return static_cast<char32_t>(back);
 }
 
 template <class Pred> std::string_view trimWith(std::string_view s, Pred inClass) {
@@ -84,14 +126,27 @@ template <class Pred> std::string_view trimWith(std::string_view s, Pred inClass
         // and neither is a blank, so the byte walk above agrees with the character walk.
         return s.substr(b, e - b);
     }
-    std::vector<std::size_t> cuts;
-    fillBoundaries(s, cuts);
-    std::size_t first = 0, last = cuts.size() - 1; // characters [first, last)
-    while (first < last && inClass(firstCodePoint(s.substr(cuts[first], cuts[first + 1] - cuts[first]))))
-        ++first;
-    while (last > first && inClass(firstCodePoint(s.substr(cuts[last - 1], cuts[last] - cuts[last - 1]))))
-        --last;
-    return s.substr(cuts[first], cuts[last] - cuts[first]);
+    // The first character begins with the first code point. The last one holds the last code point;
+    // when that one begins a character wherever it stands, the last character is it alone or it after
+    // prepended marks (Arabic number signs and the like), which belong to no class here. Text that keeps
+    // both ends needs no split.
+    if (!inClass(firstCodePoint(s))) {
+        const auto last = lastCodePoint(s);
+        if (last && beginsCharacter(*last) && !inClass(*last)) return s;
+    }
+    // Else one walk: the first character outside the class begins the result, the last one ends it.
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t begin = 0, first = kNone, last = kNone;
+    walkCharacters(s, [&](std::size_t end) {
+        if (!inClass(firstCodePoint(s.substr(begin, end - begin)))) {
+            if (first == kNone) first = begin;
+            last = end;
+        }
+        begin = end;
+        return true;
+    });
+    if (first == kNone) return s.substr(s.size(), 0);
+    return s.substr(first, last - first);
 }
 
 std::string asciiMapped(std::string_view s, char from, char to, int shift) {
@@ -126,9 +181,23 @@ std::size_t count(std::string_view s) {
             if (s[i] == '\r' && s[i + 1] == '\n') --n;
         return n;
     }
-    std::vector<std::size_t> cuts;
-    fillBoundaries(s, cuts);
-    return cuts.size() - 1;
+    std::size_t n = 0;
+    walkCharacters(s, [&n](std::size_t) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+CharacterViews::CharacterViews(std::string_view s) : text_(s) {
+    if (isAscii(s) && s.find('\r') == std::string_view::npos) return;
+    fillBoundaries(s, cuts_);
+}
+
+std::string_view CharacterViews::slice(std::size_t from, std::size_t to) const {
+    to = std::min(to, size());
+    if (from >= to) return {};
+    return text_.substr(offset(from), offset(to) - offset(from));
 }
 
 std::string join(const Chars& chars, std::size_t from, std::size_t to) {

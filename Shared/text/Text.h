@@ -35,6 +35,29 @@ Chars characters(std::string_view s);
 // The number of characters in s.
 std::size_t count(std::string_view s);
 
+// The characters of a text as views into it, for reading a text without a string for each character.
+// View i equals characters(s)[i]; the text must outlive the views.
+class CharacterViews {
+public:
+    explicit CharacterViews(std::string_view s);
+
+    std::size_t size() const { return cuts_.empty() ? text_.size() : cuts_.size() - 1; }
+    bool empty() const { return size() == 0; }
+    // Where character i begins in the text; offset(size()) is the text's size.
+    std::size_t offset(std::size_t i) const { return cuts_.empty() ? i : cuts_[i]; }
+    std::string_view operator[](std::size_t i) const {
+        return text_.substr(offset(i), offset(i + 1) - offset(i));
+    }
+    std::string_view front() const { return (*this)[0]; }
+    std::string_view back() const { return (*this)[size() - 1]; }
+    // Characters [from, to) as one view (what `join` gives for them); `to` is clamped.
+    std::string_view slice(std::size_t from, std::size_t to = static_cast<std::size_t>(-1)) const;
+
+private:
+    std::string_view text_;
+    std::vector<std::size_t> cuts_; // boundaries; empty when every byte is a character (ASCII, no CR)
+};
+
 // The characters [from, to) joined back into one text; `to` is clamped to the list.
 std::string join(const Chars& chars, std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1));
 

@@ -1,9 +1,13 @@
 #include "sheet/LyricSheet.h"
 #include "notation/Chord.h"
+#include "notation/ChordQuality.h"
+#include "text/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -337,6 +341,222 @@ TEST(LyricSheetLabels, SectionWords) {
         EXPECT_TRUE(LyricSheet::isSectionLabel(yes)) << yes;
     for (const char* no : {"", "Hello world", "chorus line", "verse ab", "instrumental break 2", "a chorus"})
         EXPECT_FALSE(LyricSheet::isSectionLabel(no)) << no;
+}
+
+// ---- The reader's quick paths beside the forms they replaced, which split every line into characters.
+
+bool knownChord(std::string_view word) {
+    const auto chord = fv::Chord::parse(word);
+    return chord && fv::ChordQuality::lookup(fv::Chord::normalize(chord->suffix)) != nullptr;
+}
+
+bool cjk(std::string_view character) {
+    const char32_t c = fv::text::firstCodePoint(character);
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+std::vector<LyricCell> cellsByCharacters(std::string_view line) {
+    const fv::text::Chars ch = fv::text::characters(line);
+    const std::size_t n = ch.size();
+    std::vector<std::size_t> nextClose(n + 1, n);
+    for (std::size_t i = n; i-- > 0;)
+        nextClose[i] = ch[i] == "]" ? i : nextClose[i + 1];
+    std::vector<LyricCell> out;
+    LyricCell cur;
+    bool curHasWord = false;
+    std::string_view last;
+    const auto close = [&] {
+        if (cur.chord || !cur.text.empty()) out.push_back(std::move(cur));
+        cur = LyricCell{};
+        curHasWord = false;
+        last = {};
+    };
+    std::size_t p = 0;
+    while (p < n) {
+        if (ch[p] == "[" && nextClose[p + 1] < n) {
+            const std::size_t k = nextClose[p + 1];
+            close();
+            cur.chord = std::string(fv::text::trimBlanks(fv::text::join(ch, p + 1, k)));
+            cur.chordStart = static_cast<int>(p);
+            cur.chordLength = static_cast<int>(k - p + 1);
+            cur.offset = static_cast<int>(k + 1);
+            p = k + 1;
+            continue;
+        }
+        const std::string& c = ch[p];
+        const bool white = fv::text::isWhiteSpace(c);
+        bool startsCell = false;
+        if (!last.empty() && !white) {
+            const bool lastWhite = fv::text::isWhiteSpace(last);
+            if (lastWhite && (cur.chord || curHasWord))
+                startsCell = true;
+            else if (!lastWhite && cjk(c))
+                startsCell = true;
+            else if (!lastWhite && cjk(last) && (fv::text::isLetter(c) || fv::text::isNumber(c)))
+                startsCell = true;
+        }
+        if (startsCell) {
+            close();
+            cur.offset = static_cast<int>(p);
+        }
+        cur.text += c;
+        last = c;
+        curHasWord = curHasWord || !white;
+        ++p;
+    }
+    close();
+    return out;
+}
+
+bool isSectionLabelByCharacters(std::string_view input) {
+    static const std::set<std::string, std::less<>> labels = {
+        "verse",     "chorus",   "prechorus", "pre-chorus", "pre chorus", "bridge",       "intro",  "outro",
+        "interlude", "solo",     "hook",      "refrain",    "coda",       "instrumental", "ending", "主歌",
+        "副歌",      "导歌",     "導歌",      "预副歌",     "預副歌",     "桥段",         "橋段",   "前奏",
+        "间奏",      "間奏",     "尾奏",      "尾声",       "尾聲",       "过门",         "過門",   "独奏",
+        "獨奏",      "说唱",     "說唱",      "aメロ",      "bメロ",      "cメロ",        "サビ",   "大サビ",
+        "イントロ",  "アウトロ", "ソロ"};
+    static const std::set<std::string, std::less<>> numerals = {"一", "二", "三", "四", "五",
+                                                                "六", "七", "八", "九", "十"};
+    const std::string lowered = fv::text::toLower(fv::text::trimBlanks(input));
+    if (lowered.empty()) return false;
+    fv::text::Chars ch = fv::text::characters(lowered);
+    if (ch.size() > 16) return false;
+    if (labels.contains(lowered)) return true;
+    while (!ch.empty() && (fv::text::isNumber(ch.back()) || numerals.contains(ch.back())))
+        ch.pop_back();
+    const std::string rest(fv::text::trimBlanks(fv::text::join(ch)));
+    if (labels.contains(rest)) return true;
+    const fv::text::Chars restChars = fv::text::characters(rest);
+    for (std::size_t i = restChars.size(); i-- > 0;) {
+        if (restChars[i] != " ") continue;
+        if (restChars.size() - i - 1 != 1) return false;
+        return labels.contains(fv::text::trimBlanks(fv::text::join(restChars, 0, i)));
+    }
+    return false;
+}
+
+std::optional<std::string> sectionNameByCharacters(std::string_view trimmedLine) {
+    const fv::text::Chars ch = fv::text::characters(trimmedLine);
+    if (ch.empty()) return std::nullopt;
+    const bool square = ch.front() == "[" && ch.back() == "]";
+    const bool fullWidth = ch.front() == "\u3010" && ch.back() == "\u3011";
+    if (ch.size() >= 2 && (square || fullWidth)) {
+        for (std::size_t i = 1; i < ch.size(); ++i)
+            if (ch[i] == "[") return std::nullopt;
+        std::string name(fv::text::trimBlanks(fv::text::join(ch, 1, ch.size() - 1)));
+        if (name.empty()) return std::nullopt;
+        if (square && knownChord(name)) return std::nullopt;
+        return name;
+    }
+    if ((ch.back() == ":" || ch.back() == "\uFF1A") && ch.size() <= 30 &&
+        std::find(ch.begin(), ch.end(), "[") == ch.end()) {
+        std::string name(fv::text::trimBlanks(fv::text::join(ch, 0, ch.size() - 1)));
+        if (name.empty()) return std::nullopt;
+        return name;
+    }
+    if (isSectionLabelByCharacters(trimmedLine)) return std::string(trimmedLine);
+    return std::nullopt;
+}
+
+// The chords of a chord line, or none when the line is not one.
+std::optional<std::vector<std::string>> chordLineByCharacters(std::string_view text) {
+    const fv::text::Chars line = fv::text::characters(text);
+    for (const std::string& c : line)
+        if (c == "[" || c == "{") return std::nullopt;
+    const auto filler = [](const std::string& w) {
+        return w == "|" || w == "||" || w == "-" || w == "/" || w == "%" || w == "N.C." || w == "NC" ||
+               w == "n.c.";
+    };
+    const auto repeat = [](const std::string& w) {
+        if (w.size() < 2 || (w[0] != 'x' && w[0] != 'X')) return false;
+        std::string_view n = std::string_view(w).substr(1);
+        if (n[0] == '+' || n[0] == '-') n.remove_prefix(1);
+        return !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (fv::text::isWhiteSpace(line[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < line.size() && !fv::text::isWhiteSpace(line[i]))
+            ++i;
+        const std::string word = fv::text::join(line, start, i);
+        if (filler(word) || repeat(word)) continue;
+        if (word[0] < 'A' || word[0] > 'G' || !knownChord(word)) return std::nullopt;
+        out.push_back(word);
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+TEST(LyricSheetQuick, LinesReadAsWhenSplitIntoCharacters) {
+    const std::vector<std::string> pieces = {"C",
+                                             "Am",
+                                             "G7",
+                                             " ",
+                                             "\u3000",
+                                             "\u00A0",
+                                             "\u0301",
+                                             "\u0903",
+                                             "\u4E2D",
+                                             "la",
+                                             "|",
+                                             "x2",
+                                             "N.C.",
+                                             "[",
+                                             "]",
+                                             "{",
+                                             ":",
+                                             "\uFF1A",
+                                             "\u3010",
+                                             "\u3011",
+                                             "\u0600",
+                                             "Chorus",
+                                             "\u00E9",
+                                             "\u2028",
+                                             "\u0085",
+                                             "\xFF",
+                                             "\xE2\x82",
+                                             "verse",
+                                             "\u526F\u6B4C",
+                                             "\u30B5\u30D3",
+                                             "2",
+                                             "\u4E00",
+                                             "\u0130ntro"};
+    std::vector<std::string> lines = {"[G]Walking down the [D/F#]road",
+                                      "[Am]\u6625\u306E[D]\u98A8",
+                                      "  G     D/F#   Em  ",
+                                      "\u3010\u526F\u6B4C\u3011",
+                                      "Verse 2:",
+                                      "[Chorus]",
+                                      "[Am]",
+                                      " \u0301C G",
+                                      "\u3000C  G  |  x2"};
+    for (const std::string& a : pieces)
+        for (const std::string& b : pieces)
+            for (const std::string& c : pieces)
+                lines.push_back(a + b + c);
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(::testing::PrintToString(line));
+        EXPECT_EQ(LyricSheet::cells(line), cellsByCharacters(line));
+        EXPECT_EQ(LyricSheet::isSectionLabel(line), isSectionLabelByCharacters(line));
+        EXPECT_EQ(LyricSheet::sectionName(line), sectionNameByCharacters(line));
+        const std::string_view trimmed = fv::text::trimBlanks(line);
+        EXPECT_EQ(LyricSheet::sectionName(trimmed), sectionNameByCharacters(trimmed));
+        // A chord line alone becomes its marks; any other line stays (a blank one goes as trailing).
+        std::string expected = trimmed.empty() ? "" : line;
+        if (const auto chords = chordLineByCharacters(line)) {
+            expected.clear();
+            for (const std::string& chord : *chords)
+                expected += (expected.empty() ? "[" : "  [") + chord + "]";
+        }
+        EXPECT_EQ(LyricSheet::normalize(line), expected);
+    }
 }
 
 } // namespace

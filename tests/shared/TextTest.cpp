@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +99,76 @@ TEST(Text, TrimmingRemovesWholeCharactersOfTheClass) {
     EXPECT_EQ(fv::text::trimBlanks(""), "");
     // A space carrying a combining mark is one blank character: it goes whole.
     EXPECT_EQ(fv::text::trimBlanks(" \u0301C"), "C");
+}
+
+// Pieces of text where splitting is delicate: blanks and line breaks of every kind, marks that join the
+// character before them, prepended marks, joiners, emoji, flags, Hangul jamo, Indic conjuncts, CJK,
+// full-width forms and ill-formed bytes.
+const std::vector<std::string>& trickyPieces() {
+    static const std::vector<std::string> pieces = {
+        "a",          " ",      "\t",     "\r",     "\n",       "\r\n",   "\u00A0", "\u3000",
+        "\u2028",     "\u0085", "\u0301", "\u0903", "\u3099",   "\u0600", "\u200D", "\U0001F44D",
+        "\U0001F1EF", "\u1100", "\u1161", "\uAC00", "\u4E2D",   "\u3042", "\u0915", "\u094D",
+        "\u00E9",     "\uFF21", "\uFF1A", "\xFF",   "\xE2\x82", "\x80",   "[",      ":"};
+    return pieces;
+}
+
+// Every text of up to three tricky pieces, and some longer ones.
+std::vector<std::string> trickyTexts() {
+    const auto& pieces = trickyPieces();
+    std::vector<std::string> out = {
+        "",      "  Am G  ",     "\u3000\u4E2D\u6587\u3000", " \u0301C \u0301", "\u0600 x \u0600",
+        "x\r\n", "\xF0\x9F\x98", "\xF0\xE4\xB8\x80"};
+    for (const std::string& a : pieces) {
+        out.push_back(a);
+        for (const std::string& b : pieces) {
+            out.push_back(a + b);
+            for (const std::string& c : pieces)
+                out.push_back(a + b + c);
+        }
+    }
+    return out;
+}
+
+// Trimming as it was first written: every character split, then whole characters of the class dropped
+// from both ends.
+template <class InClass> std::string_view trimByCharacters(std::string_view s, InClass inClass) {
+    const std::vector<std::size_t> cuts = fv::text::boundaries(s);
+    const auto character = [&](std::size_t i) { return s.substr(cuts[i], cuts[i + 1] - cuts[i]); };
+    std::size_t first = 0, last = cuts.size() - 1;
+    while (first < last && inClass(fv::text::firstCodePoint(character(first))))
+        ++first;
+    while (last > first && inClass(fv::text::firstCodePoint(character(last - 1))))
+        --last;
+    return s.substr(cuts[first], cuts[last] - cuts[first]);
+}
+
+TEST(Text, QuickPathsAgreeWithASplitIntoCharacters) {
+    using fv::text::CharacterViews;
+    const auto blank = [](char32_t c) { return fv::text::isBlank(c); };
+    const auto blankOrBreak = [](char32_t c) { return fv::text::isBlank(c) || fv::text::isLineBreak(c); };
+    const auto white = [](char32_t c) { return fv::text::isWhiteSpace(c); };
+    // Where a view lies in its text, so that equal bytes cut from elsewhere do not pass.
+    const auto place = [](std::string_view s, std::string_view v) {
+        return std::pair{static_cast<std::size_t>(v.data() - s.data()), v.size()};
+    };
+    for (const std::string& text : trickyTexts()) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const std::string_view s = text;
+        const Chars chars = fv::text::characters(s);
+        EXPECT_EQ(fv::text::count(s), chars.size());
+        const CharacterViews views(s);
+        ASSERT_EQ(views.size(), chars.size());
+        for (std::size_t i = 0; i < chars.size(); ++i)
+            EXPECT_EQ(views[i], chars[i]);
+        EXPECT_EQ(views.slice(0), s);
+        if (chars.size() >= 2)
+            EXPECT_EQ(views.slice(1, chars.size() - 1), fv::text::join(chars, 1, chars.size() - 1));
+        EXPECT_EQ(place(s, fv::text::trimBlanks(s)), place(s, trimByCharacters(s, blank)));
+        EXPECT_EQ(place(s, fv::text::trimBlanksAndLineBreaks(s)),
+                  place(s, trimByCharacters(s, blankOrBreak)));
+        EXPECT_EQ(place(s, fv::text::trimWhiteSpace(s)), place(s, trimByCharacters(s, white)));
+    }
 }
 
 TEST(Text, FullCaseMapping) {
