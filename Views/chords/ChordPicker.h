@@ -59,7 +59,9 @@ private:
     bool flats_ = false;
 };
 
+// Its own meta-object: it is found among its parent's children by type (findChild).
 class ChordPicker : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kWidth = 560;
 

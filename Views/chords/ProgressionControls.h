@@ -37,7 +37,9 @@ private:
 };
 
 // The editor of the bars' text, in a popup under the pencil.
+// Its own meta-object: it is found among its parent's children by type (findChild).
 class ProgressionEditor : public QWidget {
+    Q_OBJECT
 public:
     ProgressionEditor(AppModel& model, QWidget* parent = nullptr);
     QPlainTextEdit* text() const { return text_; }

@@ -100,7 +100,9 @@ private:
     Subscription advancedWatch_;
 };
 
+// Its own meta-object: it is found among its parent's children by type (findChild).
 class TabSection : public QWidget {
+    Q_OBJECT
 public:
     // `editing` holds the edited block and the undo stack; it must outlive the section.
     TabSection(AppModel& model, TabEditing& editing, int line, QWidget* parent = nullptr);

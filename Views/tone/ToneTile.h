@@ -15,7 +15,9 @@ struct ToneSummary;
 // A summary as drawn: each separator stays on the line of the item before it.
 QString summaryLine(const ToneSummary& summary);
 
+// Its own meta-object: it is found among its parent's children by type (findChild).
 class ToneTile final : public QAbstractButton {
+    Q_OBJECT
 public:
     ToneTile(AppModel& model, Preset preset, QWidget* parent = nullptr);
 
