@@ -111,8 +111,15 @@ TEST_F(FollowingTrack, TheSheetGoesWithTheTrackJumpsWithASeekAndWaitsAfterAWheel
     model->seekTrack(0);
     ASSERT_TRUE(spinUntil([&] { return position() < 0.01; })) << "the seek to the start, at " << position();
     model->toggleSheetPlay();
-    // Lines before the first tapped one while the track is short of 2 s, that line from there on.
-    ASSERT_TRUE(spinUntil([&] { return page->state().activeLine().value_or(0) >= 5; }, 6000))
+    // Lines before the first tapped one while the track is short of 2 s, that line from there on. The
+    // line lit before the seek (40) may still be lit until the page's next step, so the wait is for the
+    // tapped line itself.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const int lit = page->state().activeLine().value_or(0);
+            return lit >= 5 && lit <= 7;
+        },
+        6000))
         << "the first tapped line; lit " << page->state().activeLine().value_or(-1) << " at " << position()
         << " s, sheet at " << bar()->value();
     EXPECT_GE(position(), 1.9);
